@@ -1,0 +1,12 @@
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+QByteArray readFixture(const QString& name) {
+    QFile file(QStringLiteral(OV_FIXTURES_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing fixture " + name.toStdString());
+    return file.readAll();
+}
