@@ -1,3 +1,5 @@
+#include "JSONValueTests.h"
+
 #include "JSONDecoding.h"
 #include "JSONValue.h"
 
@@ -24,30 +26,6 @@ struct Holder {
 };
 
 } // namespace
-
-// Declared apart from the bodies: moc cannot read JSON raw strings inside a class body.
-class JSONValueTests : public QObject {
-    Q_OBJECT
-
-private slots:
-    void decodesKindsInOrder_data();
-    void decodesKindsInOrder();
-    void keepsNullMembersAndMixedArrays();
-    void accessorsOfWrongKindAreAbsent();
-    void equality_data();
-    void equality();
-    void nanEqualsNothing();
-    void encodesCompactly_data();
-    void encodesCompactly();
-    void roundTripsThroughEncoding();
-    void refusesNonFiniteNumbers();
-    void refusesInvalidJSON_data();
-    void refusesInvalidJSON();
-    void strictDecoding_data();
-    void strictDecoding();
-    void decodedValuesAndErrorText();
-    void lossyListSkipsBadElementsButNotABadList();
-};
 
 void JSONValueTests::decodesKindsInOrder_data() {
     QTest::addColumn<QByteArray>("json");
@@ -223,4 +201,3 @@ void JSONValueTests::lossyListSkipsBadElementsButNotABadList() {
 }
 
 QTEST_GUILESS_MAIN(JSONValueTests)
-#include "JSONValueTests.moc"

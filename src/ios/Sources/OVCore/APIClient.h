@@ -1,0 +1,117 @@
+#pragma once
+
+#include "APIError.h"
+#include "JSONDecoding.h"
+#include "JSONValue.h"
+#include "NoRedirect.h"
+#include "ServerAddress.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+//! One received HTTP reply, whatever its status.
+struct HTTPReply {
+    int status = 0;
+    QUrl url;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray body;
+
+    //! A header's value by case-insensitive name.
+    std::optional<QString> header(const QByteArray& name) const;
+};
+
+//! How one transfer is bounded and observed.
+struct TransferOptions {
+    //! The request's own time-out in seconds: the longest wait for the next bytes.
+    std::optional<double> timeout;
+    //! The session's bounds: the longest silence and the longest whole transfer.
+    double idleLimitSeconds = 45;
+    double wholeLimitSeconds = 60;
+    //! A reply body longer than this ends the transfer; the call then fails as invalid.
+    std::optional<qint64> maxBody;
+    NoRedirect::Progress progress;
+    std::stop_token stop;
+};
+
+//! The one HTTP client of the app. It keeps no account state: every call takes the address and the
+//! credentials it needs. Calls are coroutines on the main thread; cancelling the stop token aborts
+//! the reply and the call throws the transport's cancellation error.
+class APIClient {
+public:
+    //! The homeserver refused a request as too frequent; wait `seconds` (1 to 300) before the next.
+    struct RateLimit : std::exception {
+        RateLimit(const std::optional<JSONValue>& milliseconds,
+                  const std::optional<QString>& header);
+        int seconds = 30;
+        QString errorDescription() const;
+        const char* what() const noexcept override { return "rate limited"; }
+    };
+
+    //! Without a transport the client makes its own: no redirects, no disk cache, no cookie
+    //! storage.
+    explicit APIClient(QNetworkAccessManager* transport = nullptr,
+                       NoRedirect::ChallengeHandler challenge = {});
+    ~APIClient();
+    APIClient(const APIClient&) = delete;
+    APIClient& operator=(const APIClient&) = delete;
+
+    QNetworkAccessManager* transport() const { return m_transport; }
+    const NoRedirect::ChallengeHandler& challengeHandler() const { return m_challenge; }
+
+    //! The generic JSON call: a homeserver rate limit becomes APIError::http 429 with its text.
+    template <class T>
+    QCoro::Task<T> request(ServerAddress server, QStringList path, std::optional<QString> token,
+                           QString method, QMap<QString, QString> query = {},
+                           std::optional<JSONObject> body = {}, std::stop_token stop = {}) {
+        try {
+            co_return co_await perform<T>(std::move(server), std::move(path), std::move(token),
+                                          std::move(method), std::move(query), std::move(body),
+                                          std::nullopt, false, std::move(stop));
+        } catch (const RateLimit& limit) {
+            throw APIError::http(429, limit.errorDescription());
+        }
+    }
+
+    //! The core: throws RateLimit, APIError, TransportError, EncodingError and DecodingError.
+    template <class T>
+    QCoro::Task<T> perform(ServerAddress server, QStringList path, std::optional<QString> token,
+                           QString method, QMap<QString, QString> query,
+                           std::optional<JSONObject> body, std::optional<double> timeout,
+                           bool noStore, std::stop_token stop = {}) {
+        const QByteArray bytes = co_await performBody(
+            std::move(server), std::move(path), std::move(token), std::move(method),
+            std::move(query), std::move(body), timeout, noStore, std::move(stop));
+        co_return decodeJSON<T>(bytes);
+    }
+
+    //! `perform` up to the body of a 2xx reply, before decoding.
+    QCoro::Task<QByteArray>
+    performBody(ServerAddress server, QStringList path, std::optional<QString> token,
+                QString method, QMap<QString, QString> query, std::optional<JSONObject> body,
+                std::optional<double> timeout, bool noStore, std::stop_token stop = {});
+
+    //! Sends one request and returns its reply whatever the status; throws TransportError, and
+    //! APIError::invalidResponse when the body exceeds `maxBody`.
+    QCoro::Task<HTTPReply> send(QNetworkRequest request, QByteArray method, QByteArray body,
+                                TransferOptions options);
+
+    //! The JSON request of `perform`, before sending.
+    static QNetworkRequest jsonRequest(const QUrl& url, const std::optional<QString>& token,
+                                       bool hasBody, bool noStore);
+
+    //! The error a refused reply stands for, by the homeserver's rules when `homeserver` is true.
+    //! Throws RateLimit or APIError.
+    [[noreturn]] static void throwFailure(const HTTPReply& reply, bool homeserver);
+
+private:
+    QNetworkAccessManager* m_transport;
+    std::unique_ptr<QNetworkAccessManager> m_ownTransport;
+    NoRedirect::ChallengeHandler m_challenge;
+};

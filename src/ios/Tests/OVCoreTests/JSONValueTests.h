@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class JSONValueTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decodesKindsInOrder_data();
+    void decodesKindsInOrder();
+    void keepsNullMembersAndMixedArrays();
+    void accessorsOfWrongKindAreAbsent();
+    void equality_data();
+    void equality();
+    void nanEqualsNothing();
+    void encodesCompactly_data();
+    void encodesCompactly();
+    void roundTripsThroughEncoding();
+    void refusesNonFiniteNumbers();
+    void refusesInvalidJSON_data();
+    void refusesInvalidJSON();
+    void strictDecoding_data();
+    void strictDecoding();
+    void decodedValuesAndErrorText();
+    void lossyListSkipsBadElementsButNotABadList();
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QTcpServer>
+
+#include <functional>
+#include <optional>
+
+//! A request exactly as it arrived on the socket.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // raw path and query bytes
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    std::optional<QByteArray> header(const QByteArray& name) const;
+    QByteArray path() const { return target.left(target.indexOf('?')); }
+};
+
+//! A canned answer; `hold` keeps the connection silent (for time-outs and cancellation).
+struct CannedReply {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool hold = false;
+};
+
+//! A small HTTP/1.1 server on 127.0.0.1 for client tests: answers each request through a handler
+//! and records what was received.
+class LoopbackServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<CannedReply(const RecordedRequest&)>;
+
+    explicit LoopbackServer(Handler handler = {});
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    //! Answers every request with this reply.
+    void reply(CannedReply reply);
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString address() const;
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    int connectionCount() const { return m_connections; }
+
+private:
+    void accept();
+    void read(class QTcpSocket* socket);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+    int m_connections = 0;
+};
