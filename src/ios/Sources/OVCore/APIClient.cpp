@@ -127,9 +127,11 @@ APIClient::performBody(ServerAddress server, QStringList path, std::optional<QSt
 void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
     std::optional<JSONObject> object;
     try {
-        if (!reply.body.isEmpty())
-            if (const auto* members = JSONValue::decode(reply.body).object())
+        if (!reply.body.isEmpty()) {
+            const JSONValue value = JSONValue::decode(reply.body);
+            if (const auto* members = value.object())
                 object = *members;
+        }
     } catch (const DecodingError&) {
     }
     const auto rateLimit = [&] {
@@ -150,6 +152,11 @@ void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
 }
 
 namespace {
+
+//! Replies are deleted later: the coroutine may finish inside one of the reply's own signals.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
 
 //! Ends a reply that stays silent too long or runs too long, and remembers why.
 struct TransferGuard {

@@ -59,6 +59,7 @@ public:
     //! The text of a string value; absent for every other kind.
     std::optional<QString> string() const;
     //! The members of an object value; null for every other kind.
+    //! Trap: the pointer lives only as long as this value, so never call it on a temporary.
     const JSONObject* object() const;
     //! The elements of an array value; null for every other kind.
     const JSONArray* array() const;

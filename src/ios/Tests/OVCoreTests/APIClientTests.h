@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class APIClientTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sendsTheExactRequest();
+    void noStoreModeAsksForNoCaching();
+    void storesNoCookies();
+    void mapsRefusedReplies_data();
+    void mapsRefusedReplies();
+    void requestTurnsRateLimitsIntoHTTP429();
+    void doesNotFollowRedirects();
+    void noStoreModeCapsTheBody_data();
+    void noStoreModeCapsTheBody();
+    void undecodableSuccessFailsWithTheDecoderError();
+    void timesOutASilentServer();
+    void cancellationAbortsTheReply();
+    void refusedConnectionIsATransportError();
+    void rateLimitWait_data();
+    void rateLimitWait();
+    void errorTexts_data();
+    void errorTexts();
+    void uploadPercentages_data();
+    void uploadPercentages();
+    void reportsUploadProgress();
+};
