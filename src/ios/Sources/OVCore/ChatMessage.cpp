@@ -1,0 +1,93 @@
+#include "ChatMessage.h"
+
+#include "JSONContent.h"
+
+#include <QRegularExpression>
+
+std::optional<QString> ChatMessage::replyID() const {
+    const auto* relation = content::object(content, "m.relates_to");
+    const auto* reply = relation ? content::object(*relation, "m.in_reply_to") : nullptr;
+    return reply ? content::string(*reply, "event_id") : std::nullopt;
+}
+
+std::optional<QString> ChatMessage::threadID() const {
+    const auto* relation = content::object(content, "m.relates_to");
+    if (!relation || content::string(*relation, "rel_type") != QStringLiteral("m.thread"))
+        return std::nullopt;
+    return content::string(*relation, "event_id");
+}
+
+JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
+    return {{"m.relates_to", JSONObject{{"rel_type", "m.replace"}, {"event_id", event}}},
+            {"m.new_content", JSONObject{{"msgtype", "m.text"}, {"body", text}}}};
+}
+
+std::optional<QString> explicitReply(const JSONObject& content) {
+    const auto* relation = content::object(content, "m.relates_to");
+    if (!relation || content::isTrue(*relation, "is_falling_back") ||
+        content::string(*relation, "rel_type") == QStringLiteral("m.replace"))
+        return std::nullopt;
+    const auto* reply = content::object(*relation, "m.in_reply_to");
+    const auto id = reply ? content::string(*reply, "event_id") : std::nullopt;
+    if (!id || !id->startsWith(QLatin1Char('$')))
+        return std::nullopt;
+    return id;
+}
+
+QString replyDisplayBody(const JSONObject& content) {
+    const QString body = content::string(content, "body").value_or(QString());
+    if (!body.startsWith(QStringLiteral("> <@")) || !explicitReply(content))
+        return body;
+    static const QRegularExpression fallback(QStringLiteral("^(?:> [^\\r\\n]*\\r?\\n)+\\r?\\n"));
+    return QString(body).remove(fallback);
+}
+
+std::optional<QString>
+ChatMessage::redundantAssistantRecipient(const std::optional<QString>& user,
+                                         const std::optional<QString>& peer) const {
+    if (!user || !peer || peer->isEmpty() || *peer == *user)
+        return std::nullopt;
+    if (sender == *user)
+        return peer;
+    if (sender == *peer)
+        return user;
+    return std::nullopt;
+}
+
+namespace {
+
+QString localForm(const QString& user) { return user.section(QLatin1Char(':'), 0, 0); }
+
+bool addresses(const QString& word, const QString& recipient, const QStringList& mentioned) {
+    if (word == recipient)
+        return true;
+    const QString local = localForm(recipient);
+    if (word != local)
+        return false;
+    qsizetype sharing = 0;
+    for (const auto& user : mentioned)
+        sharing += localForm(user) == local;
+    return sharing == 1;
+}
+
+} // namespace
+
+QString ChatMessage::hidingAssistantAddress(const QString& text,
+                                            const std::optional<QString>& recipient) const {
+    if (!recipient || text.isEmpty())
+        return text;
+    static const QRegularExpression separator(QStringLiteral("[ \\t]"));
+    const qsizetype end = text.indexOf(separator);
+    if (end < 0)
+        return text;
+    const auto* mentions = content::object(content, "m.mentions");
+    if (!content::isNonEmptyObject(mentions))
+        return text;
+    const QStringList mentioned = mentions->value("user_ids").strings();
+    if (!mentioned.contains(*recipient) || !addresses(text.left(end), *recipient, mentioned))
+        return text;
+    qsizetype start = end;
+    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == '\t'))
+        ++start;
+    return start < text.size() ? text.mid(start) : text;
+}
