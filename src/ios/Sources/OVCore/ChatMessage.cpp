@@ -56,7 +56,9 @@ ChatMessage::redundantAssistantRecipient(const std::optional<QString>& user,
 
 namespace {
 
-QString localForm(const QString& user) { return user.section(QLatin1Char(':'), 0, 0); }
+QString localForm(const QString& user) {
+    return user.section(QLatin1Char(':'), 0, 0);
+}
 
 bool addresses(const QString& word, const QString& recipient, const QStringList& mentioned) {
     if (word == recipient)

@@ -119,7 +119,8 @@ private:
     bool personHasRead(const QString& user, const ChatMessage& message,
                        const QString& current) const;
     QList<Target> supplementTargets(const ChatMessage& message) const;
-    static QSet<QString> addressedUsers(const JSONObject& content, const QList<JSONObject>& audience);
+    static QSet<QString> addressedUsers(const JSONObject& content,
+                                        const QList<JSONObject>& audience);
 
     QHash<QString, MatrixEvent> m_events;
     std::optional<CachedMessages> m_cachedMessages;

@@ -57,7 +57,8 @@ private:
     }
 
     //! The message a stop report names, resolved through an edit to the message it replaces.
-    std::optional<QString> stoppedMessage(const JSONObject& execution, const QString& sender) const {
+    std::optional<QString> stoppedMessage(const JSONObject& execution,
+                                          const QString& sender) const {
         const auto target = execution.contains("message_id")
                                 ? content::string(execution, "message_id")
                                 : content::string(execution, "message_run_id");
@@ -146,7 +147,8 @@ private:
         if (!displays(event))
             return std::nullopt;
         const MatrixEvent* edit = m_latestEdits.value(*event.event_id);
-        JSONObject content = edit ? *content::object(edit->content, "m.new_content") : event.content;
+        JSONObject content =
+            edit ? *content::object(edit->content, "m.new_content") : event.content;
         if (edit)
             keepRelation(content, event.content);
         ChatMessage message{*event.event_id,

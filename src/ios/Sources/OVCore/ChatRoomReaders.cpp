@@ -139,13 +139,13 @@ QList<JSONObject> audienceMembers(const JSONArray& members) {
 } // namespace
 
 QList<MessageReader> ChatRoom::readers(const ChatMessage& message, const QSet<QString>& agents,
-                                       const QSet<QString>& humans,
-                                       bool includeUnconfirmed) const {
+                                       const QSet<QString>& humans, bool includeUnconfirmed) const {
     const QString current = message.latestID.isEmpty() ? message.id : message.latestID;
     const auto event = m_events.constFind(message.id);
     const auto& removed = messageReceipts.removed;
-    if (event == m_events.cend() || event->isRedacted() || (event->room_id && *event->room_id != id) ||
-        removed.contains(message.id) || removed.contains(current))
+    if (event == m_events.cend() || event->isRedacted() ||
+        (event->room_id && *event->room_id != id) || removed.contains(message.id) ||
+        removed.contains(current))
         return {};
     const auto nameOf = [&](const QString& user) { return members.value(user, user); };
 
@@ -157,9 +157,10 @@ QList<MessageReader> ChatRoom::readers(const ChatMessage& message, const QSet<QS
         if (removed.contains(it.key()) || proof.sender == message.sender)
             continue;
         if (proof.run) {
-            const bool addressed = std::any_of(targets.cbegin(), targets.cend(), [&](const Target& t) {
-                return t.agent == proof.sender && t.run == *proof.run;
-            });
+            const bool addressed =
+                std::any_of(targets.cbegin(), targets.cend(), [&](const Target& t) {
+                    return t.agent == proof.sender && t.run == *proof.run;
+                });
             if (!addressed)
                 continue;
             if (targets.size() == 1) {

@@ -34,8 +34,7 @@ bool isUneditedThreadReply(const ChatMessage& message) {
 
 bool isReminderFor(const ChatMessage& message, const QString& user) {
     const auto* reminder = content::object(message.content, "org.orvanta.assistant_reminder");
-    return content::isNonEmptyObject(reminder) &&
-           content::string(*reminder, "recipient") == user &&
+    return content::isNonEmptyObject(reminder) && content::string(*reminder, "recipient") == user &&
            content::string(*reminder, "title") && content::string(message.content, "body");
 }
 

@@ -33,8 +33,12 @@ inline bool isVersionOne(const JSONObject& object) {
     return it != object.cend() && it->number() == 1.0;
 }
 
-inline bool isNonEmptyObject(const JSONObject* object) { return object && !object->isEmpty(); }
+inline bool isNonEmptyObject(const JSONObject* object) {
+    return object && !object->isEmpty();
+}
 
-inline bool hasText(const QString& text) { return !text.trimmed().isEmpty(); }
+inline bool hasText(const QString& text) {
+    return !text.trimmed().isEmpty();
+}
 
 } // namespace content

@@ -51,14 +51,10 @@ JSONObject MatrixEvent::Unsigned::encode() const {
 }
 
 MatrixEvent MatrixEvent::decode(const JSONReader& reader) {
-    return {reader.optional<QString>("event_id"),
-            reader.optional<QString>("sender"),
-            reader.required<QString>("type"),
-            reader.optional<double>("origin_server_ts"),
-            reader.optional<QString>("state_key"),
-            reader.optional<QString>("redacts"),
-            reader.required<JSONObject>("content"),
-            reader.optional<QString>("room_id"),
+    return {reader.optional<QString>("event_id"),   reader.optional<QString>("sender"),
+            reader.required<QString>("type"),       reader.optional<double>("origin_server_ts"),
+            reader.optional<QString>("state_key"),  reader.optional<QString>("redacts"),
+            reader.required<JSONObject>("content"), reader.optional<QString>("room_id"),
             reader.optional<Unsigned>("unsigned")};
 }
 

@@ -6,7 +6,9 @@ namespace {
 
 const QString kMember = QStringLiteral("m.room.member");
 
-QStringList roomList(const JSONValue& value) { return value.array() ? value.strings() : QStringList(); }
+QStringList roomList(const JSONValue& value) {
+    return value.array() ? value.strings() : QStringList();
+}
 
 QString inviteName(const QString& room, const QList<MatrixEvent>& state) {
     for (auto it = state.crbegin(); it != state.crend(); ++it) {

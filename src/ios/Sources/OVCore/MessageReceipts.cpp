@@ -7,7 +7,9 @@ namespace {
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
 const QString kAcknowledgement = QStringLiteral("com.orvanta.group_control_ack");
 
-bool isEventID(const std::optional<QString>& id) { return id && id->startsWith(QLatin1Char('$')); }
+bool isEventID(const std::optional<QString>& id) {
+    return id && id->startsWith(QLatin1Char('$'));
+}
 
 } // namespace
 
@@ -15,7 +17,8 @@ void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
     if (event.state_key || (event.room_id && *event.room_id != room))
         return;
     if (event.type == QStringLiteral("m.room.redaction")) {
-        if (const auto target = event.redacts ? event.redacts : content::string(event.content, "redacts"))
+        if (const auto target =
+                event.redacts ? event.redacts : content::string(event.content, "redacts"))
             removed.insert(*target);
     } else if (event.type == QStringLiteral("m.receipt")) {
         if (!event.event_id && !event.sender)

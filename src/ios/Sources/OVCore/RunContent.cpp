@@ -38,7 +38,8 @@ std::optional<JSONObject> timingFrom(const JSONObject& earlier, qint64 sent, qin
     }
     const auto status = content::string(earlier, "status");
     if (status == QStringLiteral("running") || status == QStringLiteral("pending"))
-        return JSONObject{{"started_at", sent}, {"finished_at", edited}, {"timing_estimated", true}};
+        return JSONObject{
+            {"started_at", sent}, {"finished_at", edited}, {"timing_estimated", true}};
     return std::nullopt;
 }
 
@@ -66,9 +67,13 @@ QList<JSONObject> runBlocksOf(const JSONObject& content) {
     return result;
 }
 
-std::optional<QString> ChatMessage::runID() const { return runIDOf(content); }
+std::optional<QString> ChatMessage::runID() const {
+    return runIDOf(content);
+}
 
-QList<JSONObject> ChatMessage::blocks() const { return runBlocksOf(content); }
+QList<JSONObject> ChatMessage::blocks() const {
+    return runBlocksOf(content);
+}
 
 bool ChatMessage::streaming() const {
     if (stopped)

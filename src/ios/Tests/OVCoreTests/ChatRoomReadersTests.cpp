@@ -8,7 +8,9 @@ Q_DECLARE_METATYPE(JSONObject)
 
 namespace {
 
-QList<MatrixEvent> events(const char* json) { return eventsFrom(JSONValue::decode(json)); }
+QList<MatrixEvent> events(const char* json) {
+    return eventsFrom(JSONValue::decode(json));
+}
 
 //! The message as displayed, or built from its stored event when the room no longer shows it.
 ChatMessage messageOf(const ChatRoom& room, const QString& id) {
@@ -47,7 +49,8 @@ private slots:
 void ChatRoomReadersTests::readers_data() {
     QTest::addColumn<JSONObject>("testCase");
     for (const auto& value : fixtureCases("readers.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData()) << *value.object();
+        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
+            << *value.object();
 }
 
 void ChatRoomReadersTests::readers() {
@@ -84,20 +87,25 @@ void ChatRoomReadersTests::supplementReceipts() {
     QCOMPARE(receipts[0].id, QString("@a:x"));
     QCOMPARE(receipts[0].status, (SupplementReceipt::Status{Kind::accepted, std::nullopt}));
     QCOMPARE(receipts[0].receiptID, QString("$k1"));
-    QCOMPARE(receipts[1].status, (SupplementReceipt::Status{Kind::rejected, QString("run_ending")}));
+    QCOMPARE(receipts[1].status,
+             (SupplementReceipt::Status{Kind::rejected, QString("run_ending")}));
     QCOMPARE(receipts[1].receiptID, QString("$k3"));
     QCOMPARE(receipts[2].status, (SupplementReceipt::Status{Kind::unconfirmed, std::nullopt}));
     QCOMPARE(receipts[2].receiptID, std::nullopt);
     // A redacted acknowledgement no longer counts.
-    room.ingest(events(R"([{"event_id": "$r", "type": "m.room.redaction", "redacts": "$k1", "content": {}}])"));
+    room.ingest(events(
+        R"([{"event_id": "$r", "type": "m.room.redaction", "redacts": "$k1", "content": {}}])"));
     QCOMPARE(room.supplementReceipts(messageOf(room, "$g"))[0].status.kind, Kind::unconfirmed);
 }
 
 void ChatRoomReadersTests::malformedTargetsGiveNoReceipts_data() {
     QTest::addColumn<QByteArray>("targets");
-    QTest::newRow("same agent twice") << QByteArray(R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@a:x", "run_id": "r2"}])");
-    QTest::newRow("the sender itself") << QByteArray(R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@me:x", "run_id": "r2"}])");
-    QTest::newRow("agent without server") << QByteArray(R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@b", "run_id": "r2"}])");
+    QTest::newRow("same agent twice") << QByteArray(
+        R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@a:x", "run_id": "r2"}])");
+    QTest::newRow("the sender itself") << QByteArray(
+        R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@me:x", "run_id": "r2"}])");
+    QTest::newRow("agent without server") << QByteArray(
+        R"([{"agent_id": "@a:x", "run_id": "r1"}, {"agent_id": "@b", "run_id": "r2"}])");
     QTest::newRow("blank run") << QByteArray(R"([{"agent_id": "@a:x", "run_id": "  "}])");
     QTest::newRow("empty") << QByteArray("[]");
 }
@@ -105,8 +113,9 @@ void ChatRoomReadersTests::malformedTargetsGiveNoReceipts_data() {
 void ChatRoomReadersTests::malformedTargetsGiveNoReceipts() {
     QFETCH(QByteArray, targets);
     ChatRoom room("!r:x");
-    const QByteArray json = R"([{"event_id": "$g", "sender": "@me:x", "type": "com.orvanta.group_control", "content": {"version": 1, "action": "steer", "body": "补充", "targets": )" +
-                            targets + "}}]";
+    const QByteArray json =
+        R"([{"event_id": "$g", "sender": "@me:x", "type": "com.orvanta.group_control", "content": {"version": 1, "action": "steer", "body": "补充", "targets": )" +
+        targets + "}}]";
     room.ingest(eventsFrom(JSONValue::decode(json)));
     QVERIFY(room.supplementReceipts(messageOf(room, "$g")).isEmpty());
 }
@@ -115,27 +124,45 @@ void ChatRoomReadersTests::awaitingAssistantReply_data() {
     QTest::addColumn<QByteArray>("later");
     QTest::addColumn<QByteArray>("receipt");
     QTest::addColumn<bool>("awaiting");
-    const QByteArray read = R"({"event_id": "$s", "sender": "@bot:x", "type": "com.orvanta.session_receipt", "content": {"version": 1, "status": "read", "m.relates_to": {"rel_type": "com.orvanta.session_receipt", "event_id": "$q"}}})";
-    const QByteArray received = QByteArray(read).replace("\"read\", \"m.relates", "\"received\", \"m.relates");
+    const QByteArray read =
+        R"({"event_id": "$s", "sender": "@bot:x", "type": "com.orvanta.session_receipt", "content": {"version": 1, "status": "read", "m.relates_to": {"rel_type": "com.orvanta.session_receipt", "event_id": "$q"}}})";
+    const QByteArray received =
+        QByteArray(read).replace("\"read\", \"m.relates", "\"received\", \"m.relates");
     const auto reply = [](const char* content) {
-        return QByteArray(R"({"event_id": "$z", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 50, "content": )") +
+        return QByteArray(
+                   R"({"event_id": "$z", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 50, "content": )") +
                content + "}";
     };
     QTest::newRow("read, no reply") << QByteArray() << read << true;
     QTest::newRow("only received") << QByteArray() << received << false;
-    QTest::newRow("text reply ends the wait") << reply(R"({"msgtype": "m.text", "body": "好的"})") << read << false;
-    QTest::newRow("reply in another thread") << reply(R"({"msgtype": "m.text", "body": "好的", "m.relates_to": {"rel_type": "m.thread", "event_id": "$t"}})") << read << true;
-    QTest::newRow("explicit reply to another message") << reply(R"({"msgtype": "m.text", "body": "好的", "m.relates_to": {"m.in_reply_to": {"event_id": "$other"}}})") << read << true;
-    QTest::newRow("empty text without run data") << reply(R"({"msgtype": "m.text", "body": ""})") << read << true;
-    QTest::newRow("run data ends the wait") << reply(R"({"msgtype": "m.notice", "body": "", "org.orvanta.run_id": "r"})") << read << false;
-    QTest::newRow("execution answering the message") << QByteArray(R"({"event_id": "$y", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "开始", "com.orvanta.execution": {"run_id": "$q"}}})") << read << false;
+    QTest::newRow("text reply ends the wait")
+        << reply(R"({"msgtype": "m.text", "body": "好的"})") << read << false;
+    QTest::newRow("reply in another thread")
+        << reply(
+               R"({"msgtype": "m.text", "body": "好的", "m.relates_to": {"rel_type": "m.thread", "event_id": "$t"}})")
+        << read << true;
+    QTest::newRow("explicit reply to another message")
+        << reply(
+               R"({"msgtype": "m.text", "body": "好的", "m.relates_to": {"m.in_reply_to": {"event_id": "$other"}}})")
+        << read << true;
+    QTest::newRow("empty text without run data")
+        << reply(R"({"msgtype": "m.text", "body": ""})") << read << true;
+    QTest::newRow("run data ends the wait")
+        << reply(R"({"msgtype": "m.notice", "body": "", "org.orvanta.run_id": "r"})") << read
+        << false;
+    QTest::newRow("execution answering the message")
+        << QByteArray(
+               R"({"event_id": "$y", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "开始", "com.orvanta.execution": {"run_id": "$q"}}})")
+        << read << false;
 }
 
 void ChatRoomReadersTests::awaitingAssistantReply() {
     QFETCH(QByteArray, later);
     QFETCH(QByteArray, receipt);
     QFETCH(bool, awaiting);
-    QByteArray json = R"([{"event_id": "$q", "sender": "@me:x", "type": "m.room.message", "origin_server_ts": 20, "content": {"msgtype": "m.text", "body": "请帮忙"}}, )" + receipt;
+    QByteArray json =
+        R"([{"event_id": "$q", "sender": "@me:x", "type": "m.room.message", "origin_server_ts": 20, "content": {"msgtype": "m.text", "body": "请帮忙"}}, )" +
+        receipt;
     if (!later.isEmpty())
         json += ", " + later;
     json += "]";

@@ -6,7 +6,9 @@
 
 namespace {
 
-QList<MatrixEvent> events(const char* json) { return eventsFrom(JSONValue::decode(json)); }
+QList<MatrixEvent> events(const char* json) {
+    return eventsFrom(JSONValue::decode(json));
+}
 
 const char* kMembers = R"([
   {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "join", "displayname": "阿"}},
@@ -47,7 +49,9 @@ void ChatRoomTests::canSendEvent_data() {
     QTest::newRow("fractional users_default")
         << QByteArray(R"({"users_default": 0.5})") << "@b:x" << false;
     QTest::newRow("event level from events map")
-        << QByteArray(R"({"events": {"m.room.message": 10}, "events_default": 0, "users": {"@a:x": 5}})") << "@a:x" << false;
+        << QByteArray(
+               R"({"events": {"m.room.message": 10}, "events_default": 0, "users": {"@a:x": 5}})")
+        << "@a:x" << false;
     QTest::newRow("missing events_default counts as 0")
         << QByteArray(R"({"users_default": -1})") << "@b:x" << false;
     QTest::newRow("boolean level cannot be read")
@@ -103,7 +107,8 @@ void ChatRoomTests::membership() {
     QCOMPARE(room.members.value("@a:x"), QString("新名"));
     QVERIFY(!room.memberAvatars.contains("@a:x"));
     room.memberAvatars.insert("@b:x", "mxc://x/b");
-    room.ingest(events(R"([{"type": "m.room.member", "state_key": "@b:x", "content": {"membership": "ban"}}])"));
+    room.ingest(events(
+        R"([{"type": "m.room.member", "state_key": "@b:x", "content": {"membership": "ban"}}])"));
     QCOMPARE(room.accessRevision, 3);
     QVERIFY(!room.members.contains("@b:x"));
     QVERIFY(!room.memberAvatars.contains("@b:x"));
@@ -142,11 +147,13 @@ void ChatRoomTests::sessionAndReadReceipts() {
 void ChatRoomTests::roomStateRebuildsMembers() {
     ChatRoom room("!r:x");
     room.ingest(events(kMembers));
-    room.ingestRoomState(events(R"([{"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "leave"}}])"));
+    room.ingestRoomState(events(
+        R"([{"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "leave"}}])"));
     QVERIFY(!room.hasMemberState);
     QCOMPARE(room.members.size(), 1);
     const auto before = room.accessRevision;
-    room.ingestRoomState(events(R"([{"type": "m.room.member", "state_key": "@c:x", "content": {"membership": "join"}}])"));
+    room.ingestRoomState(events(
+        R"([{"type": "m.room.member", "state_key": "@c:x", "content": {"membership": "join"}}])"));
     QVERIFY(room.hasMemberState);
     QCOMPARE(room.members.keys(), QStringList{"@c:x"});
     QCOMPARE(room.accessRevision, before + 1);
@@ -157,11 +164,16 @@ void ChatRoomTests::prependMovesTheCursor_data() {
     QTest::addColumn<std::optional<QString>>("end");
     QTest::addColumn<std::optional<QString>>("cursor");
     QTest::addColumn<bool>("exhausted");
-    const QByteArray message = R"([{"event_id": "$old", "sender": "@u:x", "type": "m.room.message", "content": {"body": "旧"}}])";
-    QTest::newRow("more history") << message << std::optional<QString>("t2") << std::optional<QString>("t2") << false;
-    QTest::newRow("no end") << message << std::optional<QString>() << std::optional<QString>() << true;
-    QTest::newRow("end equals from") << message << std::optional<QString>("t1") << std::optional<QString>() << true;
-    QTest::newRow("empty page with end") << QByteArray("[]") << std::optional<QString>("t2") << std::optional<QString>() << true;
+    const QByteArray message =
+        R"([{"event_id": "$old", "sender": "@u:x", "type": "m.room.message", "content": {"body": "旧"}}])";
+    QTest::newRow("more history") << message << std::optional<QString>("t2")
+                                  << std::optional<QString>("t2") << false;
+    QTest::newRow("no end") << message << std::optional<QString>() << std::optional<QString>()
+                            << true;
+    QTest::newRow("end equals from")
+        << message << std::optional<QString>("t1") << std::optional<QString>() << true;
+    QTest::newRow("empty page with end")
+        << QByteArray("[]") << std::optional<QString>("t2") << std::optional<QString>() << true;
 }
 
 void ChatRoomTests::prependMovesTheCursor() {
@@ -179,8 +191,10 @@ void ChatRoomTests::prependMovesTheCursor() {
 void ChatRoomTests::prependOfAStalePageChangesNothing() {
     ChatRoom room("!r:x");
     room.previousBatch = "t5";
-    room.prepend(events(R"([{"event_id": "$old", "sender": "@u:x", "type": "m.room.message", "content": {"body": "旧"}}])"),
-                 QString("t6"), "t1");
+    room.prepend(
+        events(
+            R"([{"event_id": "$old", "sender": "@u:x", "type": "m.room.message", "content": {"body": "旧"}}])"),
+        QString("t6"), "t1");
     QVERIFY(room.events().isEmpty());
     QVERIFY(room.historyCursors.isEmpty());
     QCOMPARE(room.previousBatch, QString("t5"));

@@ -37,10 +37,10 @@ void MatrixEventTests::syncReplyShapeStillFails_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::newRow("no next_batch") << QByteArray(R"({"rooms": {}})");
     QTest::newRow("rooms not an object") << QByteArray(R"({"next_batch": "s", "rooms": []})");
-    QTest::newRow("timeline events not a list")
-        << QByteArray(R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"events": {}}}}}})");
-    QTest::newRow("fractional notification count")
-        << QByteArray(R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"unread_notifications": {"notification_count": 1.5}}}}})");
+    QTest::newRow("timeline events not a list") << QByteArray(
+        R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"events": {}}}}}})");
+    QTest::newRow("fractional notification count") << QByteArray(
+        R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"unread_notifications": {"notification_count": 1.5}}}}})");
 }
 
 void MatrixEventTests::syncReplyShapeStillFails() {
@@ -105,21 +105,37 @@ void MatrixEventTests::confirmsSend_data() {
         return QByteArray(R"({"event_id": "$e", "sender": "@me:x", "type": ")") + type +
                R"(", "content": {}, "unsigned": {"transaction_id": )" + id + "}" + extra + "}";
     };
-    QTest::newRow("message echo") << echo("m.room.message", "\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\"") << txn << false << true;
-    QTest::newRow("lower-cased message id") << echo("m.room.message", "\"6f9619ff-8b86-d011-b42d-00cf4fc964ff\"") << txn << false << false;
-    QTest::newRow("group echo") << echo("com.orvanta.group_control", "\"orvanta_group_6f9619ff8b86d011b42d00cf4fc964ff\"") << txn << true << true;
-    QTest::newRow("group echo keeping case") << echo("com.orvanta.group_control", "\"orvanta_group_6F9619FF8B86D011B42D00CF4FC964FF\"") << txn << true << false;
-    QTest::newRow("group flag on a message") << echo("m.room.message", "\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\"") << txn << true << false;
-    QTest::newRow("numeric transaction id") << echo("m.room.message", "12") << "12" << false << false;
+    QTest::newRow("message echo") << echo("m.room.message",
+                                          "\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\"")
+                                  << txn << false << true;
+    QTest::newRow("lower-cased message id")
+        << echo("m.room.message", "\"6f9619ff-8b86-d011-b42d-00cf4fc964ff\"") << txn << false
+        << false;
+    QTest::newRow("group echo") << echo("com.orvanta.group_control",
+                                        "\"orvanta_group_6f9619ff8b86d011b42d00cf4fc964ff\"")
+                                << txn << true << true;
+    QTest::newRow("group echo keeping case")
+        << echo("com.orvanta.group_control", "\"orvanta_group_6F9619FF8B86D011B42D00CF4FC964FF\"")
+        << txn << true << false;
+    QTest::newRow("group flag on a message")
+        << echo("m.room.message", "\"6F9619FF-8B86-D011-B42D-00CF4FC964FF\"") << txn << true
+        << false;
+    QTest::newRow("numeric transaction id")
+        << echo("m.room.message", "12") << "12" << false << false;
     QTest::newRow("empty transaction id") << echo("m.room.message", "\"\"") << "" << false << false;
-    QTest::newRow("state event") << echo("m.room.message", "\"t1\"", R"(, "state_key": "")") << "t1" << false << false;
-    QTest::newRow("other room") << echo("m.room.message", "\"t1\"", R"(, "room_id": "!other:x")") << "t1" << false << false;
-    QTest::newRow("this room") << echo("m.room.message", "\"t1\"", R"(, "room_id": "!r:x")") << "t1" << false << true;
+    QTest::newRow("state event") << echo("m.room.message", "\"t1\"", R"(, "state_key": "")") << "t1"
+                                 << false << false;
+    QTest::newRow("other room") << echo("m.room.message", "\"t1\"", R"(, "room_id": "!other:x")")
+                                << "t1" << false << false;
+    QTest::newRow("this room") << echo("m.room.message", "\"t1\"", R"(, "room_id": "!r:x")") << "t1"
+                               << false << true;
     QTest::newRow("id without dollar")
-        << QByteArray(R"({"event_id": "e", "sender": "@me:x", "type": "m.room.message", "content": {}, "unsigned": {"transaction_id": "t1"}})")
+        << QByteArray(
+               R"({"event_id": "e", "sender": "@me:x", "type": "m.room.message", "content": {}, "unsigned": {"transaction_id": "t1"}})")
         << "t1" << false << false;
     QTest::newRow("someone else")
-        << QByteArray(R"({"event_id": "$e", "sender": "@you:x", "type": "m.room.message", "content": {}, "unsigned": {"transaction_id": "t1"}})")
+        << QByteArray(
+               R"({"event_id": "$e", "sender": "@you:x", "type": "m.room.message", "content": {}, "unsigned": {"transaction_id": "t1"}})")
         << "t1" << false << false;
 }
 
@@ -128,7 +144,8 @@ void MatrixEventTests::confirmsSend() {
     QFETCH(QString, transaction);
     QFETCH(bool, group);
     QFETCH(bool, confirms);
-    QCOMPARE(decodeJSON<MatrixEvent>(json).confirmsSend(transaction, "!r:x", "@me:x", group), confirms);
+    QCOMPARE(decodeJSON<MatrixEvent>(json).confirmsSend(transaction, "!r:x", "@me:x", group),
+             confirms);
 }
 
 QTEST_GUILESS_MAIN(MatrixEventTests)

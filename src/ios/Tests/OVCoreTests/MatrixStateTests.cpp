@@ -7,7 +7,9 @@
 
 namespace {
 
-SyncResponse sync(const char* json) { return decodeJSON<SyncResponse>(json); }
+SyncResponse sync(const char* json) {
+    return decodeJSON<SyncResponse>(json);
+}
 
 QStringList ids(const QList<ChatMessage>& messages) {
     QStringList result;
@@ -42,7 +44,8 @@ void MatrixStateTests::replaysInitialIncrementalAndHistory() {
     state.apply(decodeValue<SyncResponse>(replay.value("initial")), QString("@me:x"));
 
     QCOMPARE(state.nextBatch, QString("s1"));
-    QCOMPARE(state.directRooms, (QMap<QString, QStringList>{{"@friend:x", {"!dm:x"}}, {"@old:x", {}}}));
+    QCOMPARE(state.directRooms,
+             (QMap<QString, QStringList>{{"@friend:x", {"!dm:x"}}, {"@old:x", {}}}));
     QCOMPARE(state.invites, (QMap<QString, QString>{{"!new:x", "新项目"}}));
     QCOMPARE(state.inviters.value("!new:x"), QString("@boss:x"));
     const ChatRoom* team = &state.rooms.find("!team:x").value();
@@ -91,17 +94,20 @@ void MatrixStateTests::invitations_data() {
     QTest::addColumn<std::optional<QString>>("user");
     QTest::addColumn<QString>("name");
     QTest::addColumn<std::optional<QString>>("inviter");
-    QTest::newRow("no name, no membership")
-        << QByteArray("[]") << std::optional<QString>("@me:x") << "!i:x" << std::optional<QString>();
+    QTest::newRow("no name, no membership") << QByteArray("[]") << std::optional<QString>("@me:x")
+                                            << "!i:x" << std::optional<QString>();
     QTest::newRow("last name blank, earlier usable")
-        << QByteArray(R"([{"type": "m.room.name", "content": {"name": "好名"}}, {"type": "m.room.name", "content": {"name": " \n "}}])")
+        << QByteArray(
+               R"([{"type": "m.room.name", "content": {"name": "好名"}}, {"type": "m.room.name", "content": {"name": " \n "}}])")
         << std::optional<QString>("@me:x") << "!i:x" << std::optional<QString>();
     QTest::newRow("own invitation, last one wins")
-        << QByteArray(R"([{"type": "m.room.member", "state_key": "@me:x", "sender": "@a:x", "content": {"membership": "invite"}},
+        << QByteArray(
+               R"([{"type": "m.room.member", "state_key": "@me:x", "sender": "@a:x", "content": {"membership": "invite"}},
                          {"type": "m.room.member", "state_key": "@me:x", "sender": "@b:x", "content": {"membership": "invite"}}])")
         << std::optional<QString>("@me:x") << "!i:x" << std::optional<QString>("@b:x");
     QTest::newRow("without user id: first invite member's sender")
-        << QByteArray(R"([{"type": "m.room.member", "state_key": "@o:x", "sender": "@a:x", "content": {"membership": "invite"}},
+        << QByteArray(
+               R"([{"type": "m.room.member", "state_key": "@o:x", "sender": "@a:x", "content": {"membership": "invite"}},
                          {"type": "m.room.member", "state_key": "@p:x", "sender": "@b:x", "content": {"membership": "invite"}}])")
         << std::optional<QString>() << "!i:x" << std::optional<QString>("@a:x");
 }
@@ -112,22 +118,25 @@ void MatrixStateTests::invitations() {
     QFETCH(QString, name);
     QFETCH(std::optional<QString>, inviter);
     MatrixState matrix;
-    const QByteArray reply = R"({"next_batch": "s", "rooms": {"invite": {"!i:x": {"invite_state": {"events": )" +
-                             state + "}}}}}";
+    const QByteArray reply =
+        R"({"next_batch": "s", "rooms": {"invite": {"!i:x": {"invite_state": {"events": )" + state +
+        "}}}}}";
     matrix.apply(decodeJSON<SyncResponse>(reply), user);
     QCOMPARE(matrix.invites.value("!i:x"), name);
-    QCOMPARE(matrix.inviters.contains("!i:x") ? std::optional<QString>(matrix.inviters.value("!i:x"))
-                                             : std::nullopt,
+    QCOMPARE(matrix.inviters.contains("!i:x")
+                 ? std::optional<QString>(matrix.inviters.value("!i:x"))
+                 : std::nullopt,
              inviter);
 }
 
 void MatrixStateTests::invitationForOthersKeepsEarlierRecord() {
     MatrixState state;
     state.invites.insert("!i:x", "原来的");
-    state.apply(sync(R"({"next_batch": "s", "rooms": {"invite": {"!i:x": {"invite_state": {"events": [
+    state.apply(
+        sync(R"({"next_batch": "s", "rooms": {"invite": {"!i:x": {"invite_state": {"events": [
       {"type": "m.room.name", "content": {"name": "别人的"}},
       {"type": "m.room.member", "state_key": "@other:x", "sender": "@a:x", "content": {"membership": "invite"}}]}}}}})"),
-                QString("@me:x"));
+        QString("@me:x"));
     QCOMPARE(state.invites.value("!i:x"), QString("原来的"));
     QVERIFY(!state.inviters.contains("!i:x"));
 }
@@ -157,7 +166,8 @@ void MatrixStateTests::laterDirectRoomsReplaceEarlier() {
 
 void MatrixStateTests::limitedTimelineResetsTheRoom() {
     MatrixState state;
-    state.apply(sync(R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"prev_batch": "p1", "events": [
+    state.apply(sync(
+        R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"prev_batch": "p1", "events": [
       {"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "甲"}},
       {"event_id": "$b", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 2, "content": {"body": "乙"}},
       {"event_id": "$k", "sender": "@bot:x", "type": "com.orvanta.session_receipt", "content": {"version": 1, "status": "read", "m.relates_to": {"rel_type": "com.orvanta.session_receipt", "event_id": "$a"}}}]}}}}})"));
@@ -165,7 +175,8 @@ void MatrixStateTests::limitedTimelineResetsTheRoom() {
     before.historyExhausted = true;
     before.previousBatch.reset();
     QVERIFY(!before.messageReceipts.evidence.isEmpty());
-    state.apply(sync(R"({"next_batch": "t", "rooms": {"join": {"!r:x": {"timeline": {"limited": true, "prev_batch": "p9", "events": [
+    state.apply(sync(
+        R"({"next_batch": "t", "rooms": {"join": {"!r:x": {"timeline": {"limited": true, "prev_batch": "p9", "events": [
       {"event_id": "$e", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 5, "content": {"m.new_content": {"body": "甲改"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$a"}}},
       {"event_id": "$c", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 6, "content": {"body": "丙"}}]}}}}})"));
     const ChatRoom& room = state.rooms.find("!r:x").value();
@@ -181,7 +192,8 @@ void MatrixStateTests::nonLimitedTimelineKeepsAnExhaustedCursor() {
     MatrixState state;
     state.rooms.insert("!r:x", ChatRoom("!r:x"));
     state.rooms.find("!r:x")->historyExhausted = true;
-    state.apply(sync(R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"prev_batch": "p1", "events": []}}}}})"));
+    state.apply(sync(
+        R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"prev_batch": "p1", "events": []}}}}})"));
     QCOMPARE(state.rooms.find("!r:x")->previousBatch, std::nullopt);
 }
 
@@ -189,14 +201,17 @@ void MatrixStateTests::avatarChanged_data() {
     QTest::addColumn<QByteArray>("member");
     QTest::addColumn<std::optional<QString>>("current");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("new avatar") << QByteArray(R"({"membership": "join", "avatar_url": "mxc://x/new"})")
+    QTest::newRow("new avatar") << QByteArray(
+                                       R"({"membership": "join", "avatar_url": "mxc://x/new"})")
                                 << std::optional<QString>("mxc://x/old") << true;
-    QTest::newRow("same avatar") << QByteArray(R"({"membership": "join", "avatar_url": "mxc://x/old"})")
+    QTest::newRow("same avatar") << QByteArray(
+                                        R"({"membership": "join", "avatar_url": "mxc://x/old"})")
                                  << std::optional<QString>("mxc://x/old") << false;
-    QTest::newRow("leave with new avatar") << QByteArray(R"({"membership": "leave", "avatar_url": "mxc://x/new"})")
-                                           << std::optional<QString>("mxc://x/old") << false;
-    QTest::newRow("avatar removed") << QByteArray(R"({"membership": "join"})")
-                                    << std::optional<QString>("mxc://x/old") << true;
+    QTest::newRow("leave with new avatar")
+        << QByteArray(R"({"membership": "leave", "avatar_url": "mxc://x/new"})")
+        << std::optional<QString>("mxc://x/old") << false;
+    QTest::newRow("avatar removed")
+        << QByteArray(R"({"membership": "join"})") << std::optional<QString>("mxc://x/old") << true;
     QTest::newRow("still none") << QByteArray(R"({"membership": "join", "avatar_url": 3})")
                                 << std::optional<QString>() << false;
 }
@@ -205,8 +220,10 @@ void MatrixStateTests::avatarChanged() {
     QFETCH(QByteArray, member);
     QFETCH(std::optional<QString>, current);
     QFETCH(bool, changed);
-    const QByteArray reply = R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"events": [
-      {"type": "m.room.member", "state_key": "@me:x", "content": )" + member + "}]}}}}}";
+    const QByteArray reply =
+        R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"events": [
+      {"type": "m.room.member", "state_key": "@me:x", "content": )" +
+        member + "}]}}}}}";
     QCOMPARE(decodeJSON<SyncResponse>(reply).avatarChanged("@me:x", current), changed);
 }
 

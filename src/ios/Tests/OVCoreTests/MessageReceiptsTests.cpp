@@ -55,7 +55,8 @@ private slots:
 void MessageReceiptsTests::booksEvents_data() {
     QTest::addColumn<JSONObject>("testCase");
     for (const auto& value : fixtureCases("receipt-book.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData()) << *value.object();
+        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
+            << *value.object();
 }
 
 void MessageReceiptsTests::booksEvents() {
