@@ -4,17 +4,19 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::StringLiterals;
+
 std::optional<QString> ChatMessage::replyID() const {
-    const auto* relation = content::object(content, "m.relates_to");
-    const auto* reply = relation ? content::object(*relation, "m.in_reply_to") : nullptr;
-    return reply ? content::string(*reply, "event_id") : std::nullopt;
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    const auto* reply = relation ? content::object(*relation, u"m.in_reply_to"_s) : nullptr;
+    return reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
 }
 
 std::optional<QString> ChatMessage::threadID() const {
-    const auto* relation = content::object(content, "m.relates_to");
-    if (!relation || content::string(*relation, "rel_type") != QStringLiteral("m.thread"))
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.thread"))
         return std::nullopt;
-    return content::string(*relation, "event_id");
+    return content::string(*relation, u"event_id"_s);
 }
 
 JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
@@ -23,19 +25,19 @@ JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
 }
 
 std::optional<QString> explicitReply(const JSONObject& content) {
-    const auto* relation = content::object(content, "m.relates_to");
-    if (!relation || content::isTrue(*relation, "is_falling_back") ||
-        content::string(*relation, "rel_type") == QStringLiteral("m.replace"))
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::isTrue(*relation, u"is_falling_back"_s) ||
+        content::string(*relation, u"rel_type"_s) == QStringLiteral("m.replace"))
         return std::nullopt;
-    const auto* reply = content::object(*relation, "m.in_reply_to");
-    const auto id = reply ? content::string(*reply, "event_id") : std::nullopt;
+    const auto* reply = content::object(*relation, u"m.in_reply_to"_s);
+    const auto id = reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
     if (!id || !id->startsWith(QLatin1Char('$')))
         return std::nullopt;
     return id;
 }
 
 QString replyDisplayBody(const JSONObject& content) {
-    const QString body = content::string(content, "body").value_or(QString());
+    const QString body = content::string(content, u"body"_s).value_or(QString());
     if (!body.startsWith(QStringLiteral("> <@")) || !explicitReply(content))
         return body;
     static const QRegularExpression fallback(QStringLiteral("^(?:> [^\\r\\n]*\\r?\\n)+\\r?\\n"));
@@ -82,7 +84,7 @@ QString ChatMessage::hidingAssistantAddress(const QString& text,
     const qsizetype end = text.indexOf(separator);
     if (end < 0)
         return text;
-    const auto* mentions = content::object(content, "m.mentions");
+    const auto* mentions = content::object(content, u"m.mentions"_s);
     if (!content::isNonEmptyObject(mentions))
         return text;
     const QStringList mentioned = mentions->value("user_ids").strings();

@@ -8,6 +8,7 @@ ChatRoom::ChatRoom(QString id, const std::optional<QString>& name)
 void ChatRoom::setEvents(QHash<QString, MatrixEvent> events) {
     m_events = std::move(events);
     m_cachedMessages.reset();
+    rebuildReferences();
 }
 
 std::optional<QUuid> ChatRoom::messageRevision() const {

@@ -110,6 +110,9 @@ private:
     QList<ChatMessage> deriveMessages() const;
     QHash<QString, QSet<QString>> missingOriginals() const;
     void store(const MatrixEvent& event);
+    bool appendsToCache(const MatrixEvent& event) const;
+    void noteReferences(const MatrixEvent& event);
+    void rebuildReferences();
     void ingestOne(const MatrixEvent& event);
     void ingestMember(const MatrixEvent& event);
     void ingestSessionReceipt(const MatrixEvent& event);
@@ -124,4 +127,10 @@ private:
 
     QHash<QString, MatrixEvent> m_events;
     std::optional<CachedMessages> m_cachedMessages;
+    //! The cached list gained a message during this ingest and needs a new revision.
+    bool m_appended = false;
+    //! Ids that stored events edit, redact or name as stopped: a new event with one of them
+    //! can change other messages, so it takes a full derivation.
+    QSet<QString> m_referencedIDs;
+    bool m_hasStopReports = false;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kMessage = QStringLiteral("m.room.message");
@@ -14,7 +16,7 @@ const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
 using Events = QHash<QString, MatrixEvent>;
 
 std::optional<QString> redactedID(const MatrixEvent& event) {
-    return event.redacts ? event.redacts : content::string(event.content, "redacts");
+    return event.redacts ? event.redacts : content::string(event.content, u"redacts"_s);
 }
 
 void keepEarliest(QHash<QString, double>& stops, const QString& key, double time) {
@@ -59,9 +61,9 @@ private:
     //! The message a stop report names, resolved through an edit to the message it replaces.
     std::optional<QString> stoppedMessage(const JSONObject& execution,
                                           const QString& sender) const {
-        const auto target = execution.contains("message_id")
-                                ? content::string(execution, "message_id")
-                                : content::string(execution, "message_run_id");
+        const auto target = execution.contains(u"message_id"_s)
+                                ? content::string(execution, u"message_id"_s)
+                                : content::string(execution, u"message_run_id"_s);
         if (!target || removed(*target))
             return std::nullopt;
         const auto* named = byID(*target);
@@ -78,17 +80,17 @@ private:
         if (removed(event.id()) || event.type != kMessage || event.content.isEmpty() ||
             event.replacementID() || !event.sender)
             return;
-        const auto* execution = content::object(event.content, "com.orvanta.execution");
-        if (!execution || content::string(*execution, "status") != QStringLiteral("stopped"))
+        const auto* execution = content::object(event.content, u"com.orvanta.execution"_s);
+        if (!execution || content::string(*execution, u"status"_s) != QStringLiteral("stopped"))
             return;
-        const auto run = content::string(*execution, "run_id");
+        const auto run = content::string(*execution, u"run_id"_s);
         if (!run || run->isEmpty())
             return;
         const double time = event.timestamp();
         if (const auto message = stoppedMessage(*execution, *event.sender))
             keepEarliest(m_messageStops, *message, time);
         QStringList keys{*run, QStringLiteral("zudar:message:") + m_room + ':' + *run};
-        if (const auto messageRun = content::string(*execution, "message_run_id"))
+        if (const auto messageRun = content::string(*execution, u"message_run_id"_s))
             keys.append(*messageRun);
         for (const auto& key : keys)
             keepEarliest(m_runStops, *event.sender + '/' + key, time);
@@ -102,7 +104,7 @@ private:
         }
         if (m_runStops.isEmpty())
             return std::nullopt;
-        const auto* edited = content::object(event.content, "m.new_content");
+        const auto* edited = content::object(event.content, u"m.new_content"_s);
         const auto run = runIDOf(edited ? *edited : event.content);
         if (!run)
             return std::nullopt;
@@ -113,7 +115,7 @@ private:
     void recordEdit(const MatrixEvent& edit) {
         const auto original = edit.replacementID();
         if (!original || !edit.event_id || removed(*edit.event_id) || edit.type != kMessage ||
-            !edit.sender || !content::object(edit.content, "m.new_content"))
+            !edit.sender || !content::object(edit.content, u"m.new_content"_s))
             return;
         const auto* first = byID(*original);
         if (!first || first->sender != edit.sender)
@@ -140,7 +142,7 @@ private:
             return false;
         return event.type == kMessage ||
                (event.type == kGroupControl &&
-                content::string(event.content, "action") == QStringLiteral("steer"));
+                content::string(event.content, u"action"_s) == QStringLiteral("steer"));
     }
 
     std::optional<ChatMessage> build(const MatrixEvent& event) const {
@@ -148,7 +150,7 @@ private:
             return std::nullopt;
         const MatrixEvent* edit = m_latestEdits.value(*event.event_id);
         JSONObject content =
-            edit ? *content::object(edit->content, "m.new_content") : event.content;
+            edit ? *content::object(edit->content, u"m.new_content"_s) : event.content;
         if (edit)
             keepRelation(content, event.content);
         ChatMessage message{*event.event_id,
@@ -166,7 +168,8 @@ private:
         if (!stop)
             return message;
         if (event.timestamp() > *stop &&
-            (message.streaming() || content::isTrue(message.content, "org.orvanta.answer_preview")))
+            (message.streaming() ||
+             content::isTrue(message.content, u"org.orvanta.answer_preview"_s)))
             return std::nullopt;
         message.stopped = true;
         return message;
@@ -174,11 +177,11 @@ private:
 
     //! An edit never moves a message into or out of a reply or thread.
     static void keepRelation(JSONObject& content, const JSONObject& first) {
-        const auto relation = first.constFind("m.relates_to");
+        const auto relation = first.constFind(u"m.relates_to"_s);
         if (relation != first.cend())
             content.insert("m.relates_to", *relation);
-        else if (content.contains("m.relates_to"))
-            content.remove("m.relates_to");
+        else if (content.contains(u"m.relates_to"_s))
+            content.remove(u"m.relates_to"_s);
     }
 
     const QString& m_room;
@@ -226,7 +229,7 @@ std::optional<QString> ChatRoom::canonicalID(const QString& id) const {
     if (target && *target != id) {
         const auto replaced = m_events.constFind(*target);
         if (it->type != kMessage || !it->sender || replaced == m_events.cend() ||
-            replaced->sender != it->sender || !content::object(it->content, "m.new_content") ||
+            replaced->sender != it->sender || !content::object(it->content, u"m.new_content"_s) ||
             removedIDs().contains(id))
             return std::nullopt;
         candidate = *target;
@@ -244,7 +247,7 @@ QHash<QString, QSet<QString>> ChatRoom::missingOriginals() const {
         const auto original = event.replacementID();
         if (event.type != kMessage || !original || !original->startsWith('$') ||
             m_events.contains(*original) || !event.sender || !event.event_id ||
-            !content::object(event.content, "m.new_content") || removed.contains(*original) ||
+            !content::object(event.content, u"m.new_content"_s) || removed.contains(*original) ||
             removed.contains(*event.event_id))
             continue;
         missing[*original].insert(*event.sender);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAudience = QStringLiteral("com.orvanta.read_audience");
@@ -15,8 +17,8 @@ bool isValidTarget(const JSONValue& element, const QString& sender, const QSet<Q
     const auto* target = element.object();
     if (!target)
         return false;
-    const auto agent = content::string(*target, "agent_id");
-    const auto run = content::string(*target, "run_id");
+    const auto agent = content::string(*target, u"agent_id"_s);
+    const auto run = content::string(*target, u"run_id"_s);
     return agent && agent->startsWith('@') && agent->contains(':') && *agent != sender &&
            !seen.contains(*agent) && run && content::hasText(*run);
 }
@@ -25,10 +27,10 @@ bool isValidTarget(const JSONValue& element, const QString& sender, const QSet<Q
 QList<QString> namedMembers(const QString& word, const QList<JSONObject>& audience) {
     QList<QString> named;
     for (const auto& member : audience) {
-        const auto user = content::string(member, "user_id");
+        const auto user = content::string(member, u"user_id"_s);
         if (!user)
             continue;
-        const auto display = content::string(member, "display_name");
+        const auto display = content::string(member, u"display_name"_s);
         if (word == *user || word == user->section(':', 0, 0) ||
             (display && word.mid(1) == *display))
             named.append(*user);
@@ -47,10 +49,10 @@ QList<ChatRoom::Target> ChatRoom::supplementTargets(const ChatMessage& message) 
     if (message.latestID != message.id || messageReceipts.removed.contains(message.id))
         return {};
     const JSONObject& content = it->content;
-    const auto* targets = content::array(content, "targets");
+    const auto* targets = content::array(content, u"targets"_s);
     if (!content::isVersionOne(content) ||
-        content::string(content, "action") != QStringLiteral("steer") ||
-        !content::hasText(content::string(content, "body").value_or(QString())) || !targets ||
+        content::string(content, u"action"_s) != QStringLiteral("steer") ||
+        !content::hasText(content::string(content, u"body"_s).value_or(QString())) || !targets ||
         targets->isEmpty())
         return {};
     QList<Target> result;
@@ -59,9 +61,9 @@ QList<ChatRoom::Target> ChatRoom::supplementTargets(const ChatMessage& message) 
         if (!isValidTarget(element, message.sender, seen))
             return {};
         const auto& target = *element.object();
-        const QString agent = *content::string(target, "agent_id");
+        const QString agent = *content::string(target, u"agent_id"_s);
         seen.insert(agent);
-        result.append({agent, *content::string(target, "run_id")});
+        result.append({agent, *content::string(target, u"run_id"_s)});
     }
     return result;
 }
@@ -89,14 +91,14 @@ QList<SupplementReceipt> ChatRoom::supplementReceipts(const ChatMessage& message
 
 QSet<QString> ChatRoom::addressedUsers(const JSONObject& content,
                                        const QList<JSONObject>& audience) {
-    if (const auto* mentions = content::object(content, "m.mentions")) {
-        if (!mentions->isEmpty() && content::isTrue(*mentions, "room"))
+    if (const auto* mentions = content::object(content, u"m.mentions"_s)) {
+        if (!mentions->isEmpty() && content::isTrue(*mentions, u"room"_s))
             return {};
         const auto users = mentions->value("user_ids").strings();
         return QSet<QString>(users.cbegin(), users.cend());
     }
     static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QString body = content::string(content, "body").value_or(QString());
+    const QString body = content::string(content, u"body"_s).value_or(QString());
     QSet<QString> addressed;
     for (const auto& word : body.split(space, Qt::SkipEmptyParts)) {
         if (!word.startsWith('@'))
@@ -187,7 +189,7 @@ QList<MessageReader> ChatRoom::readers(const ChatMessage& message, const QSet<QS
     }
 
     const auto* object = audience->object();
-    const auto* list = object ? content::array(*object, "members") : nullptr;
+    const auto* list = object ? content::array(*object, u"members"_s) : nullptr;
     if (!content::isNonEmptyObject(object) || !content::isVersionOne(*object) || !list)
         return {};
     const auto memberObjects = audienceMembers(*list);
@@ -195,17 +197,17 @@ QList<MessageReader> ChatRoom::readers(const ChatMessage& message, const QSet<QS
     QList<MessageReader> result;
     QSet<QString> seen;
     for (const auto& member : memberObjects) {
-        const auto user = content::string(member, "user_id");
+        const auto user = content::string(member, u"user_id"_s);
         if (!user || !user->startsWith('@') || *user == message.sender ||
             (!addressed.isEmpty() && !addressed.contains(*user)) || seen.contains(*user))
             continue;
         seen.insert(*user);
-        const QString name = content::string(member, "display_name").value_or(nameOf(*user));
+        const QString name = content::string(member, u"display_name"_s).value_or(nameOf(*user));
         if (const auto known = confirmed.constFind(*user); known != confirmed.cend()) {
             result.append({*user, name, known->read, known->receiptID, known->acceptedSupplement});
             continue;
         }
-        const QString kind = content::string(member, "kind").value_or(QString());
+        const QString kind = content::string(member, u"kind"_s).value_or(QString());
         const bool person = kind != QStringLiteral("agent") && !agents.contains(*user) &&
                             (kind == QStringLiteral("human") || humans.contains(*user));
         if (!person) {
@@ -238,17 +240,17 @@ bool answers(const ChatMessage& reply, const ChatMessage& asked) {
     if (const auto target = reply.replyID(); target && *target != asked.id)
         return false;
     const auto& content = reply.content;
-    return content.contains("com.orvanta.execution") || reply.stopped || reply.runID() ||
-           content.contains("org.orvanta.run") ||
-           (content::string(content, "msgtype") == QStringLiteral("m.text") &&
+    return content.contains(u"com.orvanta.execution"_s) || reply.stopped || reply.runID() ||
+           content.contains(u"org.orvanta.run"_s) ||
+           (content::string(content, u"msgtype"_s) == QStringLiteral("m.text") &&
             !reply.body.isEmpty());
 }
 
 bool executes(const ChatMessage& message, const ChatMessage& asked) {
-    const auto* execution = content::object(message.content, "com.orvanta.execution");
+    const auto* execution = content::object(message.content, u"com.orvanta.execution"_s);
     if (!content::isNonEmptyObject(execution))
         return false;
-    const auto run = content::string(*execution, "run_id");
+    const auto run = content::string(*execution, u"run_id"_s);
     return run && (*run == asked.id || *run == asked.latestID);
 }
 
@@ -262,8 +264,8 @@ std::optional<ChatMessage> ChatRoom::awaitingAssistantReply(const QList<ChatMess
     if (last == messages.crend())
         return std::nullopt;
     const ChatMessage& asked = *last;
-    if (content::string(asked.content, "msgtype") != QStringLiteral("m.text") ||
-        asked.content.contains("com.orvanta.answer"))
+    if (content::string(asked.content, u"msgtype"_s) != QStringLiteral("m.text") ||
+        asked.content.contains(u"com.orvanta.answer"_s))
         return std::nullopt;
     QSet<QString> confirming;
     for (const auto& reader : readers(asked, agents, {}, false)) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 //! The newest message by time of last change, the first in order on ties.
@@ -26,20 +28,21 @@ QList<const ChatMessage*> pointers(const QList<ChatMessage>& messages) {
 
 //! A thread reply whose latest event is its own (no edit applies).
 bool isUneditedThreadReply(const ChatMessage& message) {
-    const auto* relation = content::object(message.content, "m.relates_to");
+    const auto* relation = content::object(message.content, u"m.relates_to"_s);
     return content::isNonEmptyObject(relation) &&
-           content::string(*relation, "rel_type") == QStringLiteral("m.thread") &&
-           content::string(*relation, "event_id") && message.latestID == message.id;
+           content::string(*relation, u"rel_type"_s) == QStringLiteral("m.thread") &&
+           content::string(*relation, u"event_id"_s) && message.latestID == message.id;
 }
 
 bool isReminderFor(const ChatMessage& message, const QString& user) {
-    const auto* reminder = content::object(message.content, "org.orvanta.assistant_reminder");
-    return content::isNonEmptyObject(reminder) && content::string(*reminder, "recipient") == user &&
-           content::string(*reminder, "title") && content::string(message.content, "body");
+    const auto* reminder = content::object(message.content, u"org.orvanta.assistant_reminder"_s);
+    return content::isNonEmptyObject(reminder) &&
+           content::string(*reminder, u"recipient"_s) == user &&
+           content::string(*reminder, u"title"_s) && content::string(message.content, u"body"_s);
 }
 
 bool mentions(const ChatMessage& message, const QString& user) {
-    const auto* mentions = content::object(message.content, "m.mentions");
+    const auto* mentions = content::object(message.content, u"m.mentions"_s);
     return content::isNonEmptyObject(mentions) &&
            mentions->value("user_ids").strings().contains(user);
 }

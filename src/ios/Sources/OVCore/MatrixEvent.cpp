@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
@@ -97,10 +99,10 @@ bool MatrixEvent::confirmsSend(const QString& transactionID, const QString& room
 }
 
 std::optional<QString> MatrixEvent::replacementID() const {
-    const auto* relation = content::object(content, "m.relates_to");
-    if (!relation || content::string(*relation, "rel_type") != QStringLiteral("m.replace"))
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.replace"))
         return std::nullopt;
-    return content::string(*relation, "event_id");
+    return content::string(*relation, u"event_id"_s);
 }
 
 std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,
@@ -111,13 +113,13 @@ std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,
         return std::nullopt;
     if (!sender || !isQuotableSender(*sender, recipient))
         return std::nullopt;
-    const auto body = content::string(content, "body");
-    if (content::string(content, "msgtype") != QStringLiteral("m.text") || !body)
+    const auto body = content::string(content, u"body"_s);
+    if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text") || !body)
         return std::nullopt;
-    const auto* reminder = content::object(content, "org.orvanta.assistant_reminder");
+    const auto* reminder = content::object(content, u"org.orvanta.assistant_reminder"_s);
     if (!content::isNonEmptyObject(reminder) ||
-        content::string(*reminder, "recipient") != recipient ||
-        content::string(*reminder, "requestId").value_or(QString()).isEmpty())
+        content::string(*reminder, u"recipient"_s) != recipient ||
+        content::string(*reminder, u"requestId"_s).value_or(QString()).isEmpty())
         return std::nullopt;
     return QStringLiteral("> <") + *sender + QStringLiteral("> ") + quoted(*body) +
            QStringLiteral("\n\n");

@@ -2,6 +2,8 @@
 
 #include "JSONContent.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kMember = QStringLiteral("m.room.member");
@@ -14,7 +16,7 @@ QString inviteName(const QString& room, const QList<MatrixEvent>& state) {
     for (auto it = state.crbegin(); it != state.crend(); ++it) {
         if (it->type != QStringLiteral("m.room.name"))
             continue;
-        const QString name = content::string(it->content, "name").value_or(QString()).trimmed();
+        const QString name = content::string(it->content, u"name"_s).value_or(QString()).trimmed();
         return name.isEmpty() ? room : name;
     }
     return room;
@@ -30,7 +32,7 @@ Inviter inviterOf(const QList<MatrixEvent>& state, const std::optional<QString>&
     QList<const MatrixEvent*> invited;
     for (const auto& event : state) {
         if (event.type == kMember &&
-            content::string(event.content, "membership") == QStringLiteral("invite"))
+            content::string(event.content, u"membership"_s) == QStringLiteral("invite"))
             invited.append(&event);
     }
     for (auto it = invited.crbegin(); it != invited.crend(); ++it) {

@@ -2,6 +2,8 @@
 
 #include "JSONContent.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
@@ -18,7 +20,7 @@ void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
         return;
     if (event.type == QStringLiteral("m.room.redaction")) {
         if (const auto target =
-                event.redacts ? event.redacts : content::string(event.content, "redacts"))
+                event.redacts ? event.redacts : content::string(event.content, u"redacts"_s))
             removed.insert(*target);
     } else if (event.type == QStringLiteral("m.receipt")) {
         if (!event.event_id && !event.sender)
@@ -33,12 +35,13 @@ void MessageReceipts::ingestReadReceipts(const JSONObject& content) {
         const auto* receipt = it->object();
         if (!it.key().startsWith(QLatin1Char('$')) || !receipt)
             continue;
-        const auto* readers = content::object(*receipt, "m.read");
+        const auto* readers = content::object(*receipt, u"m.read"_s);
         if (!readers)
             continue;
         for (auto reader = readers->cbegin(); reader != readers->cend(); ++reader) {
             if (const auto* details = reader->object()) {
-                const QString thread = content::string(*details, "thread_id").value_or(QString());
+                const QString thread =
+                    content::string(*details, u"thread_id"_s).value_or(QString());
                 positions[reader.key()][thread] = it.key();
             }
         }
@@ -52,7 +55,7 @@ void MessageReceipts::ingestConfirmation(const MatrixEvent& event) {
         removed.insert(*event.event_id);
         return;
     }
-    const auto status = content::string(event.content, "status");
+    const auto status = content::string(event.content, u"status"_s);
     if (!content::isVersionOne(event.content) || !event.sender ||
         !event.sender->startsWith(QLatin1Char('@')) || !status)
         return;
@@ -62,10 +65,10 @@ void MessageReceipts::ingestConfirmation(const MatrixEvent& event) {
     }
     if (*status != QStringLiteral("received") && *status != QStringLiteral("read"))
         return;
-    const auto* relation = content::object(event.content, "m.relates_to");
-    if (!relation || content::string(*relation, "rel_type") != event.type)
+    const auto* relation = content::object(event.content, u"m.relates_to"_s);
+    if (!relation || content::string(*relation, u"rel_type"_s) != event.type)
         return;
-    const auto target = content::string(*relation, "event_id");
+    const auto target = content::string(*relation, u"event_id"_s);
     if (!isEventID(target))
         return;
     evidence[*target][*event.event_id] =
@@ -73,13 +76,13 @@ void MessageReceipts::ingestConfirmation(const MatrixEvent& event) {
 }
 
 void MessageReceipts::ingestAcknowledgement(const MatrixEvent& event, const QString& status) {
-    const auto request = content::string(event.content, "request_event_id");
-    const auto run = content::string(event.content, "run_id");
+    const auto request = content::string(event.content, u"request_event_id"_s);
+    const auto run = content::string(event.content, u"run_id"_s);
     if (!isEventID(request) || !run || run->isEmpty())
         return;
     if (status == QStringLiteral("rejected")) {
         rejections[*request][*event.event_id] =
-            Rejection{*event.sender, *run, content::string(event.content, "reason")};
+            Rejection{*event.sender, *run, content::string(event.content, u"reason"_s)};
     } else if (status == QStringLiteral("accepted")) {
         evidence[*request][*event.event_id] = Evidence{*event.sender, true, *run};
     }

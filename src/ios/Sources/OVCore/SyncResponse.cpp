@@ -2,6 +2,8 @@
 
 #include "JSONContent.h"
 
+using namespace Qt::StringLiterals;
+
 EventBatch EventBatch::decode(const JSONReader& reader) {
     return {reader.lossyList<MatrixEvent>("events")};
 }
@@ -49,9 +51,9 @@ bool showsNewAvatar(const MatrixEvent& event, const QString& user,
     if (event.type != QStringLiteral("m.room.member") || event.state_key != user ||
         event.content.isEmpty())
         return false;
-    if (content::string(event.content, "membership") != QStringLiteral("join"))
+    if (content::string(event.content, u"membership"_s) != QStringLiteral("join"))
         return false;
-    return content::string(event.content, "avatar_url") != current;
+    return content::string(event.content, u"avatar_url"_s) != current;
 }
 
 } // namespace

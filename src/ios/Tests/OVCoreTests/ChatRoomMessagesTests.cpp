@@ -13,6 +13,8 @@ class ChatRoomMessagesTests : public QObject {
 private slots:
     void derivesDisplayedMessages_data();
     void derivesDisplayedMessages();
+    void oneByOneIngestMatchesFullDerivation_data();
+    void oneByOneIngestMatchesFullDerivation();
     void canonicalIDOfEditsAndUnknownIDs();
     void missingEditRootsSkipsLoadedAndMalformed();
     void wasRedacted();
@@ -52,6 +54,37 @@ void ChatRoomMessagesTests::derivesDisplayedMessages() {
             QCOMPARE(message.stopped, *want.value("stopped").boolean());
         if (want.contains("thread"))
             QCOMPARE(message.threadID(), want.value("thread").string());
+    }
+}
+
+void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation_data() {
+    derivesDisplayedMessages_data();
+}
+
+// Ingesting events one at a time takes the append path where it can; in either event order the
+// list must equal the one derived from the whole event map.
+void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation() {
+    QFETCH(JSONObject, testCase);
+    auto events = eventsFrom(testCase.value("events"));
+    for (int pass = 0; pass < 2; ++pass) {
+        ChatRoom room("!room:x");
+        for (const auto& event : events)
+            room.ingest({event});
+        ChatRoom derived = room;
+        derived.setEvents(room.events());
+        derived.ingest({});
+        const auto a = room.messages();
+        const auto b = derived.messages();
+        QCOMPARE(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QCOMPARE(a[i].id, b[i].id);
+            QCOMPARE(a[i].body, b[i].body);
+            QCOMPARE(a[i].latestID, b[i].latestID);
+            QCOMPARE(a[i].updatedAt, b[i].updatedAt);
+            QCOMPARE(a[i].stopped, b[i].stopped);
+            QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
+        }
+        std::reverse(events.begin(), events.end());
     }
 }
 
