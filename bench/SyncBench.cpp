@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -68,15 +72,29 @@ double peakMiB() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+//! Resident memory now, after returning freed heap pages to the system.
+double residentMiB() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Rooms arrive one reply each, as history of that size would; peak and resident figures are of
+// the whole process, so this runs alone (--benchmark_filter=BM_StateMemory) for a clean reading.
 void BM_StateMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const double before = peakMiB();
-        const QByteArray bytes = makeInitialSync(100, 1000);
-        MatrixState matrix = stateFrom(bytes);
+        const double before = residentMiB();
+        MatrixState matrix;
+        for (int room = 0; room < 100; ++room)
+            matrix.apply(decodeJSON<SyncResponse>(makeRoomSync(room, 1000)));
         benchmark::DoNotOptimize(matrix.rooms.size());
         state.counters["peak_MiB"] = peakMiB();
-        state.counters["peak_before_MiB"] = before;
-        state.counters["sync_bytes_MiB"] = double(bytes.size()) / (1024.0 * 1024.0);
+        state.counters["state_MiB"] = residentMiB() - before;
     }
 }
 BENCHMARK(BM_StateMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

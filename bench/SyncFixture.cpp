@@ -170,6 +170,12 @@ QByteArray makeInitialSync(int rooms, int eventsPerRoom) {
         .encode();
 }
 
+QByteArray makeRoomSync(int room, int eventsPerRoom) {
+    const JSONObject join{{syncFixtureRoomID(room), joinedRoom(room, eventsPerRoom)}};
+    return JSONValue(JSONObject{{"next_batch", "s1"}, {"rooms", JSONObject{{"join", join}}}})
+        .encode();
+}
+
 QByteArray makeMessageSync(const QString& room, int index) {
     const JSONObject event{
         {"event_id", QStringLiteral("$new%1:orvanta.local").arg(index)},

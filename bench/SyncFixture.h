@@ -10,6 +10,9 @@
 //! every 50th), read and session receipts, and a fully-read marker.
 QByteArray makeInitialSync(int rooms, int eventsPerRoom);
 
+//! A sync reply holding only the n-th generated room, as `makeInitialSync` makes it.
+QByteArray makeRoomSync(int room, int eventsPerRoom);
+
 //! An incremental sync carrying one new text message into `room`.
 QByteArray makeMessageSync(const QString& room, int index);
 
