@@ -1,0 +1,102 @@
+#include "SyncFixture.h"
+
+#include "JSONDecoding.h"
+#include "MatrixState.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+MatrixState stateFrom(const QByteArray& bytes) {
+    MatrixState state;
+    state.apply(decodeJSON<SyncResponse>(bytes));
+    return state;
+}
+
+void BM_ApplyInitialSync(benchmark::State& state) {
+    const QByteArray bytes = makeInitialSync(100, 50);
+    for (auto _ : state) {
+        MatrixState matrix = stateFrom(bytes);
+        benchmark::DoNotOptimize(matrix.rooms.size());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_ApplyInitialSync)->Unit(benchmark::kMillisecond);
+
+void BM_ApplyIncrementalSync(benchmark::State& state) {
+    MatrixState matrix = stateFrom(makeInitialSync(1, int(state.range(0))));
+    const QString room = syncFixtureRoomID(0);
+    // Replies are made ahead so that only decoding and applying are measured.
+    QList<QByteArray> replies;
+    for (int i = 0; i < 100; ++i)
+        replies.append(makeMessageSync(room, i));
+    int next = 0;
+    for (auto _ : state) {
+        matrix.apply(decodeJSON<SyncResponse>(replies[next++ % replies.size()]));
+        benchmark::DoNotOptimize(matrix.rooms.find(room)->messageRevision());
+    }
+}
+BENCHMARK(BM_ApplyIncrementalSync)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(100)
+    ->Unit(benchmark::kMicrosecond);
+
+//! A room of 1,000 events: 50 edits and 20 redactions among them.
+ChatRoom roomForMessages() {
+    MatrixState matrix = stateFrom(makeInitialSync(1, 1000));
+    return matrix.rooms.find(syncFixtureRoomID(0)).value();
+}
+
+void BM_RoomMessages(benchmark::State& state) {
+    ChatRoom room = roomForMessages();
+    const bool cached = state.range(0) == 1;
+    if (!cached)
+        room.setEvents(room.events()); // no cache: every call derives the list
+    for (auto _ : state)
+        benchmark::DoNotOptimize(room.messages().size());
+    state.SetLabel(cached ? "cached" : "first call");
+}
+BENCHMARK(BM_RoomMessages)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+//! Resident memory now, after returning freed heap pages to the system.
+double residentMiB() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Rooms arrive one reply each, as history of that size would; peak and resident figures are of
+// the whole process, so this runs alone (--benchmark_filter=BM_StateMemory) for a clean reading.
+void BM_StateMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = residentMiB();
+        MatrixState matrix;
+        for (int room = 0; room < 100; ++room)
+            matrix.apply(decodeJSON<SyncResponse>(makeRoomSync(room, 1000)));
+        benchmark::DoNotOptimize(matrix.rooms.size());
+        state.counters["peak_MiB"] = peakMiB();
+        state.counters["state_MiB"] = residentMiB() - before;
+    }
+}
+BENCHMARK(BM_StateMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

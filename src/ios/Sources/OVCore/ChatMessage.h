@@ -1,0 +1,54 @@
+#pragma once
+
+#include "JSONValue.h"
+#include "MatrixEvent.h"
+
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+//! One displayed message of a room, built from its first event and its newest valid edit.
+//! Identified by `id`; it has no equality of its own.
+struct ChatMessage {
+    //! Event id of the first event, the one that edits replace.
+    QString id;
+    QString sender;
+    //! Server time of the first event, milliseconds.
+    qint64 timestamp = 0;
+    QString body;
+    //! Event id of the newest applied edit; `id` when no edit applies.
+    QString latestID;
+    //! Server time of the newest applied edit; `timestamp` when no edit applies.
+    qint64 updatedAt = 0;
+    bool stopped = false;
+    //! Tool times per run-block index, recovered from the first version of an edited run message.
+    QMap<int, JSONObject> recoveredTiming;
+    //! The edit's "m.new_content" or the first event's content, with the first event's relation.
+    JSONObject content;
+
+    std::optional<QString> replyID() const;
+    std::optional<QString> threadID() const;
+
+    //! The content of an outgoing edit of `event`; callers add mentions and the like.
+    static JSONObject editContent(const QString& event, const QString& text);
+
+    // Run accessors (RunContent.cpp).
+    std::optional<QString> runID() const;
+    QList<JSONObject> blocks() const;
+    bool streaming() const;
+    void recoverToolTiming(const MatrixEvent& first);
+
+    // Two-party addressing.
+    std::optional<QString> redundantAssistantRecipient(const std::optional<QString>& user,
+                                                       const std::optional<QString>& peer) const;
+    QString hidingAssistantAddress(const QString& text,
+                                   const std::optional<QString>& recipient) const;
+    //! Until when a wait for a reply is shown: 30 seconds after the message, milliseconds.
+    qint64 assistantWaitDeadline() const { return timestamp + 30000; }
+};
+
+//! The id an explicit reply answers; none for thread fallbacks and edits.
+std::optional<QString> explicitReply(const JSONObject& content);
+//! "body" without the reply fallback quote of an explicit reply.
+QString replyDisplayBody(const JSONObject& content);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ChatRoom.h"
+#include "JSONValue.h"
+#include "MatrixEvent.h"
+
+#include <QList>
+
+//! The cases of a fixture file: a JSON array of objects, each with a "name".
+JSONArray fixtureCases(const QString& name);
+//! The events of a JSON array, decoded strictly (a fixture with a bad event is a bad fixture).
+QList<MatrixEvent> eventsFrom(const JSONValue& list);
+//! A room that ingested the "events" of a case.
+ChatRoom roomFrom(const JSONObject& testCase);
+//! Texts of a JSON array of strings; an absent value gives an empty set.
+QSet<QString> stringSet(const JSONValue& list);
