@@ -124,6 +124,11 @@ APIClient::performBody(ServerAddress server, QStringList path, std::optional<QSt
     co_return reply.body;
 }
 
+void APIClient::requireSuccess(const HTTPReply& reply) {
+    if (reply.status < 200 || reply.status > 299)
+        throw APIError::http(reply.status, standardReasonPhrase(reply.status));
+}
+
 void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
     std::optional<JSONObject> object;
     try {

@@ -102,6 +102,26 @@ public:
     QCoro::Task<HTTPReply> send(QNetworkRequest request, QByteArray method, QByteArray body,
                                 TransferOptions options);
 
+    //! Raw-byte transfers read no error text: a refused status is APIError::http with the
+    //! standard reason phrase.
+    static void requireSuccess(const HTTPReply& reply);
+
+    // ---- Sign-in and sign-out ----
+
+    // ---- Matrix sync, history and search ----
+
+    // ---- Matrix room actions ----
+
+    // ---- Matrix media ----
+
+    // ---- Controller reads ----
+
+    // ---- Chat context, secure input and squad deployment ----
+
+    // ---- Dashboard and team files ----
+
+    // ---- File downloads ----
+
     //! The JSON request of `perform`, before sending.
     static QNetworkRequest jsonRequest(const QUrl& url, const std::optional<QString>& token,
                                        bool hasBody, bool noStore);
