@@ -17,7 +17,8 @@ struct RecordedRequest {
     QByteArray body;
 
     std::optional<QByteArray> header(const QByteArray& name) const;
-    QByteArray path() const { return target.left(target.indexOf('?')); }
+    //! The target up to its query; the whole target when it has none.
+    QByteArray path() const { return target.split('?').first(); }
 };
 
 //! A canned answer; `hold` keeps the connection silent (for time-outs and cancellation).
