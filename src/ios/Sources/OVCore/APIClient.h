@@ -203,13 +203,16 @@ public:
         const auto parts = mediaParts(mxc);
         if (!parts)
             throw APIError::invalidAddress();
+        // Built outside co_await: GCC 12 miscompiles braced lists of literals inside one.
+        const QStringList current = QStringList{"client", "v1", "media", operation} + *parts;
+        const QStringList older = QStringList{"media", "v3", operation} + *parts;
         try {
-            co_return co_await fetch(QStringList{"client", "v1", "media", operation} + *parts);
+            co_return co_await fetch(current);
         } catch (const APIError& error) {
             if (error.kind() != APIError::Kind::Http || error.status() != 404)
                 throw;
         }
-        co_return co_await fetch(QStringList{"media", "v3", operation} + *parts);
+        co_return co_await fetch(older);
     }
 
     //! GET of "_matrix" + `path` with the session's token: raw bytes, no Accept header, a refused
