@@ -126,7 +126,9 @@ static void lists(Router& r, State& state) {
 }
 
 static const json* artifact(const json& task, const httplib::Request& req) {
-    for (const auto& a : task.value("artifacts", json::array())) {
+    if (!task.contains("artifacts") || !task["artifacts"].is_array())
+        return nullptr;
+    for (const auto& a : task["artifacts"]) {
         bool byId =
             req.has_param("artifactId") && a.value("artifactId", "") == query(req, "artifactId");
         bool byName = !req.has_param("artifactId") && a.value("name", "") == query(req, "name");

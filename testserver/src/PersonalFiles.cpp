@@ -14,7 +14,7 @@ static std::string joined(const std::vector<std::string>& parts) {
 static void checkParts(const std::vector<std::string>& parts) {
     for (const auto& p : parts)
         if (p.empty() || p == "." || p == ".." ||
-            p.find_first_of(std::string("\\\0", 2)) != std::string::npos)
+            p.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
             plainError(400, "文件路径不合法");
 }
 
