@@ -1,0 +1,25 @@
+#include "Deployment.h"
+
+#include "ControllerApi.h"
+#include "MatrixApi.h"
+
+namespace ots {
+
+static Data prepared(Data data, bool secure) {
+    data.secure = secure;
+    return data;
+}
+
+Deployment::Deployment(Fixture fixture, const Options& options)
+    : state_(prepared(std::move(fixture.data), options.certificate.has_value())),
+      server_(state_, options) {
+    Router& router = server_.router();
+    installAccountApi(router, state_);
+    installRoomApi(router, state_);
+    installMediaApi(router, state_);
+    installControllerApi(router, state_);
+}
+
+Deployment::~Deployment() = default;
+
+} // namespace ots
