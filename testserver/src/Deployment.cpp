@@ -1,6 +1,7 @@
 #include "Deployment.h"
 
 #include "ControllerApi.h"
+#include "DashboardApi.h"
 #include "MatrixApi.h"
 
 namespace ots {
@@ -18,6 +19,7 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     installRoomApi(router, state_);
     installMediaApi(router, state_);
     installControllerApi(router, state_);
+    installDashboardApi(router, state_);
 }
 
 Deployment::~Deployment() = default;
