@@ -3,6 +3,7 @@
 #include "ControllerApi.h"
 #include "DashboardApi.h"
 #include "MatrixApi.h"
+#include "ScriptedAgents.h"
 
 namespace ots {
 
@@ -20,6 +21,7 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     installMediaApi(router, state_);
     installControllerApi(router, state_);
     installDashboardApi(router, state_);
+    agents_ = std::make_unique<ScriptedAgents>(state_, std::move(fixture.agents));
 }
 
 Deployment::~Deployment() = default;
