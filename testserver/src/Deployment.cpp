@@ -4,6 +4,7 @@
 #include "DashboardApi.h"
 #include "MatrixApi.h"
 #include "ScriptedAgents.h"
+#include "TestControl.h"
 
 namespace ots {
 
@@ -21,6 +22,8 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     installMediaApi(router, state_);
     installControllerApi(router, state_);
     installDashboardApi(router, state_);
+    if (options.testControl)
+        installTestControl(router, state_, server_);
     agents_ = std::make_unique<ScriptedAgents>(state_, std::move(fixture.agents));
 }
 
