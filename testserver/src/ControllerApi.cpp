@@ -238,10 +238,13 @@ static json cancelTask(Data& d, const httplib::Request& req, const std::string& 
             record.value("task_kind", "") == "execution")
             pending |= !settled(record.value("status", ""));
     }
-    for (auto& p : list(d, "projects"))
+    for (auto& p : list(d, "projects")) {
+        if (!p.contains("workflow") || !p["workflow"].contains("nodes"))
+            continue;
         for (auto& node : p["workflow"]["nodes"])
             if (node.value("id", "") == task)
                 node["status"] = "cancelled";
+    }
     return {{"ok", true},
             {"task_id", task},
             {"status", "cancelled"},

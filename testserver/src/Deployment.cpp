@@ -1,7 +1,10 @@
 #include "Deployment.h"
 
 #include "ControllerApi.h"
+#include "DashboardApi.h"
 #include "MatrixApi.h"
+#include "ScriptedAgents.h"
+#include "TestControl.h"
 
 namespace ots {
 
@@ -18,6 +21,10 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     installRoomApi(router, state_);
     installMediaApi(router, state_);
     installControllerApi(router, state_);
+    installDashboardApi(router, state_);
+    if (options.testControl)
+        installTestControl(router, state_, server_);
+    agents_ = std::make_unique<ScriptedAgents>(state_, std::move(fixture.agents));
 }
 
 Deployment::~Deployment() = default;

@@ -7,6 +7,7 @@
 
 namespace ots {
 
+class ScriptedAgents;
 //! One running deployment: the state from the fixture, the server and every API on it.
 class Deployment {
 public:
@@ -20,6 +21,7 @@ public:
 private:
     State state_;
     Server server_;
+    std::unique_ptr<ScriptedAgents> agents_;
 };
 
 } // namespace ots

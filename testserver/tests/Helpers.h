@@ -37,7 +37,14 @@ protected:
         return r.body.value("event_id", "");
     }
     static json roomOf(const json& sync, const std::string& section, const std::string& room) {
-        return sync["rooms"][section][room];
+        return sync.value("rooms", json::object())
+            .value(section, json::object())
+            .value(room, json::object());
+    }
+    static json timelineOf(const json& sync, const std::string& room) {
+        return roomOf(sync, "join", room)
+            .value("timeline", json::object())
+            .value("events", json::array());
     }
     static std::vector<std::string> bodies(const json& events) {
         std::vector<std::string> out;

@@ -56,3 +56,29 @@ TEST(Startup, DemoDeploymentServesEveryPerson) {
         EXPECT_EQ(server.request("GET", "/api/v1/me", nullptr, token).status, 200) << user;
     }
 }
+
+TEST(Startup, DemoManagerAnswersWithARun) {
+    TestServer server(demoFixture());
+    std::string token = server.login("zhangwei", "zhangwei-demo");
+    const std::string room = "!manager-zhangwei:orvanta.local";
+    std::string since = server.sync(token)["next_batch"];
+    Reply sent = server.request("PUT", kV3 + "/rooms/" + enc(room) + "/send/m.room.message/demo-1",
+                                {{"msgtype", "m.text"}, {"body", "登录改版进展如何？"}}, token);
+    ASSERT_EQ(sent.status, 200) << sent.raw;
+    bool ended = false;
+    for (int polls = 0; polls < 20 && !ended; ++polls) {
+        json s = server.sync(token, since, 10000);
+        since = s["next_batch"];
+        json events = s.value("rooms", json::object())
+                          .value("join", json::object())
+                          .value(room, json::object())
+                          .value("timeline", json::object())
+                          .value("events", json::array());
+        for (const auto& e : events) {
+            json run = e["content"].value("org.orvanta.run", json::object());
+            for (const auto& block : run.value("blocks", json::array()))
+                ended |= block.value("type", "") == "end";
+        }
+    }
+    EXPECT_TRUE(ended) << "the Manager's run reaches its end block";
+}
