@@ -1,10 +1,14 @@
 #pragma once
 
 #include "APIError.h"
+#include "AccountSession.h"
 #include "JSONDecoding.h"
 #include "JSONValue.h"
+#include "Models.h"
 #include "NoRedirect.h"
 #include "ServerAddress.h"
+#include "TaskRecord.h"
+#include "Team.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -108,6 +112,9 @@ public:
 
     // ---- Sign-in and sign-out ----
 
+    //! The controller profile of the signed-in person.
+    QCoro::Task<Profile> me(AccountSession session, std::stop_token stop = {});
+
     // ---- Matrix sync, history and search ----
 
     // ---- Matrix room actions ----
@@ -115,6 +122,34 @@ public:
     // ---- Matrix media ----
 
     // ---- Controller reads ----
+
+    //! The generic controller read: GET below "api", "v1" with the session's token.
+    template <class T>
+    QCoro::Task<T> controller(AccountSession session, QStringList path,
+                              QMap<QString, QString> query = {}, std::stop_token stop = {}) {
+        requireSegments(path);
+        // Built before the await: GCC 12 miscompiles array temporaries inside co_await.
+        QStringList fullPath = QStringList{"api", "v1"} + path;
+        co_return co_await request<T>(session.controller(), std::move(fullPath),
+                                      session.accessToken(), QStringLiteral("GET"),
+                                      std::move(query), std::nullopt, std::move(stop));
+    }
+    QCoro::Task<ManagerList> managers(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<WorkerList> workers(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<TeamList> teams(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<TaskIndex> tasks(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<ProjectList> projects(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<Workflow> workflow(AccountSession session, Project project,
+                                   std::stop_token stop = {});
+    QCoro::Task<AttentionResponse> attention(AccountSession session, Project project,
+                                             std::stop_token stop = {});
+    //! The raw trace document of a task, read with longer bounds than other calls; `main` leaves
+    //! the project out of the path.
+    QCoro::Task<JSONValue> taskTraces(AccountSession session, BoardTask task, bool main,
+                                      std::stop_token stop = {});
+    //! Ids from servers become single path segments; an empty, "." or ".." one would address
+    //! another resource, so it is refused with APIError::invalidAddress.
+    static void requireSegments(const QStringList& components);
 
     // ---- Chat context, secure input and squad deployment ----
 
