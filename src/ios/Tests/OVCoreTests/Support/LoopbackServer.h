@@ -17,7 +17,8 @@ struct RecordedRequest {
     QByteArray body;
 
     std::optional<QByteArray> header(const QByteArray& name) const;
-    QByteArray path() const { return target.left(target.indexOf('?')); }
+    //! The target without its query (left(-1) would be empty, not the whole target).
+    QByteArray path() const { return target.split('?').first(); }
 };
 
 //! A canned answer; `hold` keeps the connection silent (for time-outs and cancellation).
