@@ -8,6 +8,7 @@
 #include "Models.h"
 #include "NoRedirect.h"
 #include "ServerAddress.h"
+#include "SyncResponse.h"
 #include "TaskRecord.h"
 #include "Team.h"
 
@@ -17,6 +18,7 @@
 #include <QNetworkRequest>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -137,9 +139,113 @@ public:
 
     // ---- Matrix sync, history and search ----
 
+    //! Kept events in server order and the token of the next page, absent when paging ends.
+    struct EventPage {
+        QList<MatrixEvent> events;
+        std::optional<QString> next;
+    };
+
+    //! The long poll: the only Matrix call that lets RateLimit through, so the loop can wait it.
+    QCoro::Task<SyncResponse> syncUpdates(AccountSession session, std::optional<QString> since,
+                                          bool wait, std::stop_token stop = {});
+    //! As `syncUpdates`, with a rate limit reported as APIError::http 429.
+    QCoro::Task<SyncResponse> sync(AccountSession session, std::optional<QString> since,
+                                   bool wait = true, std::stop_token stop = {});
+    //! One backwards page of at most 50 events from `from`.
+    QCoro::Task<MessagePage> messages(AccountSession session, QString room, QString from,
+                                      std::stop_token stop = {});
+    //! Server-side search among the room's messages; foreign or malformed hits are dropped.
+    QCoro::Task<EventPage> searchMessages(AccountSession session, QString room, QString term,
+                                          std::optional<QString> next, int limit = 50,
+                                          std::stop_token stop = {});
+    //! One backwards page of the room's group-control "steer" events.
+    QCoro::Task<EventPage> searchSupplements(AccountSession session, QString room, QString from,
+                                             std::stop_token stop = {});
+    //! The first version of an edited message; any other event is an invalid response.
+    QCoro::Task<MatrixEvent> originalMessage(AccountSession session, QString room, QString event,
+                                             std::stop_token stop = {});
+    //! The reply fallback of an assistant reminder; gives up quietly after 3.5 s, never throws
+    //! (cancellation included: the caller checks its own token).
+    QCoro::Task<std::optional<QString>> reminderPrefix(AccountSession session, QString room,
+                                                       QString event, std::stop_token stop = {});
+    QCoro::Task<QList<MatrixEvent>> roomState(AccountSession session, QString room,
+                                              std::stop_token stop = {});
+    QCoro::Task<QStringList> joinedRooms(AccountSession session, std::stop_token stop = {});
+    //! The own avatar's media URI; none when the server has no avatar (404).
+    QCoro::Task<std::optional<QString>> profileAvatar(AccountSession session,
+                                                      std::stop_token stop = {});
+
     // ---- Matrix room actions ----
 
+    //! An "m.room.message" under the caller's transaction id, so a retry is the same request.
+    //! Returns the event id.
+    QCoro::Task<QString> send(AccountSession session, QString room, QString body,
+                              QString transactionID, std::optional<QString> mention = {},
+                              JSONObject extra = {}, std::stop_token stop = {});
+    //! A "com.orvanta.group_control" event under "orvanta_group_" and the content's own
+    //! transaction id, the form its echo is recognised by. Returns the event id.
+    QCoro::Task<QString> sendGroupControl(AccountSession session, QString room,
+                                          QString transactionID, JSONObject content,
+                                          std::stop_token stop = {});
+    QCoro::Task<> groupControl(AccountSession session, QString room, QString transactionID,
+                               JSONObject content, std::stop_token stop = {});
+    //! Joining a room id checks that the server joined that very room.
+    QCoro::Task<> join(AccountSession session, QString room, std::stop_token stop = {});
+    QCoro::Task<> rejectInvite(AccountSession session, QString room, std::stop_token stop = {});
+    //! A private room with `userID` invited and marked direct; returns its id.
+    QCoro::Task<QString> createDirectRoom(AccountSession session, QString userID,
+                                          std::stop_token stop = {});
+    //! Replaces the whole "m.direct" map: the caller passes every entry.
+    QCoro::Task<> setDirectRooms(AccountSession session, QMap<QString, QStringList> rooms,
+                                 std::stop_token stop = {});
+    QCoro::Task<> redact(AccountSession session, QString room, QString event, QString transactionID,
+                         std::stop_token stop = {});
+    //! Moves the fully-read marker to `event` and the read receipt to `receipt` in one request.
+    QCoro::Task<> markRead(AccountSession session, QString room, QString event, QString receipt,
+                           std::stop_token stop = {});
+    QCoro::Task<> markRead(AccountSession session, QString room, QString event,
+                           std::stop_token stop = {});
+
     // ---- Matrix media ----
+
+    //! Uploads bytes under their file name; `progress` gets whole percentages on the main thread.
+    //! Returns the checked media URI.
+    QCoro::Task<QString> upload(AccountSession session, QString name, QByteArray data, QString mime,
+                                NoRedirect::Progress progress = {}, std::stop_token stop = {});
+    QCoro::Task<QByteArray> download(AccountSession session, QString mxc,
+                                     std::stop_token stop = {});
+    //! Scaled by the server to fit 400 x 320.
+    QCoro::Task<QByteArray> thumbnail(AccountSession session, QString mxc,
+                                      std::stop_token stop = {});
+
+    //! [server name, media id] of "mxc://server/id" when both are safe single path components.
+    static std::optional<QStringList> mediaParts(const QString& mxc);
+
+    //! Runs `fetch` on the authenticated media path, then on the older one after a 404.
+    //! Throws APIError::invalidAddress for an unusable URI before fetching anything.
+    template <class T>
+    static QCoro::Task<T> media(QString mxc, QString operation,
+                                std::function<QCoro::Task<T>(QStringList)> fetch) {
+        const auto parts = mediaParts(mxc);
+        if (!parts)
+            throw APIError::invalidAddress();
+        // Built outside co_await: GCC 12 miscompiles braced lists of literals inside one.
+        const QStringList current = QStringList{"client", "v1", "media", operation} + *parts;
+        const QStringList older = QStringList{"media", "v3", operation} + *parts;
+        try {
+            co_return co_await fetch(current);
+        } catch (const APIError& error) {
+            if (error.kind() != APIError::Kind::Http || error.status() != 404)
+                throw;
+        }
+        co_return co_await fetch(older);
+    }
+
+    //! GET of "_matrix" + `path` with the session's token: raw bytes, no Accept header, a refused
+    //! status as APIError::http with the standard phrase.
+    QCoro::Task<QByteArray> mediaBytes(AccountSession session, QStringList path,
+                                       QMap<QString, QString> query = {},
+                                       std::stop_token stop = {});
 
     // ---- Controller reads ----
 

@@ -17,7 +17,7 @@ struct RecordedRequest {
     QByteArray body;
 
     std::optional<QByteArray> header(const QByteArray& name) const;
-    //! The target without its query (left(-1) would be empty, not the whole target).
+    //! The target up to its query; the whole target when it has none.
     QByteArray path() const { return target.split('?').first(); }
 };
 
