@@ -3,6 +3,7 @@
 #include "APIError.h"
 #include "AccountSession.h"
 #include "Dashboard.h"
+#include "FileDownload.h"
 #include "JSONDecoding.h"
 #include "JSONValue.h"
 #include "Models.h"
@@ -321,6 +322,16 @@ public:
     static void requireDashboardSuccess(const HTTPReply& reply);
 
     // ---- File downloads ----
+
+    //! A preview copy of a personal file, task artifact or Matrix media item.
+    QCoro::Task<std::shared_ptr<FileDownload>> localFile(AccountSession session, WorkspaceFile file,
+                                                         std::stop_token stop = {});
+    //! A preview copy of a team file, fetched with the dashboard cookie.
+    QCoro::Task<std::shared_ptr<FileDownload>> localFile(AccountSession session, TeamFile file,
+                                                         std::stop_token stop = {});
+    //! One download into a copy; only status 200 is accepted.
+    QCoro::Task<std::shared_ptr<FileDownload>> downloadFile(QNetworkRequest request, QString name,
+                                                            std::stop_token stop = {});
 
     //! The JSON request of `perform`, before sending.
     static QNetworkRequest jsonRequest(const QUrl& url, const std::optional<QString>& token,
