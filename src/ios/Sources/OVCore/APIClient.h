@@ -2,11 +2,16 @@
 
 #include "APIError.h"
 #include "AccountSession.h"
+#include "Dashboard.h"
+#include "FileDownload.h"
 #include "JSONDecoding.h"
 #include "JSONValue.h"
+#include "Models.h"
 #include "NoRedirect.h"
 #include "ServerAddress.h"
 #include "SyncResponse.h"
+#include "TaskRecord.h"
+#include "Team.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -110,6 +115,28 @@ public:
     static void requireSuccess(const HTTPReply& reply);
 
     // ---- Sign-in and sign-out ----
+
+    //! The controller refused the freshly issued Matrix token; shown by the text of `cause`.
+    struct ControllerLoginError : std::exception {
+        std::exception_ptr cause;
+        [[noreturn]] void rethrowCause() const { std::rethrow_exception(cause); }
+        const char* what() const noexcept override { return "controller refused the sign-in"; }
+    };
+
+    //! Matrix password login confirmed by the controller; a refused token is signed out again.
+    QCoro::Task<AccountSession> loginHuman(ServerAddress matrix, ServerAddress controller,
+                                           QString username, QString password,
+                                           std::stop_token stop = {});
+    //! `loginHuman` with the controller's refusal thrown as its cause.
+    QCoro::Task<AccountSession> login(ServerAddress matrix, ServerAddress controller,
+                                      QString username, QString password,
+                                      std::stop_token stop = {});
+    //! The controller profile of the signed-in person.
+    QCoro::Task<Profile> me(AccountSession session, std::stop_token stop = {});
+    //! Signs out of the dashboard (never failing), then of the homeserver.
+    QCoro::Task<> logout(AccountSession session, std::stop_token stop = {});
+    //! The Matrix logout of one token; a rate limit arrives as APIError::http 429.
+    QCoro::Task<> logoutToken(ServerAddress matrix, QString token, std::stop_token stop = {});
 
     // ---- Matrix sync, history and search ----
 
@@ -223,11 +250,88 @@ public:
 
     // ---- Controller reads ----
 
+    //! The generic controller read: GET below "api", "v1" with the session's token.
+    template <class T>
+    QCoro::Task<T> controller(AccountSession session, QStringList path,
+                              QMap<QString, QString> query = {}, std::stop_token stop = {}) {
+        requireSegments(path);
+        // Built before the await: GCC 12 miscompiles array temporaries inside co_await.
+        QStringList fullPath = QStringList{"api", "v1"} + path;
+        co_return co_await request<T>(session.controller(), std::move(fullPath),
+                                      session.accessToken(), QStringLiteral("GET"),
+                                      std::move(query), std::nullopt, std::move(stop));
+    }
+    QCoro::Task<ManagerList> managers(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<WorkerList> workers(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<TeamList> teams(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<TaskIndex> tasks(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<ProjectList> projects(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<Workflow> workflow(AccountSession session, Project project,
+                                   std::stop_token stop = {});
+    QCoro::Task<AttentionResponse> attention(AccountSession session, Project project,
+                                             std::stop_token stop = {});
+    //! The raw trace document of a task, read with longer bounds than other calls; `main` leaves
+    //! the project out of the path.
+    QCoro::Task<JSONValue> taskTraces(AccountSession session, BoardTask task, bool main,
+                                      std::stop_token stop = {});
+    //! Ids from servers become single path segments; an empty, "." or ".." one would address
+    //! another resource, so it is refused with APIError::invalidAddress.
+    static void requireSegments(const QStringList& components);
+
     // ---- Chat context, secure input and squad deployment ----
 
     // ---- Dashboard and team files ----
 
+    //! A dashboard request with the session's cookie; no cookie store or cache is involved.
+    //! Throws APIError::invalidAddress for an invalid route component and APIError::http 401
+    //! "Dashboard" without a dashboard access (but for the sign-in route).
+    static QNetworkRequest dashboardURLRequest(const AccountSession& session, QStringList route,
+                                               QMap<QString, QString> query = {});
+    //! A copy of the session holding a new dashboard access, checked against the account and its
+    //! controller profile; a rejected dashboard session is signed out again.
+    QCoro::Task<AccountSession> connectDashboard(AccountSession session, QString password,
+                                                 std::stop_token stop = {});
+    //! Best effort; never fails.
+    QCoro::Task<> logoutDashboard(AccountSession session, std::stop_token stop = {});
+    QCoro::Task<QByteArray> dashboardAvatar(AccountSession session, QString name, bool agent,
+                                            std::stop_token stop = {});
+    QCoro::Task<QList<TeamFile>> teamFiles(AccountSession session, Team team, QStringList folder,
+                                           std::stop_token stop = {});
+    QCoro::Task<QByteArray> teamData(AccountSession session, TeamFile file,
+                                     std::stop_token stop = {});
+    //! Stores the bytes under a fresh "<UUID>-" name; an existing file is never replaced.
+    QCoro::Task<WorkspaceFile> saveToPersonal(AccountSession session, QString human,
+                                              SaveDirectory directory, QString name,
+                                              QByteArray data, QString mime,
+                                              std::stop_token stop = {});
+    QCoro::Task<TeamFile> saveToTeam(AccountSession session, Team team, QString human,
+                                     SaveDirectory directory, QString name, QByteArray data,
+                                     QString mime, std::stop_token stop = {});
+    //! A raw-bytes transfer below "_matrix" (`matrix`) or "api", "v1": GET without data, else
+    //! POST to the homeserver or PUT to the controller.
+    QCoro::Task<QByteArray> bytes(AccountSession session, QStringList path,
+                                  QMap<QString, QString> query, bool matrix,
+                                  std::optional<QByteArray> data, QString mime, bool createOnly,
+                                  std::stop_token stop = {});
+    //! The fetch of one team file, shared by the byte read and the preview copy.
+    static QNetworkRequest teamFileRequest(const AccountSession& session, const TeamFile& file);
+    //! Path components of raw transfers: not empty, not "." or "..", no "/".
+    static void requirePlainComponents(const QStringList& components);
+    //! The dashboard reply check: 2xx passes; otherwise APIError::http with the body's "error"
+    //! text or "Dashboard".
+    static void requireDashboardSuccess(const HTTPReply& reply);
+
     // ---- File downloads ----
+
+    //! A preview copy of a personal file, task artifact or Matrix media item.
+    QCoro::Task<std::shared_ptr<FileDownload>> localFile(AccountSession session, WorkspaceFile file,
+                                                         std::stop_token stop = {});
+    //! A preview copy of a team file, fetched with the dashboard cookie.
+    QCoro::Task<std::shared_ptr<FileDownload>> localFile(AccountSession session, TeamFile file,
+                                                         std::stop_token stop = {});
+    //! One download into a copy; only status 200 is accepted.
+    QCoro::Task<std::shared_ptr<FileDownload>> downloadFile(QNetworkRequest request, QString name,
+                                                            std::stop_token stop = {});
 
     //! The JSON request of `perform`, before sending.
     static QNetworkRequest jsonRequest(const QUrl& url, const std::optional<QString>& token,

@@ -2,6 +2,7 @@
 
 #include "JSONValue.h"
 #include "MatrixEvent.h"
+#include "RunProcess.h"
 
 #include <QMap>
 #include <QString>
@@ -38,6 +39,22 @@ struct ChatMessage {
     QList<JSONObject> blocks() const;
     bool streaming() const;
     void recoverToolTiming(const MatrixEvent& first);
+    //! "com.orvanta.execution" when it is an object.
+    std::optional<JSONObject> execution() const;
+    //! The agent's final answer of a run (not streaming, not a preview, real text).
+    bool finalAnswer() const;
+    //! A finished plain-text reply of a run to a task or chat request.
+    bool publishedRunReply() const;
+    //! The coordination notice by which an agent's digest wakes the assistant.
+    bool assistantWake() const;
+    //! The task id an assignment or task-status notice names.
+    std::optional<QString> assignment() const;
+    //! The run blocks cut into standalone blocks and processes of thinking and tool steps.
+    QList<RunSegment> segments() const;
+
+    //! The "com.orvanta.answer" of this message when it is `user`'s answer to the request.
+    std::optional<JSONObject> submittedAnswer(const QString& user, const QString& request,
+                                              const QString& event, const QString& agent) const;
 
     // Two-party addressing.
     std::optional<QString> redundantAssistantRecipient(const std::optional<QString>& user,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ChatMessage.h"
+#include "ConversationRow.h"
+#include "Execution.h"
 #include "JSONValue.h"
 #include "MatrixEvent.h"
 #include "MessageReader.h"
@@ -20,6 +22,28 @@
 //! from which its displayed messages are derived. A plain value, mutated in place by its holder.
 class ChatRoom {
 public:
+    //! One agent turn: the agent, the run id and the thread root (absent in the main timeline).
+    struct RunKey {
+        QString sender;
+        QString run;
+        std::optional<QString> thread;
+
+        bool operator==(const RunKey&) const = default;
+        friend size_t qHash(const RunKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.sender, key.run, key.thread.value_or(QString()),
+                              key.thread.has_value());
+        }
+    };
+
+    //! The person's stop of an execution: none pending, waiting for the agent, or rejected.
+    enum class StopRequest { None, Waiting, Rejected };
+
+    //! The shown messages, oldest first, and for each merged message the ids it stands for.
+    struct VisibleMessages {
+        QList<ChatMessage> messages;
+        QHash<QString, QSet<QString>> sources;
+    };
+
     explicit ChatRoom(QString id, const std::optional<QString>& name = std::nullopt);
 
     QString id;
@@ -69,6 +93,33 @@ public:
     //! Replaced ids whose first version is not loaded, ascending.
     QStringList missingEditRoots() const;
 
+    // Visible messages (ChatRoomVisible.cpp).
+    //! Bookkeeping messages hidden, one message per execution and answer, answer segments
+    //! merged; with `mergeTools` also one message per tool call and no bare completed ends.
+    VisibleMessages visibleMessages(bool mergeTools) const;
+    QList<ChatMessage> timeline() const;
+    std::optional<ChatMessage> lastDisplayMessage() const;
+
+    // Conversation rows (ChatRoomConversation.cpp).
+    //! Each agent turn folded into one process row. Requests are read only from `agents`.
+    QList<ConversationRow> conversation(const QSet<QString>& agents,
+                                        const std::optional<QString>& thread = std::nullopt) const;
+
+    // Executions and their control (ChatRoomExecutions.cpp).
+    //! The current execution of each agent that `user` may control, by agent id.
+    QList<Execution> latestExecutions(const QString& user, const QSet<QString>& agents) const;
+    //! Those of `latestExecutions` that are running.
+    QList<Execution> executions(const QString& user, const QSet<QString>& agents) const;
+    StopRequest stopRequest(const Execution& execution, const QString& user,
+                            const std::optional<QString>& pendingID) const;
+    //! The execution a composed message addresses.
+    std::optional<Execution> controlTarget(const QList<Execution>& executions,
+                                           const std::optional<QString>& mention,
+                                           const std::optional<QString>& reply, bool single) const;
+    //! Whether a message may wait behind `execution` (a two-person, unencrypted room).
+    bool canQueue(const Execution& execution, const QString& user,
+                  const std::optional<QString>& assistant) const;
+
     // Ingestion (ChatRoomIngestion.cpp).
     void ingest(const QList<MatrixEvent>& events);
     void ingestRoomState(const QList<MatrixEvent>& events);
@@ -83,6 +134,8 @@ public:
     // Reading position (ChatRoomReading.cpp).
     std::optional<QString> latestEventID() const;
     std::optional<QString> receiptEventID() const;
+    //! The id of the first conversation row after the fully-read marker's row.
+    std::optional<QString> firstUnreadRow(const QSet<QString>& agents) const;
     QList<ChatMessage> reminders(const QString& user) const;
     std::optional<QString> latestMention(const QString& user) const;
     qint64 lastActivity() const;
@@ -106,6 +159,9 @@ private:
         QString run;
     };
 
+    bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
+                             const QString& user) const;
+    bool rejected(const QString& request, const Execution& execution) const;
     QSet<QString> removedIDs() const;
     QList<ChatMessage> deriveMessages() const;
     QHash<QString, QSet<QString>> missingOriginals() const;

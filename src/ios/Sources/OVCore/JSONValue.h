@@ -72,6 +72,9 @@ public:
     static JSONValue decode(const QByteArray& json);
     //! Compact JSON text; integral numbers are written without a fraction. Throws EncodingError.
     QByteArray encode() const;
+    //! Readable text for run and trace views: a string unchanged, anything else as indented JSON
+    //! with sorted keys and unescaped slashes; empty when it cannot be written.
+    QString display() const;
 
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 

@@ -2,6 +2,14 @@
 
 #include "ChatMessage.h"
 #include "JSONContent.h"
+#include "MessageAttachment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -45,7 +53,106 @@ std::optional<JSONObject> timingFrom(const JSONObject& earlier, qint64 sent, qin
     return std::nullopt;
 }
 
+bool isTextBlock(const JSONObject& block) {
+    return content::string(block, u"type"_s) == QStringLiteral("text");
+}
+
+//! A text block that is finished and holds more than white space.
+bool isFinishedText(const JSONObject& block) {
+    return isTextBlock(block) && !content::isTrue(block, u"isStreaming"_s) &&
+           content::hasText(content::string(block, u"text"_s).value_or(QString()));
+}
+
+bool startsWithReplyTransaction(const JSONObject& content) {
+    const auto txn = content::string(content, u"org.orvanta.reply_txn"_s);
+    return txn && (txn->startsWith(u"task-reply:"_s) || txn->startsWith(u"matrix-reply:"_s));
+}
+
+QJsonValue toQt(const JSONValue& value) {
+    switch (value.kind()) {
+    case JSONValue::Kind::String:
+        return *value.string();
+    case JSONValue::Kind::Number:
+        return *value.number();
+    case JSONValue::Kind::Bool:
+        return *value.boolean();
+    case JSONValue::Kind::Object: {
+        QJsonObject object;
+        for (auto it = value.object()->cbegin(); it != value.object()->cend(); ++it)
+            object.insert(it.key(), toQt(it.value()));
+        return object;
+    }
+    case JSONValue::Kind::Array: {
+        QJsonArray array;
+        for (const auto& element : *value.array())
+            array.append(toQt(element));
+        return array;
+    }
+    case JSONValue::Kind::Null:
+        break;
+    }
+    return QJsonValue::Null;
+}
+
+const QString kRawEnds[] = {u"completed"_s, u"quiet"_s, u"cancelled"_s, u"failed"_s};
+
 } // namespace
+
+QString rawValue(RunEnd end) {
+    return kRawEnds[int(end)];
+}
+
+std::optional<RunEnd> runEndFromRawValue(const QString& raw) {
+    for (int i = 0; i < 4; ++i) {
+        if (kRawEnds[i] == raw)
+            return RunEnd(i);
+    }
+    return std::nullopt;
+}
+
+QString runEndStatus(RunEnd end) {
+    switch (end) {
+    case RunEnd::Cancelled:
+        return u"stopped"_s;
+    case RunEnd::Failed:
+        return u"failed"_s;
+    default:
+        return u"completed"_s;
+    }
+}
+
+std::optional<RunEnd> runEndOf(const JSONObject& block) {
+    if (block.isEmpty())
+        return std::nullopt;
+    const auto type = content::string(block, u"type"_s);
+    if (type != QStringLiteral("end") && type != QStringLiteral("error"))
+        return std::nullopt;
+    std::optional<QString> kind;
+    if (block.contains(u"kind"_s)) {
+        kind = content::string(block, u"kind"_s);
+    } else if (const auto* payload = content::object(block, u"payload"_s)) {
+        kind = content::string(*payload, u"kind"_s);
+    }
+    if (!kind || (type == QStringLiteral("error") && *kind == QStringLiteral("completed")))
+        return std::nullopt;
+    return runEndFromRawValue(*kind);
+}
+
+QString JSONValue::display() const {
+    if (const auto text = string())
+        return *text;
+    if (kind() != Kind::Object && kind() != Kind::Array) {
+        try {
+            return QString::fromUtf8(encode());
+        } catch (const EncodingError&) {
+            return QString();
+        }
+    }
+    const QJsonValue qt = toQt(*this);
+    const QJsonDocument document =
+        qt.isObject() ? QJsonDocument(qt.toObject()) : QJsonDocument(qt.toArray());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
+}
 
 std::optional<QString> runIDOf(const JSONObject& content) {
     if (const auto* run = content::object(content, kRun)) {
@@ -119,4 +226,75 @@ void ChatMessage::recoverToolTiming(const MatrixEvent& first) {
         if (auto timing = timingFrom(*earlier, timestamp, updatedAt))
             recoveredTiming.insert(i, *timing);
     }
+}
+
+std::optional<JSONObject> ChatMessage::execution() const {
+    if (const auto* object = content::object(content, u"com.orvanta.execution"_s))
+        return *object;
+    return std::nullopt;
+}
+
+bool ChatMessage::finalAnswer() const {
+    if (streaming() || content::isTrue(content, u"org.orvanta.answer_preview"_s))
+        return false;
+    const auto list = blocks();
+    if (content::isTrue(content, u"org.orvanta.progress_only"_s)) {
+        if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text"))
+            return false;
+        const auto txn = content::string(content, u"org.orvanta.reply_txn"_s);
+        if (replyID() && txn && txn->startsWith(u"matrix-reply:"_s))
+            return true;
+        return std::any_of(list.cbegin(), list.cend(), isFinishedText);
+    }
+    if (body.isEmpty())
+        return false;
+    return list.isEmpty() || std::any_of(list.cbegin(), list.cend(),
+                                         [](const JSONObject& block) { return !runEndOf(block); });
+}
+
+bool ChatMessage::publishedRunReply() const {
+    if (!startsWithReplyTransaction(content) || !finalAnswer() || stopped || body.isEmpty() ||
+        attachmentName(*this) || execution() ||
+        content::string(content, u"msgtype"_s) != QStringLiteral("m.text") ||
+        content.contains(u"org.orvanta.approval"_s))
+        return false;
+    const auto list = blocks();
+    return std::all_of(list.cbegin(), list.cend(), [](const JSONObject& block) {
+        const auto end = runEndOf(block);
+        return isTextBlock(block) || (end && endsCompleted(*end));
+    });
+}
+
+bool ChatMessage::assistantWake() const {
+    if (content::string(content, u"msgtype"_s) != QStringLiteral("m.notice"))
+        return false;
+    const auto* coordination = content::object(content, u"org.orvanta.coordination"_s);
+    const auto* meta = content::isNonEmptyObject(coordination)
+                           ? content::object(*coordination, u"channel_meta"_s)
+                           : nullptr;
+    if (!meta || content::string(*meta, u"sender_id"_s) != sender ||
+        content::string(*meta, u"agent_matrix_user_id"_s) != sender)
+        return false;
+    const auto* kind = content::object(*meta, u"teamtarnwick_coordination"_s);
+    return kind && content::string(*kind, u"kind"_s) == QStringLiteral("assistant_digest");
+}
+
+std::optional<QString> ChatMessage::assignment() const {
+    static const QRegularExpression mentions(u"^(?:@\\S+\\s+)+"_s,
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression status(
+        u"^TASK_(COMPLETED|ASSIGNED|REVISION_NEEDED|BLOCKED|INTERRUPTED):\\s*"_s,
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression word(u"^\\S+"_s,
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    const QString text = QString(body).remove(mentions);
+    if (const auto match = status.match(text); match.hasMatch()) {
+        const auto id = word.match(text.mid(match.capturedEnd()));
+        return id.hasMatch() ? std::optional<QString>(id.captured()) : std::nullopt;
+    }
+    const QStringList pieces = text.split(u"**"_s);
+    if (pieces.size() >= 3 && pieces[0] == QStringLiteral("You are assigned task ") &&
+        pieces[2].startsWith(u':'))
+        return pieces[1];
+    return std::nullopt;
 }

@@ -12,3 +12,17 @@ std::optional<QString> runIDOf(const JSONObject& content);
 
 //! The object blocks of a run content of version "1"; empty for any other content.
 QList<JSONObject> runBlocksOf(const JSONObject& content);
+
+//! How an agent run ended, read from an "end" or "error" block.
+enum class RunEnd { Completed, Quiet, Cancelled, Failed };
+
+QString rawValue(RunEnd end);
+std::optional<RunEnd> runEndFromRawValue(const QString& raw);
+//! "completed" for completed and quiet ends, "stopped" for cancelled, "failed" for failed.
+QString runEndStatus(RunEnd end);
+//! The end a block reports; none for every block that is no end.
+std::optional<RunEnd> runEndOf(const JSONObject& block);
+//! A completed or quiet end: the run finished normally.
+inline bool endsCompleted(RunEnd end) {
+    return end == RunEnd::Completed || end == RunEnd::Quiet;
+}

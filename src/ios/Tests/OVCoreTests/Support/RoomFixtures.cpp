@@ -21,3 +21,28 @@ QSet<QString> stringSet(const JSONValue& list) {
     const auto texts = list.strings();
     return QSet<QString>(texts.cbegin(), texts.cend());
 }
+
+namespace {
+
+JSONValue fullEvent(const JSONObject& entry) {
+    if (entry.contains("event"))
+        return entry.value("event");
+    return JSONObject{{"event_id", entry.value("id")},
+                      {"sender", entry.value("from")},
+                      {"type", entry.value("type").string().value_or("m.room.message")},
+                      {"origin_server_ts", entry.value("ts")},
+                      {"content", entry.value("content")}};
+}
+
+} // namespace
+
+ChatRoom roomFromMessages(const JSONObject& testCase) {
+    ChatRoom room(testCase.value("room").string().value_or(QStringLiteral("!room:x")));
+    JSONArray events;
+    for (const auto& entry : *testCase.value("messages").array())
+        events.append(fullEvent(*entry.object()));
+    room.ingest(eventsFrom(JSONValue(events)));
+    for (const auto& member : testCase.value("members").strings())
+        room.members.insert(member, member);
+    return room;
+}

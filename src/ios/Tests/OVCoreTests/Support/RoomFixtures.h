@@ -14,3 +14,7 @@ QList<MatrixEvent> eventsFrom(const JSONValue& list);
 ChatRoom roomFrom(const JSONObject& testCase);
 //! Texts of a JSON array of strings; an absent value gives an empty set.
 QSet<QString> stringSet(const JSONValue& list);
+
+//! A room of a case written in short form: "members" (user ids) and "messages", each
+//! {"id", "from", "ts", "content"} or, for any other event, {"event": <the full event>}.
+ChatRoom roomFromMessages(const JSONObject& testCase);

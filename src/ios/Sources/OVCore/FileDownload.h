@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class APIClient;
+
+//! A failing file-system step of a preview copy.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString& description)
+        : std::runtime_error(description.toStdString()), m_description(description) {}
+    const QString& description() const { return m_description; }
+
+private:
+    QString m_description;
+};
+
+//! One preview copy: a file alone in a UUID-named folder under the preview folder. The folder is
+//! removed when the object goes, so holders keep it as long as the file is shown or shared.
+class FileDownload {
+public:
+    //! A copy of bytes already in memory. Throws APIError::invalidAddress for an unsafe name.
+    static std::shared_ptr<FileDownload> previewing(const QByteArray& data, const QString& name);
+
+    ~FileDownload();
+    FileDownload(const FileDownload&) = delete;
+    FileDownload& operator=(const FileDownload&) = delete;
+
+    const QString& path() const { return m_path; }
+    qint64 size() const { return m_size; }
+
+    //! "OrvantaFilePreviews" in the user's own cache folder, not in the shared temporary folder
+    //! where another user could plant a link. Created owner-only on first use.
+    static QString previewDirectory();
+
+private:
+    friend class APIClient;
+    using Writer = std::function<void(const QString& path)>;
+
+    FileDownload(QString path, qint64 size) : m_path(std::move(path)), m_size(size) {}
+    //! The one place that makes a copy; a failing writer leaves no folder behind.
+    static std::shared_ptr<FileDownload> make(const QString& name, qint64 size,
+                                              const Writer& write);
+    //! Moves a received file into its copy.
+    static std::shared_ptr<FileDownload> fromTemporary(const QString& temporary,
+                                                       const QString& name);
+    //! The preview folder, created and checked: a real directory owned by this user, mode 0700.
+    static QString ensurePreviewDirectory();
+
+    QString m_path;
+    qint64 m_size;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+class FileDownloadTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void copiesLiveInTheirOwnFolders();
+    void refusesUnsafeNames_data();
+    void refusesUnsafeNames();
+    void downloadsAcceptOnly200_data();
+    void downloadsAcceptOnly200();
+    void matrixMediaFallsBackToTheOlderPath();
+    void refusesALinkedPreviewFolder();
+};

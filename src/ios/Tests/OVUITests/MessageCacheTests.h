@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class MessageCacheTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void namesFilesByAccountAndRoomDigest_data();
+    void namesFilesByAccountAndRoomDigest();
+    void foldersAndFilesAreOwnerOnly();
+    void keepsTheNewestMessages_data();
+    void keepsTheNewestMessages();
+    void keepsEditsOfKeptMessagesAndEveryRedaction();
+    void roomWithoutCachedPartLosesItsFile_data();
+    void roomWithoutCachedPartLosesItsFile();
+    void writesTheEventsCacheForm();
+    void readRestoresWhatWasWritten();
+    void readDeletesForeignStaleAndBrokenFiles();
+    void writeReplacesTheFileWhole();
+    void leftoverTemporaryFileLeavesThePreviousHistory();
+    void trimCutsToTheCachedPart();
+    void trimKeepsARoomWithoutCachedPart();
+    void restoreNeedsTheLatestEvent_data();
+    void restoreNeedsTheLatestEvent();
+    void restoreKeepsTheSyncedEntries();
+    void removeDeletesARoomOrAnAccount();
+    void clearDeletesEverything();
+};

@@ -1,0 +1,167 @@
+#include "ScriptedAgents.h"
+
+#include "Rooms.h"
+
+#include <regex>
+
+namespace ots {
+
+ScriptedAgents::ScriptedAgents(State& state, std::vector<AgentRule> rules)
+    : state_(state), rules_(std::move(rules)) {
+    thread_ = std::thread([this] { loop(); });
+    state_.setListener([this](const std::vector<NewEvent>& events) { observe(events); });
+}
+
+ScriptedAgents::~ScriptedAgents() {
+    state_.setListener(nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
+    std::vector<std::pair<json, std::string>> messages;
+    state_.with([&](Data& d) {
+        for (const auto& e : events) {
+            const StoredEvent& stored = d.rooms.at(e.room).events[e.index];
+            if (stored.type() == "m.room.message" && !stored.isState())
+                messages.push_back({stored.event, e.room});
+        }
+    });
+    for (const auto& [event, room] : messages) {
+        std::set<std::string> answered;
+        for (size_t i = 0; i < rules_.size(); ++i) {
+            const AgentRule& rule = rules_[i];
+            if (rule.room != room || rule.from != event.value("sender", "") ||
+                rule.agent == rule.from || answered.count(rule.agent))
+                continue;
+            std::string body = event["content"].value("body", "");
+            if (rule.match && !std::regex_search(body, std::regex(*rule.match)))
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                if (rule.once && !spent_.insert(i).second)
+                    continue;
+            }
+            answered.insert(rule.agent);
+            trigger(rule, event, room);
+        }
+    }
+}
+
+void ScriptedAgents::trigger(const AgentRule& rule, const json& event, const std::string& room) {
+    auto run = std::make_shared<Run>();
+    run->rule = &rule;
+    run->vars = {{"run_id", "run-" + randomHex(8)},
+                 {"trigger_event_id", event.value("event_id", "")},
+                 {"trigger_body", event["content"].value("body", "")},
+                 {"trigger_sender", event.value("sender", "")},
+                 {"room_id", room},
+                 {"agent", rule.agent}};
+    schedule(run);
+}
+
+void ScriptedAgents::schedule(std::shared_ptr<Run> run) {
+    if (run->next >= run->rule->posts.size())
+        return;
+    const json& post = run->rule->posts[run->next];
+    auto delay = std::chrono::milliseconds(post.value("after_ms", 0));
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::chrono::steady_clock::now() + delay, std::move(run)});
+    }
+    wake_.notify_all();
+}
+
+void ScriptedAgents::loop() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (queue_.empty()) {
+            wake_.wait(lock);
+            continue;
+        }
+        auto soonest = std::min_element(queue_.begin(), queue_.end(),
+                                        [](const Due& a, const Due& b) { return a.at < b.at; });
+        if (soonest->at > std::chrono::steady_clock::now()) {
+            wake_.wait_until(lock, soonest->at);
+            continue;
+        }
+        std::shared_ptr<Run> run = soonest->run;
+        queue_.erase(soonest);
+        lock.unlock();
+        post(*run);
+        schedule(run);
+        lock.lock();
+    }
+}
+
+void ScriptedAgents::post(Run& run) {
+    const json& post = run.rule->posts[run.next++];
+    json event{{"type", post.value("type", "m.room.message")},
+               {"content", expand(post["content"], run)}};
+    if (post.contains("state_key"))
+        event["state_key"] = post["state_key"];
+    try {
+        std::string id = state_.with([&](Data& d) {
+            Room& room = roomOrThrow(d, run.rule->room);
+            return sendChecked(d, room, run.rule->agent, event).id();
+        });
+        run.posted.push_back(id);
+    } catch (const ApiError&) {
+        // The agent lost its place in the room; the rest of this run is dropped.
+        run.next = run.rule->posts.size();
+    }
+}
+
+json ScriptedAgents::expand(const json& value, const Run& run) const {
+    if (value.is_object()) {
+        json out = json::object();
+        for (const auto& [key, item] : value.items())
+            out[substitute(key, run)] = expand(item, run);
+        return out;
+    }
+    if (value.is_array()) {
+        json out = json::array();
+        for (const auto& item : value)
+            out.push_back(expand(item, run));
+        return out;
+    }
+    if (!value.is_string())
+        return value;
+    static const std::regex clock(R"(^\{\{now_ms(?:([+-])(\d+))?\}\}$)");
+    std::smatch m;
+    const std::string& text = value.get_ref<const std::string&>();
+    if (std::regex_match(text, m, clock)) {
+        int64_t offset = m[2].matched ? std::stoll(m[2].str()) : 0;
+        return nowMs() + (m[1].str() == "-" ? -offset : offset);
+    }
+    return substitute(text, run);
+}
+
+std::string ScriptedAgents::substitute(const std::string& text, const Run& run) const {
+    static const std::regex placeholder(R"(\{\{([a-z_]+)(?::(\d+))?([+-]\d+)?\}\})");
+    std::string out;
+    auto begin = std::sregex_iterator(text.begin(), text.end(), placeholder);
+    size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        out += text.substr(last, static_cast<size_t>(m.position()) - last);
+        last = static_cast<size_t>(m.position() + m.length());
+        std::string name = m[1].str();
+        if (name == "event" && m[2].matched) {
+            size_t index = std::stoul(m[2].str());
+            out += index < run.posted.size() ? run.posted[index] : "";
+        } else if (name == "now_ms") {
+            out += std::to_string(nowMs() + (m[3].matched ? std::stoll(m[3].str()) : 0));
+        } else {
+            auto var = run.vars.find(name);
+            out += var == run.vars.end() ? m.str() : var->second;
+        }
+    }
+    return out + text.substr(last);
+}
+
+} // namespace ots

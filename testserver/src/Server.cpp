@@ -1,0 +1,167 @@
+#include "Server.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace ots {
+
+static constexpr size_t kThreads = 512;
+static constexpr int kBacklog = 1024;
+
+Server::Server(State& state, const Options& options) : state_(state), options_(options) {
+    if (options.certificate) {
+        auto tls = std::make_unique<httplib::SSLServer>(options.certificate->c_str(),
+                                                        options.key->c_str());
+        if (!tls->is_valid())
+            throw std::runtime_error("cannot load the TLS certificate chain " +
+                                     *options.certificate + " or key " + *options.key);
+        http_ = std::move(tls);
+        secure_ = true;
+    } else {
+        http_ = std::make_unique<httplib::Server>();
+    }
+    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    http_->set_keep_alive_max_count(1000);
+    http_->set_payload_max_length(256 * 1024 * 1024);
+    http_->set_socket_options([this](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        if (listenSocket_ < 0)
+            listenSocket_ = sock;
+    });
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        handle(req, res);
+    };
+    const std::string any = "[\\s\\S]*";
+    http_->Get(any, handler);
+    http_->Post(any, handler);
+    http_->Put(any, handler);
+    http_->Delete(any, handler);
+    http_->Patch(any, handler);
+    http_->Options(any, handler);
+}
+
+Server::~Server() = default;
+
+int Server::bind() {
+    if (options_.port == 0) {
+        port_ = http_->bind_to_any_port(options_.host.c_str());
+        if (port_ <= 0)
+            throw std::runtime_error("cannot listen on " + options_.host + ":0");
+    } else {
+        if (!http_->bind_to_port(options_.host.c_str(), options_.port))
+            throw std::runtime_error("cannot listen on " + options_.host + ":" +
+                                     std::to_string(options_.port) +
+                                     " (address in use or not available)");
+        port_ = options_.port;
+    }
+    // The library listens with a tiny backlog; a burst of pollers needs a deeper queue.
+    if (listenSocket_ >= 0)
+        ::listen(listenSocket_, kBacklog);
+    return port_;
+}
+
+void Server::run() {
+    http_->listen_after_bind();
+}
+
+void Server::stop() {
+    http_->stop();
+}
+
+static void sendRateLimit(httplib::Response& res, int64_t retryAfterMs) {
+    sendJson(res, 429,
+             {{"errcode", "M_LIMIT_EXCEEDED"},
+              {"error", "Too Many Requests"},
+              {"retry_after_ms", retryAfterMs}});
+    res.set_header("Retry-After", std::to_string((retryAfterMs + 999) / 1000));
+}
+
+void Server::handle(const httplib::Request& req, httplib::Response& res) {
+    bool matrix = req.path.rfind("/_matrix/", 0) == 0;
+    try {
+        if (matrix) {
+            auto limit = state_.with([](Data& d) { return d.rateLimit; });
+            if (limit.on) {
+                sendRateLimit(res, limit.retryAfterMs);
+                return;
+            }
+        }
+        switch (router_.dispatch(req, res)) {
+        case Router::Outcome::handled:
+            return;
+        case Router::Outcome::noPath:
+            if (matrix)
+                matrixError(404, "M_UNRECOGNIZED", "Unrecognized request");
+            plainError(404, "未找到");
+        case Router::Outcome::noMethod:
+            if (matrix)
+                matrixError(405, "M_UNRECOGNIZED", "Unrecognized request");
+            plainError(405, "不支持的请求方法");
+        }
+    } catch (const ApiError& e) {
+        sendJson(res, e.status, e.body);
+        for (const auto& [key, value] : e.headers)
+            res.set_header(key, value);
+    } catch (const json::exception& e) {
+        if (matrix)
+            sendJson(res, 400, {{"errcode", "M_BAD_JSON"}, {"error", e.what()}});
+        else
+            sendJson(res, 400, {{"error", std::string("请求格式不正确：") + e.what()}});
+    } catch (const std::exception& e) {
+        if (matrix)
+            sendJson(res, 500, {{"errcode", "M_UNKNOWN"}, {"error", e.what()}});
+        else
+            sendJson(res, 500, {{"error", e.what()}});
+    }
+}
+
+static bool peerIs(int fd, const std::string& peer, int port) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof(addr);
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        addr.sin_family != AF_INET)
+        return false;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));
+    return peer == text && ntohs(addr.sin_port) == port;
+}
+
+static int localPort(int fd) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof(addr);
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+        addr.sin_family != AF_INET)
+        return -1;
+    return ntohs(addr.sin_port);
+}
+
+void Server::dropConnections(const std::string& peer, int port) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        int fd = std::atoi(entry->d_name);
+        struct stat info {};
+        if (fd == dirfd(dir) || fd == listenSocket_ || fstat(fd, &info) != 0 ||
+            !S_ISSOCK(info.st_mode))
+            continue;
+        int listening = 0;
+        socklen_t len = sizeof(listening);
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
+            continue;
+        if (localPort(fd) == port_ && !peerIs(fd, peer, port))
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    closedir(dir);
+}
+
+} // namespace ots

@@ -1,0 +1,72 @@
+#include "TestControl.h"
+
+#include "Rooms.h"
+
+namespace ots {
+
+static std::string requiredText(const json& body, const char* key) {
+    if (!body.contains(key) || !body[key].is_string())
+        plainError(400, std::string(key) + " must be a string");
+    return body[key];
+}
+
+static json inject(Data& d, const json& body) {
+    std::string sender = requiredText(body, "sender");
+    if (sender.rfind('@', 0) != 0)
+        plainError(400, "sender must be a user id");
+    if (!body.contains("content") || !body["content"].is_object())
+        plainError(400, "content must be an object");
+    auto room = d.rooms.find(requiredText(body, "room_id"));
+    if (room == d.rooms.end())
+        plainError(404, "unknown room");
+    json event{{"type", body.value("type", "m.room.message")},
+               {"sender", sender},
+               {"content", body["content"]}};
+    if (body.contains("state_key"))
+        event["state_key"] = requiredText(body, "state_key");
+    return {{"event_id", d.append(room->second, event).id()}};
+}
+
+static json expire(Data& d, const json& body) {
+    size_t before = d.sessions.size();
+    if (body.contains("access_token"))
+        d.sessions.erase(requiredText(body, "access_token"));
+    else {
+        std::string user = requiredText(body, "user_id");
+        std::erase_if(d.sessions, [&](const auto& s) { return s.second.user == user; });
+    }
+    return {{"expired", before - d.sessions.size()}};
+}
+
+void installTestControl(Router& r, State& state, Server& server) {
+    r.add("POST", "/_test/inject", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        sendJson(res, 200, state.with([&](Data& d) { return inject(d, body); }));
+    });
+    r.add("POST", "/_test/rate_limit", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        if (!body.contains("enabled") || !body["enabled"].is_boolean())
+            plainError(400, "enabled must be a boolean");
+        if (body.contains("retry_after_ms") && !body["retry_after_ms"].is_number_unsigned())
+            plainError(400, "retry_after_ms must be a whole number");
+        state.with([&](Data& d) {
+            d.rateLimit.on = body["enabled"];
+            d.rateLimit.retryAfterMs = body.value("retry_after_ms", d.rateLimit.retryAfterMs);
+        });
+        sendJson(res, 200, json::object());
+    });
+    r.add("POST", "/_test/expire_token", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        sendJson(res, 200, state.with([&](Data& d) { return expire(d, body); }));
+    });
+    r.add("POST", "/_test/drop_connections",
+          [&state, &server](const auto& req, auto& res, const Path&) {
+              // Sockets first, so that a woken long poll cannot answer before its connection is
+              // gone.
+              server.dropConnections(req.remote_addr, req.remote_port);
+              state.with([](Data& d) { ++d.dropGeneration; });
+              sendJson(res, 200, json::object());
+          });
+}
+
+} // namespace ots

@@ -1,0 +1,31 @@
+#include "Deployment.h"
+#include "Fixture.h"
+#include "Options.h"
+
+#include <cstdio>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    ots::Options options;
+    try {
+        options = ots::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "orvanta-testserver: " << e.what() << "\n" << ots::usage() << "\n";
+        return 2;
+    }
+    try {
+        ots::Deployment deployment(ots::loadFixture(options.fixture), options);
+        int port = deployment.bind();
+        std::printf("listening on %s://%s:%d\n", deployment.secure() ? "https" : "http",
+                    options.host.c_str(), port);
+        std::fflush(stdout);
+        deployment.run();
+    } catch (const ots::FixtureError& e) {
+        std::cerr << "orvanta-testserver: bad fixture: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "orvanta-testserver: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "Helpers.h"
+
+class Account : public Deployment {};
+
+TEST_F(Account, LoginReplyCarriesTokenUserAndDevice) {
+    Reply r = post(kV3 + "/login",
+                   {{"type", "m.login.password"},
+                    {"identifier", {{"type", "m.id.user"}, {"user", "alice"}}},
+                    {"password", "alice-secret"},
+                    {"initial_device_display_name", "Orvanta iOS"}},
+                   {});
+    ASSERT_EQ(r.status, 200) << r.raw;
+    EXPECT_EQ(r.body["user_id"], "@alice:orvanta.local");
+    EXPECT_TRUE(r.body["access_token"].is_string());
+    EXPECT_TRUE(r.body["device_id"].is_string());
+    EXPECT_NE(r.body["access_token"], alice) << "every login is a new device";
+}
+
+TEST_F(Account, RefusedLoginsUseTheMatrixErrors) {
+    struct Case {
+        std::string body;
+        int status;
+        std::string code;
+    } cases[] = {
+        {R"({"type":"m.login.password","identifier":{"type":"m.id.user","user":"alice"},"password":"wrong"})",
+         403, "M_FORBIDDEN"},
+        {R"({"type":"m.login.password","identifier":{"type":"m.id.user","user":"nobody"},"password":"x"})",
+         403, "M_FORBIDDEN"},
+        {R"({"type":"m.login.password","identifier":{"type":"m.id.user","user":"alice"}})", 400,
+         "M_MISSING_PARAM"},
+        {R"({"type":"m.login.password","identifier":{"type":"m.id.user","user":7},"password":"x"})",
+         400, "M_BAD_JSON"},
+        {R"({"type":"m.login.password","identifier":"alice","password":"x"})", 400, "M_BAD_JSON"},
+        {R"({"type":"m.login.token","token":"x"})", 400, "M_UNKNOWN"},
+        {R"([1,2])", 400, "M_BAD_JSON"},
+        {R"({"type":)", 400, "M_NOT_JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        Reply r = server->raw("POST", kV3 + "/login", c.body, "application/json");
+        EXPECT_MATRIX_ERROR(r, c.status, c.code);
+    }
+}
+
+TEST_F(Account, LogoutEndsOnlyThatToken) {
+    std::string second = server->login("alice", "alice-secret");
+    Reply out = post(kV3 + "/logout", json::object(), alice);
+    ASSERT_EQ(out.status, 200) << out.raw;
+    EXPECT_EQ(out.body, json::object());
+    EXPECT_MATRIX_ERROR(get(kV3 + "/joined_rooms", alice), 401, "M_UNKNOWN_TOKEN");
+    EXPECT_EQ(get(kV3 + "/joined_rooms", second).status, 200);
+    EXPECT_MATRIX_ERROR(get(kV3 + "/joined_rooms", ""), 401, "M_MISSING_TOKEN");
+}
+
+TEST_F(Account, DirectRoomsAccountDataReachesSync) {
+    json direct{{"@manager:orvanta.local", {kDm}}, {"@bob:orvanta.local", {kTeam}}};
+    json first = server->sync(alice);
+    Reply r =
+        put(kV3 + "/user/" + enc("@alice:orvanta.local") + "/account_data/m.direct", direct, alice);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    json next = server->sync(alice, first["next_batch"]);
+    ASSERT_EQ(next["account_data"]["events"].size(), 1u);
+    EXPECT_EQ(next["account_data"]["events"][0]["type"], "m.direct");
+    EXPECT_EQ(next["account_data"]["events"][0]["content"], direct);
+    EXPECT_EQ(
+        get(kV3 + "/user/" + enc("@alice:orvanta.local") + "/account_data/m.direct", alice).body,
+        direct);
+    EXPECT_MATRIX_ERROR(
+        put(kV3 + "/user/" + enc("@alice:orvanta.local") + "/account_data/m.direct", direct, bob),
+        403, "M_FORBIDDEN");
+}
+
+TEST_F(Account, ProfileAvatarIsFoundOrNotFound) {
+    Reply own = get(kV3 + "/profile/" + enc("@alice:orvanta.local") + "/avatar_url", alice);
+    ASSERT_EQ(own.status, 200) << own.raw;
+    EXPECT_EQ(own.body, json({{"avatar_url", "mxc://orvanta.local/avatar-alice"}}));
+    EXPECT_MATRIX_ERROR(get(kV3 + "/profile/" + enc("@bob:orvanta.local") + "/avatar_url", alice),
+                        404, "M_NOT_FOUND");
+    EXPECT_MATRIX_ERROR(get(kV3 + "/profile/" + enc("@ghost:orvanta.local") + "/avatar_url", alice),
+                        404, "M_NOT_FOUND");
+}
+
+TEST_F(Account, JoinedRoomsListsOnlyJoinedOnes) {
+    Reply r = get(kV3 + "/joined_rooms", alice);
+    ASSERT_EQ(r.status, 200) << r.raw;
+    std::set<std::string> rooms(r.body["joined_rooms"].begin(), r.body["joined_rooms"].end());
+    EXPECT_EQ(rooms, (std::set<std::string>{kDm, kTeam}));
+}

@@ -1,0 +1,65 @@
+#include "Helpers.h"
+
+#include <future>
+#include <thread>
+
+class Control : public Deployment {};
+
+TEST_F(Control, InjectedEventsReachSync) {
+    std::string since = server->sync(alice)["next_batch"];
+    Reply r = post("/_test/inject",
+                   {{"room_id", kTeam},
+                    {"sender", "@remote:elsewhere.org"},
+                    {"content", {{"msgtype", "m.text"}, {"body", "来自外部"}}}},
+                   "");
+    ASSERT_EQ(r.status, 200) << r.raw;
+    json event = timelineOf(server->sync(alice, since), kTeam)[0];
+    EXPECT_EQ(event["event_id"], r.body["event_id"]);
+    EXPECT_EQ(event["sender"], "@remote:elsewhere.org");
+    EXPECT_EQ(
+        post("/_test/inject", {{"room_id", kTeam}, {"sender", "x"}, {"content", {}}}, "").status,
+        400);
+}
+
+TEST_F(Control, RateLimitAppliesToMatrixPathsOnly) {
+    ASSERT_EQ(post("/_test/rate_limit", {{"enabled", true}, {"retry_after_ms", 2500}}, "").status,
+              200);
+    Reply limited = get(kV3 + "/joined_rooms", alice);
+    EXPECT_MATRIX_ERROR(limited, 429, "M_LIMIT_EXCEEDED");
+    EXPECT_EQ(limited.body["retry_after_ms"], 2500);
+    EXPECT_EQ(limited.header("Retry-After"), "3");
+    EXPECT_EQ(post(kV3 + "/login", json::object(), "").status, 429);
+    EXPECT_EQ(get("/api/v1/me", alice).status, 200);
+    post("/_test/rate_limit", {{"enabled", false}}, "");
+    EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200);
+}
+
+TEST_F(Control, ExpiredTokensAreUnknownEverywhere) {
+    ASSERT_EQ(post("/_test/expire_token", {{"access_token", alice}}, "").body["expired"], 1);
+    EXPECT_MATRIX_ERROR(get(kV3 + "/joined_rooms", alice), 401, "M_UNKNOWN_TOKEN");
+    EXPECT_EQ(get(kV3 + "/joined_rooms", alice).body["soft_logout"], false);
+    EXPECT_EQ(get("/api/v1/me", alice).status, 401);
+    EXPECT_EQ(get(kV3 + "/joined_rooms", bob).status, 200);
+    post("/_test/expire_token", {{"user_id", "@bob:orvanta.local"}}, "");
+    EXPECT_MATRIX_ERROR(get(kV3 + "/joined_rooms", bob), 401, "M_UNKNOWN_TOKEN");
+}
+
+TEST_F(Control, DroppingConnectionsBreaksWaitingPolls) {
+    std::string since = server->sync(alice)["next_batch"];
+    auto poll = std::async(std::launch::async, [&] {
+        auto cli = server->client();
+        return cli->Get(kV3 + "/sync?timeout=30000&since=" + since,
+                        {{"Authorization", "Bearer " + alice}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(post("/_test/drop_connections", json::object(), "").status, 200);
+    httplib::Result result = poll.get();
+    EXPECT_FALSE(result) << "status " << (result ? result->status : 0);
+    EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200) << "new connections are served";
+}
+
+TEST(ControlOff, TestRoutesNeedTheFlag) {
+    TestServer server(fixturePath("deployment.json"));
+    EXPECT_EQ(server.request("POST", "/_test/rate_limit", {{"enabled", true}}).status, 404);
+    EXPECT_EQ(server.request("GET", kV3 + "/login").status, 200);
+}

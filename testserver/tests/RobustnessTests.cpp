@@ -1,0 +1,45 @@
+#include "Helpers.h"
+
+class Robustness : public Deployment {};
+
+TEST_F(Robustness, MalformedRequestsGetMatrixErrorsAndTheServerStaysUp) {
+    const std::string dm = kV3 + "/rooms/" + enc(kDm);
+    struct Case {
+        std::string method, path, body;
+        int status;
+        std::string code;
+    } cases[] = {
+        {"PUT", dm + "/send/m.room.message/t1", "{", 400, "M_NOT_JSON"},
+        {"PUT", dm + "/send/m.room.message/t2", "\"text\"", 400, "M_BAD_JSON"},
+        {"PUT", dm + "/send/m.room.message/t3", std::string("{\"a\":\"\xff\xfe\"}"), 400,
+         "M_NOT_JSON"},
+        {"POST", kV3 + "/createRoom", "[]", 400, "M_BAD_JSON"},
+        {"POST", kV3 + "/createRoom", R"({"invite":"bob"})", 400, "M_BAD_JSON"},
+        {"POST", kV3 + "/createRoom", R"({"invite":[3]})", 400, "M_INVALID_PARAM"},
+        {"POST", kV3 + "/createRoom", R"({"preset":"odd"})", 400, "M_INVALID_PARAM"},
+        {"POST", dm + "/read_markers", "nonsense", 400, "M_NOT_JSON"},
+        {"PUT", dm + "/redact/%24dm1/r1", "{", 400, "M_NOT_JSON"},
+        {"POST", kV3 + "/search", "{}", 400, "M_BAD_JSON"},
+        {"GET", dm + "/messages?dir=x", "", 400, "M_INVALID_PARAM"},
+        {"GET", dm + "/messages?limit=-4", "", 400, "M_INVALID_PARAM"},
+        {"GET", dm + "/messages?from=zz", "", 400, "M_INVALID_PARAM"},
+        {"GET", dm + "/messages?from=t99999999999999999999", "", 400, "M_INVALID_PARAM"},
+        {"GET", kV3 + "/rooms/%zz/state", "", 404, "M_UNRECOGNIZED"},
+        {"GET", kV3 + "/no/such/endpoint", "", 404, "M_UNRECOGNIZED"},
+        {"DELETE", kV3 + "/joined_rooms", "", 405, "M_UNRECOGNIZED"},
+        {"PUT", kV3 + "/user/%40alice%3Aorvanta.local/account_data/m.direct", "[1]", 400,
+         "M_BAD_JSON"},
+        {"POST", kV3 + "/join/not-a-room", "{}", 400, "M_INVALID_PARAM"},
+        {"GET",
+         kV3 + "/sync?filter=%7B%22room%22%3A%7B%22timeline%22%3A%7B%22limit%22%3A%22x%22%7D%7D%7D",
+         "", 400, "M_INVALID_PARAM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.path);
+        Reply r = server->raw(c.method, c.path, c.body, "application/json",
+                              {{"Authorization", "Bearer " + alice}});
+        EXPECT_MATRIX_ERROR(r, c.status, c.code);
+    }
+    EXPECT_TRUE(server->alive());
+    EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200);
+}
