@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+
+class ConversationTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void conversation_data();
+    void conversation();
+    void editedNoticeContinues();
+    void firstUnreadRow_data();
+    void firstUnreadRow();
+};
