@@ -1,0 +1,429 @@
+#pragma once
+
+#include "APIClient.h"
+#include "AccountSession.h"
+#include "Approval.h"
+#include "Clock.h"
+#include "Draft.h"
+#include "Execution.h"
+#include "HistoryWrites.h"
+#include "LocalServerTrust.h"
+#include "LoginIssue.h"
+#include "MatrixState.h"
+#include "MessageCache.h"
+#include "Models.h"
+#include "QuestionRequest.h"
+#include "Route.h"
+#include "SessionVault.h"
+#include "TaskRecord.h"
+#include "Team.h"
+
+#include <QCache>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+//! The one application store: the signed-in session, the synced Matrix state, the controller
+//! resources, the send bookkeeping of every room and the navigation path. Every screen reads it;
+//! all of it lives on the main thread. Operations that wait compare the session id afterwards
+//! and drop a stale result.
+class AppStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+    Q_PROPERTY(QString profileAvatar READ profileAvatarText NOTIFY profileAvatarChanged)
+    Q_PROPERTY(QUuid avatarRevision READ avatarRevision NOTIFY avatarRevisionChanged)
+    Q_PROPERTY(QString archiveError READ archiveErrorText NOTIFY archiveErrorChanged)
+    Q_PROPERTY(
+        QString deletedRoom READ deletedRoomText WRITE setDeletedRoomText NOTIFY deletedRoomChanged)
+    Q_PROPERTY(bool taskIndexComplete READ taskIndexComplete NOTIFY taskIndexCompleteChanged)
+    Q_PROPERTY(QStringList resourceErrors READ resourceErrors NOTIFY resourceErrorsChanged)
+    Q_PROPERTY(QString syncError READ syncErrorText NOTIFY syncErrorChanged)
+    Q_PROPERTY(QUuid syncRetry READ syncRetry NOTIFY syncRetryChanged)
+    Q_PROPERTY(QString error READ errorText WRITE setErrorText NOTIFY errorChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool authenticating READ authenticating NOTIFY authenticatingChanged)
+    Q_PROPERTY(int workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    Q_PROPERTY(QString fileTeam READ fileTeam WRITE setFileTeam NOTIFY fileTeamChanged)
+    Q_PROPERTY(QString boardError READ boardErrorText NOTIFY boardErrorChanged)
+    Q_PROPERTY(bool reversed READ reversed WRITE setReversed NOTIFY reversedChanged)
+    Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
+
+public:
+    //! Who was signed in when the session last expired.
+    struct ExpiredSession {
+        QString userID;
+        ServerAddress matrix;
+        ServerAddress controller;
+    };
+    //! The one send in flight of a room.
+    struct PendingSend {
+        QString transaction;
+        bool group = false;
+        //! Requesting a stop ends the request at its next suspension.
+        std::shared_ptr<std::stop_source> request;
+        bool confirmed = false;
+        bool recheckQueue = false;
+    };
+    //! The latest executions computed for one room, with what they were computed from.
+    struct ExecutionSnapshot {
+        QString room;
+        QUuid revision;
+        QString user;
+        QSet<QString> members;
+        QSet<QString> agents;
+        QList<Execution> runs;
+    };
+    //! A room whose access changed while an operation waited.
+    struct RoomAccessChanged : std::exception {
+        //! The user text itself, so every describer words it the same.
+        const char* what() const noexcept override { return "房间权限已变化，请重试。"; }
+    };
+    //! Asked before a local-network server's own root certificate is trusted.
+    using ConfirmTrust = std::function<QCoro::Task<bool>(LocalTrustPrompt)>;
+
+    //! The application's store: caches folder, keychain vault, own HTTP client, system clock.
+    //! The saved session arrives through `loadSavedSession`, which this starts.
+    explicit AppStore(QObject* parent = nullptr);
+    //! A store around given parts; without a message cache no history is kept on the device.
+    AppStore(std::optional<AccountSession> session, std::unique_ptr<APIClient> api,
+             std::unique_ptr<SessionStorage> vault, std::unique_ptr<MessageCache> messageCache,
+             std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(),
+             QObject* parent = nullptr);
+    ~AppStore() override;
+
+    //! Start-up's keychain read: the saved session, or signed out with the failure in `error`.
+    QCoro::Task<> loadSavedSession(const SessionVault& vault);
+
+    // ---- Observed fields ----
+    const std::optional<AccountSession>& session() const { return m_session; }
+    bool signedIn() const { return m_session.has_value(); }
+    const std::optional<Profile>& profile() const { return m_profile; }
+    void setProfile(std::optional<Profile> profile);
+    const MatrixState& matrix() const { return m_matrix; }
+    void setMatrix(MatrixState matrix);
+    //! One in-place change of the Matrix state, announced once.
+    void changeMatrix(const std::function<void(MatrixState&)>& change);
+    const std::optional<QString>& profileAvatar() const { return m_profileAvatar; }
+    QString profileAvatarText() const { return m_profileAvatar.value_or(QString()); }
+    QUuid avatarRevision() const { return m_avatarRevision; }
+    const QSet<QString>& respondingToInvites() const { return m_respondingToInvites; }
+    const QMap<QString, QString>& inviteErrors() const { return m_inviteErrors; }
+    void setInviteErrors(QMap<QString, QString> errors);
+    const QSet<QString>& knownAssistantRooms() const { return m_knownAssistantRooms; }
+    const QList<Assistant>& managers() const { return m_managers; }
+    void setManagers(QList<Assistant> managers);
+    const QList<Assistant>& workers() const { return m_workers; }
+    void setWorkers(QList<Assistant> workers);
+    const std::optional<QString>& archiveError() const { return m_archiveError; }
+    QString archiveErrorText() const { return m_archiveError.value_or(QString()); }
+    const std::optional<QString>& deletedRoom() const { return m_deletedRoom; }
+    QString deletedRoomText() const { return m_deletedRoom.value_or(QString()); }
+    void setDeletedRoom(std::optional<QString> name);
+    void setDeletedRoomText(const QString& name);
+    const QSet<QString>& readOnly() const { return m_readOnly; }
+    void setReadOnly(QSet<QString> rooms);
+    const QList<TaskRecord>& taskIndex() const { return m_taskIndex; }
+    bool taskIndexComplete() const { return m_taskIndexComplete; }
+    const QList<BoardTask>& tasks() const { return m_tasks; }
+    void setTasks(QList<BoardTask> tasks);
+    const QList<WorkItem>& attention() const { return m_attention; }
+    const QStringList& resourceErrors() const { return m_resourceErrors; }
+    const std::optional<QString>& syncError() const { return m_syncError; }
+    QString syncErrorText() const { return m_syncError.value_or(QString()); }
+    //! Milliseconds since the epoch.
+    const std::optional<qint64>& syncLimitedUntil() const { return m_syncLimitedUntil; }
+    QUuid syncRetry() const { return m_syncRetry; }
+    const std::optional<QString>& error() const { return m_error; }
+    QString errorText() const { return m_error.value_or(QString()); }
+    void setError(std::optional<QString> error);
+    void setErrorText(const QString& error);
+    bool loading() const { return m_loading; }
+    bool authenticating() const { return m_authenticating; }
+    const std::optional<LoginIssue>& loginIssue() const { return m_loginIssue; }
+    void setLoginIssue(std::optional<LoginIssue> issue);
+    const QHash<QString, PendingSend>& sendingRooms() const { return m_sendingRooms; }
+    const QList<Team>& teams() const { return m_teams; }
+    void setTeams(QList<Team> teams);
+    const QList<Route>& path() const { return m_path; }
+    void setPath(QList<Route> path);
+    int workspace() const { return m_workspace; }
+    void setWorkspace(int page);
+    const QMap<QString, QStringList>& fileFolders() const { return m_fileFolders; }
+    void setFileFolders(QMap<QString, QStringList> folders);
+    const QString& fileTeam() const { return m_fileTeam; }
+    void setFileTeam(QString team);
+    const QList<Project>& projects() const { return m_projects; }
+    const std::optional<QString>& boardError() const { return m_boardError; }
+    QString boardErrorText() const { return m_boardError.value_or(QString()); }
+    bool reversed() const { return m_reversed; }
+    void setReversed(bool reversed);
+    const QMap<QString, Draft>& drafts() const { return m_drafts; }
+    void setDrafts(QMap<QString, Draft> drafts);
+    //! One in-place change of the drafts, announced once.
+    void changeDrafts(const std::function<void(QMap<QString, Draft>&)>& change);
+    const std::optional<ExpiredSession>& expiredSession() const { return m_expiredSession; }
+    const QList<Route>& restorePath() const { return m_restorePath; }
+    int selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(int tab);
+    const QMap<QString, QList<QueuedMessage>>& queues() const { return m_queues; }
+    void setQueues(QMap<QString, QList<QueuedMessage>> queues);
+    void changeQueues(const std::function<void(QMap<QString, QList<QueuedMessage>>&)>& change);
+    const QMap<QString, QMap<QString, QString>>& pendingStops() const { return m_pendingStops; }
+    const QMap<QString, QueueRelease>& releases() const { return m_releases; }
+    const QSet<QString>& submittedApprovals() const { return m_submittedApprovals; }
+    const QSet<QString>& sendingDecisions() const { return m_sendingDecisions; }
+    QCache<QString, QByteArray>& thumbnails() { return m_thumbnails; }
+    QCache<QString, QByteArray>& avatarImages() { return m_avatarImages; }
+    APIClient& api() const { return *m_api; }
+    MessageCache* messageCache() const { return m_messageCache.get(); }
+    bool refreshed() const { return m_refreshed; }
+    bool isHistoryPending(const QString& room) const { return m_pendingHistory.isPending(room); }
+    Clock& clock() const { return *m_clock; }
+
+    //! A sync error is shown or a rate-limit wait is set (even a past one).
+    bool reconnecting() const { return m_syncError || m_syncLimitedUntil; }
+    QCoro::Task<> refreshProfileAvatar(AccountSession session, std::stop_token stop = {});
+
+    // ---- Room access and request queries ----
+    bool allowsRoom(const QString& room) const;
+    bool isAdmin(const Team& team) const;
+    //! The usable joined rooms, latest activity first.
+    QList<ChatRoom> rooms() const;
+    QString memberRole(const QString& user, const QString& room) const;
+    QList<RoomDestination> assistantRooms() const;
+    bool canPost(const QString& room, const QString& event) const;
+    bool canAnswer(const QuestionRequest& request) const;
+    DecisionStatus status(const QuestionRequest& request) const;
+    DecisionStatus status(const Approval& approval) const;
+    QList<QuestionRequest> questions() const;
+    QList<Approval> approvals() const;
+    //! Appends the room's route when it is synced and allowed; `error` otherwise.
+    void openRoom(const QString& room, const std::optional<QString>& name = {},
+                  const std::optional<QString>& event = {}, bool mention = false);
+
+    // ---- Session ----
+    //! Never throws: a failure lands in `loginIssue` (a keychain failure in `error`).
+    QCoro::Task<bool> login(QString matrix, QString controller, QString username, QString password,
+                            std::optional<QString> expectedFingerprint, ConfirmTrust confirmTrust,
+                            std::stop_token stop = {});
+    //! Throws to the calling screen.
+    QCoro::Task<> connectDashboard(QString password, std::stop_token stop = {});
+    QCoro::Task<> logout();
+    //! Ends a session a server answered with 401; a stale session is ignored.
+    void expire(const AccountSession& session);
+    void reset();
+    void revokeRoomAccess(const QString& room);
+    //! Reopens the path saved at the last expiry once the first sync and refresh are in.
+    void restore();
+    std::optional<QString> initialConnectionError() const;
+    QCoro::Task<> retryConnection();
+
+    // ---- Loops ----
+    //! The Matrix long poll for `session`, until cancelled, the session or retry token changes
+    //! or the session expires.
+    QCoro::Task<> syncContinuously(AccountSession session, std::stop_token stop);
+    //! One refresh of every controller resource; returns at once while another one runs.
+    QCoro::Task<> refresh(std::stop_token stop = {});
+    QCoro::Task<> refreshContinuously(AccountSession session, std::stop_token stop);
+
+    // ---- Histories ----
+    void scheduleHistory(const QString& room);
+    void saveHistory(const QString& room);
+    void discardHistory(const QString& room);
+    void cancelHistoryWrites();
+    void clearQueue(const QString& room);
+
+    // ---- Sending ----
+    SendRoute sendRoute(const Draft& draft, const QString& room,
+                        const std::optional<Execution>& selected) const;
+    QList<Execution> stoppableTargets(const Draft& draft, const QString& room) const;
+    //! True when delivered (or its echo proved delivery) while the session stayed.
+    QCoro::Task<bool> send(QString room, QString text, std::optional<QString> target,
+                           QString transactionID, JSONObject extra);
+    QCoro::Task<bool> control(Execution first, QString room, bool stop, QString text,
+                              QString transaction, JSONObject extra, QList<Execution> others);
+    bool sending(const QString& room) const { return m_sendingRooms.contains(room); }
+    bool sending(const QueuedMessage& message, const QString& room) const;
+    void reconcileDeliveries(const QString& room, const QList<MatrixEvent>& events);
+    bool canQueue(const Execution& execution, const QString& room) const;
+    void checkQueue(const QString& room);
+    QCoro::Task<> sendQueued(QueuedMessage message, QString room, bool automatic);
+    void removeQueued(const QueuedMessage& message, const QString& room);
+    QList<Execution> latest(const QString& room) const;
+    QList<Execution> active(const QString& room) const;
+    ChatRoom::StopRequest stopRequest(const Execution& execution, const QString& room) const;
+    std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
+    QSet<QString> humanIDs() const;
+
+Q_SIGNALS:
+    void sessionChanged();
+    void profileChanged();
+    void matrixChanged();
+    void profileAvatarChanged();
+    void avatarRevisionChanged();
+    void respondingToInvitesChanged();
+    void inviteErrorsChanged();
+    void managersChanged();
+    void workersChanged();
+    void archiveErrorChanged();
+    void deletedRoomChanged();
+    void readOnlyChanged();
+    void taskIndexChanged();
+    void taskIndexCompleteChanged();
+    void tasksChanged();
+    void attentionChanged();
+    void resourceErrorsChanged();
+    void syncErrorChanged();
+    void syncLimitedUntilChanged();
+    void syncRetryChanged();
+    void errorChanged();
+    void loadingChanged();
+    void authenticatingChanged();
+    void loginIssueChanged();
+    void sendingRoomsChanged();
+    void teamsChanged();
+    void pathChanged();
+    void workspaceChanged();
+    void fileFoldersChanged();
+    void fileTeamChanged();
+    void projectsChanged();
+    void boardErrorChanged();
+    void reversedChanged();
+    void draftsChanged();
+    void selectedTabChanged();
+    void queuesChanged();
+    void pendingStopsChanged();
+    void releasesChanged();
+    void submittedApprovalsChanged();
+    void sendingDecisionsChanged();
+    void reconnectingChanged();
+
+private:
+    using Signal = void (AppStore::*)();
+    //! Stores and announces only a changed value.
+    template <class T> void assign(T& field, T value, Signal changed) {
+        if (field == value)
+            return;
+        field = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
+    //! Stores and announces every write: records without equality.
+    template <class T> void announce(T& field, T value, Signal changed) {
+        field = std::move(value);
+        Q_EMIT(this->*changed)();
+    }
+    template <class T, class Change> void change(T& field, Change&& change, Signal changed) {
+        change(field);
+        Q_EMIT(this->*changed)();
+    }
+
+    bool isCurrent(const QUuid& session) const { return m_session && m_session->id() == session; }
+    void setSession(std::optional<AccountSession> session);
+    void setSyncError(std::optional<QString> error);
+    void setSyncLimitedUntil(std::optional<qint64> until);
+    void setLoading(bool loading);
+    void setAuthenticating(bool authenticating);
+    void setResourceErrors(QStringList errors);
+    void renewSyncRetry();
+    void setPendingStops(QMap<QString, QMap<QString, QString>> stops);
+    void setReleases(QMap<QString, QueueRelease> releases);
+    void writeHistory(const QString& room);
+    void afterPathChange(const QList<Route>& old);
+    bool restorable(const Route& route) const;
+    QSet<QString> agentIDs() const;
+    const Assistant* firstAgent(const std::function<bool(const Assistant&)>& test) const;
+    std::optional<QString> roomAssistant(const QString& room) const;
+    bool usableRoom(const QString& room) const;
+    bool droppedLeftovers(const AccountSession& session) const;
+    void dropLeftovers();
+    QCoro::Task<std::optional<AccountSession>>
+    signIn(QString matrix, QString controller, QString username, QString password,
+           std::optional<QString> fingerprint, ConfirmTrust confirmTrust, std::stop_token stop);
+    // Sync passes (AppStoreSync.cpp).
+    enum class PassEnd { Continue, Stop };
+    QCoro::Task<PassEnd> syncPass(const AccountSession& session, const QUuid& retry,
+                                  std::stop_token stop, int& backoff);
+    bool replyCurrent(const AccountSession& session, const QUuid& retry,
+                      const std::stop_token& stop) const;
+    void applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
+                   const QHash<QString, CachedHistory>& cached);
+    void forgetHistoryFile(const QString& room);
+    void pruneStops();
+    // Sending (AppStoreSending.cpp).
+    using Operation = std::function<QCoro::Task<>(QString text, std::stop_token stop)>;
+    QCoro::Task<bool> submit(AccountSession session, QString room, QString transaction, bool group,
+                             QString text, JSONObject content, Operation operation);
+    QCoro::Task<> performRequest(AccountSession session, QString room, bool group, QString text,
+                                 JSONObject content, Operation operation, std::stop_token stop);
+    QCoro::Task<bool> deliver(AccountSession session, QString room, QString text,
+                              std::optional<QString> target, QString transaction,
+                              JSONObject content);
+    bool validDelivery(const JSONObject& content, const QString& room, const QString& transaction);
+    void deliveryFailure(const QString& text, const QString& room, const QString& transaction);
+    bool refusedControl(const QList<Execution>& targets, bool stop, const QString& room,
+                        const JSONObject& extra) const;
+
+    std::optional<AccountSession> m_session;
+    std::optional<Profile> m_profile;
+    MatrixState m_matrix;
+    std::optional<QString> m_profileAvatar;
+    QUuid m_avatarRevision = QUuid::createUuid();
+    QSet<QString> m_respondingToInvites;
+    QMap<QString, QString> m_inviteErrors;
+    QSet<QString> m_knownAssistantRooms;
+    QList<Assistant> m_managers;
+    QList<Assistant> m_workers;
+    std::optional<QString> m_archiveError;
+    std::optional<QString> m_deletedRoom;
+    QSet<QString> m_readOnly;
+    QList<TaskRecord> m_taskIndex;
+    bool m_taskIndexComplete = false;
+    QList<BoardTask> m_tasks;
+    QList<WorkItem> m_attention;
+    QStringList m_resourceErrors;
+    std::optional<QString> m_syncError;
+    std::optional<qint64> m_syncLimitedUntil;
+    QUuid m_syncRetry = QUuid::createUuid();
+    std::optional<QString> m_error;
+    bool m_loading = false;
+    bool m_authenticating = false;
+    std::optional<LoginIssue> m_loginIssue;
+    QHash<QString, PendingSend> m_sendingRooms;
+    QList<Team> m_teams;
+    QList<Route> m_path;
+    int m_workspace = 0;
+    QMap<QString, QStringList> m_fileFolders;
+    QString m_fileTeam;
+    QList<Project> m_projects;
+    std::optional<QString> m_boardError;
+    bool m_reversed = false;
+    QMap<QString, Draft> m_drafts;
+    std::optional<ExpiredSession> m_expiredSession;
+    QList<Route> m_restorePath;
+    int m_selectedTab = 0;
+    QMap<QString, QList<QueuedMessage>> m_queues;
+    QMap<QString, QMap<QString, QString>> m_pendingStops;
+    mutable std::optional<ExecutionSnapshot> m_executionSnapshot;
+    QMap<QString, QueueRelease> m_releases;
+    QSet<QString> m_submittedApprovals;
+    QSet<QString> m_sendingDecisions;
+    QCache<QString, QByteArray> m_thumbnails;
+    QCache<QString, QByteArray> m_avatarImages;
+    std::unique_ptr<APIClient> m_api;
+    std::unique_ptr<SessionStorage> m_vault;
+    std::unique_ptr<MessageCache> m_messageCache;
+    HistoryWrites m_pendingHistory;
+    std::optional<QUuid> m_refreshing;
+    bool m_refreshed = false;
+    std::shared_ptr<Clock> m_clock;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+//! The error's own user text, whatever its type; never the platform's English wording for a
+//! cancellation.
+QString errorDescription(const std::exception_ptr& error);
+
+//! The one user text of a failed request: connection failures by kind, anything else by its own
+//! description.
+QString connectionMessage(const std::exception_ptr& error);
+
+//! What the sign-in form shows after a failed sign-in: which input is at fault and why.
+struct LoginIssue {
+    enum class Field { Matrix, Controller, Credentials };
+
+    Field field;
+    QString message;
+
+    //! `matrix` and `controller` are the address texts exactly as typed.
+    LoginIssue(const std::exception_ptr& error, const QString& matrix, const QString& controller);
+    LoginIssue(Field field, QString message) : field(field), message(std::move(message)) {}
+
+    bool operator==(const LoginIssue&) const = default;
+
+private:
+    //! A connection failure towards `address`, with the local-network diagnosis.
+    static QString connection(const std::exception_ptr& error, const QString& address);
+};
