@@ -1,0 +1,149 @@
+#include "AppStoreIntegrationTests.h"
+
+#include "StoreSupport.h"
+#include "TestDeployment.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("@zhangwei:orvanta.local");
+const QString kRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
+constexpr int kWait = 20000;
+
+QCoro::Task<bool> decline(LocalTrustPrompt) {
+    co_return false;
+}
+
+JSONValue control(const TestDeployment& deployment, const QString& route, JSONObject body) {
+    APIClient client;
+    return awaitTask(client.request<JSONValue>(ServerAddress(deployment.address()),
+                                               {"_test", route}, std::nullopt, "POST", {},
+                                               std::move(body)));
+}
+
+bool signIn(AppStore& store, const TestDeployment& deployment) {
+    return awaitTask(store.login(deployment.address(), deployment.address(), " zhangwei\n",
+                                 "zhangwei-demo", std::nullopt, decline));
+}
+
+//! A running sync loop, stopped and finished when it goes.
+struct SyncRun {
+    std::stop_source stop;
+    std::optional<QCoro::Task<>> task;
+    SyncRun(AppStore& store) {
+        task.emplace(store.syncContinuously(*store.session(), stop.get_token()));
+    }
+    ~SyncRun() {
+        stop.request_stop();
+        awaitTask(std::move(*task));
+    }
+};
+
+bool roomHolds(const AppStore& store, const QString& event) {
+    const auto room = store.matrix().rooms.constFind(kRoom);
+    return room != store.matrix().rooms.constEnd() && room->events().contains(event);
+}
+
+} // namespace
+
+void AppStoreIntegrationTests::signsInSyncsAndSeesAnIncomingMessage() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    QTemporaryDir folder;
+    TestStore store(std::nullopt, std::make_unique<MessageCache>(folder.path()));
+    QVERIFY(signIn(*store.store, deployment));
+    QCOMPARE(store->session()->userID(), kUser);
+    QCOMPARE(store.vault->stored->id(), store->session()->id());
+    QVERIFY(!store->authenticating());
+    SyncRun run(*store.store);
+    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
+    QVERIFY(store->matrix().rooms.contains(kRoom));
+    const JSONValue injected =
+        control(deployment, "inject",
+                {{"room_id", kRoom},
+                 {"sender", kUser},
+                 {"content", JSONObject{{"msgtype", "m.text"}, {"body", "来自测试"}}}});
+    const QString event = injected.object()->value("event_id").string().value();
+    QTRY_VERIFY_WITH_TIMEOUT(roomHolds(*store.store, event), kWait);
+    QVERIFY(!store->syncError());
+}
+
+void AppStoreIntegrationTests::refreshLoadsEveryResource() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    TestStore store(std::nullopt);
+    QVERIFY(signIn(*store.store, deployment));
+    awaitTask(store->refresh());
+    QVERIFY(store->profile().has_value());
+    QCOMPARE(store->resourceErrors(), QStringList());
+    QVERIFY(!store->teams().isEmpty());
+    QVERIFY(store->refreshed());
+    QVERIFY(!store->loading());
+}
+
+void AppStoreIntegrationTests::expiryKeepsThePathForTheSameAccount() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    TestStore store(std::nullopt);
+    QVERIFY(signIn(*store.store, deployment));
+    const QList<Route> path{Route::room({kRoom, "R", {}, {}, {}, false})};
+    {
+        SyncRun run(*store.store);
+        QTRY_VERIFY_WITH_TIMEOUT(store->matrix().rooms.contains(kRoom), kWait);
+        store->setPath(path);
+        control(deployment, "expire_token", {{"user_id", kUser}});
+        // The waiting long poll still holds the old token's request: cut it.
+        control(deployment, "drop_connections", {});
+        QTRY_VERIFY_WITH_TIMEOUT(!store->session(), kWait);
+    }
+    QCOMPARE(store->error(), std::optional<QString>("登录已过期，请重新登录。"));
+    QVERIFY(!store.vault->stored);
+    QVERIFY(store->path().isEmpty());
+    QCOMPARE(store->restorePath(), path);
+
+    QVERIFY(signIn(*store.store, deployment));
+    QVERIFY(store->expiredSession().has_value());
+    awaitTask(store->refresh());
+    QVERIFY(store->path().isEmpty()); // the first sync is not in yet
+    SyncRun run(*store.store);
+    QTRY_COMPARE_WITH_TIMEOUT(store->path(), path, kWait);
+    QVERIFY(!store->expiredSession());
+    QVERIFY(store->restorePath().isEmpty());
+}
+
+void AppStoreIntegrationTests::rateLimitIsWaitedOutWithoutBackoff() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    TestStore store(std::nullopt);
+    QVERIFY(signIn(*store.store, deployment));
+    control(deployment, "rate_limit", {{"enabled", true}, {"retry_after_ms", 3000}});
+    SyncRun run(*store.store);
+    QTRY_COMPARE_WITH_TIMEOUT(store->syncError(), std::optional<QString>("同步请求过于频繁。"),
+                              kWait);
+    control(deployment, "rate_limit", {{"enabled", false}});
+    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!store->syncError(), kWait);
+    // Every wait was the server's 3 seconds: no back-off sleep, although each 429 failed a pass.
+    QVERIFY(!store.clock->sleeps.isEmpty());
+    for (const qint64 sleep : std::as_const(store.clock->sleeps))
+        QCOMPARE(sleep, qint64(3000));
+}
+
+void AppStoreIntegrationTests::sentMessageIsConfirmedByItsEcho() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    TestStore store(std::nullopt);
+    QVERIFY(signIn(*store.store, deployment));
+    SyncRun run(*store.store);
+    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().rooms.contains(kRoom), kWait);
+    const QString transaction = newTransactionID();
+    QVERIFY(awaitTask(store->send(kRoom, "你好", std::nullopt, transaction, {})));
+    QVERIFY(!store->sending(kRoom));
+    auto echoed = [&] {
+        const ChatRoom& room = *store->matrix().rooms.constFind(kRoom);
+        return std::any_of(room.events().cbegin(), room.events().cend(), [&](const auto& e) {
+            return e.confirmsSend(transaction, kRoom, kUser, false);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(echoed(), kWait);
+}
+
+QTEST_GUILESS_MAIN(AppStoreIntegrationTests)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QObject>
+
+class AppStoreIntegrationTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signsInSyncsAndSeesAnIncomingMessage();
+    void refreshLoadsEveryResource();
+    void expiryKeepsThePathForTheSameAccount();
+    void rateLimitIsWaitedOutWithoutBackoff();
+    void sentMessageIsConfirmedByItsEcho();
+};
