@@ -46,6 +46,15 @@ struct TransferOptions {
     std::optional<qint64> maxBody;
     NoRedirect::Progress progress;
     std::stop_token stop;
+
+    //! The common case: a 60-second request time-out, cancelled by `stop`.
+    static TransferOptions standard(std::stop_token stop, NoRedirect::Progress progress = {}) {
+        TransferOptions options;
+        options.timeout = 60;
+        options.progress = std::move(progress);
+        options.stop = std::move(stop);
+        return options;
+    }
 };
 
 //! The one HTTP client of the app. It keeps no account state: every call takes the address and the
@@ -315,7 +324,12 @@ public:
                                   std::stop_token stop = {});
     //! The fetch of one team file, shared by the byte read and the preview copy.
     static QNetworkRequest teamFileRequest(const AccountSession& session, const TeamFile& file);
-    //! Path components of raw transfers: not empty, not "." or "..", no "/".
+    //! The request of a raw transfer below "_matrix" (`matrix`) or "api", "v1" with the session's
+    //! token and no Accept header; shared by byte reads, media and preview copies.
+    static QNetworkRequest bytesRequest(const AccountSession& session, const QStringList& path,
+                                        const QMap<QString, QString>& query, bool matrix);
+    //! Path components of raw transfers pass WorkspaceFile::safeName: not empty, not "." or "..",
+    //! no "/", "\" or NUL.
     static void requirePlainComponents(const QStringList& components);
     //! The dashboard reply check: 2xx passes; otherwise APIError::http with the body's "error"
     //! text or "Dashboard".
