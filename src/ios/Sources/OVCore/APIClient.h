@@ -46,6 +46,9 @@ struct TransferOptions {
     std::optional<qint64> maxBody;
     NoRedirect::Progress progress;
     std::stop_token stop;
+    //! When set, the body is written here as it arrives instead of being held in memory; a failed
+    //! write ends the transfer with a FileError.
+    QIODevice* sink = nullptr;
 
     //! The common case: a 60-second request time-out, cancelled by `stop`.
     static TransferOptions standard(std::stop_token stop, NoRedirect::Progress progress = {}) {

@@ -6,17 +6,20 @@ QCoro::Task<std::shared_ptr<FileDownload>>
 APIClient::downloadFile(QNetworkRequest request, QString name, std::stop_token stop) {
     if (!WorkspaceFile::safeName(name))
         throw APIError::invalidAddress();
-    const HTTPReply reply = co_await send(std::move(request), QByteArrayLiteral("GET"), {},
-                                          TransferOptions::standard(stop));
+    // The body streams into the private preview folder, never into memory or the shared
+    // temporary folder; a refused reply's file goes with the temporary object.
+    QTemporaryFile received(FileDownload::ensurePreviewDirectory() +
+                            QStringLiteral("/received-XXXXXX"));
+    if (!received.open())
+        throw FileError(received.errorString());
+    TransferOptions options = TransferOptions::standard(stop);
+    options.sink = &received;
+    const HTTPReply reply =
+        co_await send(std::move(request), QByteArrayLiteral("GET"), {}, std::move(options));
     if (stop.stop_requested())
         throw TransportError::cancelled();
     if (reply.status != 200)
         throw APIError::http(reply.status, standardReasonPhrase(reply.status));
-    // The received file waits in the private preview folder, never in the shared temporary one.
-    QTemporaryFile received(FileDownload::ensurePreviewDirectory() +
-                            QStringLiteral("/received-XXXXXX"));
-    if (!received.open() || received.write(reply.body) != reply.body.size())
-        throw FileError(received.errorString());
     received.close();
     co_return FileDownload::fromTemporary(received.fileName(), name);
 }
