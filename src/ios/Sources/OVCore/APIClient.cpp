@@ -1,5 +1,7 @@
 #include "APIClient.h"
 
+#include "FileDownload.h"
+
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTimer>
@@ -206,6 +208,17 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
                              raw->abort();
                          }
                      });
+    bool sinkFailed = false;
+    if (options.sink) {
+        QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                         [raw, sink = options.sink, &sinkFailed] {
+                             const QByteArray chunk = raw->readAll();
+                             if (sink->write(chunk) != chunk.size()) {
+                                 sinkFailed = true;
+                                 raw->abort();
+                             }
+                         });
+    }
     guard.idle.start();
     guard.whole.start();
 
@@ -220,6 +233,8 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.idle.stop();
     guard.whole.stop();
 
+    if (sinkFailed)
+        throw FileError(options.sink->errorString());
     if (guard.oversize)
         throw APIError::invalidResponse();
     if (cancelled)
@@ -236,7 +251,13 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     result.status = status.toInt();
     result.url = raw->url();
     result.headers = raw->rawHeaderPairs();
-    result.body = raw->readAll();
+    if (options.sink) {
+        const QByteArray rest = raw->readAll();
+        if (options.sink->write(rest) != rest.size())
+            throw FileError(options.sink->errorString());
+    } else {
+        result.body = raw->readAll();
+    }
     if (options.maxBody && result.body.size() > *options.maxBody)
         throw APIError::invalidResponse();
     co_return result;

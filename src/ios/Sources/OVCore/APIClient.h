@@ -6,10 +6,12 @@
 #include "FileDownload.h"
 #include "JSONDecoding.h"
 #include "JSONValue.h"
+#include "Lifecycle.h"
 #include "Models.h"
 #include "NoRedirect.h"
 #include "ServerAddress.h"
 #include "SyncResponse.h"
+#include "TaskAttempt.h"
 #include "TaskRecord.h"
 #include "Team.h"
 
@@ -46,6 +48,18 @@ struct TransferOptions {
     std::optional<qint64> maxBody;
     NoRedirect::Progress progress;
     std::stop_token stop;
+    //! When set, the body is written here as it arrives instead of being held in memory; a failed
+    //! write ends the transfer with a FileError.
+    QIODevice* sink = nullptr;
+
+    //! The common case: a 60-second request time-out, cancelled by `stop`.
+    static TransferOptions standard(std::stop_token stop, NoRedirect::Progress progress = {}) {
+        TransferOptions options;
+        options.timeout = 60;
+        options.progress = std::move(progress);
+        options.stop = std::move(stop);
+        return options;
+    }
 };
 
 //! The one HTTP client of the app. It keeps no account state: every call takes the address and the
@@ -315,11 +329,65 @@ public:
                                   std::stop_token stop = {});
     //! The fetch of one team file, shared by the byte read and the preview copy.
     static QNetworkRequest teamFileRequest(const AccountSession& session, const TeamFile& file);
-    //! Path components of raw transfers: not empty, not "." or "..", no "/".
+    //! The request of a raw transfer below "_matrix" (`matrix`) or "api", "v1" with the session's
+    //! token and no Accept header; shared by byte reads, media and preview copies.
+    static QNetworkRequest bytesRequest(const AccountSession& session, const QStringList& path,
+                                        const QMap<QString, QString>& query, bool matrix);
+    //! Path components of raw transfers pass WorkspaceFile::safeName: not empty, not "." or "..",
+    //! no "/", "\" or NUL.
     static void requirePlainComponents(const QStringList& components);
     //! The dashboard reply check: 2xx passes; otherwise APIError::http with the body's "error"
     //! text or "Dashboard".
     static void requireDashboardSuccess(const HTTPReply& reply);
+
+    // ---- Tasks, files and teams ----
+
+    //! The bytes of a file: Matrix media from the homeserver, any other file from the controller.
+    //! A path component that is empty, "." or ".." or holds "/" is APIError::invalidAddress.
+    QCoro::Task<QByteArray> data(AccountSession session, WorkspaceFile file,
+                                 std::stop_token stop = {});
+    //! A per-task document: GET "tasks", `node` or the task's id, then `part`, scoped by team.
+    template <class T>
+    QCoro::Task<T> detail(AccountSession session, BoardTask task, std::optional<QString> part = {},
+                          std::optional<QString> node = {}, std::stop_token stop = {}) {
+        QStringList path{QStringLiteral("tasks"), node.value_or(task.taskID)};
+        if (part)
+            path.append(*part);
+        QMap<QString, QString> query = teamScope(task);
+        co_return co_await controller<T>(std::move(session), std::move(path), std::move(query),
+                                         std::move(stop));
+    }
+    //! "team" when the board task names a non-empty team.
+    static QMap<QString, QString> teamScope(const BoardTask& task);
+    //! The metadata of the task or one of its nodes, checked to belong to it (task, team,
+    //! project and, for a node, main task); a foreign one is APIError::invalidResponse.
+    QCoro::Task<JSONObject> taskMetadata(AccountSession session, BoardTask task,
+                                         std::optional<QString> node = {},
+                                         std::stop_token stop = {});
+    //! The metadata of several nodes or attempts, at most four fetches in flight; never throws.
+    //! Failed ids, and attempts whose metadata is not that attempt, are missing from the answer.
+    QCoro::Task<QMap<QString, JSONObject>> nodeHistory(AccountSession session, BoardTask task,
+                                                       QStringList ids, QList<TaskAttempt> attempts,
+                                                       std::stop_token stop = {});
+    //! The output files of one node; a pending node that has not run yet (404) has none.
+    QCoro::Task<QList<WorkspaceFile>> nodeOutputs(AccountSession session, BoardTask task,
+                                                  QString id, bool pending,
+                                                  std::stop_token stop = {});
+    QCoro::Task<RoomArchiveStatus> archiveStatus(AccountSession session, QString room,
+                                                 std::stop_token stop = {});
+    QCoro::Task<QList<ArchivedRoomList::Room>> archived(AccountSession session,
+                                                        std::stop_token stop = {});
+    //! Re-reads the room's state first: an action no longer permitted is refused with 403 and
+    //! nothing is sent.
+    QCoro::Task<> changeArchive(AccountSession session, QString room, RoomAction action,
+                                std::stop_token stop = {});
+    //! Cancels with the trimmed reason; a blank reason, a stage that cannot be cancelled or a
+    //! project task without project is APIError::invalidResponse before any request.
+    QCoro::Task<JSONObject> cancel(AccountSession session, BoardTask task, bool main,
+                                   QString reason, std::stop_token stop = {});
+    //! The newest page of at most 50 events of an archived room.
+    QCoro::Task<MessagePage> archivedHistory(AccountSession session, QString room,
+                                             std::stop_token stop = {});
 
     // ---- File downloads ----
 

@@ -6,13 +6,6 @@ namespace {
 
 const QString dashboardText = QStringLiteral("Dashboard");
 
-TransferOptions dashboardOptions(std::stop_token stop) {
-    TransferOptions options;
-    options.timeout = 60;
-    options.stop = std::move(stop);
-    return options;
-}
-
 void requireValid(const QStringList& texts) {
     if (!std::all_of(texts.cbegin(), texts.cend(), TeamFile::valid))
         throw APIError::invalidAddress();
@@ -44,11 +37,18 @@ bool userNameIs(const JSONObject& reply, const QString& name) {
 } // namespace
 
 void APIClient::requirePlainComponents(const QStringList& components) {
-    requireSegments(components);
-    for (const QString& component : components) {
-        if (component.contains(QLatin1Char('/')))
-            throw APIError::invalidAddress();
-    }
+    if (!std::all_of(components.cbegin(), components.cend(), WorkspaceFile::safeName))
+        throw APIError::invalidAddress();
+}
+
+QNetworkRequest APIClient::bytesRequest(const AccountSession& session, const QStringList& path,
+                                        const QMap<QString, QString>& query, bool matrix) {
+    requirePlainComponents(path);
+    const ServerAddress& server = matrix ? session.matrix() : session.controller();
+    const QStringList prefix = matrix ? QStringList{"_matrix"} : QStringList{"api", "v1"};
+    QNetworkRequest request(server.url(prefix + path, query));
+    request.setRawHeader("Authorization", "Bearer " + session.accessToken().toUtf8());
+    return request;
 }
 
 void APIClient::requireDashboardSuccess(const HTTPReply& reply) {
@@ -91,7 +91,7 @@ QCoro::Task<AccountSession> APIClient::connectDashboard(AccountSession session, 
     request.setRawHeader("Content-Type", "application/json");
     const QByteArray body = encodeJSON({{"username", session.userID()}, {"password", password}});
     const HTTPReply reply =
-        co_await send(request, QByteArrayLiteral("POST"), body, dashboardOptions(stop));
+        co_await send(request, QByteArrayLiteral("POST"), body, TransferOptions::standard(stop));
     requireDashboardSuccess(reply);
     const JSONObject answer = decodeJSON<JSONObject>(reply.body);
     const auto cookie =
@@ -130,7 +130,7 @@ QCoro::Task<> APIClient::logoutDashboard(AccountSession session, std::stop_token
         QNetworkRequest request = dashboardURLRequest(session, {"auth", "logout"});
         request.setRawHeader("Content-Type", "application/json");
         co_await send(request, QByteArrayLiteral("POST"), QByteArrayLiteral("{}"),
-                      dashboardOptions(stop));
+                      TransferOptions::standard(stop));
     } catch (...) {
     }
     const QString token = session.dashboard()->matrixToken;
@@ -147,8 +147,8 @@ QCoro::Task<QByteArray> APIClient::dashboardAvatar(AccountSession session, QStri
     const QString kind = agent ? QStringLiteral("agent") : QStringLiteral("human");
     const QNetworkRequest request =
         dashboardURLRequest(session, {"orvanta", "avatars", kind, name});
-    const HTTPReply reply =
-        co_await send(request, QByteArrayLiteral("GET"), {}, dashboardOptions(std::move(stop)));
+    const HTTPReply reply = co_await send(request, QByteArrayLiteral("GET"), {},
+                                          TransferOptions::standard(std::move(stop)));
     requireDashboardSuccess(reply);
     co_return reply.body;
 }
@@ -160,8 +160,8 @@ QCoro::Task<QList<TeamFile>> APIClient::teamFiles(AccountSession session, Team t
                                        {"prefix", folder.join(QLatin1Char('/'))}};
     const QNetworkRequest request =
         dashboardURLRequest(session, {"orvanta", "collaboration-files"}, query);
-    const HTTPReply reply =
-        co_await send(request, QByteArrayLiteral("GET"), {}, dashboardOptions(std::move(stop)));
+    const HTTPReply reply = co_await send(request, QByteArrayLiteral("GET"), {},
+                                          TransferOptions::standard(std::move(stop)));
     requireDashboardSuccess(reply);
     const auto listing = decodeJSON<DashboardListing>(reply.body);
     if (listing.root != TeamFile::rootFor(team.key()))
@@ -180,8 +180,8 @@ QNetworkRequest APIClient::teamFileRequest(const AccountSession& session, const 
 QCoro::Task<QByteArray> APIClient::teamData(AccountSession session, TeamFile file,
                                             std::stop_token stop) {
     const QNetworkRequest request = teamFileRequest(session, file);
-    const HTTPReply reply =
-        co_await send(request, QByteArrayLiteral("GET"), {}, dashboardOptions(std::move(stop)));
+    const HTTPReply reply = co_await send(request, QByteArrayLiteral("GET"), {},
+                                          TransferOptions::standard(std::move(stop)));
     requireDashboardSuccess(reply);
     co_return reply.body;
 }
@@ -215,8 +215,8 @@ QCoro::Task<TeamFile> APIClient::saveToTeam(AccountSession session, Team team, Q
         dashboardURLRequest(session, {"orvanta", "collaboration-files"}, query);
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary.toUtf8());
     const QByteArray body = multipartBody(boundary, name, mime, data);
-    const HTTPReply reply =
-        co_await send(request, QByteArrayLiteral("POST"), body, dashboardOptions(std::move(stop)));
+    const HTTPReply reply = co_await send(request, QByteArrayLiteral("POST"), body,
+                                          TransferOptions::standard(std::move(stop)));
     requireDashboardSuccess(reply);
     const auto stored = decodeJSON<QMap<QString, QString>>(reply.body);
     const QStringList pieces = stored.value(QStringLiteral("key")).split(QLatin1Char('/'));
@@ -231,14 +231,10 @@ QCoro::Task<QByteArray> APIClient::bytes(AccountSession session, QStringList pat
                                          QMap<QString, QString> query, bool matrix,
                                          std::optional<QByteArray> data, QString mime,
                                          bool createOnly, std::stop_token stop) {
-    requirePlainComponents(path);
+    QNetworkRequest request = bytesRequest(session, path, query, matrix);
     // A line break would smuggle further headers into the request.
     if (data && hasLineBreak(mime))
         throw APIError::invalidAddress();
-    const ServerAddress& server = matrix ? session.matrix() : session.controller();
-    const QStringList prefix = matrix ? QStringList{"_matrix"} : QStringList{"api", "v1"};
-    QNetworkRequest request(server.url(prefix + path, query));
-    request.setRawHeader("Authorization", "Bearer " + session.accessToken().toUtf8());
     QByteArray method = "GET";
     if (data) {
         method = matrix ? "POST" : "PUT";
@@ -246,11 +242,8 @@ QCoro::Task<QByteArray> APIClient::bytes(AccountSession session, QStringList pat
         if (createOnly)
             request.setRawHeader("If-None-Match", "*");
     }
-    TransferOptions options;
-    options.timeout = 60;
-    options.stop = std::move(stop);
-    const HTTPReply reply =
-        co_await send(request, method, data.value_or(QByteArray()), std::move(options));
+    const HTTPReply reply = co_await send(request, method, data.value_or(QByteArray()),
+                                          TransferOptions::standard(std::move(stop)));
     requireSuccess(reply);
     co_return reply.body;
 }

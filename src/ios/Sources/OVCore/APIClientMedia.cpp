@@ -2,37 +2,13 @@
 
 #include "JSONContent.h"
 
-namespace {
-
-//! A component from a message or a server may become one path piece only in this form.
-bool isSafeComponent(const QString& piece) {
-    return !piece.isEmpty() && piece != QLatin1String(".") && piece != QLatin1String("..") &&
-           !piece.contains(QLatin1Char('/')) && !piece.contains(QLatin1Char('\\')) &&
-           !piece.contains(QChar(u'\0'));
-}
-
-QNetworkRequest bytesRequest(const QUrl& url, const QString& token) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    return request;
-}
-
-TransferOptions bytesTransfer(std::stop_token stop, NoRedirect::Progress progress = {}) {
-    TransferOptions options;
-    options.timeout = 60;
-    options.progress = std::move(progress);
-    options.stop = std::move(stop);
-    return options;
-}
-
-} // namespace
-
 std::optional<QStringList> APIClient::mediaParts(const QString& mxc) {
     const QLatin1String scheme("mxc://");
     if (!mxc.startsWith(scheme))
         return std::nullopt;
     const QStringList parts = mxc.mid(scheme.size()).split(QLatin1Char('/'));
-    if (parts.size() != 2 || !isSafeComponent(parts.at(0)) || !isSafeComponent(parts.at(1)))
+    if (parts.size() != 2 || !WorkspaceFile::safeName(parts.at(0)) ||
+        !WorkspaceFile::safeName(parts.at(1)))
         return std::nullopt;
     return parts;
 }
@@ -40,12 +16,12 @@ std::optional<QStringList> APIClient::mediaParts(const QString& mxc) {
 QCoro::Task<QString> APIClient::upload(AccountSession session, QString name, QByteArray data,
                                        QString mime, NoRedirect::Progress progress,
                                        std::stop_token stop) {
-    const QUrl url = session.matrix().url(QStringList{"_matrix", "media", "v3", "upload"},
-                                          QMap<QString, QString>{{"filename", name}});
-    QNetworkRequest request = bytesRequest(url, session.accessToken());
+    const QMap<QString, QString> query{{"filename", name}};
+    QNetworkRequest request =
+        bytesRequest(session, QStringList{"media", "v3", "upload"}, query, true);
     request.setRawHeader("Content-Type", mime.toUtf8());
-    const HTTPReply reply =
-        co_await send(request, "POST", data, bytesTransfer(std::move(stop), std::move(progress)));
+    const HTTPReply reply = co_await send(
+        request, "POST", data, TransferOptions::standard(std::move(stop), std::move(progress)));
     requireSuccess(reply);
     const auto uri = content::string(decodeJSON<JSONObject>(reply.body), "content_uri");
     if (!uri || !mediaParts(*uri))
@@ -55,13 +31,8 @@ QCoro::Task<QString> APIClient::upload(AccountSession session, QString name, QBy
 
 QCoro::Task<QByteArray> APIClient::mediaBytes(AccountSession session, QStringList path,
                                               QMap<QString, QString> query, std::stop_token stop) {
-    if (!std::all_of(path.cbegin(), path.cend(), isSafeComponent))
-        throw APIError::invalidAddress();
-    const QUrl url = session.matrix().url(QStringList{"_matrix"} + path, query);
-    const HTTPReply reply = co_await send(bytesRequest(url, session.accessToken()), "GET", {},
-                                          bytesTransfer(std::move(stop)));
-    requireSuccess(reply);
-    co_return reply.body;
+    return bytes(std::move(session), std::move(path), std::move(query), true, std::nullopt, {},
+                 false, std::move(stop));
 }
 
 QCoro::Task<QByteArray> APIClient::download(AccountSession session, QString mxc,

@@ -3,11 +3,14 @@
 #include "JSONValue.h"
 #include "MatrixEvent.h"
 #include "RunProcess.h"
+#include "Workspace.h"
 
 #include <QMap>
 #include <QString>
 
 #include <optional>
+
+struct TaskDelivery;
 
 //! One displayed message of a room, built from its first event and its newest valid edit.
 //! Identified by `id`; it has no equality of its own.
@@ -61,6 +64,18 @@ struct ChatMessage {
                                                        const std::optional<QString>& peer) const;
     QString hidingAssistantAddress(const QString& text,
                                    const std::optional<QString>& recipient) const;
+    // Files and deliveries (Workspace.cpp, Delivery.cpp).
+
+    //! The Matrix file a message carries ("url" an mxc URI), whatever its message type.
+    std::optional<WorkspaceFile> attachment() const;
+    //! The media URI of an "m.image" message with an attachment.
+    std::optional<QString> imageURI() const;
+    //! The task output an "m.file" message delivers.
+    std::optional<TaskDelivery> delivery() const;
+    //! The text shown with a message's file: empty when it only repeats the file's name or
+    //! delivery path.
+    QString captionOrText() const;
+
     //! Until when a wait for a reply is shown: 30 seconds after the message, milliseconds.
     qint64 assistantWaitDeadline() const { return timestamp + 30000; }
 };

@@ -20,6 +20,9 @@ std::optional<SaveDirectory> saveDirectoryFromRawValue(const QString& text);
 //! for a path of one save folder and one file.
 std::optional<QString> savedDisplayName(const QStringList& path);
 
+struct ChatMessage;
+struct Team;
+
 //! One file or folder of a team's collaboration area.
 struct TeamFile {
     QString team;           // the team's `name`, sent as the "team" query item
@@ -39,6 +42,27 @@ struct TeamFile {
     static bool valid(const QString& text);
     //! The root of a team's area from its key.
     static QString rootFor(const QString& teamKey);
+
+    // File references a message carries (FileReferences.cpp): a structured content under
+    // `contentKey()` and the same list in readable form at the end of the body.
+
+    static QString contentKey();
+    //! {"key", "name", "workspace": {"kind": "team", "ownerName"}, "size"?}.
+    JSONValue reference() const;
+    //! {"refs": [...]} of the first 20 files.
+    static JSONValue payload(const QList<TeamFile>& files);
+    //! The first 20 valid references of a content ({"refs"} or a bare array) among known teams.
+    static QList<TeamFile> references(const std::optional<JSONValue>& value,
+                                      const QList<Team>& teams);
+    //! A message's references: its structured content, else a byte-exact readable list.
+    static QList<TeamFile> references(const ChatMessage& message, const QList<Team>& teams);
+    //! The body to send: the text (or a placeholder) followed by the readable list.
+    static QString body(const QString& text, const QList<TeamFile>& references);
+    //! The body to show: without the readable list of exactly these references.
+    static QString displayBody(const QString& body, const QList<TeamFile>& references);
+
+private:
+    static QString suffix(const QList<TeamFile>& files);
 };
 
 //! The dashboard's listing of one folder.

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <mutex>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,25 @@ QString FileDownload::ensurePreviewDirectory() {
     if ((status.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
         throw FileError(QStringLiteral("预览文件夹不可信。"));
     return directory;
+}
+
+void FileDownload::removePreviewDirectory() {
+    const QString directory = previewDirectory();
+    const QByteArray native = QFile::encodeName(directory);
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0)
+        return;
+    if (!S_ISDIR(status.st_mode)) {
+        ::unlink(native.constData());
+        return;
+    }
+    if (status.st_uid == ::geteuid())
+        QDir(directory).removeRecursively();
+}
+
+void FileDownload::removeStaleCopies() {
+    static std::once_flag once;
+    std::call_once(once, removePreviewDirectory);
 }
 
 std::shared_ptr<FileDownload> FileDownload::make(const QString& name, qint64 size,

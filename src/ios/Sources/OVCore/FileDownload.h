@@ -37,6 +37,12 @@ public:
     //! "OrvantaFilePreviews" in the user's own cache folder, not in the shared temporary folder
     //! where another user could plant a link. Created owner-only on first use.
     static QString previewDirectory();
+    //! Deletes the whole preview folder with every copy in it. A link in its place is removed
+    //! without being followed; a folder of another owner is left alone. Never fails.
+    static void removePreviewDirectory();
+    //! `removePreviewDirectory` the first time it is called in a process, for the copies an
+    //! earlier process left behind; later calls do nothing, so copies made since stay.
+    static void removeStaleCopies();
 
 private:
     friend class APIClient;

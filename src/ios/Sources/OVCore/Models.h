@@ -65,6 +65,8 @@ struct ProjectList {
 };
 
 struct BoardTask;
+struct TaskRecord;
+struct Team;
 
 //! A project's workflow with its nodes and the details of their tasks.
 struct Workflow {
@@ -173,6 +175,21 @@ struct BoardTask {
     QList<WorkspaceFile> projectFiles;
 
     TaskStage stage() const { return TaskStage::fromStatus(status); }
+
+    // Task actions (Lifecycle.cpp) and outputs (Workspace.cpp).
+
+    //! Pending, active or in review, but not sent back for revision.
+    bool cancellableStage() const;
+    //! The execution records of this main task that have not settled, in their order.
+    QList<TaskRecord> unsettledExecutions(const QList<TaskRecord>& records) const;
+    //! Whether the person may cancel: level 1 always, level 2 for accessible or administered
+    //! teams, matched by name or title.
+    bool mayCancel(const Profile& profile, const QString& userID, const QList<Team>& teams,
+                   bool main) const;
+    //! The task's artifacts, inputs left out and the result marked, then the declared outputs
+    //! that no artifact of this task replaces.
+    QList<WorkspaceFile> outputFiles(const QList<Artifact>& artifacts,
+                                     const std::optional<QString>& resultPath) const;
 };
 
 //! An attention item with its project, ready for the inbox.

@@ -35,3 +35,28 @@ struct TaskIndex {
 
     static TaskIndex decode(const JSONReader& reader);
 };
+
+struct BoardTask;
+
+//! The board tasks of the workflows followed by one new board task per top-level record that no
+//! earlier task shows; the first task with an id wins.
+QList<BoardTask> mergeTaskRecords(const QList<TaskRecord>& records,
+                                  const QList<BoardTask>& workflow);
+
+//! A task link an agent wrote into a message: "[查看任务](#workbench/tasks/" task
+//! "/collaboration?room=" room ")", both parts percent-encoded.
+struct TaskLink {
+    QString text; // the message text without the link, trimmed at both ends
+    QString taskID;
+    QString roomID; // always begins with "!"
+
+    friend bool operator==(const TaskLink&, const TaskLink&) = default;
+
+    //! The first link of the text; none when it is malformed.
+    static std::optional<TaskLink> read(const QString& text);
+    //! The one board task with this task id and room; none when there are none or several.
+    std::optional<BoardTask> resolve(const QList<BoardTask>& tasks) const;
+};
+
+//! Percent escapes decoded as UTF-8; none for a broken escape or bytes that are not UTF-8.
+std::optional<QString> percentDecoded(const QString& text);

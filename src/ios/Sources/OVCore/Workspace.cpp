@@ -1,5 +1,14 @@
 #include "Workspace.h"
 
+#include "ChatMessage.h"
+#include "JSONContent.h"
+#include "MessageAttachment.h"
+#include "Models.h"
+
+#include <QSet>
+
+#include <cmath>
+
 namespace {
 
 bool present(const std::optional<QString>& text) {
@@ -56,4 +65,122 @@ std::optional<QString> WorkspaceFile::localName() const {
             return std::nullopt;
     }
     return pieces.last();
+}
+
+WorkspaceFile Artifact::file(const QString& task, const std::optional<QString>& team) const {
+    return {name,         WorkspaceFile::Artifact{taskId.value_or(task), team, artifactId, version},
+            std::nullopt, std::nullopt,
+            false,        size};
+}
+
+Artifact Artifact::decode(const JSONReader& reader) {
+    return {reader.optional<QString>("taskId"),  reader.optional<QString>("artifactId"),
+            reader.optional<QString>("version"), reader.optional<QString>("kind"),
+            reader.required<QString>("name"),    reader.optional<qint64>("size")};
+}
+
+ArtifactList ArtifactList::decode(const JSONReader& reader) {
+    return {reader.optional<QString>("taskId"), reader.optional<QList<Artifact>>("files")};
+}
+
+std::optional<WorkspaceFile> FilePage::Item::file(const QString& owner) const {
+    const QStringList pieces = path.split(QLatin1Char('/'));
+    if (pieces.size() < 2 || pieces.first() != QLatin1String("files") ||
+        !std::all_of(pieces.cbegin(), pieces.cend(), WorkspaceFile::safeName))
+        return std::nullopt;
+    return WorkspaceFile{
+        pieces.last(), WorkspaceFile::Personal{owner, pieces.mid(1, pieces.size() - 2)},
+        std::nullopt,  std::nullopt,
+        false,         size};
+}
+
+FilePage::Item FilePage::Item::decode(const JSONReader& reader) {
+    return {reader.required<QString>("path"), reader.optional<qint64>("size")};
+}
+
+FilePage FilePage::decode(const JSONReader& reader) {
+    return {reader.required<QList<Item>>("entries"), reader.optional<QString>("nextKey")};
+}
+
+Directory::Entry Directory::Entry::decode(const JSONReader& reader) {
+    return {reader.required<QString>("name"), reader.required<QString>("type"),
+            reader.optional<qint64>("size"), reader.optional<QString>("updatedAt")};
+}
+
+Directory Directory::decode(const JSONReader& reader) {
+    return {reader.optional<QList<Entry>>("entries")};
+}
+
+namespace {
+
+std::optional<QString> declaredResult(const QList<WorkspaceFile>& files) {
+    for (const WorkspaceFile& file : files) {
+        if (file.isResult)
+            return file.declaredPath;
+    }
+    return std::nullopt;
+}
+
+bool isResultArtifact(const Artifact& artifact, const WorkspaceFile& file, const QString& task,
+                      const std::optional<QString>& resultPath) {
+    const auto* source = std::get_if<WorkspaceFile::Artifact>(&file.source);
+    if (!resultPath || !source || source->task != task)
+        return false;
+    const QString base = QStringLiteral("shared/tasks/") + task + QLatin1Char('/');
+    return *resultPath == base + artifact.name ||
+           *resultPath == base + QStringLiteral("workspace/") + artifact.name ||
+           (artifact.version &&
+            *resultPath == base + QStringLiteral("artifacts/") + *artifact.version);
+}
+
+} // namespace
+
+QList<WorkspaceFile> BoardTask::outputFiles(const QList<Artifact>& artifacts,
+                                            const std::optional<QString>& resultPath) const {
+    const std::optional<QString> result = resultPath ? resultPath : declaredResult(projectFiles);
+    QList<WorkspaceFile> files;
+    for (const Artifact& artifact : artifacts) {
+        if (artifact.kind == QStringLiteral("input"))
+            continue;
+        WorkspaceFile file = artifact.file(taskID, teamID);
+        file.isResult = isResultArtifact(artifact, file, taskID, result);
+        if (!files.contains(file))
+            files.append(file);
+    }
+    const QStringList ownPath{QStringLiteral("tasks"), taskID, QStringLiteral("files")};
+    QSet<QString> replaced;
+    for (const WorkspaceFile& file : files) {
+        if (file.path() == ownPath)
+            replaced.insert(file.name);
+    }
+    for (const WorkspaceFile& file : projectFiles) {
+        if (!replaced.contains(file.name) ||
+            file.declaredPath.value_or(QString()).startsWith(QStringLiteral("shared/projects/")))
+            files.append(file);
+    }
+    return files;
+}
+
+std::optional<WorkspaceFile> ChatMessage::attachment() const {
+    const std::optional<QString> name = attachmentName(*this);
+    if (!name)
+        return std::nullopt;
+    std::optional<qint64> size;
+    if (const JSONObject* info = content::object(content, QStringLiteral("info"))) {
+        const auto number = info->value(QStringLiteral("size")).number();
+        if (number && *number == std::trunc(*number) && *number >= -0x1p63 && *number < 0x1p63)
+            size = qint64(*number);
+    }
+    return WorkspaceFile{*name,        WorkspaceFile::Matrix{*content::string(content, "url")},
+                         std::nullopt, std::nullopt,
+                         false,        size};
+}
+
+std::optional<QString> ChatMessage::imageURI() const {
+    if (content::string(content, QStringLiteral("msgtype")) != QStringLiteral("m.image"))
+        return std::nullopt;
+    const auto file = attachment();
+    if (!file)
+        return std::nullopt;
+    return std::get<WorkspaceFile::Matrix>(file->source).uri;
 }

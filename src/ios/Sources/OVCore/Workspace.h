@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JSONDecoding.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -49,4 +51,53 @@ struct WorkspaceFile {
     QMap<QString, QString> query() const;
     //! The file name of a local copy; none when no safe name can be formed.
     std::optional<QString> localName() const;
+};
+
+//! One file a task or node produced, as snapshots and artifact lists name it.
+struct Artifact {
+    std::optional<QString> taskId;
+    std::optional<QString> artifactId;
+    std::optional<QString> version;
+    std::optional<QString> kind; // "input" marks an input of the task
+    QString name;                // possibly a path relative to the task's area
+    std::optional<qint64> size;
+
+    //! The artifact's file; `task` stands in when the artifact names no task of its own.
+    WorkspaceFile file(const QString& task, const std::optional<QString>& team) const;
+    static Artifact decode(const JSONReader& reader);
+};
+
+//! The controller's file list of a task or node.
+struct ArtifactList {
+    std::optional<QString> taskId;
+    std::optional<QList<Artifact>> files;
+    static ArtifactList decode(const JSONReader& reader);
+};
+
+//! One page of a personal file area listing.
+struct FilePage {
+    struct Item {
+        QString path; // inside the person's area, first component "files"
+        std::optional<qint64> size;
+
+        //! The file of the item; none for a path outside "files" or with an unsafe component.
+        std::optional<WorkspaceFile> file(const QString& owner) const;
+        static Item decode(const JSONReader& reader);
+    };
+    QList<Item> entries;
+    std::optional<QString> nextKey;
+    static FilePage decode(const JSONReader& reader);
+};
+
+//! A folder listing; entry kinds and times are passed on as the controller writes them.
+struct Directory {
+    struct Entry {
+        QString name;
+        QString type;
+        std::optional<qint64> size;
+        std::optional<QString> updatedAt;
+        static Entry decode(const JSONReader& reader);
+    };
+    std::optional<QList<Entry>> entries;
+    static Directory decode(const JSONReader& reader);
 };

@@ -4,6 +4,7 @@
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
 #include <QCoroTask>
 #include <QTest>
 #include <QTimer>
@@ -339,6 +340,23 @@ void APIClientTests::reportsUploadProgress() {
     QCOMPARE(reported.last(), 100);
     QVERIFY(std::is_sorted(reported.begin(), reported.end()));
     QCOMPARE(server.requests().first().body.size(), body.size());
+}
+
+void APIClientTests::streamsTheBodyIntoASink() {
+    const QByteArray body(3 * 1024 * 1024, 'z');
+    LoopbackServer server;
+    server.reply({200, {{"Content-Type", "application/octet-stream"}}, body});
+    APIClient client;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    TransferOptions options;
+    options.sink = &sink;
+    const HTTPReply reply = awaitTask(client.send(
+        QNetworkRequest(ServerAddress(server.address()).url({"file"})), "GET", {}, options));
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.body.isEmpty());
+    QCOMPARE(sink.data().size(), body.size());
+    QVERIFY(sink.data() == body);
 }
 
 QTEST_GUILESS_MAIN(APIClientTests)

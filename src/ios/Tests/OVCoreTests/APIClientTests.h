@@ -26,4 +26,5 @@ private slots:
     void uploadPercentages_data();
     void uploadPercentages();
     void reportsUploadProgress();
+    void streamsTheBodyIntoASink();
 };

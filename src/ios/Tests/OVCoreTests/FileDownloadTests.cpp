@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +28,47 @@ QByteArray contents(const QString& path) {
 
 void FileDownloadTests::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+void FileDownloadTests::staleCopiesGoOncePerProcess() {
+    const QString stale = FileDownload::previewDirectory() + "/OLD-COPY";
+    QVERIFY(QDir().mkpath(stale));
+    QFile file(stale + "/left.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    FileDownload::removeStaleCopies();
+    QVERIFY(!QFileInfo::exists(FileDownload::previewDirectory()));
+    // A copy made after the start-up clean-up outlives any later call.
+    const auto live = FileDownload::previewing("x", "a.txt");
+    FileDownload::removeStaleCopies();
+    QVERIFY(QFileInfo::exists(live->path()));
+}
+
+void FileDownloadTests::removingALinkedPreviewFolderKeepsItsTarget() {
+    const QString directory = FileDownload::previewDirectory();
+    QDir(directory).removeRecursively();
+    QTemporaryDir elsewhere;
+    QFile kept(elsewhere.filePath("kept.txt"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    QVERIFY(QFile::link(elsewhere.path(), directory));
+    FileDownload::removePreviewDirectory();
+    QVERIFY(!QFileInfo(directory).isSymLink());
+    QVERIFY(!QFileInfo::exists(directory));
+    QVERIFY(QFileInfo::exists(kept.fileName()));
+}
+
+void FileDownloadTests::removingLeavesAFolderOfAnotherOwner() {
+    if (::geteuid() != 0)
+        QSKIP("making a folder of another owner needs root");
+    const QString directory = FileDownload::previewDirectory();
+    QDir(directory).removeRecursively();
+    QVERIFY(QDir().mkpath(directory + "/theirs"));
+    QVERIFY(::chown(QFile::encodeName(directory).constData(), 65534, 65534) == 0);
+    FileDownload::removePreviewDirectory();
+    QVERIFY(QFileInfo::exists(directory + "/theirs"));
+    QVERIFY(::chown(QFile::encodeName(directory).constData(), 0, 0) == 0);
+    QDir(directory).removeRecursively();
 }
 
 void FileDownloadTests::copiesLiveInTheirOwnFolders() {

@@ -7,6 +7,9 @@ class FileDownloadTests : public QObject {
 
 private slots:
     void initTestCase();
+    void staleCopiesGoOncePerProcess();
+    void removingALinkedPreviewFolderKeepsItsTarget();
+    void removingLeavesAFolderOfAnotherOwner();
     void copiesLiveInTheirOwnFolders();
     void refusesUnsafeNames_data();
     void refusesUnsafeNames();

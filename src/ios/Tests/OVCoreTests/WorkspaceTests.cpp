@@ -7,7 +7,7 @@
 namespace {
 
 using Query = QMap<QString, QString>;
-using Artifact = WorkspaceFile::Artifact;
+using ArtifactSource = WorkspaceFile::Artifact;
 
 WorkspaceFile file(QString name, WorkspaceFile::Source source) {
     return {std::move(name), std::move(source), std::nullopt, std::nullopt, false, std::nullopt};
@@ -49,13 +49,13 @@ void WorkspaceTests::requestPathsAndQueries_data() {
     QTest::newRow("matrix") << file("a.png", WorkspaceFile::Matrix{"mxc://h/m"}) << QStringList{}
                             << Query{};
     QTest::newRow("artifact by id and version")
-        << file("d/a.md", Artifact{"t1", QString("alpha"), QString("art"), QString("3")})
+        << file("d/a.md", ArtifactSource{"t1", QString("alpha"), QString("art"), QString("3")})
         << QStringList{"tasks", "t1", "files"}
         << Query{{"team", "alpha"}, {"artifactId", "art"}, {"version", "3"}};
     QTest::newRow("artifact by name, empty id, version and team")
-        << file("d/a.md", Artifact{"t1", QString(""), QString(""), QString("")})
+        << file("d/a.md", ArtifactSource{"t1", QString(""), QString(""), QString("")})
         << QStringList{"tasks", "t1", "files"} << Query{{"name", "d/a.md"}};
-    auto declared = file("docs/p.md", Artifact{"t1", QString("alpha"), {}, {}});
+    auto declared = file("docs/p.md", ArtifactSource{"t1", QString("alpha"), {}, {}});
     declared.project = "p1";
     declared.declaredPath = "shared/projects/p1/docs/p.md";
     QTest::newRow("project artifact")
@@ -67,7 +67,7 @@ void WorkspaceTests::requestPathsAndQueries_data() {
         << result << QStringList{"projects", "p1", "tasks", "t1", "artifact"}
         << Query{{"team", "alpha"}};
     auto teamless = result;
-    std::get<Artifact>(teamless.source).team = std::nullopt;
+    std::get<ArtifactSource>(teamless.source).team = std::nullopt;
     QTest::newRow("project result without team")
         << teamless << QStringList{"projects", "p1", "tasks", "t1", "artifact"} << Query{};
 }
@@ -83,7 +83,7 @@ void WorkspaceTests::requestPathsAndQueries() {
 void WorkspaceTests::localNames_data() {
     QTest::addColumn<WorkspaceFile>("file");
     QTest::addColumn<std::optional<QString>>("local");
-    const Artifact artifact{"t", {}, {}, {}};
+    const ArtifactSource artifact{"t", {}, {}, {}};
     QTest::newRow("artifact in a folder")
         << file("out/report.md", artifact) << std::optional<QString>("report.md");
     QTest::newRow("artifact with double slash")
