@@ -190,15 +190,16 @@ RunFacts::RunFacts(const ChatMessage& message)
 bool ChatMessage::streaming() const {
     if (stopped)
         return false;
-    for (const char* key : {"org.orvanta.streaming", "m.streaming", "streaming"}) {
+    // Literal keys, not C strings: this runs for every message of every conversation build.
+    for (const QString& key : {u"org.orvanta.streaming"_s, u"m.streaming"_s, u"streaming"_s}) {
         if (content::isTrue(content, key))
             return true;
     }
     const auto live = content.constFind(u"org.matrix.msc4357.live"_s);
     if (live != content.cend() && !live->isNull())
         return true;
-    const char* statusKey =
-        content.contains(u"org.orvanta.status"_s) ? "org.orvanta.status" : "status";
+    const QString statusKey =
+        content.contains(u"org.orvanta.status"_s) ? u"org.orvanta.status"_s : u"status"_s;
     const QString status = content::string(content, statusKey).value_or(QString());
     return status == QStringLiteral("streaming") || status == QStringLiteral("in_progress");
 }
