@@ -2,6 +2,7 @@
 
 #include "APIError.h"
 #include "AccountSession.h"
+#include "ChatContextUsage.h"
 #include "Dashboard.h"
 #include "FileDownload.h"
 #include "JSONDecoding.h"
@@ -9,6 +10,7 @@
 #include "Lifecycle.h"
 #include "Models.h"
 #include "NoRedirect.h"
+#include "SecureInput.h"
 #include "ServerAddress.h"
 #include "SyncResponse.h"
 #include "TaskAttempt.h"
@@ -20,6 +22,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -293,6 +296,27 @@ public:
     static void requireSegments(const QStringList& components);
 
     // ---- Chat context, secure input and squad deployment ----
+
+    //! An agent's context usage in a room; an action asks for a compaction or cancels one.
+    //! Replies are never cached or stored, and a refusal shows only the status's phrase.
+    QCoro::Task<ChatContextUsage> chatContext(AccountSession session, QString room, QString agent,
+                                              std::optional<ContextAction> action = {},
+                                              std::stop_token stop = {});
+    //! Ticket calls go only over TLS or to the device itself and only for well-formed ids
+    //! (APIError::invalidAddress, nothing sent); a reply that is not the ticket asked for,
+    //! addressed to the session's user, is APIError::invalidResponse.
+    QCoro::Task<SecureInputTicket> secureInput(AccountSession session, QString id,
+                                               std::stop_token stop = {});
+    QCoro::Task<SecureInputTicket> submitSecureInput(AccountSession session, QString id,
+                                                     SecureInputEnvelope envelope,
+                                                     std::stop_token stop = {});
+    QCoro::Task<SecureInputTicket> cancelSecureInput(AccountSession session, QString id,
+                                                     std::stop_token stop = {});
+    //! Posts the instructions into the default Manager's private chat, mentioning it, once the
+    //! Manager runs there and the account has joined that chat (else APIError::http 403). The
+    //! request id is the transaction id, so a retry is the same message. Returns the event id.
+    QCoro::Task<QString> deploySquad(AccountSession session, QString room, QString manager,
+                                     QString prompt, QUuid requestID, std::stop_token stop = {});
 
     // ---- Dashboard and team files ----
 

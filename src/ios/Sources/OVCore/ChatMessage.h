@@ -46,14 +46,18 @@ struct ChatMessage {
     std::optional<JSONObject> execution() const;
     //! The agent's final answer of a run (not streaming, not a preview, real text).
     bool finalAnswer() const;
+    //! As `finalAnswer`, over this message's own `blocks()` and `streaming()` read beforehand.
+    bool finalAnswer(const QList<JSONObject>& blocks, bool streaming) const;
     //! A finished plain-text reply of a run to a task or chat request.
     bool publishedRunReply() const;
+    bool publishedRunReply(const QList<JSONObject>& blocks, bool streaming) const;
     //! The coordination notice by which an agent's digest wakes the assistant.
     bool assistantWake() const;
     //! The task id an assignment or task-status notice names.
     std::optional<QString> assignment() const;
     //! The run blocks cut into standalone blocks and processes of thinking and tool steps.
     QList<RunSegment> segments() const;
+    QList<RunSegment> segments(const QList<JSONObject>& blocks) const;
 
     //! The "com.orvanta.answer" of this message when it is `user`'s answer to the request.
     std::optional<JSONObject> submittedAnswer(const QString& user, const QString& request,

@@ -36,11 +36,6 @@ QSet<QString> idsOf(const ChatMessage& message) {
     return {message.id, message.latestID};
 }
 
-std::optional<QString> nonEmptyRun(const ChatMessage& message) {
-    auto run = message.runID();
-    return run && !run->isEmpty() ? run : std::nullopt;
-}
-
 bool isSettlingApproval(const ChatMessage& message) {
     const auto* approval = content::object(message.content, u"org.orvanta.approval"_s);
     const auto status = approval ? content::string(*approval, u"status"_s) : std::nullopt;
@@ -55,11 +50,11 @@ bool hasBlockOfType(const QList<JSONObject>& blocks, const QString& type) {
 }
 
 //! The file name a "[File: file:///…]" notice of an agent names.
-std::optional<QString> noticedFile(const ChatMessage& message) {
+std::optional<QString> noticedFile(const ChatMessage& message, const RunFacts& facts) {
     const QString& body = message.body;
     if (!body.startsWith(u"[File: file:///"_s) || !body.endsWith(u']') || body.contains(u'\n') ||
-        !message.runID() || content::string(message.content, u"msgtype"_s) != u"m.text"_s ||
-        !message.blocks().isEmpty())
+        !facts.runID || content::string(message.content, u"msgtype"_s) != u"m.text"_s ||
+        !facts.blocks.isEmpty())
         return std::nullopt;
     const QStringList pieces = body.chopped(1).split(u'/', Qt::SkipEmptyParts);
     if (pieces.isEmpty())
@@ -89,8 +84,11 @@ public:
     QList<ConversationRow> build(const QList<ChatMessage>& messages,
                                  const QHash<QString, QSet<QString>>& sources) {
         m_rows.reserve(messages.size());
+        m_facts.reserve(messages.size());
         for (const auto& message : messages)
-            fold(message, idsOf(message).unite(sources.value(message.id)));
+            m_facts.append(RunFacts(message));
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            fold(messages[i], m_facts[i], idsOf(messages[i]).unite(sources.value(messages[i].id)));
         foldExecutions();
         settleRuns();
         foldFileNotices();
@@ -104,23 +102,29 @@ public:
     }
 
 private:
-    void plainRow(const ChatMessage& message, const QSet<QString>& ids) {
-        m_rows.append({message, ids, std::nullopt, std::nullopt});
+    //! Every row is appended here, so that `m_rowFacts` stays beside `m_rows`.
+    void appendRow(ConversationRow row, const RunFacts& facts) {
+        m_rows.append(std::move(row));
+        m_rowFacts.append(&facts);
+    }
+
+    void plainRow(const ChatMessage& message, const RunFacts& facts, const QSet<QString>& ids) {
+        appendRow({message, ids, std::nullopt, std::nullopt}, facts);
     }
 
     // ---- Phase 1 ----
 
-    void fold(const ChatMessage& m, const QSet<QString>& ids) {
-        const auto run = nonEmptyRun(m);
-        const auto blocks = m.blocks();
+    void fold(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids) {
+        const auto run = facts.run();
+        const auto& blocks = facts.blocks;
         const bool attached = attachmentName(m).has_value();
         if (run && foldedEnd(m, *run, blocks, attached, ids))
             return;
         if (!m_agents.contains(m.sender))
-            return plainRow(m, ids);
+            return plainRow(m, facts, ids);
         if (auto approval = Approval::from(m, m_room.id, m_agents)) {
             m_approvals.append({m_rows.size(), *approval});
-            return plainRow(m, ids);
+            return plainRow(m, facts, ids);
         }
         if (isSettlingApproval(m) && !attached && blocks.isEmpty() && foldApprovalStatus(m, ids))
             return;
@@ -129,21 +133,21 @@ private:
                 return;
             for (const auto& request : QuestionRequest::parse(m, m_room.id, m_agents))
                 m_questions.append({m_rows.size(), request});
-            return plainRow(m, ids);
+            return plainRow(m, facts, ids);
         }
         if (attached || m.content.contains(u"org.orvanta.approval"_s))
-            return plainRow(m, ids);
+            return plainRow(m, facts, ids);
         const auto execution = m.execution();
         const auto executionRun =
             execution ? content::string(*execution, u"run_id"_s) : std::nullopt;
         if (executionRun && !executionRun->isEmpty() && blocks.isEmpty()) {
             m_executionMessages.append(m);
-            return plainRow(m, ids);
+            return plainRow(m, facts, ids);
         }
-        const auto segments = m.segments();
+        const auto segments = m.segments(blocks);
         if (segments.size() != 1 || !segments[0].process || !run)
-            return plainRow(m, ids);
-        foldSteps(m, ids, *run, *segments[0].process, blocks.size());
+            return plainRow(m, facts, ids);
+        foldSteps(m, facts, ids, *run, *segments[0].process);
     }
 
     //! A bare completed end gives no row; its ids wait for the first row of its scope.
@@ -185,8 +189,9 @@ private:
         return false;
     }
 
-    void foldSteps(const ChatMessage& m, const QSet<QString>& ids, const QString& run,
-                   const RunProcess& process, qsizetype blockCount) {
+    void foldSteps(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+                   const QString& run, const RunProcess& process) {
+        const qsizetype blockCount = facts.blocks.size();
         ProcessScope scope(m, run);
         continueEditedNotice(m, run, scope);
         auto& known = m_stepRows[scope];
@@ -194,7 +199,7 @@ private:
         for (auto step : process.steps) {
             qsizetype target = known.value(step.id, -1);
             if (target < 0) {
-                target = targetRow(m, ids, scope);
+                target = targetRow(m, facts, ids, scope);
                 known.insert(step.id, target);
             }
             auto& row = m_rows[target];
@@ -210,11 +215,12 @@ private:
             m_rows[highest].eventIDs.unite(idsOf(m));
     }
 
-    qsizetype targetRow(const ChatMessage& m, const QSet<QString>& ids, const ProcessScope& scope) {
+    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+                        const ProcessScope& scope) {
         const qsizetype last = m_rows.size() - 1;
         if (m_processRow.value(scope, -1) == last && last >= 0)
             return last;
-        m_rows.append({m, ids, RunProcess(), std::nullopt});
+        appendRow({m, ids, RunProcess(), std::nullopt}, facts);
         m_processRow.insert(scope, last + 1);
         m_turnRows[scope.turn].append(last + 1);
         return last + 1;
@@ -241,7 +247,7 @@ private:
         const qsizetype last = m_rows.size() - 1;
         ConversationRow& row = m_rows[last];
         const ChatMessage& l = row.message;
-        if (!isContinuable(l, m, run))
+        if (!isContinuable(l, *m_rowFacts[last], m, run))
             return;
         const ProcessScope candidate(l, run);
         if (candidate.supplement != scope.supplement)
@@ -256,8 +262,9 @@ private:
             row.processOrigin = l;
     }
 
-    bool isContinuable(const ChatMessage& l, const ChatMessage& m, const QString& run) const {
-        if (l.sender != m.sender || l.runID() != run || l.threadID() ||
+    bool isContinuable(const ChatMessage& l, const RunFacts& facts, const ChatMessage& m,
+                       const QString& run) const {
+        if (l.sender != m.sender || facts.runID != run || l.threadID() ||
             (m.threadID() && *m.threadID() != l.id) || attachmentName(l) || l.execution() ||
             l.content.contains(u"org.orvanta.approval"_s))
             return false;
@@ -267,13 +274,13 @@ private:
             !content::isTrue(first->content, u"org.orvanta.progress_only"_s) ||
             content::string(first->content, u"org.orvanta.run_id"_s) != run)
             return false;
-        const auto blocks = l.blocks();
+        const auto& blocks = facts.blocks;
         if (!std::all_of(blocks.cbegin(), blocks.cend(), [](const JSONObject& block) {
                 return content::string(block, u"type"_s) == u"text"_s;
             }))
             return false;
         return l.latestID == l.id || (content::string(l.content, u"msgtype"_s) == u"m.text"_s &&
-                                      !l.streaming() && !l.stopped && !l.body.isEmpty());
+                                      !facts.streaming && !l.stopped && !l.body.isEmpty());
     }
 
     // ---- Phase 2 ----
@@ -284,8 +291,20 @@ private:
             if (foldExecution(e))
                 handled.insert(e.id);
         }
-        if (!handled.isEmpty())
-            m_rows.removeIf([&](const ConversationRow& row) { return handled.contains(row.id()); });
+        if (handled.isEmpty())
+            return;
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (handled.contains(m_rows[i].id()))
+                continue;
+            if (kept != i) {
+                m_rows[kept] = std::move(m_rows[i]);
+                m_rowFacts[kept] = m_rowFacts[i];
+            }
+            ++kept;
+        }
+        m_rows.resize(kept);
+        m_rowFacts.resize(kept);
     }
 
     bool foldExecution(const ChatMessage& e) {
@@ -327,16 +346,17 @@ private:
 
     bool foldIntoAnswered(const ChatMessage& e, const QString& messageID,
                           const QStringList& candidates) {
-        for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
-            if (!it->eventIDs.contains(messageID))
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+            ConversationRow& row = m_rows[i];
+            if (!row.eventIDs.contains(messageID))
                 continue;
-            const ChatMessage& answered = it->message;
-            const auto run = answered.runID();
+            const ChatMessage& answered = row.message;
+            const RunFacts& facts = *m_rowFacts[i];
             if (answered.sender != e.sender || answered.threadID() != e.threadID() ||
-                answered.execution() || answered.streaming() || answered.body.isEmpty() || !run ||
-                !candidates.contains(*run))
+                answered.execution() || facts.streaming || answered.body.isEmpty() ||
+                !facts.runID || !candidates.contains(*facts.runID))
                 return false;
-            it->eventIDs.unite(idsOf(e));
+            row.eventIDs.unite(idsOf(e));
             return true;
         }
         return false;
@@ -348,7 +368,8 @@ private:
         QHash<ProcessScope, QList<qsizetype>> progressRows;
         for (qsizetype j = 0; j < m_rows.size(); ++j) {
             ConversationRow& row = m_rows[j];
-            const auto run = nonEmptyRun(row.message);
+            const RunFacts& facts = *m_rowFacts[j];
+            const auto run = facts.run();
             if (!run)
                 continue;
             const ProcessScope scope(row.message, *run);
@@ -367,7 +388,7 @@ private:
                 continue;
             }
             const QList<qsizetype> listed = progressRows.take(scope);
-            if (!listed.isEmpty() && row.message.publishedRunReply())
+            if (!listed.isEmpty() && row.message.publishedRunReply(facts.blocks, facts.streaming))
                 collapseIntoReply(j, listed);
         }
     }
@@ -395,7 +416,7 @@ private:
             const ChatMessage& message = m_rows[j].message;
             if (!m_agents.contains(message.sender) || m_removed.contains(j))
                 continue;
-            if (const auto file = noticedFile(message)) {
+            if (const auto file = noticedFile(message, *m_rowFacts[j])) {
                 notices.insert(message.sender + u'/' + *file, j);
                 continue;
             }
@@ -412,7 +433,11 @@ private:
 
     const ChatRoom& m_room;
     const QSet<QString>& m_agents;
+    //! Run facts of each message, by its index among the messages folded.
+    QList<RunFacts> m_facts;
     QList<ConversationRow> m_rows;
+    //! The run facts of each row's `message`, by row index.
+    QList<const RunFacts*> m_rowFacts;
     QList<std::pair<qsizetype, Approval>> m_approvals;
     QList<std::pair<qsizetype, QuestionRequest>> m_questions;
     QList<ChatMessage> m_executionMessages;

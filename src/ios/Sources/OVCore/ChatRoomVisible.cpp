@@ -31,15 +31,11 @@ AnswerKey answerKeyOf(const ChatMessage& message, const QString& run) {
     return {turnOf(message, run), supplement};
 }
 
-std::optional<QString> nonEmptyRun(const ChatMessage& message) {
-    auto run = message.runID();
-    return run && !run->isEmpty() ? run : std::nullopt;
-}
-
-bool isAnswerSegment(const ChatMessage& message, const QList<JSONObject>& blocks) {
+bool isAnswerSegment(const ChatMessage& message, const RunFacts& facts) {
+    const auto& blocks = facts.blocks;
     return content::isTrue(message.content, u"org.orvanta.answer_segment"_s) &&
-           content::isTrue(message.content, u"org.orvanta.answer_preview"_s) &&
-           message.streaming() && !attachmentName(message) && blocks.size() == 1 &&
+           content::isTrue(message.content, u"org.orvanta.answer_preview"_s) && facts.streaming &&
+           !attachmentName(message) && blocks.size() == 1 &&
            content::string(blocks.first(), u"type"_s) == QStringLiteral("text");
 }
 
@@ -60,14 +56,15 @@ struct Tables {
     QHash<QString, std::pair<int, QString>> bestStates;
 };
 
-Tables collect(const QList<ChatMessage>& messages, const QString& room) {
+Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
+               const QString& room) {
     Tables tables;
     for (qsizetype i = 0; i < messages.size(); ++i) {
         const ChatMessage& message = messages[i];
-        if (const auto run = nonEmptyRun(message)) {
-            if (message.finalAnswer()) {
+        if (const auto run = facts[i].run()) {
+            if (message.finalAnswer(facts[i].blocks, facts[i].streaming)) {
                 tables.finals.insert(turnOf(message, *run), message.id);
-            } else if (isAnswerSegment(message, message.blocks())) {
+            } else if (isAnswerSegment(message, facts[i])) {
                 const AnswerKey key = answerKeyOf(message, *run);
                 if (!tables.segments.contains(key))
                     tables.segmentOrder.append(key);
@@ -91,19 +88,19 @@ class Visibility {
 public:
     Visibility(const Tables& tables, bool mergeTools) : m_tables(tables), m_merge(mergeTools) {}
 
-    bool shown(const ChatMessage& message) {
-        if (message.assistantWake() || wokenProgress(message) || isEmpty(message) ||
+    bool shown(const ChatMessage& message, const RunFacts& facts) {
+        if (message.assistantWake() || wokenProgress(message, facts) || isEmpty(message, facts) ||
             isStop(message))
             return false;
         if (const auto key = executionKey(message)) {
             const auto best = m_tables.bestStates.constFind(*key);
             return best != m_tables.bestStates.cend() && best->second == message.id;
         }
-        const auto run = nonEmptyRun(message);
+        const auto run = facts.run();
         if (!run)
             return true;
         if (m_merge) {
-            if (const auto decided = toolDecision(message, *run))
+            if (const auto decided = toolDecision(message, facts.blocks, *run))
                 return *decided;
         }
         if (content::isTrue(message.content, u"org.orvanta.answer_preview"_s)) {
@@ -122,16 +119,16 @@ private:
         return true;
     }
 
-    bool wokenProgress(const ChatMessage& message) const {
-        const auto run = message.runID();
+    bool wokenProgress(const ChatMessage& message, const RunFacts& facts) const {
+        const auto& run = facts.runID;
         const auto waker = run ? m_tables.wakeRuns.constFind(*run) : m_tables.wakeRuns.cend();
         return waker != m_tables.wakeRuns.cend() && *waker == message.sender &&
                content::isTrue(message.content, u"org.orvanta.progress_only"_s) &&
                !message.content.contains(u"org.orvanta.assistant_reminder"_s);
     }
 
-    static bool isEmpty(const ChatMessage& message) {
-        return message.body.isEmpty() && message.blocks().isEmpty() && !message.execution() &&
+    static bool isEmpty(const ChatMessage& message, const RunFacts& facts) {
+        return message.body.isEmpty() && facts.blocks.isEmpty() && !message.execution() &&
                !attachmentName(message) && !message.content.contains(u"org.orvanta.approval"_s) &&
                !message.content.contains(u"org.orvanta.answer_preview"_s);
     }
@@ -143,8 +140,8 @@ private:
     }
 
     //! A bare completed end is hidden; of several messages about one tool call the newest stays.
-    std::optional<bool> toolDecision(const ChatMessage& message, const QString& run) {
-        const auto blocks = message.blocks();
+    std::optional<bool> toolDecision(const ChatMessage& message, const QList<JSONObject>& blocks,
+                                     const QString& run) {
         if (blocks.size() != 1)
             return std::nullopt;
         const auto end = runEndOf(blocks.first());
@@ -188,11 +185,15 @@ ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsize
 
 ChatRoom::VisibleMessages ChatRoom::visibleMessages(bool mergeTools) const {
     const QList<ChatMessage> all = messages();
-    const Tables tables = collect(all, id);
+    QList<RunFacts> facts;
+    facts.reserve(all.size());
+    for (const auto& message : all)
+        facts.append(RunFacts(message));
+    const Tables tables = collect(all, facts, id);
     Visibility visibility(tables, mergeTools);
     QList<bool> shown(all.size(), false);
     for (qsizetype i = all.size() - 1; i >= 0; --i)
-        shown[i] = visibility.shown(all[i]);
+        shown[i] = visibility.shown(all[i], facts[i]);
 
     VisibleMessages result;
     QHash<qsizetype, ChatMessage> replacements;

@@ -184,18 +184,22 @@ QList<JSONObject> ChatMessage::blocks() const {
     return runBlocksOf(content);
 }
 
+RunFacts::RunFacts(const ChatMessage& message)
+    : runID(message.runID()), blocks(message.blocks()), streaming(message.streaming()) {}
+
 bool ChatMessage::streaming() const {
     if (stopped)
         return false;
-    for (const char* key : {"org.orvanta.streaming", "m.streaming", "streaming"}) {
+    // Literal keys, not C strings: this runs for every message of every conversation build.
+    for (const QString& key : {u"org.orvanta.streaming"_s, u"m.streaming"_s, u"streaming"_s}) {
         if (content::isTrue(content, key))
             return true;
     }
     const auto live = content.constFind(u"org.matrix.msc4357.live"_s);
     if (live != content.cend() && !live->isNull())
         return true;
-    const char* statusKey =
-        content.contains(u"org.orvanta.status"_s) ? "org.orvanta.status" : "status";
+    const QString statusKey =
+        content.contains(u"org.orvanta.status"_s) ? u"org.orvanta.status"_s : u"status"_s;
     const QString status = content::string(content, statusKey).value_or(QString());
     return status == QStringLiteral("streaming") || status == QStringLiteral("in_progress");
 }
@@ -235,9 +239,12 @@ std::optional<JSONObject> ChatMessage::execution() const {
 }
 
 bool ChatMessage::finalAnswer() const {
-    if (streaming() || content::isTrue(content, u"org.orvanta.answer_preview"_s))
+    return finalAnswer(blocks(), streaming());
+}
+
+bool ChatMessage::finalAnswer(const QList<JSONObject>& list, bool streaming) const {
+    if (streaming || content::isTrue(content, u"org.orvanta.answer_preview"_s))
         return false;
-    const auto list = blocks();
     if (content::isTrue(content, u"org.orvanta.progress_only"_s)) {
         if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text"))
             return false;
@@ -253,12 +260,15 @@ bool ChatMessage::finalAnswer() const {
 }
 
 bool ChatMessage::publishedRunReply() const {
-    if (!startsWithReplyTransaction(content) || !finalAnswer() || stopped || body.isEmpty() ||
-        attachmentName(*this) || execution() ||
+    return publishedRunReply(blocks(), streaming());
+}
+
+bool ChatMessage::publishedRunReply(const QList<JSONObject>& list, bool streaming) const {
+    if (!startsWithReplyTransaction(content) || !finalAnswer(list, streaming) || stopped ||
+        body.isEmpty() || attachmentName(*this) || execution() ||
         content::string(content, u"msgtype"_s) != QStringLiteral("m.text") ||
         content.contains(u"org.orvanta.approval"_s))
         return false;
-    const auto list = blocks();
     return std::all_of(list.cbegin(), list.cend(), [](const JSONObject& block) {
         const auto end = runEndOf(block);
         return isTextBlock(block) || (end && endsCompleted(*end));

@@ -13,6 +13,19 @@ std::optional<QString> runIDOf(const JSONObject& content);
 //! The object blocks of a run content of version "1"; empty for any other content.
 QList<JSONObject> runBlocksOf(const JSONObject& content);
 
+struct ChatMessage;
+
+//! A message's run content read once, for passes over many messages that consult it repeatedly.
+struct RunFacts {
+    std::optional<QString> runID;
+    QList<JSONObject> blocks;
+    bool streaming = false;
+
+    explicit RunFacts(const ChatMessage& message);
+    //! The run id when it is not empty.
+    std::optional<QString> run() const { return runID && !runID->isEmpty() ? runID : std::nullopt; }
+};
+
 //! How an agent run ended, read from an "end" or "error" block.
 enum class RunEnd { Completed, Quiet, Cancelled, Failed };
 

@@ -33,8 +33,11 @@ QString stepID(const JSONObject& block, const JSONObject& data, const QString& m
 } // namespace
 
 QList<RunSegment> ChatMessage::segments() const {
+    return segments(blocks());
+}
+
+QList<RunSegment> ChatMessage::segments(const QList<JSONObject>& list) const {
     QList<RunSegment> result;
-    const auto list = blocks();
     for (int i = 0; i < list.size(); ++i) {
         const JSONObject& block = list[i];
         if (const auto end = runEndOf(block)) {
