@@ -5,8 +5,6 @@
 #include "TestSupport.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 // Chat context, secure input and squad deployment against the real test deployment.
@@ -21,37 +19,6 @@ AccountSession signIn(APIClient& client, const TestDeployment& deployment) {
     const ServerAddress address(deployment.address());
     return awaitTask(client.loginHuman(address, address, "zhangwei", "zhangwei-demo"));
 }
-
-//! The demo deployment whose ticket has a name the client's ticket rules accept; the demo's own
-//! "百炼模型" is refused by them.
-class TicketDeployment {
-public:
-    TicketDeployment() : m_deployment(writeFixture()) {}
-    const TestDeployment& deployment() const { return m_deployment; }
-
-private:
-    QString writeFixture() {
-        QFile demo(QStringLiteral(OV_TESTSERVER_FIXTURES "/demo.json"));
-        if (!demo.open(QIODevice::ReadOnly))
-            qFatal("demo fixture missing");
-        JSONObject fixture = *JSONValue::decode(demo.readAll()).object();
-        JSONObject controller = *fixture.value("controller").object();
-        JSONArray tickets = *controller.value("secure_inputs").array();
-        JSONObject ticket = *tickets.first().object();
-        ticket.insert("name", "bailian.default");
-        tickets[0] = ticket;
-        controller.insert("secure_inputs", tickets);
-        fixture.insert("controller", controller);
-        const QString path = m_folder.filePath("demo-ticket.json");
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(encodeJSON(fixture)) < 0)
-            qFatal("cannot write the ticket fixture");
-        return path;
-    }
-
-    QTemporaryDir m_folder;
-    TestDeployment m_deployment;
-};
 
 } // namespace
 
@@ -76,9 +43,6 @@ void APIClientInputsIntegrationTests::contextUsageCompactAndCancel() {
 }
 
 void APIClientInputsIntegrationTests::demoTicketPassesTheChecks() {
-    QSKIP("The demo ticket's \"name\" \"百炼模型\" fails the client's ticket name rule "
-          "([A-Za-z0-9][A-Za-z0-9_.-]{0,127}), so every call on it ends in an invalid response; "
-          "the other ticket tests use a copy of the fixture with an ASCII name.");
     TestDeployment deployment;
     APIClient client;
     const AccountSession session = signIn(client, deployment);
@@ -87,9 +51,9 @@ void APIClientInputsIntegrationTests::demoTicketPassesTheChecks() {
 }
 
 void APIClientInputsIntegrationTests::readSealAndSubmitATicket() {
-    TicketDeployment ticketDeployment;
+    TestDeployment deployment;
     APIClient client;
-    const AccountSession session = signIn(client, ticketDeployment.deployment());
+    const AccountSession session = signIn(client, deployment);
     const SecureInputTicket ticket = awaitTask(client.secureInput(session, kTicket));
     QCOMPARE(ticket.status, SecureInputTicket::Status::Pending);
     QCOMPARE(ticket.recipient, session.userID());
@@ -108,9 +72,9 @@ void APIClientInputsIntegrationTests::readSealAndSubmitATicket() {
 }
 
 void APIClientInputsIntegrationTests::cancelATicket() {
-    TicketDeployment ticketDeployment;
+    TestDeployment deployment;
     APIClient client;
-    const AccountSession session = signIn(client, ticketDeployment.deployment());
+    const AccountSession session = signIn(client, deployment);
     const SecureInputTicket cancelled = awaitTask(client.cancelSecureInput(session, kTicket));
     QCOMPARE(cancelled.status, SecureInputTicket::Status::Cancelled);
     QCOMPARE(awaitTask(client.secureInput(session, kTicket)).status,
