@@ -42,29 +42,19 @@ Item {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
 
-            Row {
-                spacing: 6
-                Accessible.role: Accessible.StaticText
-                Accessible.name: reconnectingText.text
-
-                SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "wifi.exclamationmark"
-                    size: Style.font.meta.pixelSize
-                    color: Style.color.muted
-                }
-
-                Text {
-                    id: reconnectingText
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "正在重新连接…"
-                    font: Style.font.meta
-                    color: Style.color.muted
-                }
+            SymbolImage {
+                name: "wifi.exclamationmark"
+                size: Style.font.meta.pixelSize
+                color: Style.color.muted
+                Accessible.ignored: true
             }
 
-            Item {
+            Text {
                 Layout.fillWidth: true
+                text: "正在重新连接…"
+                wrapMode: Text.Wrap
+                font: Style.font.meta
+                color: Style.color.muted
             }
 
             ActionButton {
