@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class ActionStyleTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void looksFollowTheState_data();
+    void looksFollowTheState();
+    void equalWritesAnnounceNothing();
+};

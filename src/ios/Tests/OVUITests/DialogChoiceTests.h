@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QObject>
+
+class DialogChoiceTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cancelIndexIsTheFirstCancelAction_data();
+    void cancelIndexIsTheFirstCancelAction();
+    void closingWithoutAButtonAnswersCancel();
+    void aButtonAnswersOnceThoughTheDialogThenCloses();
+    void eachPresentationAnswersOnce();
+    void anIndexOutsideTheActionsAnswersCancel();
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QObject>
+
+class IconsTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everySymbolHasABundledFile();
+    void symbolsTheViewsNameAreKnown_data();
+    void symbolsTheViewsNameAreKnown();
+    void unknownSymbolsHaveNoFile();
+    void tintingReplacesTheCurrentColour();
+    void theIconSetsLicenceIsBundled();
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+class StyleTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tokensFollowTheScheme_data();
+    void tokensFollowTheScheme();
+    void schemeChangeAnnouncesNewColours();
+    void actionColoursIgnoreTheScheme();
+    void textStylesFollowTheTextSize_data();
+    void textStylesFollowTheTextSize();
+    void headingGrowsWithTheHeadlineStyle();
+    void cappedBodyStopsAtTheLargestStandardSize();
+    void fadedKeepsTheColourAndScalesItsOpacity();
+};

@@ -1,0 +1,80 @@
+#include "Environment.h"
+#include "Style.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTextStream>
+#include <QtQml/QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
+
+namespace {
+
+constexpr QSize kPhone{390, 844};
+
+struct Variant {
+    QString name;
+    Environment::ColorScheme scheme;
+    Environment::TextSize size;
+};
+
+const QList<Variant>& variants() {
+    static const QList<Variant> list{
+        {QStringLiteral("light"), Environment::ColorScheme::Light, Environment::TextSize::Large},
+        {QStringLiteral("dark"), Environment::ColorScheme::Dark, Environment::TextSize::Large},
+        {QStringLiteral("light-ax3"), Environment::ColorScheme::Light,
+         Environment::TextSize::Accessibility3},
+        {QStringLiteral("dark-ax3"), Environment::ColorScheme::Dark,
+         Environment::TextSize::Accessibility3},
+    };
+    return list;
+}
+
+//! Draws one preview file in one variant; false when the file does not load.
+bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(kPhone);
+    view.setSource(QUrl::fromLocalFile(preview.absoluteFilePath()));
+    if (view.status() != QQuickView::Ready) {
+        for (const auto& error : view.errors())
+            QTextStream(stderr) << error.toString() << '\n';
+        return false;
+    }
+    const int environmentType = qmlTypeId("Orvanta.UI", 1, 0, "Environment");
+    auto* environment = view.engine()->singletonInstance<Environment*>(environmentType);
+    environment->setColorScheme(variant.scheme);
+    environment->setTextSize(variant.size);
+    environment->setWindow(&view);
+    view.show();
+    // Let popups open and layouts settle before the frame is taken.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QString file = preview.completeBaseName() + '-' + variant.name + QStringLiteral(".png");
+    return view.grabWindow().save(out.filePath(file));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    const QStringList arguments = QCoreApplication::arguments();
+    const QDir out(arguments.value(1, QStringLiteral("previews")));
+    if (!out.mkpath(QStringLiteral(".")))
+        return 1;
+    const QDir previews(QStringLiteral(OV_PREVIEWS_DIR));
+    bool ok = true;
+    for (const QFileInfo& preview :
+         previews.entryInfoList({QStringLiteral("*.qml")}, QDir::Files)) {
+        for (const Variant& variant : variants())
+            ok = render(preview, variant, out) && ok;
+    }
+    QTextStream(stdout) << out.absolutePath() << '\n';
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,8 @@
+#include "QmlTestSetup.h"
+
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
+
+QUICK_TEST_MAIN_WITH_SETUP(OVUIQml, QmlTestSetup)
