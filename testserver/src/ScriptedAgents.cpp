@@ -100,6 +100,7 @@ void ScriptedAgents::loop() {
 
 void ScriptedAgents::post(Run& run) {
     const json& post = run.rule->posts[run.next++];
+    run.now = nowMs();
     json event{{"type", post.value("type", "m.room.message")},
                {"content", expand(post["content"], run)}};
     if (post.contains("state_key"))
@@ -136,7 +137,7 @@ json ScriptedAgents::expand(const json& value, const Run& run) const {
     const std::string& text = value.get_ref<const std::string&>();
     if (std::regex_match(text, m, clock)) {
         int64_t offset = m[2].matched ? std::stoll(m[2].str()) : 0;
-        return nowMs() + (m[1].str() == "-" ? -offset : offset);
+        return run.now + (m[1].str() == "-" ? -offset : offset);
     }
     return substitute(text, run);
 }
@@ -155,7 +156,7 @@ std::string ScriptedAgents::substitute(const std::string& text, const Run& run) 
             size_t index = std::stoul(m[2].str());
             out += index < run.posted.size() ? run.posted[index] : "";
         } else if (name == "now_ms") {
-            out += std::to_string(nowMs() + (m[3].matched ? std::stoll(m[3].str()) : 0));
+            out += std::to_string(run.now + (m[3].matched ? std::stoll(m[3].str()) : 0));
         } else {
             auto var = run.vars.find(name);
             out += var == run.vars.end() ? m.str() : var->second;

@@ -24,6 +24,8 @@ private:
         std::map<std::string, std::string> vars;
         std::vector<std::string> posted;
         size_t next = 0;
+        //! One clock reading per post, so offsets inside a post ("now_ms-300") stay exact.
+        int64_t now = 0;
     };
     struct Due {
         std::chrono::steady_clock::time_point at;
