@@ -82,16 +82,20 @@ APIClient::APIClient(QNetworkAccessManager* transport, NoRedirect::ChallengeHand
 
 APIClient::~APIClient() = default;
 
+void APIClient::storeNothing(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+}
+
 QNetworkRequest APIClient::jsonRequest(const QUrl& url, const std::optional<QString>& token,
                                        bool hasBody, bool noStore) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     if (noStore) {
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                             QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        storeNothing(request);
         request.setRawHeader("Cache-Control", "no-store");
     }
     if (token)

@@ -425,6 +425,9 @@ public:
     QCoro::Task<std::shared_ptr<FileDownload>> downloadFile(QNetworkRequest request, QString name,
                                                             std::stop_token stop = {});
 
+    //! Neither reads nor writes a cache or cookies for this request.
+    static void storeNothing(QNetworkRequest& request);
+
     //! The JSON request of `perform`, before sending.
     static QNetworkRequest jsonRequest(const QUrl& url, const std::optional<QString>& token,
                                        bool hasBody, bool noStore);

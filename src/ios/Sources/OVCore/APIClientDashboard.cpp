@@ -72,11 +72,7 @@ QNetworkRequest APIClient::dashboardURLRequest(const AccountSession& session, QS
     const QUrl url =
         session.controller().url(QStringList{"dashboard", "api"} + route + QStringList{""}, query);
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    APIClient::storeNothing(request);
     if (!signIn) {
         if (!session.dashboard())
             throw APIError::http(401, dashboardText);

@@ -178,11 +178,7 @@ QCoro::Task<std::optional<SquadTemplate>> readManifest(SquadCatalog::Fetch fetch
 QCoro::Task<QByteArray> fetchOverHTTP(std::shared_ptr<APIClient> client, QUrl url,
                                       std::stop_token stop) {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    APIClient::storeNothing(request);
     TransferOptions options;
     const double seconds = std::chrono::duration<double>(SquadCatalog::budget).count();
     options.timeout = seconds;
