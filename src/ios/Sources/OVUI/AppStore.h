@@ -13,6 +13,7 @@
 #include "MessageCache.h"
 #include "Models.h"
 #include "QuestionRequest.h"
+#include "ReadPosition.h"
 #include "Route.h"
 #include "SessionVault.h"
 #include "TaskRecord.h"
@@ -308,7 +309,71 @@ Q_SIGNALS:
     void sendingDecisionsChanged();
     void reconnectingChanged();
 
+public:
+    // ---- Room operations ----
+    using ReadPosition = ::ReadPosition;
+    //! Found events and the token that continues the listing, none at its end.
+    using SearchPage = APIClient::EventPage;
+    //! What paging older history goes on under, tried on the room with the pages folded in.
+    using HistoryCondition = std::function<bool(const ChatRoom&)>;
+    //! True when delivered; the card reads `sendingDecisions` meanwhile.
+    QCoro::Task<bool> answer(QuestionRequest request, QHash<QString, QSet<QString>> selected,
+                             QHash<QString, QString> custom, QString transactionID);
+    QCoro::Task<bool> answer(Approval approval, bool approve, QString transactionID);
+    //! Pages older history in until the marker can be placed. Throws a cancellation error when
+    //! the caller, the session or the room goes away.
+    QCoro::Task<ReadPosition> readPosition(RoomDestination destination, std::stop_token stop = {});
+    //! Only the newest message can be marked; the room clears at once unless a newer one came.
+    QCoro::Task<> markRead(QString room, QString event);
+    //! Returns after the local changes and the refresh; a refused change leaves the store as is.
+    QCoro::Task<> mutate(QString room, QString name, RoomAction action);
+    //! Never throws: a failed history request lands in `error`.
+    QCoro::Task<> openArchive(ArchivedRoomList::Room room);
+    //! Never throws: a failure lands in `inviteErrors`, a 401 ends the session.
+    QCoro::Task<> respondToInvite(QString room, bool accept);
+    //! The room's full state; one access change while it loads is absorbed by a second request.
+    QCoro::Task<> loadRoom(QString room, std::stop_token stop = {});
+    //! The first versions of edited messages, all restored at once or none.
+    QCoro::Task<> recoverEdits(QString room, std::stop_token stop = {});
+    //! One page; with `until` pages up to that event; with `condition` pages while it holds (at
+    //! most 8 pages). All pages are folded in at once at the end. Returns whether `until` (when
+    //! given) is loaded afterwards: false once the history's start is reached without it.
+    QCoro::Task<bool> olderMessages(QString room, std::optional<QString> until = {},
+                                    HistoryCondition condition = {}, std::stop_token stop = {});
+    //! Pages a task room back until its conversation shows more than agent runs.
+    QCoro::Task<> loadTaskContext(QString room, std::stop_token stop = {});
+    //! Pages back while `before` is still the first row (without it: while there is no row).
+    QCoro::Task<> loadEarlierRows(QString room, std::optional<QString> before,
+                                  std::optional<QString> thread, std::stop_token stop = {});
+    //! `previous` followed by this page's hits and the first versions they edit.
+    QCoro::Task<SearchPage> searchMessages(QString room, QString term, std::optional<QString> next,
+                                           QList<MatrixEvent> previous, std::stop_token stop = {});
+    QCoro::Task<SearchPage> searchSupplements(QString room, QString from,
+                                              std::stop_token stop = {});
+
 private:
+    // ---- Room operations state ----
+    //! The session a room may be searched with; "无法检索此会话。" (403) otherwise.
+    AccountSession searchSession(const QString& room) const;
+    //! Whether paging from `start` may go on (or fold in) for this session and room.
+    bool pageable(const AccountSession& session, const QString& room, const QString& start) const;
+    void foldHistory(const AccountSession& session, const QString& room, const QString& start,
+                     const std::optional<QString>& end, const QList<MatrixEvent>& events);
+    //! The events by id, one request at a time; refused, unknown and unreadable ones are left
+    //! out. `proceed` runs before each request: false gives none.
+    QCoro::Task<std::optional<QList<MatrixEvent>>> fetchOriginals(AccountSession session,
+                                                                  QString room, QStringList ids,
+                                                                  std::function<bool()> proceed,
+                                                                  std::stop_token stop);
+    void setSendingDecision(const QString& id, bool sending);
+    void setResponding(const QString& room, bool responding);
+    void forgetInvite(const QString& room);
+    QCoro::Task<> accept(AccountSession session, QString room, QString name,
+                         std::optional<QString> inviter);
+    QCoro::Task<> reject(AccountSession session, QString room, std::optional<QString> inviter);
+    void inviteFailure(const AccountSession& session, const QString& room,
+                       const std::optional<QString>& inviter, const std::exception_ptr& failure);
+    void removeDeletedRoom(const QString& room, const QString& name);
     using Signal = void (AppStore::*)();
     //! Stores and announces only a changed value.
     template <class T> void assign(T& field, T value, Signal changed) {

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QObject>
+
+class AppStoreRoomsIntegrationTests : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void archivesAndRestoresATaskRoom();
+    void acceptsAnInvitation();
+};
