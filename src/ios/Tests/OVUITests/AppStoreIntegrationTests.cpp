@@ -147,3 +147,20 @@ void AppStoreIntegrationTests::sentMessageIsConfirmedByItsEcho() {
 }
 
 QTEST_GUILESS_MAIN(AppStoreIntegrationTests)
+
+// The window's scene drives the three loops; a store that goes while they wait must not be
+// resumed into afterwards.
+void AppStoreIntegrationTests::sceneLoopsRunAndEndWithTheStore() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    auto memory = std::make_unique<MemoryVault>();
+    auto store = std::make_unique<AppStore>(std::nullopt, std::make_unique<APIClient>(),
+                                            std::move(memory), std::unique_ptr<MessageCache>());
+    QVERIFY(signIn(*store, deployment));
+    store->setSceneActive(true);
+    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(store->profile().has_value(), kWait);
+    QVERIFY(store->matrix().rooms.contains(kRoom));
+    store.reset();
+    // Whatever the aborted requests and sleeps still deliver lands on no store.
+    QTest::qWait(300);
+}

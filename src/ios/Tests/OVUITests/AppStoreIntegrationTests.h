@@ -11,4 +11,5 @@ private slots:
     void expiryKeepsThePathForTheSameAccount();
     void rateLimitIsWaitedOutWithoutBackoff();
     void sentMessageIsConfirmedByItsEcho();
+    void sceneLoopsRunAndEndWithTheStore();
 };
