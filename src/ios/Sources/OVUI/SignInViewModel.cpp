@@ -177,21 +177,25 @@ QCoro::Task<> SignInViewModel::runSignIn(QPointer<SignInViewModel> form, QPointe
 }
 
 QCoro::Task<bool> SignInViewModel::confirmTrust(LocalTrustPrompt prompt) {
-    m_trustPending = true;
+    QPointer<TrustDecision> decision = new TrustDecision;
+    m_trustDecision = decision;
     m_trustPrompt = std::move(prompt);
     emit trustPromptChanged();
-    const bool trust = co_await qCoro(this, &SignInViewModel::trustResolved);
+    const bool trust = co_await qCoro(decision.data(), &TrustDecision::answered);
     co_return trust;
 }
 
 void SignInViewModel::resolveTrust(bool trust) {
-    const bool pending = std::exchange(m_trustPending, false);
+    TrustDecision* decision = m_trustDecision;
+    m_trustDecision.clear();
     const bool shown = m_trustPrompt.has_value();
     m_trustPrompt.reset();
     if (shown)
         emit trustPromptChanged();
-    if (pending)
-        emit trustResolved(trust);
+    if (decision) {
+        emit decision->answered(trust);
+        decision->deleteLater();
+    }
 }
 
 QString SignInViewModel::applyScan(const QString& text) {

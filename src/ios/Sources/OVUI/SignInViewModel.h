@@ -12,6 +12,14 @@
 
 class AppStore;
 
+//! The one-shot answer a waiting sign-in awaits. It lives apart from the form, so the answer
+//! "no" given while the form goes away still arrives (queued) after the form is gone.
+class TrustDecision : public QObject {
+    Q_OBJECT
+signals:
+    void answered(bool trust);
+};
+
 //! The sign-in form's state and decisions: the address, account and password texts, what the
 //! form may do with them, the failure line of the last attempt and the root-certificate trust
 //! prompt. A waiting sign-in is answered exactly once, "no" when the form goes away.
@@ -88,7 +96,6 @@ signals:
     void fieldsChanged();
     void stateChanged();
     void trustPromptChanged();
-    void trustResolved(bool trust);
 
 private:
     void edited();
@@ -103,6 +110,6 @@ private:
     QString m_password;
     std::optional<QString> m_fingerprint;
     std::optional<LocalTrustPrompt> m_trustPrompt;
-    bool m_trustPending = false;
+    QPointer<TrustDecision> m_trustDecision;
     QList<QMetaObject::Connection> m_connections;
 };
