@@ -2,28 +2,19 @@
 
 #include "FileDownload.h"
 
-#include <QDir>
-
-#include <mutex>
-
 namespace {
 
 constexpr qsizetype kThumbnailCost = 12 * 1024 * 1024;
 constexpr qsizetype kAvatarCost = 8 * 1024 * 1024;
 
-//! Preview copies of an earlier run are stale; they go once per process, not once per store.
-void deleteStalePreviews() {
-    static std::once_flag once;
-    std::call_once(once, [] { QDir(FileDownload::previewDirectory()).removeRecursively(); });
-}
-
 } // namespace
 
 AppStore::AppStore(QObject* parent)
-    : AppStore(std::nullopt, std::make_unique<APIClient>(), std::make_unique<SessionVault>(),
+    : AppStore(std::nullopt, std::make_unique<APIClient>(nullptr, &LocalServerTrust::handle),
+               std::make_unique<SessionVault>(),
                std::make_unique<MessageCache>(MessageCache::defaultDirectory()),
                std::make_shared<SystemClock>(), parent) {
-    deleteStalePreviews();
+    FileDownload::removeStaleCopies();
     auto load = [](AppStore* store) -> QCoro::Task<> {
         co_await store->loadSavedSession(static_cast<const SessionVault&>(*store->m_vault));
     };
@@ -40,9 +31,11 @@ AppStore::AppStore(std::optional<AccountSession> session, std::unique_ptr<APICli
       m_clock(std::move(clock)) {
     m_thumbnails.setMaxCost(kThumbnailCost);
     m_avatarImages.setMaxCost(kAvatarCost);
+    watchLoopKeys();
 }
 
 AppStore::~AppStore() {
+    stopLoops();
     m_pendingHistory.cancelAll();
 }
 
@@ -80,6 +73,9 @@ void AppStore::setManagers(QList<Assistant> managers) {
 }
 void AppStore::setWorkers(QList<Assistant> workers) {
     announce(m_workers, std::move(workers), &AppStore::workersChanged);
+}
+void AppStore::setArchived(QList<ArchivedRoomList::Room> rooms) {
+    announce(m_archived, std::move(rooms), &AppStore::archivedChanged);
 }
 void AppStore::setDeletedRoom(std::optional<QString> name) {
     assign(m_deletedRoom, std::move(name), &AppStore::deletedRoomChanged);

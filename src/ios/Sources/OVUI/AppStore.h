@@ -7,6 +7,7 @@
 #include "Draft.h"
 #include "Execution.h"
 #include "HistoryWrites.h"
+#include "Lifecycle.h"
 #include "LocalServerTrust.h"
 #include "LoginIssue.h"
 #include "MatrixState.h"
@@ -28,6 +29,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +60,7 @@ class AppStore : public QObject {
     Q_PROPERTY(bool reversed READ reversed WRITE setReversed NOTIFY reversedChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY reconnectingChanged)
+    Q_PROPERTY(bool sceneActive READ sceneActive WRITE setSceneActive NOTIFY sceneActiveChanged)
 
 public:
     //! Who was signed in when the session last expired.
@@ -125,6 +128,8 @@ public:
     void setManagers(QList<Assistant> managers);
     const QList<Assistant>& workers() const { return m_workers; }
     void setWorkers(QList<Assistant> workers);
+    const QList<ArchivedRoomList::Room>& archived() const { return m_archived; }
+    void setArchived(QList<ArchivedRoomList::Room> rooms);
     const std::optional<QString>& archiveError() const { return m_archiveError; }
     QString archiveErrorText() const { return m_archiveError.value_or(QString()); }
     const std::optional<QString>& deletedRoom() const { return m_deletedRoom; }
@@ -236,6 +241,11 @@ public:
     //! One refresh of every controller resource; returns at once while another one runs.
     QCoro::Task<> refresh(std::stop_token stop = {});
     QCoro::Task<> refreshContinuously(AccountSession session, std::stop_token stop);
+    //! The window's scene phase. While it is active and a session exists, the avatar load, the
+    //! refresh loop and the sync loop run, each restarted when its key (session id; with the
+    //! avatar revision or the retry token) changes and cancelled when the scene goes inactive.
+    void setSceneActive(bool active);
+    bool sceneActive() const { return m_sceneActive; }
 
     // ---- Histories ----
     void scheduleHistory(const QString& room);
@@ -276,6 +286,7 @@ Q_SIGNALS:
     void inviteErrorsChanged();
     void managersChanged();
     void workersChanged();
+    void archivedChanged();
     void archiveErrorChanged();
     void deletedRoomChanged();
     void readOnlyChanged();
@@ -308,6 +319,7 @@ Q_SIGNALS:
     void submittedApprovalsChanged();
     void sendingDecisionsChanged();
     void reconnectingChanged();
+    void sceneActiveChanged();
 
 public:
     // ---- Room operations ----
@@ -392,6 +404,18 @@ private:
         Q_EMIT(this->*changed)();
     }
 
+    // Scene loops (AppStoreLoops.cpp).
+    enum class Loop { Avatar, Refresh, Sync };
+    struct RunningLoop {
+        std::optional<QString> key;
+        std::stop_source stop;
+    };
+    void watchLoopKeys();
+    std::optional<QString> loopKey(Loop loop) const;
+    void updateLoops();
+    QCoro::Task<> runLoop(Loop loop, std::stop_token stop);
+    void stopLoops();
+
     bool isCurrent(const QUuid& session) const { return m_session && m_session->id() == session; }
     void setSession(std::optional<AccountSession> session);
     void setSyncError(std::optional<QString> error);
@@ -399,6 +423,9 @@ private:
     void setLoading(bool loading);
     void setAuthenticating(bool authenticating);
     void setResourceErrors(QStringList errors);
+    //! The refresh's last step; false when the refresh is no longer current.
+    QCoro::Task<bool> refreshArchive(const AccountSession& session, std::stop_token stop,
+                                     QStringList& errors);
     void renewSyncRetry();
     void setPendingStops(QMap<QString, QMap<QString, QString>> stops);
     void setReleases(QMap<QString, QueueRelease> releases);
@@ -448,6 +475,7 @@ private:
     QSet<QString> m_knownAssistantRooms;
     QList<Assistant> m_managers;
     QList<Assistant> m_workers;
+    QList<ArchivedRoomList::Room> m_archived;
     std::optional<QString> m_archiveError;
     std::optional<QString> m_deletedRoom;
     QSet<QString> m_readOnly;
@@ -491,4 +519,6 @@ private:
     std::optional<QUuid> m_refreshing;
     bool m_refreshed = false;
     std::shared_ptr<Clock> m_clock;
+    bool m_sceneActive = false;
+    std::array<RunningLoop, 3> m_loops;
 };

@@ -4,24 +4,6 @@
 
 namespace {
 
-//! By the admin's Matrix id when it has one, else by a non-empty name.
-bool administers(const Team& team, const QString& name, const QString& userID) {
-    if (!team.admin)
-        return false;
-    const auto& matrixID = team.admin->matrixUserId;
-    if (matrixID && !matrixID->isEmpty())
-        return *matrixID == userID;
-    return !name.isEmpty() && team.admin->name == name;
-}
-
-std::optional<QString> leaderRoom(const Team& team, const QString& name, const QString& userID,
-                                  const QSet<QString>& joined) {
-    if (!administers(team, name, userID) || !team.leaderDMRoomID ||
-        !joined.contains(*team.leaderDMRoomID))
-        return std::nullopt;
-    return team.leaderDMRoomID;
-}
-
 const Team* firstTeam(const QList<Team>& teams, const std::function<bool(const Team&)>& test) {
     const auto found = std::find_if(teams.begin(), teams.end(), test);
     return found == teams.end() ? nullptr : &*found;
@@ -59,7 +41,7 @@ bool AppStore::allowsRoom(const QString& room) const {
 }
 
 bool AppStore::isAdmin(const Team& team) const {
-    return m_profile && m_session && administers(team, m_profile->name, m_session->userID());
+    return m_profile && m_session && team.isAdmin(m_profile->name, m_session->userID());
 }
 
 QList<ChatRoom> AppStore::rooms() const {
@@ -129,7 +111,7 @@ QList<RoomDestination> AppStore::assistantRooms() const {
         }
     }
     for (const Team& team : m_teams) {
-        const auto room = leaderRoom(team, m_profile->name, m_session->userID(), joined);
+        const auto room = team.leaderRoom(m_profile->name, m_session->userID(), joined);
         if (!room)
             continue;
         const Assistant* leader = team.leaderName ? firstAgent([&](const Assistant& a) {
@@ -160,8 +142,7 @@ bool AppStore::canAnswer(const QuestionRequest& request) const {
         firstAgent([&](const Assistant& a) { return a.matrixUserID == request.sender; });
     if (agent && agent->team && m_profile)
         admin = std::any_of(m_teams.begin(), m_teams.end(), [&](const Team& team) {
-            return team.name == *agent->team &&
-                   administers(team, m_profile->name, m_session->userID());
+            return team.name == *agent->team && isAdmin(team);
         });
     return request.canAnswer(m_session->userID(), admin);
 }

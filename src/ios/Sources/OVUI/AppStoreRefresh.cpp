@@ -132,6 +132,12 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         announce(m_taskIndex, index->tasks.value_or(QList<TaskRecord>()),
                  &AppStore::taskIndexChanged);
         assign(m_taskIndexComplete, index->complete == true, &AppStore::taskIndexCompleteChanged);
+        // The previous workflow tasks stay on the board until the projects step replaces them.
+        QList<BoardTask> workflow;
+        for (const BoardTask& task : std::as_const(m_tasks))
+            if (!task.projectID.isEmpty())
+                workflow.append(task);
+        setTasks(mergeTaskRecords(m_taskIndex, workflow));
         if (index->complete == false) {
             board = QStringLiteral("部分项目的任务尚未加载");
             errors.append(*board);
@@ -178,8 +184,10 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
             if (!current())
                 co_return end();
         }
+        if (!current())
+            co_return end();
         announce(m_projects, list, &AppStore::projectsChanged);
-        setTasks(collected);
+        setTasks(mergeTaskRecords(m_taskIndex, collected));
         announce(m_attention, attention, &AppStore::attentionChanged);
     } else {
         if (!current())
@@ -188,11 +196,15 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         if (isForbidden(projectFailure)) {
             announce(m_projects, {}, &AppStore::projectsChanged);
             announce(m_attention, {}, &AppStore::attentionChanged);
-            setTasks({});
+            setTasks(mergeTaskRecords(m_taskIndex, {}));
         }
         errors.append(QStringLiteral("任务看板：") + errorDescription(projectFailure));
     }
+    if (!current())
+        co_return end();
     assign(m_boardError, board, &AppStore::boardErrorChanged);
+    if (!co_await refreshArchive(session, stop, errors) || !current())
+        co_return end();
 
     setResourceErrors(errors);
     for (auto room = m_matrix.rooms.keyBegin(); room != m_matrix.rooms.keyEnd(); ++room)
@@ -201,6 +213,31 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
     m_refreshed = true;
     restore();
     end();
+}
+
+QCoro::Task<bool> AppStore::refreshArchive(const AccountSession& session, std::stop_token stop,
+                                           QStringList& errors) {
+    std::optional<QList<ArchivedRoomList::Room>> rooms;
+    const auto failure = co_await attempt(m_api->archived(session, stop), rooms);
+    if (stop.stop_requested() || !isCurrent(session.id()))
+        co_return false;
+    if (failure) {
+        const QString description = errorDescription(failure);
+        assign(m_archiveError, std::optional(description), &AppStore::archiveErrorChanged);
+        errors.append(QStringLiteral("归档：") + description);
+        co_return true;
+    }
+    assign(m_archiveError, std::optional<QString>(), &AppStore::archiveErrorChanged);
+    setArchived(*rooms);
+    QSet<QString> readOnly;
+    for (const ArchivedRoomList::Room& room : std::as_const(*rooms)) {
+        // A room archived since the last refresh keeps no history on the device.
+        if (!m_readOnly.contains(room.room_id) && !readOnly.contains(room.room_id))
+            discardHistory(room.room_id);
+        readOnly.insert(room.room_id);
+    }
+    setReadOnly(readOnly);
+    co_return true;
 }
 
 QCoro::Task<> AppStore::refreshContinuously(AccountSession session, std::stop_token stop) {

@@ -1,6 +1,7 @@
 #include "AppStore.h"
 
 #include "ChatMessage.h"
+#include "Dashboard.h"
 
 #include <QCoroTimer>
 
@@ -33,6 +34,16 @@ QStringList mentionedIDs(const JSONObject& content) {
         if (const JSONObject* mentions = member(*edited, QStringLiteral("m.mentions")))
             ids += mentions->value(QStringLiteral("user_ids")).strings();
     return ids;
+}
+
+//! Every reference must still resolve, and exactly as sent: a partly resolved list would tell
+//! the agent of fewer files than the person chose.
+bool validFileReferences(const JSONObject& content, const QList<Team>& teams) {
+    const auto value = content.constFind(TeamFile::contentKey());
+    if (value == content.constEnd())
+        return true;
+    const QList<TeamFile> resolved = TeamFile::references(*value, teams);
+    return !resolved.isEmpty() && TeamFile::payload(resolved) == *value;
 }
 
 void setAudience(JSONObject& content, const std::optional<JSONValue>& audience) {
@@ -196,6 +207,10 @@ void AppStore::deliveryFailure(const QString& text, const QString& room,
 
 bool AppStore::validDelivery(const JSONObject& content, const QString& room,
                              const QString& transaction) {
+    if (!validFileReferences(content, m_teams)) {
+        deliveryFailure(QStringLiteral("团队文件区已变更，未发送文件引用。"), room, transaction);
+        return false;
+    }
     const auto found = m_matrix.rooms.constFind(room);
     for (const QString& id : mentionedIDs(content))
         if (found == m_matrix.rooms.constEnd() || !found->members.contains(id)) {

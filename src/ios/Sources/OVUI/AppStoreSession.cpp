@@ -191,6 +191,7 @@ void AppStore::reset() {
     setManagers({});
     setWorkers({});
     setReadOnly({});
+    setArchived({});
     assign(m_archiveError, std::optional<QString>(), &AppStore::archiveErrorChanged);
     setDeletedRoom(std::nullopt);
     announce(m_taskIndex, {}, &AppStore::taskIndexChanged);

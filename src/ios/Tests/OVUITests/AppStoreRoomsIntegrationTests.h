@@ -7,4 +7,8 @@ class AppStoreRoomsIntegrationTests : public QObject {
 private Q_SLOTS:
     void archivesAndRestoresATaskRoom();
     void acceptsAnInvitation();
+    void opensAtTheMarkerPagesBackAndMarksRead();
+    void searchesPageByPage();
+    void declinesAnInvitation();
+    void answersAScriptedQuestionAndApproval();
 };

@@ -2,65 +2,21 @@
 
 #include "LoopbackServer.h"
 #include "MatrixTestSession.h"
+#include "RoomSupport.h"
 #include "StoreSupport.h"
 #include "TestSupport.h"
 
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 namespace {
 
-const QString kRoom = QStringLiteral("!r:h");
-const QString kMe = QStringLiteral("@me:h");
-const QString kPeer = QStringLiteral("@peer:h");
-
-MatrixEvent message(const QString& id, qint64 ts, const QString& sender = kPeer) {
-    MatrixEvent event;
-    event.event_id = id;
-    event.sender = sender;
-    event.type = QStringLiteral("m.room.message");
-    event.origin_server_ts = double(ts);
-    event.content = {{"msgtype", "m.text"}, {"body", id}};
-    return event;
-}
-
-//! Messages "$1" … "$n", a minute apart, oldest first.
-QList<MatrixEvent> messages(int first, int last) {
-    QList<MatrixEvent> events;
-    for (int n = first; n <= last; ++n)
-        events.append(message(u'$' + QString::number(n), n * 60'000));
-    return events;
-}
-
-ChatRoom room(const QList<MatrixEvent>& events, std::optional<QString> marker = {},
-              qint64 unread = 0, std::optional<QString> cursor = {}) {
-    ChatRoom room(kRoom);
-    room.ingest(events);
-    room.members = {{kMe, kMe}, {kPeer, kPeer}};
-    room.fullyRead = std::move(marker);
-    room.unread = unread;
-    room.previousBatch = std::move(cursor);
-    return room;
-}
-
-void put(AppStore& store, const ChatRoom& chat) {
-    MatrixState state;
-    state.rooms.insert(chat.id, chat);
-    store.setMatrix(state);
-}
+using namespace rooms;
 
 const ChatRoom& stored(const TestStore& store) {
     return *store->matrix().rooms.constFind(kRoom);
-}
-
-QByteArray pageBody(const QList<MatrixEvent>& newestFirst, const std::optional<QString>& end) {
-    JSONArray chunk;
-    for (const MatrixEvent& event : newestFirst)
-        chunk.append(event.encode());
-    JSONObject page{{"chunk", chunk}};
-    if (end)
-        page.insert("end", *end);
-    return encodeJSON(page);
 }
 
 //! History of `pages` pages: the page from token "tN" holds messages of block N and ends with
@@ -71,6 +27,8 @@ struct History {
     std::optional<int> holdAt;
     //! The page whose end repeats an earlier token.
     std::optional<int> repeatAt;
+    //! Pages before this one hold only the agent's execution notices.
+    int plainFrom = 1;
 
     CannedReply answer(const RecordedRequest& request) const {
         const QUrlQuery query(
@@ -82,8 +40,10 @@ struct History {
             return {200, {}, {}, true};
         const int top = 100 - 3 * page;
         QList<MatrixEvent> events;
-        for (int n = top; n > top - 3; --n)
-            events.append(message(u'$' + QString::number(n), n * 60'000));
+        for (int n = top; n > top - 3; --n) {
+            const QString id = u'$' + QString::number(n);
+            events.append(page < plainFrom ? notice(id, n * 60'000) : message(id, n * 60'000));
+        }
         std::optional<QString> end;
         if (repeatAt == page)
             end = QStringLiteral("t1");
@@ -107,14 +67,17 @@ int pageRequests(const LoopbackServer& server) {
 }
 
 //! A store around a loopback server holding `history`, with a room at "t1" and its newest
-//! messages $98…$100 (page tokens continue below them).
+//! messages $98…$100 (page tokens continue below them). Its message cache lets history writes
+//! be seen as scheduled.
 struct PagingStore {
     History history;
     LoopbackServer server;
+    QTemporaryDir cacheFolder;
     TestStore store;
     explicit PagingStore(History pages = {})
         : history(pages), server([this](const RecordedRequest& r) { return history.answer(r); }),
-          store(loopbackSession(server.address())) {
+          store(loopbackSession(server.address()),
+                std::make_unique<MessageCache>(cacheFolder.path())) {
         put(*store.store, room(messages(98, 100), {}, 0, QStringLiteral("t1")));
     }
 };
@@ -297,6 +260,76 @@ void AppStoreRoomsTests::missingWantedEventStopsAtTheStart() {
     // Once the start is reached, asking again sends nothing and still reports it missing.
     QVERIFY(!awaitTask(paging.store->olderMessages(kRoom, QStringLiteral("$nowhere"))));
     QCOMPARE(pageRequests(paging.server), 4);
+}
+
+void AppStoreRoomsTests::failedPagingFoldsOnce() {
+    History history = historyOf(20);
+    history.failAt = 3;
+    PagingStore paging(history);
+    QSignalSpy changes(paging.store.store.get(), &AppStore::matrixChanged);
+    QCOMPARE(
+        httpStatusOf(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; })),
+        500);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(stored(paging.store).events().size(), 9);
+    QCOMPARE(stored(paging.store).previousBatch, std::optional<QString>("t3"));
+    QVERIFY(paging.store->isHistoryPending(kRoom));
+}
+
+void AppStoreRoomsTests::taskContextPages_data() {
+    QTest::addColumn<int>("plainFrom");
+    QTest::addColumn<bool>("taskRoom");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("context on the third page") << 3 << true << false << 3;
+    QTest::newRow("only runs: at most eight pages") << 99 << true << false << 8;
+    QTest::newRow("no board task names the room") << 3 << false << false << 0;
+    QTest::newRow("read-only room") << 3 << true << true << 0;
+}
+
+void AppStoreRoomsTests::taskContextPages() {
+    QFETCH(int, plainFrom);
+    QFETCH(bool, taskRoom);
+    QFETCH(bool, readOnly);
+    QFETCH(int, requests);
+    History history = historyOf(20);
+    history.plainFrom = plainFrom;
+    PagingStore paging(history);
+    put(*paging.store.store, room({notice("$98", 98 * 60'000), notice("$99", 99 * 60'000)}, {}, 0,
+                                  QStringLiteral("t1")));
+    paging.store->setWorkers({agent()});
+    BoardTask task;
+    task.id = task.taskID = QStringLiteral("T-1");
+    task.title = QStringLiteral("任务");
+    if (taskRoom)
+        task.roomID = kRoom;
+    paging.store->setTasks({task});
+    if (readOnly)
+        paging.store->setReadOnly({kRoom});
+    awaitTask(paging.store->loadTaskContext(kRoom));
+    QCOMPARE(pageRequests(paging.server), requests);
+    QCOMPARE(stored(paging.store).events().size(), 2 + 3 * requests);
+}
+
+void AppStoreRoomsTests::earlierRowsPages_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<std::optional<QString>>("before");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("before the first row") << false << std::optional<QString>("$98") << 1;
+    QTest::newRow("before a later row") << false << std::optional<QString>("$99") << 0;
+    QTest::newRow("no row given, rows loaded") << false << std::optional<QString>() << 0;
+    QTest::newRow("no row given, none loaded") << true << std::optional<QString>() << 1;
+}
+
+void AppStoreRoomsTests::earlierRowsPages() {
+    QFETCH(bool, empty);
+    QFETCH(std::optional<QString>, before);
+    QFETCH(int, requests);
+    PagingStore paging(historyOf(20));
+    if (empty)
+        put(*paging.store.store, room({}, {}, 0, QStringLiteral("t1")));
+    awaitTask(paging.store->loadEarlierRows(kRoom, before, std::nullopt));
+    QCOMPARE(pageRequests(paging.server), requests);
 }
 
 void AppStoreRoomsTests::roomAccessTexts_data() {

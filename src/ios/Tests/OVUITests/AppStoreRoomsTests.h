@@ -19,6 +19,11 @@ private Q_SLOTS:
     void falseConditionRequestsNothing();
     void wantedEventOnTheThirdPage();
     void missingWantedEventStopsAtTheStart();
+    void failedPagingFoldsOnce();
+    void taskContextPages_data();
+    void taskContextPages();
+    void earlierRowsPages_data();
+    void earlierRowsPages();
     void roomAccessTexts_data();
     void roomAccessTexts();
     void searchRefusals_data();
