@@ -43,8 +43,7 @@ int OrvantaApp::main(int argc, char** argv) {
     auto* environment = window.engine()->singletonInstance<Environment*>(environmentType);
     // The store runs its loops only while the scene is active.
     const auto followScene = [&store, environment] {
-        store.setProperty("sceneActive",
-                          environment->scenePhase() == Environment::ScenePhase::Active);
+        store.setSceneActive(environment->scenePhase() == Environment::ScenePhase::Active);
     };
     QObject::connect(environment, &Environment::scenePhaseChanged, &store, followScene);
     environment->setWindow(&window);
