@@ -1,3 +1,4 @@
+#include "AppStore.h"
 #include "Environment.h"
 #include "Style.h"
 
@@ -27,8 +28,11 @@ int OrvantaApp::main(int argc, char** argv) {
     QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
+    // The one store, for the life of the window; every screen gets it as a property.
+    AppStore store;
     QQuickView window;
     window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    window.setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(&store)}});
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.resize(kWindowSize);
     window.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/UI/RootView.qml")));
@@ -36,7 +40,14 @@ int OrvantaApp::main(int argc, char** argv) {
         return 1;
     // The module registers its types while the root view loads, so the environment exists now.
     const int environmentType = qmlTypeId("Orvanta.UI", 1, 0, "Environment");
-    window.engine()->singletonInstance<Environment*>(environmentType)->setWindow(&window);
+    auto* environment = window.engine()->singletonInstance<Environment*>(environmentType);
+    // The store runs its loops only while the scene is active.
+    const auto followScene = [&store, environment] {
+        store.setSceneActive(environment->scenePhase() == Environment::ScenePhase::Active);
+    };
+    QObject::connect(environment, &Environment::scenePhaseChanged, &store, followScene);
+    environment->setWindow(&window);
+    followScene();
     window.show();
     return QGuiApplication::exec();
 }

@@ -1,28 +1,39 @@
 import QtQuick
 import Orvanta.UI
 
-// The window's content. Until the application store exists it shows only the brand and the
-// app's name; the sign-in form and the tabs replace this.
+// The window's content: the sign-in form without a session, otherwise the navigation over the
+// three tabs. The store comes from the C++ side, created once for the life of the window.
 Rectangle {
     id: root
 
+    required property AppStore store
+
     color: Style.color.surface
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
+    RootViewModel {
+        id: model
+        store: root.store
+    }
 
-        OrvantaMark {
-            anchors.horizontalCenter: parent.horizontalCenter
-            size: 96
+    Loader {
+        anchors.fill: parent
+        sourceComponent: model.signedIn ? navigation : signIn
+        onLoaded: {
+            item.store = root.store;
+            if (model.signedIn)
+                item.model = model;
         }
+    }
 
-        Text {
-            objectName: "root.appName"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Orvanta"
-            font: Style.font.heading
-            color: Style.color.ink
-        }
+    Component {
+        id: signIn
+
+        SignInView {}
+    }
+
+    Component {
+        id: navigation
+
+        NavigationView {}
     }
 }

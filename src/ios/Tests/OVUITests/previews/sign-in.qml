@@ -1,4 +1,4 @@
 import QtQuick
 import Orvanta.UI
 
-RootView {}
+SignInView {}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// One pushed screen of the path. Until the chat, team and task screens exist it shows their bar
+// and, for a team or task no longer known, the text saying so.
+Rectangle {
+    id: root
+
+    property alias store: model.store
+    property alias index: model.index
+    property RouteNavigator navigator
+
+    color: Style.color.surface
+
+    DestinationViewModel {
+        id: model
+    }
+
+    DetailBar {
+        id: bar
+        width: parent.width
+        title: model.title
+    }
+
+    AbstractButton {
+        objectName: "destination.back"
+        anchors.verticalCenter: bar.verticalCenter
+        width: 44
+        height: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: "返回"
+        onClicked: root.navigator.back()
+
+        SymbolImage {
+            anchors.centerIn: parent
+            name: "chevron.left"
+            size: 18
+            color: Style.color.ink
+        }
+    }
+
+    Text {
+        objectName: "destination.unavailable"
+        anchors.centerIn: parent
+        visible: model.unavailableText !== ""
+        text: model.unavailableText
+        textFormat: Text.PlainText
+        font: Style.font.copy
+        color: Style.color.muted
+    }
+}

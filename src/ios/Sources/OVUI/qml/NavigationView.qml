@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The signed-in branch: one stack whose root page carries the header, the notices, the main area
+// and the tab bar, with one pushed screen per route of the store's path; the account sheet and the
+// operation alert hang over it.
+Item {
+    id: root
+
+    property AppStore store
+    property RootViewModel model
+
+    StackView {
+        id: stack
+        objectName: "root.stack"
+        anchors.fill: parent
+        initialItem: RootPage {
+            store: root.store
+            model: root.model
+        }
+    }
+
+    RouteNavigator {
+        id: navigator
+        store: root.store
+        Component.onCompleted: {
+            root.follow(0, navigator.depth);
+            if (root.model.alertVisible && !alert.opened)
+                alert.open();
+        }
+        onNavigated: (keep, count) => root.follow(keep, count)
+    }
+
+    Component {
+        id: destination
+
+        DestinationView {}
+    }
+
+    Alert {
+        id: alert
+        objectName: "root.alert"
+        title: "操作未完成"
+        message: root.model.alertText
+        actions: [
+            {
+                "text": "知道了",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: root.model.dismissAlert()
+    }
+
+    Connections {
+        target: root.model
+        function onChanged() {
+            if (root.model.alertVisible && !alert.opened)
+                alert.open();
+        }
+    }
+
+    function follow(keep, count) {
+        while (stack.depth > keep + 1)
+            stack.pop(null, StackView.Immediate);
+        for (let index = keep; index < count; ++index)
+            stack.push(destination, {
+                "store": root.store,
+                "index": index,
+                "navigator": navigator
+            }, StackView.Immediate);
+    }
+}

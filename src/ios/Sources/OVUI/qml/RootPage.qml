@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The root page of the signed-in branch: header, connection notices, main area and tab bar.
+Rectangle {
+    id: root
+
+    property AppStore store
+    property RootViewModel model
+    readonly property var labels: root.model ? root.model.labels : []
+
+    color: Style.color.surface
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            spacing: 8
+
+            OrvantaMark {
+                size: 32
+            }
+
+            Text {
+                objectName: "root.title"
+                text: root.model.title
+                textFormat: Text.PlainText
+                font: Style.font.heading
+                color: Style.color.ink
+                Accessible.role: Accessible.Heading
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            AbstractButton {
+                objectName: "root.account"
+                implicitWidth: 44
+                implicitHeight: 44
+                Accessible.role: Accessible.Button
+                Accessible.name: "账号与连接"
+
+                Avatar {
+                    anchors.centerIn: parent
+                    side: 28
+                    userID: root.model.userID
+                }
+            }
+        }
+
+        SyncFailure {
+            Layout.fillWidth: true
+            visible: root.model.syncFailureVisible && implicitHeight > 0
+            failing: root.model.syncFailing
+            limitedUntil: root.model.syncLimitedUntil
+            onRetryRequested: root.model.retryConnection()
+        }
+
+        ResourceErrorPanel {
+            Layout.fillWidth: true
+            visible: root.model.resourcePanelVisible
+            errors: root.model.resourceErrors
+            onRetry: root.model.refresh()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ConnectionFailurePage {
+                anchors.fill: parent
+                visible: root.model.mainArea === RootViewModel.Failure
+                message: root.model.connectionError
+                retryEnabled: root.model.retryEnabled
+                onRetry: root.model.retryConnection()
+            }
+
+            Column {
+                anchors.centerIn: parent
+                visible: root.model.mainArea === RootViewModel.Connecting
+                spacing: 8
+
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                }
+
+                Text {
+                    objectName: "root.connecting"
+                    text: "正在连接…"
+                    font: Style.font.copy
+                    color: Style.color.muted
+                }
+            }
+
+            TabPages {
+                anchors.fill: parent
+                visible: root.model.mainArea === RootViewModel.Pages
+                store: root.store
+                selected: root.model.selectedTab
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 0.5
+            color: Style.color.line
+        }
+
+        Row {
+            Layout.fillWidth: true
+            Layout.leftMargin: 27
+            Layout.rightMargin: 27
+            Layout.topMargin: 8
+
+            Repeater {
+                // Each item carries its texts, its selection test and its action, so the delegate
+                // needs nothing from outside itself.
+                model: root.labels.map((label, index) => ({
+                            "label": label,
+                            "icon": root.model.icons[index],
+                            "name": "root.tab." + index,
+                            "isCurrent": () => root.model.selectedTab === index,
+                            "pick": () => root.model.selectedTab = index
+                        }))
+
+                RootTabButton {
+                    required property var modelData
+                    objectName: modelData.name
+                    width: parent ? parent.width / 3 : 0
+                    label: modelData.label
+                    icon: modelData.icon
+                    current: modelData.isCurrent()
+                    onClicked: modelData.pick()
+                }
+            }
+        }
+    }
+}

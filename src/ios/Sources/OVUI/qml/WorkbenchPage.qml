@@ -1,0 +1,16 @@
+import QtQuick
+import Orvanta.UI
+
+// The "工作台" tab's page; its lists are not built yet, so it shows only the tab's title.
+Item {
+    id: root
+
+    property AppStore store
+
+    Text {
+        anchors.centerIn: parent
+        text: "工作台"
+        font: Style.font.section
+        color: Style.color.muted
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+class RootViewModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mainAreaFollowsTheConnection();
+    void resourcePanelNeedsAConnectionWithoutSyncTrouble();
+    void selectingTheSameTabWritesNothing();
+    void titleIsTheSelectedTabsLabel();
+    void alertOnlyWhileSignedInAndDismissClears();
+    void navigatorKeepsTheCommonPrefix_data();
+    void navigatorKeepsTheCommonPrefix();
+    void navigatorAnnouncesOnlyChangedPaths();
+    void backDropsTheTopRoute();
+    void destinationTurnsUnavailableWhenItsTargetGoes();
+};
