@@ -385,6 +385,8 @@ private:
     QCoro::Task<> reject(AccountSession session, QString room, std::optional<QString> inviter);
     void inviteFailure(const AccountSession& session, const QString& room,
                        const std::optional<QString>& inviter, const std::exception_ptr& failure);
+    //! A restored or deleted room leaves the archived list at once, before the refresh.
+    void forgetArchived(const QString& room);
     void removeDeletedRoom(const QString& room, const QString& name);
     using Signal = void (AppStore::*)();
     //! Stores and announces only a changed value.

@@ -177,6 +177,13 @@ void AppStore::removeDeletedRoom(const QString& room, const QString& name) {
     setPath({});
 }
 
+void AppStore::forgetArchived(const QString& room) {
+    QList<ArchivedRoomList::Room> archived = m_archived;
+    archived.removeIf([&](const ArchivedRoomList::Room& entry) { return entry.room_id == room; });
+    if (archived.size() != m_archived.size())
+        setArchived(std::move(archived));
+}
+
 QCoro::Task<> AppStore::mutate(QString room, QString name, RoomAction action) {
     if (!m_session)
         co_return;
@@ -194,9 +201,11 @@ QCoro::Task<> AppStore::mutate(QString room, QString name, RoomAction action) {
     case RoomAction::Unarchive:
         readOnly.remove(room);
         setReadOnly(std::move(readOnly));
+        forgetArchived(room);
         break;
     case RoomAction::Delete:
         removeDeletedRoom(room, name);
+        forgetArchived(room);
         break;
     }
     co_await refresh();

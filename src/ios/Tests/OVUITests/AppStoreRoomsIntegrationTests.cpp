@@ -112,11 +112,18 @@ void AppStoreRoomsIntegrationTests::archivesAndRestoresATaskRoom() {
     TestDeployment deployment("demo.json", {"--test-control"});
     TestStore store(std::nullopt);
     QVERIFY(signIn(*store.store, deployment));
+    const auto listed = [&store] {
+        return std::any_of(
+            store->archived().cbegin(), store->archived().cend(),
+            [](const ArchivedRoomList::Room& room) { return room.room_id == kTaskRoom; });
+    };
     awaitTask(store->mutate(kTaskRoom, "任务：实现登录页面", RoomAction::Archive));
     QVERIFY(store->readOnly().contains(kTaskRoom));
+    QVERIFY(listed());
     QVERIFY(awaitTask(store->api().archiveStatus(*store->session(), kTaskRoom)).archived);
     awaitTask(store->mutate(kTaskRoom, "任务：实现登录页面", RoomAction::Unarchive));
     QVERIFY(!store->readOnly().contains(kTaskRoom));
+    QVERIFY(!listed());
     QVERIFY(!awaitTask(store->api().archiveStatus(*store->session(), kTaskRoom)).archived);
 }
 
