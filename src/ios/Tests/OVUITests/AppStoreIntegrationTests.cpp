@@ -13,34 +13,9 @@ const QString kUser = QStringLiteral("@zhangwei:orvanta.local");
 const QString kRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
 constexpr int kWait = 20000;
 
-QCoro::Task<bool> decline(LocalTrustPrompt) {
-    co_return false;
-}
-
-JSONValue control(const TestDeployment& deployment, const QString& route, JSONObject body) {
-    APIClient client;
-    return awaitTask(client.request<JSONValue>(ServerAddress(deployment.address()),
-                                               {"_test", route}, std::nullopt, "POST", {},
-                                               std::move(body)));
-}
-
 bool signIn(AppStore& store, const TestDeployment& deployment) {
-    return awaitTask(store.login(deployment.address(), deployment.address(), " zhangwei\n",
-                                 "zhangwei-demo", std::nullopt, decline));
+    return signInAs(store, deployment, " zhangwei\n");
 }
-
-//! A running sync loop, stopped and finished when it goes.
-struct SyncRun {
-    std::stop_source stop;
-    std::optional<QCoro::Task<>> task;
-    SyncRun(AppStore& store) {
-        task.emplace(store.syncContinuously(*store.session(), stop.get_token()));
-    }
-    ~SyncRun() {
-        stop.request_stop();
-        awaitTask(std::move(*task));
-    }
-};
 
 bool roomHolds(const AppStore& store, const QString& event) {
     const auto room = store.matrix().rooms.constFind(kRoom);
@@ -61,10 +36,10 @@ void AppStoreIntegrationTests::signsInSyncsAndSeesAnIncomingMessage() {
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
     QVERIFY(store->matrix().rooms.contains(kRoom));
     const JSONValue injected =
-        control(deployment, "inject",
-                {{"room_id", kRoom},
-                 {"sender", kUser},
-                 {"content", JSONObject{{"msgtype", "m.text"}, {"body", "来自测试"}}}});
+        testControl(deployment, "inject",
+                    {{"room_id", kRoom},
+                     {"sender", kUser},
+                     {"content", JSONObject{{"msgtype", "m.text"}, {"body", "来自测试"}}}});
     const QString event = injected.object()->value("event_id").string().value();
     QTRY_VERIFY_WITH_TIMEOUT(roomHolds(*store.store, event), kWait);
     QVERIFY(!store->syncError());
@@ -91,9 +66,9 @@ void AppStoreIntegrationTests::expiryKeepsThePathForTheSameAccount() {
         SyncRun run(*store.store);
         QTRY_VERIFY_WITH_TIMEOUT(store->matrix().rooms.contains(kRoom), kWait);
         store->setPath(path);
-        control(deployment, "expire_token", {{"user_id", kUser}});
+        testControl(deployment, "expire_token", {{"user_id", kUser}});
         // The waiting long poll still holds the old token's request: cut it.
-        control(deployment, "drop_connections", {});
+        testControl(deployment, "drop_connections", {});
         QTRY_VERIFY_WITH_TIMEOUT(!store->session(), kWait);
     }
     QCOMPARE(store->error(), std::optional<QString>("登录已过期，请重新登录。"));
@@ -115,11 +90,11 @@ void AppStoreIntegrationTests::rateLimitIsWaitedOutWithoutBackoff() {
     TestDeployment deployment("demo.json", {"--test-control"});
     TestStore store(std::nullopt);
     QVERIFY(signIn(*store.store, deployment));
-    control(deployment, "rate_limit", {{"enabled", true}, {"retry_after_ms", 3000}});
+    testControl(deployment, "rate_limit", {{"enabled", true}, {"retry_after_ms", 3000}});
     SyncRun run(*store.store);
     QTRY_COMPARE_WITH_TIMEOUT(store->syncError(), std::optional<QString>("同步请求过于频繁。"),
                               kWait);
-    control(deployment, "rate_limit", {{"enabled", false}});
+    testControl(deployment, "rate_limit", {{"enabled", false}});
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!store->syncError(), kWait);
     // Every wait was the server's 3 seconds: no back-off sleep, although each 429 failed a pass.

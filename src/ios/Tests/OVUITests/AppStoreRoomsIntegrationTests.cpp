@@ -18,33 +18,9 @@ const QString kHistoryRoom = QStringLiteral("!history:orvanta.local");
 constexpr int kHistoryLength = 160;
 constexpr int kWait = 20000;
 
-QCoro::Task<bool> decline(LocalTrustPrompt) {
-    co_return false;
-}
-
-JSONValue control(const TestDeployment& deployment, const QString& route, JSONObject body) {
-    APIClient client;
-    return awaitTask(client.request<JSONValue>(ServerAddress(deployment.address()),
-                                               {"_test", route}, std::nullopt, "POST", {},
-                                               std::move(body)));
-}
-
 bool signIn(AppStore& store, const TestDeployment& deployment) {
-    return awaitTask(store.login(deployment.address(), deployment.address(), "zhangwei",
-                                 "zhangwei-demo", std::nullopt, decline));
+    return signInAs(store, deployment, "zhangwei");
 }
-
-struct SyncRun {
-    std::stop_source stop;
-    std::optional<QCoro::Task<>> task;
-    explicit SyncRun(AppStore& store) {
-        task.emplace(store.syncContinuously(*store.session(), stop.get_token()));
-    }
-    ~SyncRun() {
-        stop.request_stop();
-        awaitTask(std::move(*task));
-    }
-};
 
 JSONObject objectAt(const JSONObject& object, const QString& key) {
     return object.value(key).object() ? *object.value(key).object() : JSONObject();
@@ -133,12 +109,12 @@ void AppStoreRoomsIntegrationTests::acceptsAnInvitation() {
     QVERIFY(signIn(*store.store, deployment));
     SyncRun run(*store.store);
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
-    control(deployment, "inject",
-            {{"room_id", kForeignRoom},
-             {"sender", "@lina:orvanta.local"},
-             {"type", "m.room.member"},
-             {"state_key", kUser},
-             {"content", JSONObject{{"membership", "invite"}}}});
+    testControl(deployment, "inject",
+                {{"room_id", kForeignRoom},
+                 {"sender", "@lina:orvanta.local"},
+                 {"type", "m.room.member"},
+                 {"state_key", kUser},
+                 {"content", JSONObject{{"membership", "invite"}}}});
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().invites.contains(kForeignRoom), kWait);
     awaitTask(store->respondToInvite(kForeignRoom, true));
     QVERIFY(store->inviteErrors().isEmpty());
@@ -200,12 +176,12 @@ void AppStoreRoomsIntegrationTests::declinesAnInvitation() {
     {
         SyncRun run(*store.store);
         QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
-        control(deployment, "inject",
-                {{"room_id", kForeignRoom},
-                 {"sender", "@lina:orvanta.local"},
-                 {"type", "m.room.member"},
-                 {"state_key", kUser},
-                 {"content", JSONObject{{"membership", "invite"}}}});
+        testControl(deployment, "inject",
+                    {{"room_id", kForeignRoom},
+                     {"sender", "@lina:orvanta.local"},
+                     {"type", "m.room.member"},
+                     {"state_key", kUser},
+                     {"content", JSONObject{{"membership", "invite"}}}});
         QTRY_VERIFY_WITH_TIMEOUT(store->matrix().invites.contains(kForeignRoom), kWait);
         awaitTask(store->respondToInvite(kForeignRoom, false));
         QVERIFY(store->inviteErrors().isEmpty());

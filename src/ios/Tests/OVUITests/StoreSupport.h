@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppStore.h"
+#include "TestDeployment.h"
+#include "TestSupport.h"
 
 #include <QCoroTimer>
 
@@ -62,4 +64,37 @@ struct TestStore {
                                            std::move(memory), std::move(cache), clock);
     }
     AppStore* operator->() const { return store.get(); }
+};
+
+//! Integration helpers over the real test deployment.
+
+inline QCoro::Task<bool> declineTrust(LocalTrustPrompt) {
+    co_return false;
+}
+
+//! A call of the deployment's test-control routes (it must run with --test-control).
+inline JSONValue testControl(const TestDeployment& deployment, const QString& route,
+                             JSONObject body) {
+    APIClient client;
+    return awaitTask(client.request<JSONValue>(ServerAddress(deployment.address()),
+                                               {"_test", route}, std::nullopt, "POST", {},
+                                               std::move(body)));
+}
+
+inline bool signInAs(AppStore& store, const TestDeployment& deployment, const QString& user) {
+    return awaitTask(store.login(deployment.address(), deployment.address(), user, "zhangwei-demo",
+                                 std::nullopt, declineTrust));
+}
+
+//! A running sync loop, stopped and finished when it goes.
+struct SyncRun {
+    std::stop_source stop;
+    std::optional<QCoro::Task<>> task;
+    explicit SyncRun(AppStore& store) {
+        task.emplace(store.syncContinuously(*store.session(), stop.get_token()));
+    }
+    ~SyncRun() {
+        stop.request_stop();
+        awaitTask(std::move(*task));
+    }
 };
