@@ -34,15 +34,10 @@ DestinationViewModel::DestinationViewModel(QObject* parent) : QObject(parent) {}
 void DestinationViewModel::setStore(AppStore* store) {
     if (m_store == store)
         return;
-    for (const auto& connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
     m_store = store;
-    if (m_store) {
-        for (auto signal :
-             {&AppStore::pathChanged, &AppStore::teamsChanged, &AppStore::tasksChanged})
-            m_connections.append(connect(m_store, signal, this, &DestinationViewModel::update));
-    }
+    m_storeSignals.watch(m_store,
+                         {&AppStore::pathChanged, &AppStore::teamsChanged, &AppStore::tasksChanged},
+                         this, &DestinationViewModel::update);
     emit storeChanged();
     update();
 }

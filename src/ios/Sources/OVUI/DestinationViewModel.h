@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreSignals.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,5 +43,5 @@ private:
     int m_index = -1;
     QString m_title;
     QString m_unavailable;
-    QList<QMetaObject::Connection> m_connections;
+    StoreSignals m_storeSignals;
 };

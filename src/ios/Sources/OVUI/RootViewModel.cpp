@@ -21,18 +21,14 @@ RootViewModel::RootViewModel(QObject* parent) : QObject(parent) {}
 void RootViewModel::setStore(AppStore* store) {
     if (m_store == store)
         return;
-    for (const auto& connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
     m_store = store;
-    if (m_store) {
-        for (auto signal :
-             {&AppStore::sessionChanged, &AppStore::profileChanged, &AppStore::matrixChanged,
-              &AppStore::resourceErrorsChanged, &AppStore::loadingChanged, &AppStore::errorChanged,
-              &AppStore::selectedTabChanged, &AppStore::syncErrorChanged,
-              &AppStore::syncLimitedUntilChanged})
-            m_connections.append(connect(m_store, signal, this, &RootViewModel::changed));
-    }
+    m_storeSignals.watch(m_store,
+                         {&AppStore::sessionChanged, &AppStore::profileChanged,
+                          &AppStore::matrixChanged, &AppStore::resourceErrorsChanged,
+                          &AppStore::loadingChanged, &AppStore::errorChanged,
+                          &AppStore::selectedTabChanged, &AppStore::syncErrorChanged,
+                          &AppStore::syncLimitedUntilChanged},
+                         this, &RootViewModel::changed);
     emit storeChanged();
     emit changed();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreSignals.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -72,5 +74,5 @@ private:
     bool connected() const;
 
     QPointer<AppStore> m_store;
-    QList<QMetaObject::Connection> m_connections;
+    StoreSignals m_storeSignals;
 };

@@ -31,15 +31,11 @@ SignInViewModel::~SignInViewModel() {
 void SignInViewModel::setStore(AppStore* store) {
     if (m_store == store)
         return;
-    for (const auto& connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
     m_store = store;
-    if (m_store) {
-        for (auto signal : {&AppStore::authenticatingChanged, &AppStore::loginIssueChanged,
-                            &AppStore::errorChanged})
-            m_connections.append(connect(m_store, signal, this, &SignInViewModel::stateChanged));
-    }
+    m_storeSignals.watch(
+        m_store,
+        {&AppStore::authenticatingChanged, &AppStore::loginIssueChanged, &AppStore::errorChanged},
+        this, &SignInViewModel::stateChanged);
     emit storeChanged();
     emit stateChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreSignals.h"
+
 #include "LocalServerTrust.h"
 
 #include <QCoroTask>
@@ -111,5 +113,5 @@ private:
     std::optional<QString> m_fingerprint;
     std::optional<LocalTrustPrompt> m_trustPrompt;
     QPointer<TrustDecision> m_trustDecision;
-    QList<QMetaObject::Connection> m_connections;
+    StoreSignals m_storeSignals;
 };

@@ -23,11 +23,7 @@ private slots:
 };
 
 void ChatRoomMessagesTests::derivesDisplayedMessages_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("room-messages.json")) {
-        const auto& testCase = *value.object();
-        QTest::newRow(testCase.value("name").string()->toUtf8().constData()) << testCase;
-    }
+    addFixtureRows("room-messages.json");
 }
 
 void ChatRoomMessagesTests::derivesDisplayedMessages() {

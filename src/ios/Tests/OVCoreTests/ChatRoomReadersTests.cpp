@@ -47,10 +47,7 @@ private slots:
 };
 
 void ChatRoomReadersTests::readers_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("readers.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("readers.json");
 }
 
 void ChatRoomReadersTests::readers() {

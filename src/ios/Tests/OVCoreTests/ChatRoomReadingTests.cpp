@@ -22,10 +22,7 @@ private slots:
 };
 
 void ChatRoomReadingTests::readingPosition_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("reading.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("reading.json");
 }
 
 void ChatRoomReadingTests::readingPosition() {

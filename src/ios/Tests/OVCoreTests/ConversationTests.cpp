@@ -43,10 +43,7 @@ JSONObject object(const char* json) {
 } // namespace
 
 void ConversationTests::conversation_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("conversation.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("conversation.json");
 }
 
 void ConversationTests::conversation() {

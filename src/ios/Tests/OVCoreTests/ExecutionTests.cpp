@@ -43,10 +43,7 @@ ChatRoom room(const char* json) {
 } // namespace
 
 void ExecutionTests::latestExecutions_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("executions.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("executions.json");
 }
 
 void ExecutionTests::latestExecutions() {

@@ -53,10 +53,7 @@ private slots:
 };
 
 void MessageReceiptsTests::booksEvents_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("receipt-book.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("receipt-book.json");
 }
 
 void MessageReceiptsTests::booksEvents() {

@@ -28,10 +28,7 @@ JSONValue sorted(const QSet<QString>& set) {
 } // namespace
 
 void VisibleMessagesTests::visibleMessages_data() {
-    QTest::addColumn<JSONObject>("testCase");
-    for (const auto& value : fixtureCases("visible.json"))
-        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
-            << *value.object();
+    addFixtureRows("visible.json");
 }
 
 void VisibleMessagesTests::visibleMessages() {

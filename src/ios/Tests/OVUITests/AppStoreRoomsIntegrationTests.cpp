@@ -82,6 +82,16 @@ bool syncedOnce(AppStore& store, const TestDeployment& deployment) {
     return synced;
 }
 
+//! lina invites the account into a room it has never seen.
+void inviteFromLina(const TestDeployment& deployment) {
+    testControl(deployment, "inject",
+                {{"room_id", kForeignRoom},
+                 {"sender", "@lina:orvanta.local"},
+                 {"type", "m.room.member"},
+                 {"state_key", kUser},
+                 {"content", JSONObject{{"membership", "invite"}}}});
+}
+
 } // namespace
 
 void AppStoreRoomsIntegrationTests::archivesAndRestoresATaskRoom() {
@@ -109,12 +119,7 @@ void AppStoreRoomsIntegrationTests::acceptsAnInvitation() {
     QVERIFY(signIn(*store.store, deployment));
     SyncRun run(*store.store);
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
-    testControl(deployment, "inject",
-                {{"room_id", kForeignRoom},
-                 {"sender", "@lina:orvanta.local"},
-                 {"type", "m.room.member"},
-                 {"state_key", kUser},
-                 {"content", JSONObject{{"membership", "invite"}}}});
+    inviteFromLina(deployment);
     QTRY_VERIFY_WITH_TIMEOUT(store->matrix().invites.contains(kForeignRoom), kWait);
     awaitTask(store->respondToInvite(kForeignRoom, true));
     QVERIFY(store->inviteErrors().isEmpty());
@@ -176,12 +181,7 @@ void AppStoreRoomsIntegrationTests::declinesAnInvitation() {
     {
         SyncRun run(*store.store);
         QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
-        testControl(deployment, "inject",
-                    {{"room_id", kForeignRoom},
-                     {"sender", "@lina:orvanta.local"},
-                     {"type", "m.room.member"},
-                     {"state_key", kUser},
-                     {"content", JSONObject{{"membership", "invite"}}}});
+        inviteFromLina(deployment);
         QTRY_VERIFY_WITH_TIMEOUT(store->matrix().invites.contains(kForeignRoom), kWait);
         awaitTask(store->respondToInvite(kForeignRoom, false));
         QVERIFY(store->inviteErrors().isEmpty());

@@ -1,5 +1,7 @@
 #include "RoomFixtures.h"
 
+#include <QTest>
+
 #include "JSONDecoding.h"
 #include "TestSupport.h"
 
@@ -45,4 +47,11 @@ ChatRoom roomFromMessages(const JSONObject& testCase) {
     for (const auto& member : testCase.value("members").strings())
         room.members.insert(member, member);
     return room;
+}
+
+void addFixtureRows(const QString& name) {
+    QTest::addColumn<JSONObject>("testCase");
+    for (const auto& value : fixtureCases(name))
+        QTest::newRow(value.object()->value("name").string()->toUtf8().constData())
+            << *value.object();
 }

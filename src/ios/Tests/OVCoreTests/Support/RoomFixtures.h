@@ -8,6 +8,8 @@
 
 //! The cases of a fixture file: a JSON array of objects, each with a "name".
 JSONArray fixtureCases(const QString& name);
+//! One data row per case of a fixture file, named after the case, in a "testCase" column.
+void addFixtureRows(const QString& name);
 //! The events of a JSON array, decoded strictly (a fixture with a bad event is a bad fixture).
 QList<MatrixEvent> eventsFrom(const JSONValue& list);
 //! A room that ingested the "events" of a case.
