@@ -20,20 +20,7 @@ constexpr int kWait = 20000;
 //! The demo with a room of 160 messages from lina, far more than a sync's limited timeline.
 QString historyFixture(const QTemporaryDir& folder) {
     return fixtures::demoVariant(folder, "history.json", [](JSONObject& fixture) {
-        JSONArray timeline;
-        for (int n = 1; n <= kHistoryLength; ++n)
-            timeline.append(
-                JSONObject{{"id", "$h" + QString::number(n)},
-                           {"sender", kLina},
-                           {"content", JSONObject{{"msgtype", "m.text"},
-                                                  {"body", "记录 " + QString::number(n)}}}});
-        JSONArray rooms = *fixture.value("rooms").array();
-        rooms.append(JSONObject{{"id", kHistoryRoom},
-                                {"creator", kLina},
-                                {"name", "长历史"},
-                                {"members", JSONArray{JSONObject{{"user", kUser}}}},
-                                {"timeline", timeline}});
-        fixture.insert("rooms", rooms);
+        fixtures::addHistoryRoom(fixture, kHistoryRoom, kLina, kUser, kHistoryLength);
     });
 }
 

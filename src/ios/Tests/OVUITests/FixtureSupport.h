@@ -50,4 +50,25 @@ inline void prependAgentRule(JSONObject& fixture, const JSONObject& rule) {
     fixture.insert("agents", JSONArray{rule} + (rules ? *rules : JSONArray()));
 }
 
+//! Adds the room `id` of `sender` with `member` joined and messages "$h1" … "$h<count>" from
+//! `sender`, bodies "记录 1" …, a minute apart.
+inline void addHistoryRoom(JSONObject& fixture, const QString& id, const QString& sender,
+                           const QString& member, int count) {
+    JSONArray timeline;
+    for (int n = 1; n <= count; ++n)
+        timeline.append(
+            JSONObject{{"id", "$h" + QString::number(n)},
+                       {"sender", sender},
+                       {"content", JSONObject{{"msgtype", "m.text"},
+                                              {"body", "记录 " + QString::number(n)}}}});
+    const JSONArray* rooms = fixture.value("rooms").array();
+    fixture.insert("rooms",
+                   (rooms ? *rooms : JSONArray()) +
+                       JSONArray{JSONObject{{"id", id},
+                                            {"creator", sender},
+                                            {"name", "长历史"},
+                                            {"members", JSONArray{JSONObject{{"user", member}}}},
+                                            {"timeline", timeline}}});
+}
+
 } // namespace fixtures
