@@ -3,7 +3,9 @@
 #include "APIClient.h"
 #include "AccountSession.h"
 #include "Approval.h"
+#include "ArtifactSelection.h"
 #include "Clock.h"
+#include "ConversationTasks.h"
 #include "Draft.h"
 #include "Execution.h"
 #include "HistoryWrites.h"
@@ -17,6 +19,8 @@
 #include "ReadPosition.h"
 #include "Route.h"
 #include "SessionVault.h"
+#include "TaskBoardFilter.h"
+#include "TaskProgress.h"
 #include "TaskRecord.h"
 #include "Team.h"
 
@@ -523,4 +527,25 @@ private:
     std::shared_ptr<Clock> m_clock;
     bool m_sceneActive = false;
     std::array<RunningLoop, 3> m_loops;
+
+    // ---- Task progress, per-room task record, board filter, artifact selection ----
+public:
+    //! Node progress of every main task, by task key; replaced by each refresh.
+    const QHash<QString, TaskProgress>& taskProgress() const { return m_taskProgress; }
+    const ConversationTasks& conversationTasks() const { return m_conversationTasks; }
+    const TaskBoardFilter& board() const { return m_board; }
+    void setBoard(TaskBoardFilter board);
+    const ArtifactSelection& artifacts() const { return m_artifacts; }
+    void setArtifacts(ArtifactSelection selection);
+Q_SIGNALS:
+    void taskProgressChanged();
+    void conversationTasksChanged();
+    void boardChanged();
+    void artifactsChanged();
+
+private:
+    QHash<QString, TaskProgress> m_taskProgress;
+    ConversationTasks m_conversationTasks;
+    TaskBoardFilter m_board;
+    ArtifactSelection m_artifacts;
 };
