@@ -253,6 +253,12 @@ public:
     void discardHistory(const QString& room);
     void cancelHistoryWrites();
     void clearQueue(const QString& room);
+    //! Empties the synced state and the cache folder and restarts the sync from scratch; the
+    //! sign-in stays. Throws the file system's error when the folder cannot be deleted, with the
+    //! state in memory already emptied.
+    QCoro::Task<> clearMessageCache();
+    //! A new retry token: the sync loop restarts at once instead of after its back-off.
+    void renewSyncRetry();
 
     // ---- Sending ----
     SendRoute sendRoute(const Draft& draft, const QString& room,
@@ -428,7 +434,6 @@ private:
     //! The refresh's last step; false when the refresh is no longer current.
     QCoro::Task<bool> refreshArchive(const AccountSession& session, std::stop_token stop,
                                      QStringList& errors);
-    void renewSyncRetry();
     void setPendingStops(QMap<QString, QMap<QString, QString>> stops);
     void setReleases(QMap<QString, QueueRelease> releases);
     void writeHistory(const QString& room);
