@@ -6,10 +6,13 @@
 #include <QDirIterator>
 #include <QFile>
 
-AccountFixture::AccountFixture(QObject* parent) : QObject(parent) {
+AccountFixture::AccountFixture(QObject* parent) : QObject(parent) {}
+
+AccountFixture::~AccountFixture() = default;
+
+void AccountFixture::componentComplete() {
     const QString cache = m_folder.filePath(QStringLiteral("RoomMessages"));
-    const AccountSession session = sessionFor(QStringLiteral("@zhangwei:orvanta.local"),
-                                              QStringLiteral("https://orvanta.example.com"));
+    const AccountSession session = sessionFor(QStringLiteral("@zhangwei:orvanta.local"), m_address);
     // A history file as an earlier launch left it; its content does not matter for clearing.
     const QString account = cache + '/' + session.id().toString(QUuid::WithoutBraces).toUpper();
     QDir().mkpath(account);
@@ -25,20 +28,24 @@ AccountFixture::AccountFixture(QObject* parent) : QObject(parent) {
         matrix.rooms.insert(room, ChatRoom(room, QStringLiteral("张伟的助手")));
         matrix.nextBatch = QStringLiteral("s1");
     });
-}
-
-AccountFixture::~AccountFixture() = default;
-
-QString AccountFixture::profileName() const {
-    return m_store->profile() ? m_store->profile()->name : QString();
+    applyProfile();
+    emit storeChanged();
 }
 
 void AccountFixture::setProfileName(const QString& name) {
-    if (name == profileName())
+    if (name == m_profileName)
         return;
-    m_store->setProfile(name.isEmpty() ? std::nullopt
-                                       : std::optional(Profile{name, 2, std::nullopt}));
+    m_profileName = name;
+    applyProfile();
     emit profileNameChanged();
+}
+
+void AccountFixture::applyProfile() {
+    if (!m_store)
+        return;
+    m_store->setProfile(m_profileName.isEmpty()
+                            ? std::nullopt
+                            : std::optional(Profile{m_profileName, 2, std::nullopt}));
 }
 
 int AccountFixture::cachedFiles() const {
@@ -52,5 +59,5 @@ int AccountFixture::cachedFiles() const {
 }
 
 bool AccountFixture::roomsInMemory() const {
-    return !m_store->matrix().rooms.isEmpty();
+    return m_store && !m_store->matrix().rooms.isEmpty();
 }

@@ -8,6 +8,7 @@ Rectangle {
 
     AccountFixture {
         id: fixture
+        address: "https://orvanta.example.com"
         profileName: "张伟"
     }
 

@@ -59,17 +59,21 @@ Item {
             form.contentY = Math.max(0, Math.min(top - 20, form.contentHeight - form.height));
             waitForRendering(view);
             mouseClick(button);
-            tryCompare(confirmation, "opened", true);
-            // The sheet's columns place their rows in the next layout pass.
-            tryVerify(() => confirmation.contentItem.height > 0);
+            settle(confirmation);
             return confirmation;
+        }
+
+        // The dialog's columns place their rows in the next layout pass.
+        function settle(dialog) {
+            tryCompare(dialog, "opened", true);
+            tryVerify(() => dialog.contentItem.height > 0 && dialog.height > 0 && dialog.y + dialog.height <= scene.height);
         }
 
         function test_rowsShowTheAccount() {
             const view = showView();
             compare(findChild(view, "account.name.value").text, "张伟");
             compare(findChild(view, "account.userID.value").text, "@zhangwei:orvanta.local");
-            compare(findChild(view, "account.controller.value").text, "https://orvanta.example.com");
+            compare(findChild(view, "account.controller.value").text, "http://127.0.0.1:9");
             verify(!findChild(view, "account.cacheResult").visible);
         }
 
@@ -136,6 +140,31 @@ Item {
             tryCompare(sheet, "visible", false);
             mouseClick(button);
             tryCompare(sheet, "opened", true);
+        }
+
+        function test_signingOutClosesTheSheetFirst() {
+            const root = createTemporaryObject(rootComponent, scene, {
+                "store": fixture.store
+            });
+            const sheet = findChild(root, "root.accountSheet");
+            mouseClick(findChild(root, "root.account"));
+            tryCompare(sheet, "opened", true);
+            const view = findChild(sheet.contentItem, "account.form").parent;
+            const button = findChild(view, "account.logout");
+            const form = findChild(view, "account.form");
+            form.contentY = Math.max(0, form.contentHeight - form.height);
+            waitForRendering(view);
+            mouseClick(button);
+            const confirmation = findChild(view, "account.logoutConfirmation");
+            compare(confirmation.title, "退出当前账号？");
+            settle(confirmation);
+            mouseClick(findChild(confirmation.contentItem, "account.logoutConfirmation.action.0"));
+            // The sheet is closing before the sign-out has even started.
+            verify(!sheet.opened);
+            verify(fixture.store.signedIn);
+            // Signed out, the navigation and its sheet give way to the sign-in form.
+            tryCompare(fixture.store, "signedIn", false);
+            tryVerify(() => fixture.cachedFiles() === 0);
         }
     }
 }
