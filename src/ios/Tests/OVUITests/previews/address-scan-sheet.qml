@@ -1,0 +1,18 @@
+import QtQuick
+import Orvanta.UI
+
+// The address scan sheet over the sign-in form, on a machine without a camera.
+SignInView {
+    id: form
+
+    AddressScanSheet {
+        id: sheet
+    }
+
+    // Popups open once the view has its window.
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: sheet.open()
+    }
+}
