@@ -31,8 +31,9 @@ Sheet {
         spacing: 16
 
         Item {
+            id: bar
             width: parent.width
-            height: 44
+            height: Math.max(44, title.implicitHeight + 12)
 
             AbstractButton {
                 id: cancel
@@ -55,6 +56,7 @@ Sheet {
             }
 
             Text {
+                id: title
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 2 * (cancel.width + 16))
                 text: "扫描局域网地址"
@@ -69,7 +71,7 @@ Sheet {
             id: scannerArea
             objectName: "addressScan.area"
             width: parent.width
-            height: parent.height - 44 - photoButton.height - messageLine.height - 3 * parent.spacing - 16
+            height: parent.height - bar.height - photoButton.height - messageLine.height - 3 * parent.spacing - 16
             color: "black"
             clip: true
 
@@ -185,6 +187,7 @@ Sheet {
 
     FileDialog {
         id: picker
+        objectName: "addressScan.picker"
         fileMode: FileDialog.OpenFile
         nameFilters: model.photoFilters
         onAccepted: model.photoChosen(selectedFile)

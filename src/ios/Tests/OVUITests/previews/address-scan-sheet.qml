@@ -7,6 +7,8 @@ SignInView {
 
     AddressScanSheet {
         id: sheet
+        // Drawn at once: the frame is taken before a slide-in would end.
+        enter: Transition {}
     }
 
     // Popups open once the view has its window.

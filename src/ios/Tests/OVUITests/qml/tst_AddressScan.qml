@@ -41,6 +41,20 @@ Item {
             compare(findChild(view, "signIn.address").text, before);
         }
 
+        function test_photoButtonOpensThePicker() {
+            const sheet = openSheet();
+            const picker = findChild(sheet, "addressScan.picker");
+            verify(picker);
+            verify(!picker.visible);
+            mouseClick(findChild(sheet.contentItem, "addressScan.photo"));
+            tryCompare(picker, "visible", true);
+            picker.reject();
+            tryCompare(picker, "visible", false);
+            verify(findChild(sheet.contentItem, "addressScan.photo").enabled);
+            sheet.close();
+            tryVerify(() => findChild(view, "addressScan.sheet") === null);
+        }
+
         function test_scannedAddressFillsTheForm() {
             const sheet = openSheet();
             sheet.result("https://192.168.1.20:8443");
