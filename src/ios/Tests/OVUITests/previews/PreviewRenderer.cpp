@@ -10,6 +10,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanta_FixturesPlugin)
 
 namespace {
 
