@@ -7,6 +7,7 @@
 #include "Draft.h"
 #include "Execution.h"
 #include "HistoryWrites.h"
+#include "InboxItem.h"
 #include "Lifecycle.h"
 #include "LocalServerTrust.h"
 #include "LoginIssue.h"
@@ -216,6 +217,17 @@ public:
     //! Appends the room's route when it is synced and allowed; `error` otherwise.
     void openRoom(const QString& room, const std::optional<QString>& name = {},
                   const std::optional<QString>& event = {}, bool mention = false);
+
+    // ---- Inbox (AppStoreInbox.cpp) ----
+    //! What waits for the person: the decisions, then each usable room's reminders and mentions,
+    //! then the attention work items of those rooms; empty when signed out. Computed on every
+    //! read from `session`, `profile`, `matrix`, `managers`, `workers`, `teams`, `readOnly`,
+    //! `submittedApprovals` and `attention`: a reader watches those signals.
+    QList<InboxItem> inboxItems() const;
+    //! The rooms of a team: the rooms of its board tasks, its team room and, for the person who
+    //! administers it, the leader's private room.
+    QSet<QString> teamRoomIDs(const Team& team) const;
+    // ---- End of inbox ----
 
     // ---- Session ----
     //! Never throws: a failure lands in `loginIssue` (a keychain failure in `error`).

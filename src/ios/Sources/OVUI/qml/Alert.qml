@@ -30,17 +30,25 @@ Dialog {
         radius: 14
     }
 
-    header: Text {
-        topPadding: 18
-        leftPadding: 16
-        rightPadding: 16
-        text: root.title
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        font: Style.font.bar
-        color: Style.color.ink
-        Accessible.role: Accessible.Heading
+    // The title sits in a plain item with a fixed width: a wrapped text as the header itself makes
+    // the dialog's implicit height depend on itself.
+    header: Item {
+        implicitHeight: heading.implicitHeight
+
+        Text {
+            id: heading
+            width: root.width
+            topPadding: 18
+            leftPadding: 16
+            rightPadding: 16
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: Style.font.bar
+            color: Style.color.ink
+            Accessible.role: Accessible.Heading
+        }
     }
 
     contentItem: Text {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class HomePagesTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entriesApplyByKey_data();
+    void entriesApplyByKey();
+    void entriesAnnounceNothingForTheSameList();
+    void rowMarks_data();
+    void rowMarks();
+    void rowShowsTheNewestVersionsSummaryAndTime();
+    void rowWithoutRoomOrMessage_data();
+    void rowWithoutRoomOrMessage();
+    void rowRedrawsOnlyForItsRoom();
+    void rowArrangementFollowsTheTextSize_data();
+    void rowArrangementFollowsTheTextSize();
+    void rowTap_data();
+    void rowTap();
+    void rowTapOnAnUnsyncedRoomReports();
+    void workbenchFollowsTheStore_data();
+    void workbenchFollowsTheStore();
+};
