@@ -1,5 +1,7 @@
 #include "HomeEntries.h"
 
+#include "AppStore.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -34,14 +36,24 @@ QVariant HomeEntries::data(const QModelIndex& index, int role) const {
         return entry.team;
     case PendingRole:
         return entry.pending;
+    case StoreRole:
+        return QVariant::fromValue(m_store.data());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> HomeEntries::roleNames() const {
-    return {{KindRole, "kind"},   {KeyRole, "key"},   {TextRole, "text"},
-            {RoomRole, "roomID"}, {TeamRole, "team"}, {PendingRole, "pending"}};
+    return {{KindRole, "kind"}, {KeyRole, "key"},         {TextRole, "text"},  {RoomRole, "roomID"},
+            {TeamRole, "team"}, {PendingRole, "pending"}, {StoreRole, "store"}};
+}
+
+void HomeEntries::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    if (!m_entries.isEmpty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {StoreRole});
 }
 
 void HomeEntries::apply(QList<HomeEntry> entries) {

@@ -2,8 +2,11 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+class AppStore;
 
 //! One line of a home page: a section heading, a conversation row or a room invitation.
 struct HomeEntry {
@@ -29,7 +32,15 @@ class HomeEntries : public QAbstractListModel {
     QML_ANONYMOUS
 
 public:
-    enum Role { KindRole = Qt::UserRole + 1, KeyRole, TextRole, RoomRole, TeamRole, PendingRole };
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        KeyRole,
+        TextRole,
+        RoomRole,
+        TeamRole,
+        PendingRole,
+        StoreRole
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -38,9 +49,12 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<HomeEntry>& entries() const { return m_entries; }
+    //! Every entry's delegate draws from this store.
+    void setStore(AppStore* store);
     //! Later entries with a key already used are dropped.
     void apply(QList<HomeEntry> entries);
 
 private:
     QList<HomeEntry> m_entries;
+    QPointer<AppStore> m_store;
 };

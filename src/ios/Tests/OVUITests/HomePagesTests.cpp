@@ -2,8 +2,10 @@
 
 #include "ConversationRowViewModel.h"
 #include "HomeEntries.h"
+#include "HomeListViewModel.h"
 #include "RoomSupport.h"
 #include "StoreSupport.h"
+#include "TabPagesViewModel.h"
 #include "WorkbenchViewModel.h"
 
 #include <QAbstractItemModelTester>
@@ -43,6 +45,66 @@ qint64 localTime(int hour, int minute) {
 //! The store signed in, with `chat` as its one synced room.
 void putRoom(AppStore& store, ChatRoom chat) {
     rooms::put(store, chat);
+}
+
+//! The entries as text: "# heading", "title !room N" for a row (with "→team"), "+ !room" for an
+//! invitation.
+QStringList describe(const HomeEntries& model) {
+    QStringList lines;
+    for (const HomeEntry& e : model.entries()) {
+        switch (e.kind) {
+        case HomeEntry::Kind::Heading:
+            lines.append(u"# "_s + e.text);
+            break;
+        case HomeEntry::Kind::Room:
+            lines.append(e.text + u' ' + e.roomID + u' ' + QString::number(e.pending) +
+                         (e.team.isEmpty() ? QString() : u" →"_s + e.team));
+            break;
+        case HomeEntry::Kind::Invite:
+            lines.append(u"+ "_s + e.roomID);
+            break;
+        }
+    }
+    return lines;
+}
+
+InboxItem item(const QString& room, InboxItem::Kind kind, qint64 count = 1) {
+    InboxItem entry;
+    entry.id = room + u'/' + QString::number(int(kind));
+    entry.room = room;
+    entry.kind = kind;
+    entry.count = count;
+    return entry;
+}
+
+Assistant manager(const QString& name, const QString& room) {
+    Assistant agent;
+    agent.name = name;
+    agent.roomID = room;
+    agent.matrixUserID = u"@"_s + name + u":h"_s;
+    return agent;
+}
+
+Team team(const QString& name, std::optional<QString> teamRoom, std::optional<QString> title = {},
+          std::optional<QString> leaderRoom = {}) {
+    Team t;
+    t.name = name;
+    t.teamName = std::move(title);
+    t.teamRoomID = std::move(teamRoom);
+    t.leaderDMRoomID = std::move(leaderRoom);
+    t.admin = Team::Admin{u"张伟"_s, kUser};
+    return t;
+}
+
+MatrixState synced(const QStringList& ids, const QStringList& invites = {}) {
+    MatrixState state;
+    for (const QString& id : ids) {
+        ChatRoom chat(id);
+        state.rooms.insert(id, chat);
+    }
+    for (const QString& id : invites)
+        state.invites.insert(id, id);
+    return state;
 }
 
 } // namespace
@@ -265,6 +327,187 @@ void HomePagesTests::rowTapOnAnUnsyncedRoomReports() {
     row.activate();
     QVERIFY(store->path().isEmpty());
     QCOMPARE(store->errorText(), u"尚未加入此房间。"_s);
+}
+
+void HomePagesTests::assistantSections_data() {
+    QTest::addColumn<bool>("profile");
+    QTest::addColumn<QList<Assistant>>("managers");
+    QTest::addColumn<QList<Team>>("teams");
+    QTest::addColumn<QStringList>("lines");
+    const QList<Assistant> platform{manager(u"default"_s, u"!mgr:h"_s)};
+    const QList<Team> leader{team(u"alpha"_s, u"!ta:h"_s, u"阿尔法"_s, u"!lead:h"_s)};
+    QTest::newRow("signed in without a profile")
+        << false << platform << leader << QStringList{"# 暂无可访问的助手"};
+    QTest::newRow("no assistant rooms")
+        << true << QList<Assistant>() << QList<Team>() << QStringList{"# 暂无可访问的助手"};
+    QTest::newRow("platform only")
+        << true << platform << QList<Team>() << QStringList{"# 平台助手", "Orvanta 助手 !mgr:h 0"};
+    QTest::newRow("team only") << true << QList<Assistant>() << leader
+                               << QStringList{"# 团队助手", "阿尔法助手 !lead:h 0"};
+    QTest::newRow("both in order")
+        << true << platform << leader
+        << QStringList{"# 平台助手", "Orvanta 助手 !mgr:h 0", "# 团队助手", "阿尔法助手 !lead:h 0"};
+}
+
+void HomePagesTests::assistantSections() {
+    QFETCH(bool, profile);
+    QFETCH(QList<Assistant>, managers);
+    QFETCH(QList<Team>, teams);
+    TestStore store(sessionFor(kUser));
+    AssistantListViewModel model;
+    QAbstractItemModelTester tester(model.entries(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(store.store.get());
+    store->setMatrix(synced({u"!mgr:h"_s, u"!lead:h"_s, u"!ta:h"_s}));
+    if (profile)
+        store->setProfile(Profile{u"张伟"_s, 1, std::nullopt});
+    store->setManagers(managers);
+    store->setTeams(teams);
+    QTEST(describe(*model.entries()), "lines");
+}
+
+void HomePagesTests::assistantPendingLeavesOutMentions() {
+    TestStore store(sessionFor(kUser));
+    store->setMatrix(synced({u"!mgr:h"_s}));
+    store->setProfile(Profile{u"张伟"_s, 1, std::nullopt});
+    store->setManagers({manager(u"default"_s, u"!mgr:h"_s)});
+    AssistantListViewModel model;
+    model.setStore(store.store.get());
+    const QList<InboxItem> items{item(u"!mgr:h"_s, InboxItem::Kind::Decision),
+                                 item(u"!mgr:h"_s, InboxItem::Kind::Mention, 4),
+                                 item(u"!mgr:h"_s, InboxItem::Kind::Reminder),
+                                 item(u"!mgr:h"_s, InboxItem::Kind::Work),
+                                 item(u"!other:h"_s, InboxItem::Kind::Decision)};
+    model.setItems(items);
+    QCOMPARE(describe(*model.entries()), QStringList({"# 平台助手", "Orvanta 助手 !mgr:h 3"}));
+    // The assistant list's panel shows every item, unfiltered.
+    QCOMPARE(model.panelItems(), items);
+}
+
+void HomePagesTests::teamList_data() {
+    QTest::addColumn<QList<Team>>("teams");
+    QTest::addColumn<QStringList>("invites");
+    QTest::addColumn<QStringList>("lines");
+    const Team alpha = team(u"alpha"_s, u"!ta:h"_s, u"阿尔法"_s);
+    const Team plain = team(u"beta"_s, u"!tb:h"_s, u""_s);
+    const Team unsynced = team(u"gamma"_s, u"!gone:h"_s);
+    const Team roomless = team(u"delta"_s, std::nullopt);
+    QTest::newRow("nothing") << QList<Team>() << QStringList() << QStringList{"# 尚未加入团队"};
+    QTest::newRow("only unsynced teams")
+        << QList<Team>{unsynced, roomless} << QStringList() << QStringList{"# 尚未加入团队"};
+    QTest::newRow("synced teams in order")
+        << QList<Team>{plain, unsynced, alpha} << QStringList()
+        << QStringList{"# 已加入的团队", "beta !tb:h 0 →beta", "阿尔法 !ta:h 0 →alpha"};
+    QTest::newRow("invitations first, by room id")
+        << QList<Team>{alpha} << QStringList{"!z:h", "!b:h", "!m:h"}
+        << QStringList{"# 房间邀请", "+ !b:h",         "+ !m:h",
+                       "+ !z:h",     "# 已加入的团队", "阿尔法 !ta:h 0 →alpha"};
+    QTest::newRow("invitations without teams")
+        << QList<Team>() << QStringList{"!b:h"}
+        << QStringList{"# 房间邀请", "+ !b:h", "# 尚未加入团队"};
+    QTest::newRow("a repeated name shows its first team")
+        << QList<Team>{alpha, team(u"alpha"_s, u"!tb:h"_s, u"重复"_s)} << QStringList()
+        << QStringList{"# 已加入的团队", "阿尔法 !ta:h 0 →alpha"};
+}
+
+void HomePagesTests::teamList() {
+    QFETCH(QList<Team>, teams);
+    QFETCH(QStringList, invites);
+    TestStore store(sessionFor(kUser));
+    TeamListViewModel model;
+    QAbstractItemModelTester tester(model.entries(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setStore(store.store.get());
+    store->setMatrix(synced({u"!ta:h"_s, u"!tb:h"_s}, invites));
+    store->setTeams(teams);
+    QTEST(describe(*model.entries()), "lines");
+}
+
+void HomePagesTests::teamPendingAndPanel() {
+    TestStore store(sessionFor(kUser));
+    store->setProfile(Profile{u"张伟"_s, 2, std::nullopt});
+    store->setMatrix(synced({u"!ta:h"_s, u"!task:h"_s, u"!lead:h"_s}));
+    store->setTeams(
+        {team(u"alpha"_s, u"!ta:h"_s, u"阿尔法"_s, u"!lead:h"_s), team(u"gamma"_s, u"!gone:h"_s)});
+    BoardTask task;
+    task.id = u"alpha/p/t1"_s;
+    task.teamID = u"alpha"_s;
+    task.roomID = u"!task:h"_s;
+    store->setTasks({task});
+    TeamListViewModel model;
+    model.setStore(store.store.get());
+    const InboxItem ownMention = item(u"!ta:h"_s, InboxItem::Kind::Mention, 5);
+    const InboxItem teamDecision = item(u"!ta:h"_s, InboxItem::Kind::Decision);
+    const InboxItem taskMention = item(u"!task:h"_s, InboxItem::Kind::Mention, 2);
+    const InboxItem leaderWork = item(u"!lead:h"_s, InboxItem::Kind::Work);
+    const InboxItem unsyncedTeam = item(u"!gone:h"_s, InboxItem::Kind::Decision);
+    const InboxItem elsewhere = item(u"!mgr:h"_s, InboxItem::Kind::Decision);
+    model.setItems({ownMention, elsewhere, teamDecision, taskMention, unsyncedTeam, leaderWork});
+    // The administrator's leader room belongs to the team; the team room's own mentions do not
+    // count, those of its task rooms do.
+    QCOMPARE(describe(*model.entries()), QStringList({"# 已加入的团队", "阿尔法 !ta:h 4 →alpha"}));
+    QCOMPARE(model.panelItems(),
+             QList<InboxItem>({ownMention, teamDecision, taskMention, leaderWork}));
+    // Someone else administers the team now: its leader's room leaves it.
+    QList<Team> teams = store->teams();
+    teams[0].admin = Team::Admin{u"李娜"_s, u"@lina:h"_s};
+    store->setTeams(teams);
+    QCOMPARE(describe(*model.entries()), QStringList({"# 已加入的团队", "阿尔法 !ta:h 3 →alpha"}));
+    QCOMPARE(model.panelItems(), QList<InboxItem>({ownMention, teamDecision, taskMention}));
+}
+
+void HomePagesTests::pullToRefreshWaitsForTheStore() {
+    // Nothing listens on the session's port, so the refresh fails into the resource errors.
+    TestStore store(sessionFor(kUser));
+    TeamListViewModel model;
+    model.setStore(store.store.get());
+    QSignalSpy refreshing(&model, &HomeListViewModel::refreshingChanged);
+    model.refresh();
+    QVERIFY(model.refreshing());
+    model.refresh(); // a second pull while the first runs starts nothing
+    QTRY_VERIFY_WITH_TIMEOUT(!model.refreshing(), 20000);
+    QCOMPARE(refreshing.count(), 2);
+    QVERIFY(!store->resourceErrors().isEmpty());
+}
+
+void HomePagesTests::pagesRedrawAtInboxDeadlines() {
+    static const char* question = R"({"msgtype": "m.text", "body": "请回答",
+        "org.orvanta.run": {"version": "1", "run_id": "run-q", "blocks": [
+            {"type": "confirmation", "confirmation_id": "ask-1", "status": "pending",
+             "questions": [{"id": "q1", "question": "用哪个？",
+                            "options": [{"id": "a", "label": "甲"}, {"id": "b", "label": "乙"}]}]}]}})";
+    TestStore store(sessionFor(rooms::kMe));
+    store->setWorkers({rooms::agent()});
+    MatrixEvent asked = rooms::message(u"$q"_s, store.clock->current - 60'000, rooms::kAgent);
+    asked.content = *JSONValue::decode(question).object();
+    ChatRoom chat = rooms::room({asked});
+    chat.highlights = 1;
+    rooms::put(*store.store, chat);
+    const QList<InboxItem> all = store->inboxItems();
+    std::optional<qint64> deadline;
+    for (const InboxItem& entry : all)
+        if (entry.deadline)
+            deadline = entry.deadline;
+    QVERIFY(deadline);
+
+    TabPagesViewModel pages;
+    pages.setStore(store.store.get());
+    QCOMPARE(pages.items(), visible(all, store.clock->current));
+    QCOMPARE(pages.items().size(), 2);
+    QCOMPARE(pages.nextDeadline(), deadline);
+    QSignalSpy redrawn(&pages, &TabPagesViewModel::itemsChanged);
+
+    // Just before the deadline nothing changes; at it the question lapses.
+    store.clock->current = *deadline - 1;
+    pages.redraw();
+    QCOMPARE(redrawn.count(), 0);
+    QCOMPARE(pages.nextDeadline(), deadline);
+    store.clock->current = *deadline;
+    pages.redraw();
+    QCOMPARE(redrawn.count(), 1);
+    QCOMPARE(pages.items().size(), 1);
+    QCOMPARE(pages.items().first().kind, InboxItem::Kind::Mention);
+    QCOMPARE(pages.nextDeadline(), std::nullopt);
 }
 
 void HomePagesTests::workbenchFollowsTheStore_data() {

@@ -20,6 +20,14 @@ private slots:
     void rowTap_data();
     void rowTap();
     void rowTapOnAnUnsyncedRoomReports();
+    void assistantSections_data();
+    void assistantSections();
+    void assistantPendingLeavesOutMentions();
+    void teamList_data();
+    void teamList();
+    void teamPendingAndPanel();
+    void pullToRefreshWaitsForTheStore();
+    void pagesRedrawAtInboxDeadlines();
     void workbenchFollowsTheStore_data();
     void workbenchFollowsTheStore();
 };

@@ -35,14 +35,16 @@ Item {
         id: button
         objectName: root.objectName + ".button"
         width: parent.width
-        topPadding: 6
-        bottomPadding: 6
-        implicitHeight: Math.max(54, implicitContentHeight + topPadding + bottomPadding)
+        implicitHeight: Math.max(54, content.implicitHeight + 12)
         Accessible.role: Accessible.Button
         Accessible.name: root.title
         onClicked: model.activate()
 
-        contentItem: RowLayout {
+        RowLayout {
+            id: content
+            y: 6
+            width: parent.width
+            height: parent.height - 12
             spacing: 11
 
             Avatar {
@@ -146,8 +148,6 @@ Item {
                 }
             }
         }
-
-        background: Item {}
     }
 
     Rectangle {

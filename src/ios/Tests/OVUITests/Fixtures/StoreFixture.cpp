@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QUrl>
+#include <QUuid>
 
 namespace {
 
@@ -69,4 +70,58 @@ void StoreFixture::setTeams(const QVariantList& teams) {
 
 void StoreFixture::setWorkers(const QVariantList& workers) {
     m_store->setWorkers(decoded<Assistant>(workers));
+}
+
+// ---- Home pages ----
+
+void StoreFixture::connect(const QString& name, int permissionLevel) {
+    m_store->setProfile(Profile{name, permissionLevel, std::nullopt});
+    m_store->changeMatrix([](MatrixState& matrix) { matrix.nextBatch = QStringLiteral("s1"); });
+}
+
+void StoreFixture::setManagers(const QVariantList& managers) {
+    m_store->setManagers(decoded<Assistant>(managers));
+}
+
+void StoreFixture::say(const QString& room, const QString& sender, const QString& body,
+                       int minutesAgo) {
+    MatrixEvent event;
+    event.event_id = u'$' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    event.sender = sender;
+    event.room_id = room;
+    event.type = QStringLiteral("m.room.message");
+    event.origin_server_ts = double(m_store->clock().now() - qint64(minutesAgo) * 60'000);
+    event.content = {{"msgtype", "m.text"}, {"body", body}};
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        auto found = matrix.rooms.find(room);
+        if (found != matrix.rooms.end())
+            found->ingest({event});
+    });
+}
+
+void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        auto found = matrix.rooms.find(room);
+        if (found == matrix.rooms.end())
+            return;
+        found->unread = unread;
+        found->highlights = highlights;
+    });
+}
+
+QStringList StoreFixture::path() const {
+    QStringList routes;
+    for (const Route& route : m_store->path()) {
+        if (const auto* room = route.destination())
+            routes.append(QStringLiteral("room:") + room->id);
+        else if (const auto* team = std::get_if<Route::Team>(&route.value))
+            routes.append(QStringLiteral("team:") + team->name);
+        else if (const auto* task = std::get_if<Route::Task>(&route.value))
+            routes.append(QStringLiteral("task:") + task->id);
+    }
+    return routes;
+}
+
+void StoreFixture::clearPath() {
+    m_store->setPath({});
 }
