@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
 
-// The detail page of one team under its "团队详情" bar: title, summary, the group-chat row and
-// the people and agents of the team. Without a synced team room only "团队已不可访问" shows.
+// The detail page of one team under its "团队详情" bar: title, summary, the group-chat row (the
+// home pages' conversation row, opening the team room under the team's title) and the people
+// and agents of the team. Without a synced team room only "团队已不可访问" shows.
 Rectangle {
     id: root
 
@@ -63,6 +64,27 @@ Rectangle {
                 wrapMode: Text.Wrap
                 font: Style.font.chatBody
                 color: Style.color.muted
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: model.available
+                implicitHeight: chat.implicitHeight + 6
+                radius: 14
+                color: Style.color.canvas
+
+                ConversationRow {
+                    id: chat
+                    objectName: "team.chat"
+                    x: 12
+                    y: 3
+                    width: parent.width - 24
+                    store: model.store
+                    roomID: model.roomID
+                    title: model.chatTitle
+                    roomTitle: model.title
+                    pending: 0
+                }
             }
 
             TeamMemberGroup {

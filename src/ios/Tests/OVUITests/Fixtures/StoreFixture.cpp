@@ -125,3 +125,12 @@ QStringList StoreFixture::path() const {
 void StoreFixture::clearPath() {
     m_store->setPath({});
 }
+
+// ---- Team page ----
+
+QString StoreFixture::openedRoomName() const {
+    if (m_store->path().isEmpty())
+        return {};
+    const RoomDestination* room = m_store->path().last().destination();
+    return room ? room->name : QString();
+}

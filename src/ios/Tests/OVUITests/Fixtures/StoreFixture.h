@@ -49,6 +49,10 @@ public:
     Q_INVOKABLE QStringList path() const;
     Q_INVOKABLE void clearPath();
 
+    // ---- Team page ----
+    //! The name the top route's room opens with; empty when the top route is no room.
+    Q_INVOKABLE QString openedRoomName() const;
+
 private:
     LoopbackServer m_server;
     std::unique_ptr<AppStore> m_store;
