@@ -14,6 +14,8 @@ Rectangle {
                 "@zhangwei:orvanta.local": "张伟",
                 "@lina:orvanta.local": "李娜"
             });
+            fixture.say("!team-dev:orvanta.local", "@lina:orvanta.local", "登录页的接口联调已完成，请大家验收。", 12);
+            fixture.setCounts("!team-dev:orvanta.local", 2, 0);
             fixture.setWorkers([{
                         "name": "dev-reviewer",
                         "runtime": "claudecode",
