@@ -279,6 +279,17 @@ static void loadDashboard(const json& root, Data& data) {
     loadFiles(objectOf(root, "squad_catalogue", "fixture"), data.catalogue, "squad_catalogue");
 }
 
+static void checkPosts(const json& posts, const std::string& where) {
+    for (size_t k = 0; k < posts.size(); ++k) {
+        std::string at = where + "[" + std::to_string(k) + "]";
+        const json& post = posts[k];
+        if (!member(post, "content", at).is_object())
+            fail(at + ".content", "must be an object");
+        if (post.contains("after_ms") && !post["after_ms"].is_number_unsigned())
+            fail(at + ".after_ms", "must be a whole number of milliseconds");
+    }
+}
+
 static std::vector<AgentRule> loadAgents(const json& root, const Data& data) {
     std::vector<AgentRule> rules;
     const json& agents = list(root, "agents", "fixture");
@@ -301,14 +312,9 @@ static std::vector<AgentRule> loadAgents(const json& root, const Data& data) {
                 fail(where + ".match", "is not a regular expression");
             }
         }
-        for (size_t k = 0; k < rule.posts.size(); ++k) {
-            std::string at = where + ".posts[" + std::to_string(k) + "]";
-            const json& post = rule.posts[k];
-            if (!member(post, "content", at).is_object())
-                fail(at + ".content", "must be an object");
-            if (post.contains("after_ms") && !post["after_ms"].is_number_unsigned())
-                fail(at + ".after_ms", "must be a whole number of milliseconds");
-        }
+        rule.onStop = list(agents[i], "on_stop", where);
+        checkPosts(rule.posts, where + ".posts");
+        checkPosts(rule.onStop, where + ".on_stop");
         rules.push_back(rule);
     }
     return rules;

@@ -18,6 +18,8 @@ struct AgentRule {
     std::optional<std::string> match;
     bool once = false;
     json posts;
+    //! Posted instead of the rest of a firing when the person stops its run.
+    json onStop = json::array();
 };
 
 struct Fixture {

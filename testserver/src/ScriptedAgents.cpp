@@ -2,6 +2,7 @@
 
 #include "Rooms.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace ots {
@@ -32,6 +33,11 @@ void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
         }
     });
     for (const auto& [event, room] : messages) {
+        const json& content = event["content"];
+        if (content.contains("com.orvanta.control") && content["com.orvanta.control"].is_object()) {
+            stop(content["com.orvanta.control"], event.value("sender", ""), room);
+            continue;
+        }
         std::set<std::string> answered;
         for (size_t i = 0; i < rules_.size(); ++i) {
             const AgentRule& rule = rules_[i];
@@ -55,6 +61,7 @@ void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
 void ScriptedAgents::trigger(const AgentRule& rule, const json& event, const std::string& room) {
     auto run = std::make_shared<Run>();
     run->rule = &rule;
+    run->posts = &rule.posts;
     run->vars = {{"run_id", "run-" + randomHex(8)},
                  {"trigger_event_id", event.value("event_id", "")},
                  {"trigger_body", event["content"].value("body", "")},
@@ -64,13 +71,51 @@ void ScriptedAgents::trigger(const AgentRule& rule, const json& event, const std
     schedule(run);
 }
 
-void ScriptedAgents::schedule(std::shared_ptr<Run> run) {
-    if (run->next >= run->rule->posts.size())
+void ScriptedAgents::stop(const json& control, const std::string& sender, const std::string& room) {
+    if (control.value("action", json()) != "stop")
         return;
-    const json& post = run->rule->posts[run->next];
-    auto delay = std::chrono::milliseconds(post.value("after_ms", 0));
+    const json agent = control.value("agent_id", json());
+    const json runID = control.value("run_id", json());
+    auto addressed = [&](const Run& run) {
+        const AgentRule& rule = *run.rule;
+        return !run.stopped && run.posts == &rule.posts && !rule.onStop.empty() &&
+               rule.room == room && rule.from == sender && agent == rule.agent &&
+               runID == run.vars.at("run_id");
+    };
+    std::shared_ptr<Run> answer;
     {
         std::lock_guard lock(mutex_);
+        if (posting_ && addressed(*posting_)) {
+            // The loop answers once the post being sent is out.
+            posting_->stopped = true;
+            return;
+        }
+        auto due = std::find_if(queue_.begin(), queue_.end(),
+                                [&](const Due& d) { return addressed(*d.run); });
+        if (due == queue_.end())
+            return;
+        due->run->stopped = true;
+        answer = stopAnswer(*due->run);
+        queue_.erase(due);
+    }
+    schedule(answer);
+}
+
+std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::stopAnswer(const Run& stopped) {
+    auto answer = std::make_shared<Run>(stopped);
+    answer->posts = &stopped.rule->onStop;
+    answer->next = 0;
+    answer->stopped = false;
+    return answer;
+}
+
+void ScriptedAgents::schedule(std::shared_ptr<Run> run) {
+    {
+        std::lock_guard lock(mutex_);
+        if (run->stopped || run->next >= run->posts->size())
+            return;
+        const json& post = (*run->posts)[run->next];
+        auto delay = std::chrono::milliseconds(post.value("after_ms", 0));
         queue_.push_back({std::chrono::steady_clock::now() + delay, std::move(run)});
     }
     wake_.notify_all();
@@ -91,15 +136,21 @@ void ScriptedAgents::loop() {
         }
         std::shared_ptr<Run> run = soonest->run;
         queue_.erase(soonest);
+        posting_ = run;
         lock.unlock();
         post(*run);
+        lock.lock();
+        posting_.reset();
+        if (run->stopped)
+            run = stopAnswer(*run);
+        lock.unlock();
         schedule(run);
         lock.lock();
     }
 }
 
 void ScriptedAgents::post(Run& run) {
-    const json& post = run.rule->posts[run.next++];
+    const json& post = (*run.posts)[run.next++];
     run.now = nowMs();
     json event{{"type", post.value("type", "m.room.message")},
                {"content", expand(post["content"], run)}};
@@ -113,7 +164,7 @@ void ScriptedAgents::post(Run& run) {
         run.posted.push_back(id);
     } catch (const ApiError&) {
         // The agent lost its place in the room; the rest of this run is dropped.
-        run.next = run.rule->posts.size();
+        run.next = run.posts->size();
     }
 }
 

@@ -13,6 +13,8 @@ namespace ots {
 //! after these delays". Posts are templates: "{{run_id}}", "{{trigger_event_id}}",
 //! "{{trigger_body}}", "{{trigger_sender}}", "{{room_id}}", "{{event:N}}" (the id of the N-th
 //! post of the same run) and "{{now_ms}}" or "{{now_ms+D}}" (a number when it is the whole text).
+//! A message carrying "com.orvanta.control" addresses a run and starts none; a stop of a run that
+//! still has posts to come replaces them by its rule's "on_stop" posts.
 class ScriptedAgents {
 public:
     ScriptedAgents(State& state, std::vector<AgentRule> rules);
@@ -21,11 +23,15 @@ public:
 private:
     struct Run {
         const AgentRule* rule;
+        //! The rule's posts, or its stop posts once the run was stopped.
+        const json* posts;
         std::map<std::string, std::string> vars;
         std::vector<std::string> posted;
         size_t next = 0;
         //! One clock reading per post, so offsets inside a post ("now_ms-300") stay exact.
         int64_t now = 0;
+        //! Guarded by mutex_: nothing more of these posts is scheduled.
+        bool stopped = false;
     };
     struct Due {
         std::chrono::steady_clock::time_point at;
@@ -34,6 +40,9 @@ private:
 
     void observe(const std::vector<NewEvent>& events);
     void trigger(const AgentRule& rule, const json& event, const std::string& room);
+    void stop(const json& control, const std::string& sender, const std::string& room);
+    //! The same run, going on with its rule's stop posts.
+    static std::shared_ptr<Run> stopAnswer(const Run& stopped);
     void schedule(std::shared_ptr<Run> run);
     void loop();
     void post(Run& run);
@@ -46,6 +55,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Due> queue_;
+    //! The run whose post is being sent, outside the queue meanwhile.
+    std::shared_ptr<Run> posting_;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -57,3 +57,35 @@ TEST_F(Agents, FirstMatchingRuleWinsAndOnceRulesFireOnce) {
         EXPECT_NE(e["content"].value("body", ""), "收到") << "the once rule is spent";
     EXPECT_EQ(next[0]["content"]["com.orvanta.execution"]["status"], "running");
 }
+
+TEST_F(Agents, StopReplacesTheRestOfARunAndStartsNoOtherRun) {
+    std::string since = server->sync(alice)["next_batch"];
+    send(kDm, "长任务", alice, "long-1");
+    std::vector<json> started = managerEvents(since, 1);
+    ASSERT_EQ(started.size(), 1u);
+    json running = started[0]["content"]["com.orvanta.execution"];
+    ASSERT_EQ(running["status"], "running");
+    std::string run = running["run_id"];
+
+    // A stop of another run changes nothing; the stop of this one is answered by its stop
+    // posts. Neither starts a run, not even of the catch-all rule that a plain message fires.
+    for (const std::string& target : {std::string("run-other"), run}) {
+        json control{
+            {"agent_id", "@manager:orvanta.local"}, {"run_id", target}, {"action", "stop"}};
+        Reply r =
+            put(kV3 + "/rooms/" + enc(kDm) + "/send/m.room.message/stop-" + target,
+                {{"msgtype", "m.text"}, {"body", "停止当前执行"}, {"com.orvanta.control", control}},
+                alice);
+        ASSERT_EQ(r.status, 200) << r.raw;
+    }
+    std::vector<json> answer = managerEvents(since, 2);
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_EQ(answer[0]["content"]["com.orvanta.execution"]["status"], "stopping");
+    EXPECT_EQ(answer[1]["content"]["com.orvanta.execution"]["status"], "stopped");
+    EXPECT_EQ(answer[1]["content"]["com.orvanta.execution"]["run_id"], run);
+
+    // The run's own completion was due two seconds after it started: it never comes.
+    json later = server->sync(alice, since, 3000);
+    for (const auto& e : timelineOf(later, kDm))
+        EXPECT_NE(e["sender"], "@manager:orvanta.local") << e.dump();
+}

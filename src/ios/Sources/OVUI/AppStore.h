@@ -3,7 +3,9 @@
 #include "APIClient.h"
 #include "AccountSession.h"
 #include "Approval.h"
+#include "ArtifactSelection.h"
 #include "Clock.h"
+#include "ConversationTasks.h"
 #include "Draft.h"
 #include "Execution.h"
 #include "HistoryWrites.h"
@@ -18,6 +20,8 @@
 #include "ReadPosition.h"
 #include "Route.h"
 #include "SessionVault.h"
+#include "TaskBoardFilter.h"
+#include "TaskProgress.h"
 #include "TaskRecord.h"
 #include "Team.h"
 
@@ -265,6 +269,12 @@ public:
     void discardHistory(const QString& room);
     void cancelHistoryWrites();
     void clearQueue(const QString& room);
+    //! Empties the synced state and the cache folder and restarts the sync from scratch; the
+    //! sign-in stays. Throws the file system's error when the folder cannot be deleted, with the
+    //! state in memory already emptied.
+    QCoro::Task<> clearMessageCache();
+    //! A new retry token: the sync loop restarts at once instead of after its back-off.
+    void renewSyncRetry();
 
     // ---- Sending ----
     SendRoute sendRoute(const Draft& draft, const QString& room,
@@ -440,7 +450,6 @@ private:
     //! The refresh's last step; false when the refresh is no longer current.
     QCoro::Task<bool> refreshArchive(const AccountSession& session, std::stop_token stop,
                                      QStringList& errors);
-    void renewSyncRetry();
     void setPendingStops(QMap<QString, QMap<QString, QString>> stops);
     void setReleases(QMap<QString, QueueRelease> releases);
     void writeHistory(const QString& room);
@@ -535,4 +544,25 @@ private:
     std::shared_ptr<Clock> m_clock;
     bool m_sceneActive = false;
     std::array<RunningLoop, 3> m_loops;
+
+    // ---- Task progress, per-room task record, board filter, artifact selection ----
+public:
+    //! Node progress of every main task, by task key; replaced by each refresh.
+    const QHash<QString, TaskProgress>& taskProgress() const { return m_taskProgress; }
+    const ConversationTasks& conversationTasks() const { return m_conversationTasks; }
+    const TaskBoardFilter& board() const { return m_board; }
+    void setBoard(TaskBoardFilter board);
+    const ArtifactSelection& artifacts() const { return m_artifacts; }
+    void setArtifacts(ArtifactSelection selection);
+Q_SIGNALS:
+    void taskProgressChanged();
+    void conversationTasksChanged();
+    void boardChanged();
+    void artifactsChanged();
+
+private:
+    QHash<QString, TaskProgress> m_taskProgress;
+    ConversationTasks m_conversationTasks;
+    TaskBoardFilter m_board;
+    ArtifactSelection m_artifacts;
 };

@@ -114,3 +114,13 @@ QCoro::Task<> AppStore::loadEarlierRows(QString room, std::optional<QString> bef
     };
     co_await olderMessages(room, std::nullopt, stillFirst, stop);
 }
+
+QCoro::Task<> AppStore::clearMessageCache() {
+    cancelHistoryWrites();
+    m_executionSnapshot.reset();
+    setMatrix(MatrixState());
+    // The restarted sync reads the cache only after its first reply, so behind this deletion.
+    renewSyncRetry();
+    if (m_messageCache)
+        co_await m_messageCache->clear();
+}

@@ -24,20 +24,6 @@ QString boardMessage(const std::exception_ptr& error) {
                               : QStringLiteral("任务加载失败，请刷新重试");
 }
 
-//! Whether the board may keep a project's earlier tasks after this failure: the server was busy
-//! or unreachable, not refusing.
-bool mayUseCachedWorkflow(const std::exception_ptr& error) {
-    if (const auto status = httpStatus(error))
-        return *status == 429 || *status > 499;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 //! A request's failure, empty after a success. (A task cannot yield a bare exception_ptr.)
 struct Failure {
     std::exception_ptr error;
@@ -123,6 +109,8 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         setWorkers(workers->workers.value_or(QList<Assistant>()));
     if (!current())
         co_return end();
+    // Board tasks kept from the previous refresh because their workflow did not load now.
+    QSet<QString> cachedWorkflowIDs;
 
     std::optional<TaskIndex> index;
     const auto indexFailure = co_await attempt(m_api->tasks(session, stop), index);
@@ -132,6 +120,8 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         announce(m_taskIndex, index->tasks.value_or(QList<TaskRecord>()),
                  &AppStore::taskIndexChanged);
         assign(m_taskIndexComplete, index->complete == true, &AppStore::taskIndexCompleteChanged);
+        announce(m_taskProgress, TaskProgress::index(m_taskIndex, m_taskIndexComplete),
+                 &AppStore::taskProgressChanged);
         // The previous workflow tasks stay on the board until the projects step replaces them.
         QList<BoardTask> workflow;
         for (const BoardTask& task : std::as_const(m_tasks))
@@ -146,12 +136,14 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         board = boardMessage(indexFailure);
         if (isForbidden(indexFailure)) {
             announce(m_taskIndex, {}, &AppStore::taskIndexChanged);
+            announce(m_taskProgress, {}, &AppStore::taskProgressChanged);
             assign(m_taskIndexComplete, false, &AppStore::taskIndexCompleteChanged);
             setTasks({});
         }
         errors.append(QStringLiteral("任务列表：") + errorDescription(indexFailure));
     }
 
+    QList<Workflow> workflows;
     std::optional<ProjectList> projects;
     const auto projectFailure = co_await attempt(m_api->projects(session, stop), projects);
     if (!projectFailure) {
@@ -163,14 +155,18 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
             if (const auto failure =
                     co_await attempt(m_api->workflow(session, project, stop), workflow)) {
                 board = boardMessage(failure);
-                if (mayUseCachedWorkflow(failure))
+                if (TaskBoardFilter::mayUseCachedWorkflow(failure))
                     for (const BoardTask& task : std::as_const(m_tasks))
-                        if (task.projectID == project.project_id && task.teamID == project.team_id)
+                        if (task.projectID == project.project_id &&
+                            task.teamID == project.team_id) {
+                            cachedWorkflowIDs.insert(task.id);
                             collected.append(task);
+                        }
                 errors.append(QStringLiteral("任务 ") + project.title + QStringLiteral("：") +
                               errorDescription(failure));
             } else {
                 collected += workflow->boardTasks();
+                workflows.append(std::move(*workflow));
             }
             std::optional<AttentionResponse> items;
             if (const auto failure =
@@ -197,6 +193,10 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
             announce(m_projects, {}, &AppStore::projectsChanged);
             announce(m_attention, {}, &AppStore::attentionChanged);
             setTasks(mergeTaskRecords(m_taskIndex, {}));
+        } else if (TaskBoardFilter::mayUseCachedWorkflow(projectFailure)) {
+            for (const BoardTask& task : std::as_const(m_tasks))
+                if (!task.projectID.isEmpty())
+                    cachedWorkflowIDs.insert(task.id);
         }
         errors.append(QStringLiteral("任务看板：") + errorDescription(projectFailure));
     }
@@ -205,6 +205,14 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
     assign(m_boardError, board, &AppStore::boardErrorChanged);
     if (!co_await refreshArchive(session, stop, errors) || !current())
         co_return end();
+
+    const bool complete = !board && !m_archiveError;
+    change(
+        m_conversationTasks,
+        [&](ConversationTasks& record) {
+            record.update(m_tasks, m_taskIndex, workflows, m_readOnly, complete, cachedWorkflowIDs);
+        },
+        &AppStore::conversationTasksChanged);
 
     setResourceErrors(errors);
     for (auto room = m_matrix.rooms.keyBegin(); room != m_matrix.rooms.keyEnd(); ++room)

@@ -176,6 +176,8 @@ void AppStore::reset() {
     setLoading(false);
     setFileFolders({});
     setFileTeam({});
+    setArtifacts({});
+    setBoard({});
     announce(m_projects, {}, &AppStore::projectsChanged);
     assign(m_boardError, std::optional<QString>(), &AppStore::boardErrorChanged);
     setReversed(false);
@@ -196,6 +198,8 @@ void AppStore::reset() {
     setDeletedRoom(std::nullopt);
     announce(m_taskIndex, {}, &AppStore::taskIndexChanged);
     assign(m_taskIndexComplete, false, &AppStore::taskIndexCompleteChanged);
+    announce(m_taskProgress, {}, &AppStore::taskProgressChanged);
+    announce(m_conversationTasks, {}, &AppStore::conversationTasksChanged);
     setTasks({});
     announce(m_attention, {}, &AppStore::attentionChanged);
     for (const PendingSend& pending : std::as_const(m_sendingRooms))

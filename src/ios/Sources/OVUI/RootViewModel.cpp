@@ -29,6 +29,10 @@ void RootViewModel::setStore(AppStore* store) {
                           &AppStore::selectedTabChanged, &AppStore::syncErrorChanged,
                           &AppStore::syncLimitedUntilChanged},
                          this, &RootViewModel::changed);
+    disconnect(m_sessionWatch);
+    if (m_store)
+        m_sessionWatch =
+            connect(m_store, &AppStore::sessionChanged, this, &RootViewModel::sessionChanged);
     emit storeChanged();
     emit changed();
 }
@@ -121,4 +125,21 @@ void RootViewModel::refresh() {
 void RootViewModel::dismissAlert() {
     if (m_store)
         m_store->setError(std::nullopt);
+}
+
+void RootViewModel::retrySync() {
+    if (m_store)
+        m_store->renewSyncRetry();
+}
+
+void RootViewModel::setAccountPresented(bool presented) {
+    if (m_accountPresented == presented)
+        return;
+    m_accountPresented = presented;
+    emit accountPresentedChanged();
+}
+
+void RootViewModel::sessionChanged() {
+    if (!signedIn())
+        setAccountPresented(false);
 }

@@ -32,6 +32,7 @@ class RootViewModel : public QObject {
     Q_PROPERTY(QStringList resourceErrors READ resourceErrors NOTIFY changed)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY changed)
     Q_PROPERTY(QString alertText READ alertText NOTIFY changed)
+    Q_PROPERTY(bool accountPresented READ accountPresented NOTIFY accountPresentedChanged)
 
 public:
     enum class MainArea { Connecting, Failure, Pages };
@@ -65,14 +66,29 @@ public:
     Q_INVOKABLE void refresh();
     //! Every way of closing the alert clears the error.
     Q_INVOKABLE void dismissAlert();
+    //! The sync banner's retry: only a new retry token, so only the sync restarts.
+    Q_INVOKABLE void retrySync();
+
+    // ---- Account sheet ----
+    bool accountPresented() const { return m_accountPresented; }
+    Q_INVOKABLE void presentAccount() { setAccountPresented(true); }
+    //! Every way of closing the sheet, from outside or from inside it.
+    Q_INVOKABLE void dismissAccount() { setAccountPresented(false); }
 
 signals:
     void storeChanged();
     void changed();
+    void accountPresentedChanged();
 
 private:
     bool connected() const;
+    void setAccountPresented(bool presented);
+    //! A session that goes (sign-out, expiry) closes the sheet; the next sign-in does not bring
+    //! it back.
+    void sessionChanged();
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
+    QMetaObject::Connection m_sessionWatch;
+    bool m_accountPresented = false;
 };

@@ -198,9 +198,11 @@ QString SignInViewModel::applyScan(const QString& text) {
     const auto entry = ServerAddress::scannedEntry(text);
     if (!entry)
         return QStringLiteral("请扫描 Dashboard「局域网连接」中的地址二维码。");
-    if (entry->address != m_workspace || entry->fingerprint != m_fingerprint)
-        setPassword(QString());
-    setWorkspace(entry->address);
+    // The password belongs to the deployment it was typed for; the same code changes nothing.
+    if (entry->address == m_workspace && entry->fingerprint == m_fingerprint)
+        return {};
+    m_password.clear();
+    m_workspace = entry->address;
     m_fingerprint = entry->fingerprint;
     edited();
     return {};

@@ -7,4 +7,7 @@ class AppStoreKeychainTests : public QObject {
 
 private slots:
     void savedSessionSurvivesARelaunchAndSignOutDeletesIt();
+    void secondLaunchMergesTheCachedHistory();
+    void dashboardConnection_data();
+    void dashboardConnection();
 };

@@ -4,6 +4,7 @@
 #include "StoreSupport.h"
 #include "TestSupport.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -212,6 +213,204 @@ void AppStoreRefreshTests::newlyArchivedRoomLosesItsHistoryOnce() {
     cache.save(roomWithMessage(kArchivedRoom), session.id(), true);
     awaitTask(store->refresh());
     QVERIFY(cached(cache, session.id()));
+}
+
+namespace {
+
+// A main task T-1 asked from room "!ask" with two nodes, one of them blocked; the workflow of
+// project P replies to room "!wf".
+QByteArray taskList(const QByteArray& second = "blocked", const QByteArray& complete = "true") {
+    return R"({"tasks": [
+        {"task_id": "T-1", "main_task_id": "T-1", "team_id": "dev", "project_id": "P",
+         "title": "t", "status": "running", "source_room_id": "room:!ask"},
+        {"task_id": "E-1", "task_kind": "execution", "main_task_id": "T-1", "team_id": "dev",
+         "project_id": "P", "title": "one", "status": "completed"},
+        {"task_id": "E-2", "task_kind": "execution", "main_task_id": "T-1", "team_id": "dev",
+         "project_id": "P", "title": "two", "status": ")" +
+           second + R"("}], "complete": )" + complete + "}";
+}
+
+const QByteArray kLinkedWorkflow = R"({"project_id": "P", "title": "P", "status": "active",
+    "team_id": "dev", "source_room_id": "!wf",
+    "nodes": [{"id": "N1", "name": "n", "status": "running"}]})";
+
+//! A controller whose task list and workflow link tasks to rooms.
+void linkTasks(Controller& controller) {
+    controller.replies["/api/v1/tasks"] = CannedReply{200, {}, taskList()};
+    controller.replies["/api/v1/projects/P/workflow"] = CannedReply{200, {}, kLinkedWorkflow};
+}
+
+QStringList roomLinks(const AppStore& store) {
+    QStringList lines;
+    const auto& byRoom = store.conversationTasks().byRoom;
+    for (auto room = byRoom.cbegin(); room != byRoom.cend(); ++room) {
+        QStringList keys = room.value().values();
+        keys.sort();
+        lines.append(room.key() + QStringLiteral(": ") + keys.join(u' '));
+    }
+    return lines;
+}
+
+} // namespace
+
+void AppStoreRefreshTests::fillsTaskProgressAndRoomTasks() {
+    Controller controller;
+    linkTasks(controller);
+    TestStore store(sessionFor(kUser, controller.server.address()));
+    QSignalSpy progressChanged(store.store.get(), &AppStore::taskProgressChanged);
+    QSignalSpy recordChanged(store.store.get(), &AppStore::conversationTasksChanged);
+    awaitTask(store->refresh());
+
+    QCOMPARE(store->taskProgress().keys(), QStringList{"dev/P/T-1"});
+    const TaskProgress progress = store->taskProgress().value("dev/P/T-1");
+    QCOMPARE(progress.completed, qint64(1));
+    QCOMPARE(progress.total, qint64(2));
+    QCOMPARE(progress.current->title, QString("two"));
+    QCOMPARE(progressChanged.count(), 1);
+    QCOMPARE(roomLinks(*store.store), QStringList({"!ask: dev/P/T-1", "!wf: dev/P/N1"}));
+    QCOMPARE(recordChanged.count(), 1); // one in-place update per refresh
+    QVERIFY(store->conversationTasks().unread().isEmpty());
+
+    // The blocked node finishes: the task's room shows an unseen change.
+    controller.replies["/api/v1/tasks"] = CannedReply{200, {}, taskList("completed")};
+    awaitTask(store->refresh());
+    QCOMPARE(store->taskProgress().value("dev/P/T-1").completed, qint64(2));
+    QCOMPARE(store->conversationTasks().unread(), QSet<QString>{"!ask"});
+    QCOMPARE(recordChanged.count(), 2);
+}
+
+void AppStoreRefreshTests::taskListDecidesTheProgress_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("refused empties it") << 403 << QByteArray(R"({"error": "no"})") << false;
+    QTest::newRow("incomplete empties it") << 200 << taskList("blocked", "false") << false;
+    QTest::newRow("completeness absent empties it")
+        << 200 << taskList().replace(R"(, "complete": true)", "") << false;
+    QTest::newRow("a failure keeps it") << 500 << QByteArray(R"({"error": "boom"})") << true;
+}
+
+void AppStoreRefreshTests::taskListDecidesTheProgress() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, kept);
+
+    Controller controller;
+    linkTasks(controller);
+    TestStore store(sessionFor(kUser, controller.server.address()));
+    awaitTask(store->refresh());
+    QCOMPARE(store->taskProgress().size(), 1);
+
+    controller.replies["/api/v1/tasks"] = CannedReply{status, {}, body};
+    QSignalSpy progressChanged(store.store.get(), &AppStore::taskProgressChanged);
+    awaitTask(store->refresh());
+    QCOMPARE(store->taskProgress().size(), kept ? 1 : 0);
+    QCOMPARE(progressChanged.count(), status == 500 ? 0 : 1);
+}
+
+void AppStoreRefreshTests::incompleteRefreshMarksNothing_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("incomplete task list")
+        << QByteArray("/api/v1/tasks") << 200 << taskList("completed", "false");
+    QTest::newRow("busy workflow")
+        << QByteArray("/api/v1/projects/P/workflow") << 503 << QByteArray(R"({"error": "busy"})");
+    QTest::newRow("projects unreachable")
+        << QByteArray("/api/v1/projects") << 500 << QByteArray(R"({"error": "boom"})");
+    QTest::newRow("archive failing")
+        << QByteArray("/api/v1/task-rooms/archived") << 500 << QByteArray(R"({"error": "boom"})");
+}
+
+void AppStoreRefreshTests::incompleteRefreshMarksNothing() {
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+
+    Controller controller;
+    linkTasks(controller);
+    TestStore store(sessionFor(kUser, controller.server.address()));
+    awaitTask(store->refresh());
+
+    // The node finishes while part of the refresh fails: nothing is marked yet.
+    controller.replies["/api/v1/tasks"] = CannedReply{200, {}, taskList("completed")};
+    const CannedReply healthy = controller.replies[path];
+    controller.replies[path] = CannedReply{status, {}, body};
+    awaitTask(store->refresh());
+    QVERIFY(!store->resourceErrors().isEmpty());
+    QVERIFY(store->conversationTasks().unread().isEmpty());
+
+    // The next complete refresh marks the change.
+    controller.replies[path] = healthy;
+    awaitTask(store->refresh());
+    QCOMPARE(store->resourceErrors(), QStringList());
+    QCOMPARE(store->conversationTasks().unread(), QSet<QString>{"!ask"});
+}
+
+void AppStoreRefreshTests::failedWorkflowKeepsRoomLinks_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("busy workflow") << QByteArray("/api/v1/projects/P/workflow") << 503 << true;
+    QTest::newRow("refused workflow") << QByteArray("/api/v1/projects/P/workflow") << 403 << false;
+    QTest::newRow("projects unreachable") << QByteArray("/api/v1/projects") << 502 << true;
+    QTest::newRow("projects refused") << QByteArray("/api/v1/projects") << 403 << false;
+}
+
+void AppStoreRefreshTests::failedWorkflowKeepsRoomLinks() {
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(bool, kept);
+
+    Controller controller;
+    linkTasks(controller);
+    TestStore store(sessionFor(kUser, controller.server.address()));
+    awaitTask(store->refresh());
+    QVERIFY(store->conversationTasks().byRoom.contains("!wf"));
+
+    controller.replies[path] = CannedReply{status, {}, R"({"error": "boom"})"};
+    awaitTask(store->refresh());
+    QCOMPARE(store->conversationTasks().byRoom.value("!wf").contains("dev/P/N1"), kept);
+    QCOMPARE(store->conversationTasks().workflowRooms.contains("!wf"), kept);
+    QVERIFY(store->conversationTasks().byRoom.contains("!ask"));
+}
+
+void AppStoreRefreshTests::resetEmptiesTheTaskFields() {
+    Controller controller;
+    linkTasks(controller);
+    TestStore store(sessionFor(kUser, controller.server.address()));
+    awaitTask(store->refresh());
+    TaskBoardFilter board;
+    board.byProject = true;
+    board.setSearch(QStringLiteral("报告"));
+    ArtifactSelection artifacts;
+    artifacts.chooseTeam(QStringLiteral("dev"));
+    artifacts.openProject(QStringLiteral("dev/P"));
+
+    // Screens write the board filter and the selection; every write announces, equal or not.
+    QSignalSpy boardChanged(store.store.get(), &AppStore::boardChanged);
+    QSignalSpy artifactsChanged(store.store.get(), &AppStore::artifactsChanged);
+    store->setBoard(board);
+    store->setBoard(board);
+    store->setArtifacts(artifacts);
+    QCOMPARE(boardChanged.count(), 2);
+    QCOMPARE(artifactsChanged.count(), 1);
+    QCOMPARE(store->board(), board);
+
+    QSignalSpy progressChanged(store.store.get(), &AppStore::taskProgressChanged);
+    QSignalSpy recordChanged(store.store.get(), &AppStore::conversationTasksChanged);
+    store->reset();
+    QVERIFY(store->taskProgress().isEmpty());
+    QCOMPARE(store->conversationTasks(), ConversationTasks());
+    QCOMPARE(store->board(), TaskBoardFilter());
+    QCOMPARE(store->artifacts(), ArtifactSelection());
+    QCOMPARE(progressChanged.count(), 1);
+    QCOMPARE(recordChanged.count(), 1);
+    QCOMPARE(boardChanged.count(), 3);
+    QCOMPARE(artifactsChanged.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(AppStoreRefreshTests)

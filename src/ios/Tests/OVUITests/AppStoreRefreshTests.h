@@ -10,4 +10,14 @@ private slots:
     void failureLines();
     void accountExpiryEndsTheRefresh();
     void newlyArchivedRoomLosesItsHistoryOnce();
+
+    // Task progress and the per-room task record.
+    void fillsTaskProgressAndRoomTasks();
+    void taskListDecidesTheProgress_data();
+    void taskListDecidesTheProgress();
+    void incompleteRefreshMarksNothing_data();
+    void incompleteRefreshMarksNothing();
+    void failedWorkflowKeepsRoomLinks_data();
+    void failedWorkflowKeepsRoomLinks();
+    void resetEmptiesTheTaskFields();
 };

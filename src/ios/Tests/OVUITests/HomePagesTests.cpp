@@ -1,8 +1,10 @@
 #include "HomePagesTests.h"
 
+#include "AvatarViewModel.h"
 #include "ConversationRowViewModel.h"
 #include "HomeEntries.h"
 #include "HomeListViewModel.h"
+#include "Portrait.h"
 #include "RoomSupport.h"
 #include "StoreSupport.h"
 #include "TabPagesViewModel.h"
@@ -508,6 +510,47 @@ void HomePagesTests::pagesRedrawAtInboxDeadlines() {
     QCOMPARE(pages.items().size(), 1);
     QCOMPARE(pages.items().first().kind, InboxItem::Kind::Mention);
     QCOMPARE(pages.nextDeadline(), std::nullopt);
+}
+
+void HomePagesTests::avatar_data() {
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("portrait");
+    QTest::addColumn<QStringList>("mosaic");
+    const QString manager = Portrait::image(u"orvanta"_s);
+    // The signed-in user is named by the profile.
+    const QString person = Portrait::image(Portrait::preset(u"张伟"_s, false));
+    QStringList members;
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+        members.append(Portrait::image(Portrait::preset(name, false)));
+    QTest::newRow("user") << QString() << kUser << person << QStringList();
+    QTest::newRow("assistant room shows its agent")
+        << u"!mgr:h"_s << QString() << manager << QStringList();
+    QTest::newRow("user wins over the room") << u"!mgr:h"_s << kUser << person << QStringList();
+    QTest::newRow("room mosaic of the first four members")
+        << u"!group:h"_s << QString() << QString() << members;
+    QTest::newRow("room without members")
+        << u"!empty:h"_s << QString() << QString() << QStringList();
+    QTest::newRow("unknown room") << u"!gone:h"_s << QString() << QString() << QStringList();
+}
+
+void HomePagesTests::avatar() {
+    QFETCH(QString, room);
+    QFETCH(QString, user);
+    TestStore store(sessionFor(kUser));
+    store->setProfile(Profile{u"张伟"_s, 1, std::nullopt});
+    MatrixState state = synced({u"!mgr:h"_s, u"!group:h"_s, u"!empty:h"_s});
+    for (const QString& member : {u"@e:h"_s, u"@c:h"_s, u"@a:h"_s, u"@d:h"_s, u"@b:h"_s})
+        state.rooms.find(u"!group:h"_s)->members.insert(member, member);
+    store->setMatrix(state);
+    Assistant defaultManager = manager(u"default"_s, u"!mgr:h"_s);
+    store->setManagers({defaultManager});
+    AvatarViewModel model;
+    model.setStore(store.store.get());
+    model.setRoomID(room);
+    model.setUserID(user);
+    QTEST(model.portrait(), "portrait");
+    QTEST(model.mosaic(), "mosaic");
 }
 
 void HomePagesTests::workbenchFollowsTheStore_data() {

@@ -28,6 +28,8 @@ private slots:
     void teamPendingAndPanel();
     void pullToRefreshWaitsForTheStore();
     void pagesRedrawAtInboxDeadlines();
+    void avatar_data();
+    void avatar();
     void workbenchFollowsTheStore_data();
     void workbenchFollowsTheStore();
 };

@@ -114,6 +114,40 @@ void RootViewModelTests::alertOnlyWhileSignedInAndDismissClears() {
     QVERIFY(!model.alertVisible());
 }
 
+void RootViewModelTests::accountSheetFollowsItsButtonAndTheSession() {
+    TestStore store(sessionFor(kUser));
+    RootViewModel model;
+    model.setStore(store.store.get());
+    QVERIFY(!model.accountPresented());
+    model.presentAccount();
+    QVERIFY(model.accountPresented());
+    model.dismissAccount();
+    QVERIFY(!model.accountPresented());
+    // A session change that keeps a session (Dashboard access, say) leaves the sheet open.
+    model.presentAccount();
+    emit store->sessionChanged();
+    QVERIFY(model.accountPresented());
+    QSignalSpy presented(&model, &RootViewModel::accountPresentedChanged);
+    awaitTask(store->logout());
+    QVERIFY(!model.accountPresented());
+    QCOMPARE(presented.count(), 1);
+}
+
+void RootViewModelTests::syncRetryRenewsOnlyTheToken() {
+    // No profile yet: the failure page's retry would refresh, the banner's must not.
+    TestStore store(sessionFor(kUser));
+    RootViewModel model;
+    model.setStore(store.store.get());
+    const QUuid first = store->syncRetry();
+    model.retrySync();
+    const QUuid second = store->syncRetry();
+    QVERIFY(second != first);
+    QVERIFY(!store->loading());
+    model.retrySync();
+    QVERIFY(store->syncRetry() != second);
+    QVERIFY(!store->loading());
+}
+
 void RootViewModelTests::navigatorKeepsTheCommonPrefix_data() {
     QTest::addColumn<Routes>("old");
     QTest::addColumn<Routes>("current");

@@ -11,6 +11,8 @@ private slots:
     void selectingTheSameTabWritesNothing();
     void titleIsTheSelectedTabsLabel();
     void alertOnlyWhileSignedInAndDismissClears();
+    void accountSheetFollowsItsButtonAndTheSession();
+    void syncRetryRenewsOnlyTheToken();
     void navigatorKeepsTheCommonPrefix_data();
     void navigatorKeepsTheCommonPrefix();
     void navigatorAnnouncesOnlyChangedPaths();

@@ -25,8 +25,8 @@ LocalTrustPrompt prompt(bool changed) {
             changed ? std::optional<QString>(kOtherFingerprint) : std::nullopt};
 }
 
-QString code(const std::optional<QString>& fingerprint) {
-    return fingerprint ? kScanned + QStringLiteral("#ov-ca-sha256=") + *fingerprint : kScanned;
+QString code(const std::optional<QString>& fingerprint, const QString& address = kScanned) {
+    return fingerprint ? address + QStringLiteral("#ov-ca-sha256=") + *fingerprint : address;
 }
 
 using OptionalText = std::optional<QString>;
@@ -208,29 +208,40 @@ void SignInViewModelTests::closingTheFormAnswersNo() {
 
 void SignInViewModelTests::scanAppliesAddressAndFingerprint_data() {
     QTest::addColumn<OptionalText>("before");
+    QTest::addColumn<QString>("address");
     QTest::addColumn<OptionalText>("scanned");
     QTest::addColumn<bool>("keepsPassword");
-    QTest::newRow("same code") << OptionalText(kFingerprint) << OptionalText(kFingerprint) << true;
+    const QString other = QStringLiteral("https://192.168.1.21:8443");
+    QTest::newRow("same code") << OptionalText(kFingerprint) << kScanned
+                               << OptionalText(kFingerprint) << true;
     QTest::newRow("other fingerprint")
-        << OptionalText(kFingerprint) << OptionalText(kOtherFingerprint) << false;
+        << OptionalText(kFingerprint) << kScanned << OptionalText(kOtherFingerprint) << false;
+    QTest::newRow("other address")
+        << OptionalText(kFingerprint) << other << OptionalText(kFingerprint) << false;
     QTest::newRow("fingerprint where none was")
-        << OptionalText() << OptionalText(kFingerprint) << false;
+        << OptionalText() << kScanned << OptionalText(kFingerprint) << false;
     QTest::newRow("code without fingerprint")
-        << OptionalText(kFingerprint) << OptionalText() << false;
-    QTest::newRow("neither") << OptionalText() << OptionalText() << true;
+        << OptionalText(kFingerprint) << kScanned << OptionalText() << false;
+    QTest::newRow("neither") << OptionalText() << kScanned << OptionalText() << true;
 }
 
 void SignInViewModelTests::scanAppliesAddressAndFingerprint() {
     QFETCH(OptionalText, before);
+    QFETCH(QString, address);
     QFETCH(OptionalText, scanned);
     QFETCH(bool, keepsPassword);
+    TestStore store(std::nullopt);
     SignInViewModel model;
+    model.setStore(store.store.get());
     model.applyScan(code(before));
     model.setPassword(QStringLiteral("secret"));
-    QCOMPARE(model.applyScan(code(scanned)), QString());
-    QCOMPARE(model.workspace(), kScanned);
+    store->setLoginIssue(LoginIssue(LoginIssue::Field::Credentials, QStringLiteral("密码错误")));
+    QCOMPARE(model.applyScan(code(scanned, address)), QString());
+    QCOMPARE(model.workspace(), address);
     QCOMPARE(model.scannedFingerprint(), scanned);
     QCOMPARE(model.password(), keepsPassword ? QStringLiteral("secret") : QString());
+    // Only a scan that changes the address or the fingerprint is an edit of the form.
+    QCOMPARE(store->loginIssue().has_value(), keepsPassword);
 }
 
 void SignInViewModelTests::scanOfAnotherCodeChangesNothing() {

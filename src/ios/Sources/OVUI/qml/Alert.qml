@@ -18,6 +18,8 @@ Dialog {
     }
 
     modal: true
+    // Takes the keyboard focus while open, so Esc reaches it whatever had the focus before.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     anchors.centerIn: parent
     width: Math.min(270, parent ? parent.width - 40 : 270)

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// An action sheet at the bottom of the window: an optional title, then the actions ({text, role}
-// maps), the cancel action set apart at the end. Each presentation answers once: the pressed
+// An action sheet at the bottom of the window: an optional title and message, then the actions
+// ({text, role} maps), the cancel action set apart at the end. Each presentation answers once: the pressed
 // action, or the cancel action when closed by Esc or a tap outside.
 Popup {
     id: root
 
     property string title: ""
+    property string message: ""
     property var actions: []
     signal answered(int index)
 
@@ -24,6 +25,8 @@ Popup {
     }
 
     modal: true
+    // Takes the keyboard focus while open, so Esc reaches it whatever had the focus before.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     x: 8
     y: parent ? parent.height - height - 8 : 0
@@ -52,6 +55,21 @@ Popup {
                     width: parent.width
                     padding: 12
                     text: root.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font: Style.weighted(Style.font.meta, root.message !== "" ? Font.Medium : Font.Normal)
+                    color: Style.color.muted
+                }
+
+                Text {
+                    visible: root.message !== ""
+                    width: parent.width
+                    leftPadding: 12
+                    rightPadding: 12
+                    topPadding: root.title !== "" ? 0 : 12
+                    bottomPadding: 12
+                    text: root.message
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter

@@ -49,6 +49,8 @@ Item {
 
             Avatar {
                 side: 34
+                store: root.store
+                roomID: root.roomID
                 Layout.alignment: Qt.AlignVCenter
             }
 

@@ -25,6 +25,13 @@ Item {
                 root.viewModel.refresh();
         }
 
+        header: InboxPanel {
+            x: 16
+            width: ListView.view.width - 32
+            store: root.store
+            items: root.viewModel ? root.viewModel.panelItems : []
+        }
+
         delegate: HomeEntryView {
             x: 16
             width: ListView.view.width - 32

@@ -24,11 +24,7 @@ Item {
     RouteNavigator {
         id: navigator
         store: root.store
-        Component.onCompleted: {
-            root.follow(0, navigator.depth);
-            if (root.model.alertVisible && !alert.opened)
-                alert.open();
-        }
+        Component.onCompleted: root.follow(0, navigator.depth)
         onNavigated: (keep, count) => root.follow(keep, count)
     }
 
@@ -36,6 +32,29 @@ Item {
         id: destination
 
         DestinationView {}
+    }
+
+    // Each presentation builds a fresh sheet: dialogs closed, no cache result.
+    Sheet {
+        id: accountSheet
+        objectName: "root.accountSheet"
+        onDismissed: root.model.dismissAccount()
+
+        Loader {
+            anchors.fill: parent
+            active: accountSheet.visible
+            sourceComponent: account
+            onLoaded: {
+                item.store = root.store;
+                item.dismissRequested.connect(accountSheet.close);
+            }
+        }
+    }
+
+    Component {
+        id: account
+
+        AccountView {}
     }
 
     Alert {
@@ -58,6 +77,25 @@ Item {
             if (root.model.alertVisible && !alert.opened)
                 alert.open();
         }
+        function onAccountPresentedChanged() {
+            if (root.model.accountPresented)
+                accountSheet.open();
+            else
+                accountSheet.close();
+        }
+    }
+
+    // The model may arrive after this view is built.
+    onModelChanged: root.presentPending()
+    Component.onCompleted: root.presentPending()
+
+    function presentPending() {
+        if (!root.model)
+            return;
+        if (root.model.alertVisible && !alert.opened)
+            alert.open();
+        if (root.model.accountPresented && !accountSheet.opened)
+            accountSheet.open();
     }
 
     function follow(keep, count) {

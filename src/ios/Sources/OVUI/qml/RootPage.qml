@@ -46,10 +46,12 @@ Rectangle {
                 implicitHeight: 44
                 Accessible.role: Accessible.Button
                 Accessible.name: "账号与连接"
+                onClicked: root.model.presentAccount()
 
                 Avatar {
                     anchors.centerIn: parent
                     side: 28
+                    store: root.store
                     userID: root.model.userID
                 }
             }
@@ -60,7 +62,7 @@ Rectangle {
             visible: root.model.syncFailureVisible && implicitHeight > 0
             failing: root.model.syncFailing
             limitedUntil: root.model.syncLimitedUntil
-            onRetryRequested: root.model.retryConnection()
+            onRetryRequested: root.model.retrySync()
         }
 
         ResourceErrorPanel {
@@ -136,7 +138,7 @@ Rectangle {
                     objectName: modelData.name
                     width: parent ? parent.width / 3 : 0
                     label: modelData.label
-                    icon: modelData.icon
+                    symbol: modelData.icon
                     current: modelData.isCurrent()
                     onClicked: modelData.pick()
                 }

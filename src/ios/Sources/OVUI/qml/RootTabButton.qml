@@ -8,7 +8,7 @@ AbstractButton {
     id: root
 
     property string label: ""
-    property string icon: ""
+    property string symbol: ""
     property bool current: false
 
     implicitHeight: Math.max(54, column.implicitHeight + 8)
@@ -33,7 +33,7 @@ AbstractButton {
 
         SymbolImage {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: root.icon
+            name: root.symbol
             size: Style.font.bodyCapped.pixelSize
             color: Style.color.ink
         }

@@ -17,7 +17,11 @@ Drawer {
 
     edge: Qt.BottomEdge
     modal: true
+    // Takes the keyboard focus while open, so Esc reaches it whatever had the focus before.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // Opened only by its presenter, never by a swipe up from the window's edge.
+    dragMargin: 0
     width: parent ? parent.width : 0
     height: parent ? (root.detent === Sheet.Medium ? parent.height / 2 : parent.height - 48) : 0
     onClosed: root.dismissed()

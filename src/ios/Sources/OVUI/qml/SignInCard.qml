@@ -31,6 +31,7 @@ Rectangle {
                 width: parent.width
 
                 Text {
+                    id: addressCaption
                     anchors.verticalCenter: parent.verticalCenter
                     text: "地址"
                     font: Style.font.section
@@ -51,6 +52,17 @@ Rectangle {
                         size: 16
                         color: Style.color.muted
                     }
+                }
+
+                Item {
+                    width: Math.max(0, parent.width - addressCaption.width - 44 - scan.width)
+                    height: 1
+                }
+
+                AddressScanButton {
+                    id: scan
+                    objectName: "signIn.scan"
+                    model: root.model
                 }
             }
 

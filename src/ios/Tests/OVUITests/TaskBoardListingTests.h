@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class TaskBoardListingTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stageBuckets_data();
+    void stageBuckets();
+    void search_data();
+    void search();
+    void groupOrder_data();
+    void groupOrder();
+    void groupTitlesAndDates();
+    void selectedGroupMayBeEmpty();
+    void eachModeKeepsItsSearch();
+    void orderFromRawValue_data();
+    void orderFromRawValue();
+    void mayUseCachedWorkflow_data();
+    void mayUseCachedWorkflow();
+};
