@@ -1,8 +1,12 @@
 #include "TeamMemberModel.h"
 
-TeamMemberRow TeamMemberRow::from(const TeamDirectory::Entry& entry, bool agent) {
+#include "AppStore.h"
+
+TeamMemberRow TeamMemberRow::from(const TeamDirectory::Entry& entry, bool agent,
+                                  const QString& room) {
     TeamMemberRow row;
     row.name = entry.name;
+    row.avatarRoomID = room;
     row.avatarUserID = entry.userID.value_or(u'@' + entry.name);
     row.assignedAgent = agent ? entry.name : QString();
     row.role = entry.role;
@@ -50,6 +54,14 @@ void TeamMemberModel::setRows(const QList<TeamMemberRow>& rows) {
     }
 }
 
+void TeamMemberModel::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {StoreRole});
+}
+
 int TeamMemberModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
@@ -61,6 +73,10 @@ QVariant TeamMemberModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case NameRole:
         return row.name;
+    case StoreRole:
+        return QVariant::fromValue(m_store.data());
+    case AvatarRoomIDRole:
+        return row.avatarRoomID;
     case AvatarUserIDRole:
         return row.avatarUserID;
     case AssignedAgentRole:
@@ -94,6 +110,8 @@ QVariant TeamMemberModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> TeamMemberModel::roleNames() const {
     return {{NameRole, "name"},
+            {StoreRole, "store"},
+            {AvatarRoomIDRole, "avatarRoomID"},
             {AvatarUserIDRole, "avatarUserID"},
             {AssignedAgentRole, "assignedAgent"},
             {RoleRole, "roleText"},

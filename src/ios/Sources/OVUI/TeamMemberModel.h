@@ -4,12 +4,17 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 //! One member row of the team page, ready to draw. Colours are token names.
+class AppStore;
+
 struct TeamMemberRow {
     QString name;
+    //! The team room, where the avatar looks the member up.
+    QString avatarRoomID;
     //! The user id the avatar is looked up with: "@" and the name when the entry has none.
     QString avatarUserID;
     //! The agent's own name for its portrait; empty for people.
@@ -31,7 +36,8 @@ struct TeamMemberRow {
 
     bool operator==(const TeamMemberRow&) const = default;
 
-    static TeamMemberRow from(const TeamDirectory::Entry& entry, bool agent);
+    static TeamMemberRow from(const TeamDirectory::Entry& entry, bool agent,
+                              const QString& room = {});
 };
 
 //! The people or the agents of a team, rows identified by position: a new directory changes
@@ -45,6 +51,8 @@ class TeamMemberModel : public QAbstractListModel {
 public:
     enum Role {
         NameRole = Qt::UserRole + 1,
+        StoreRole,
+        AvatarRoomIDRole,
         AvatarUserIDRole,
         AssignedAgentRole,
         RoleRole,
@@ -66,6 +74,8 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<TeamMemberRow>& rows() const { return m_rows; }
     void setRows(const QList<TeamMemberRow>& rows);
+    //! Every row hands the store on to its avatar, so delegates need nothing from outside.
+    void setStore(AppStore* store);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -76,4 +86,5 @@ signals:
 
 private:
     QList<TeamMemberRow> m_rows;
+    QPointer<AppStore> m_store;
 };

@@ -16,11 +16,12 @@ QCoro::Task<> loadTeamRoom(QPointer<AppStore> store, QString room, std::stop_tok
     }
 }
 
-QList<TeamMemberRow> rowsOf(const QList<TeamDirectory::Entry>& entries, bool agents) {
+QList<TeamMemberRow> rowsOf(const QList<TeamDirectory::Entry>& entries, bool agents,
+                            const QString& room) {
     QList<TeamMemberRow> rows;
     rows.reserve(entries.size());
     for (const TeamDirectory::Entry& entry : entries)
-        rows.append(TeamMemberRow::from(entry, agents));
+        rows.append(TeamMemberRow::from(entry, agents, room));
     return rows;
 }
 
@@ -36,6 +37,8 @@ void TeamPageViewModel::setStore(AppStore* store) {
     if (m_store == store)
         return;
     m_store = store;
+    m_people.setStore(store);
+    m_agents.setStore(store);
     m_storeSignals.watch(m_store,
                          {&AppStore::teamsChanged, &AppStore::matrixChanged,
                           &AppStore::workersChanged, &AppStore::sessionChanged},
@@ -85,8 +88,8 @@ void TeamPageViewModel::update() {
     }
     if (!now.available)
         directory = {};
-    m_people.setRows(rowsOf(directory.people, false));
-    m_agents.setRows(rowsOf(directory.agents, true));
+    m_people.setRows(rowsOf(directory.people, false, now.roomID));
+    m_agents.setRows(rowsOf(directory.agents, true, now.roomID));
     if (now != m_shown) {
         m_shown = std::move(now);
         emit changed();

@@ -169,6 +169,15 @@ void TeamPageViewModelTests::groupsCountTheirMembers() {
     QCOMPARE(model.agents()->count(), agents.size());
     QCOMPARE(names(*model.people()), people);
     QCOMPARE(names(*model.agents()), agents);
+    // Every avatar looks its member up in the team room of this store.
+    for (TeamMemberModel* group : {model.people(), model.agents()}) {
+        for (int row = 0; row < group->count(); ++row) {
+            const QModelIndex index = group->index(row);
+            QCOMPARE(group->data(index, TeamMemberModel::AvatarRoomIDRole).toString(), kAlpha);
+            QCOMPARE(group->data(index, TeamMemberModel::StoreRole).value<AppStore*>(),
+                     store.store.get());
+        }
+    }
     QCOMPARE(model.peopleTitle(), QStringLiteral("人类成员"));
     QCOMPARE(model.agentsTitle(), QStringLiteral("智能体"));
 }

@@ -46,6 +46,8 @@ ColumnLayout {
 
             required property int index
             required property string name
+            required property AppStore store
+            required property string avatarRoomID
             required property string avatarUserID
             required property string assignedAgent
             required property string roleText
@@ -71,6 +73,8 @@ ColumnLayout {
             Avatar {
                 Layout.alignment: member.topAligned ? Qt.AlignTop : Qt.AlignVCenter
                 side: 34
+                store: member.store
+                roomID: member.avatarRoomID
                 userID: member.avatarUserID
                 assignedAgent: member.assignedAgent
             }
