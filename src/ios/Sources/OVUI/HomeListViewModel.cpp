@@ -1,6 +1,7 @@
 #include "HomeListViewModel.h"
 
 #include "AppStore.h"
+#include "InboxPanelViewModel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,10 @@ void HomeListViewModel::setItems(const QList<InboxItem>& items) {
     m_items = items;
     emit itemsChanged();
     update();
+}
+
+void HomeListViewModel::setItemsValue(const QVariant& items) {
+    setItems(InboxPanelViewModel::fromVariant(items));
 }
 
 void HomeListViewModel::update() {

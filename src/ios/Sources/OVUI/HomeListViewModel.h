@@ -22,7 +22,8 @@ class HomeListViewModel : public QObject {
     //! A list of `InboxItem` as the tab pages hand it on; anything else counts as
     //! none.
     Q_PROPERTY(QVariant items READ itemsValue WRITE setItemsValue NOTIFY itemsChanged)
-    Q_PROPERTY(QList<InboxItem> panelItems READ panelItems NOTIFY panelItemsChanged)
+    //! A list of `InboxItem`, as the inbox panel takes it.
+    Q_PROPERTY(QVariant panelItems READ panelItemsValue NOTIFY panelItemsChanged)
     Q_PROPERTY(HomeEntries* entries READ entries CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
@@ -32,9 +33,10 @@ public:
     const QList<InboxItem>& items() const { return m_items; }
     void setItems(const QList<InboxItem>& items);
     QVariant itemsValue() const { return QVariant::fromValue(m_items); }
-    void setItemsValue(const QVariant& items) { setItems(items.value<QList<InboxItem>>()); }
+    void setItemsValue(const QVariant& items);
     //! The items the page's inbox panel shows.
     const QList<InboxItem>& panelItems() const { return m_panelItems; }
+    QVariant panelItemsValue() const { return QVariant::fromValue(m_panelItems); }
     HomeEntries* entries() { return &m_entries; }
     //! A pull-to-refresh is waiting for the store's refresh.
     bool refreshing() const { return m_refreshing; }

@@ -3,38 +3,48 @@ import QtQuick.Controls
 import Orvanta.UI
 
 // The scrolling body of a home page: the inbox panel, then headings, conversation rows and
-// invitations as the page's view model lists them. Pulling down refreshes the store; the
-// indicator stays until the refresh has returned.
+// invitations as the page's view model lists them, inset 16 points left and right. Pulling down
+// refreshes the store; the indicator stays until the refresh has returned.
 Item {
     id: root
 
     property AppStore store
     property HomeListViewModel viewModel
 
-    ListView {
-        id: list
+    Flickable {
+        id: flick
         objectName: root.objectName + ".view"
         anchors.fill: parent
         clip: true
-        model: root.viewModel ? root.viewModel.entries : null
+        contentWidth: width
+        contentHeight: column.implicitHeight
         boundsBehavior: Flickable.DragAndOvershootBounds
         ScrollBar.vertical: ScrollBar {}
 
         onDragEnded: {
-            if (list.verticalOvershoot < -64 && root.viewModel)
+            if (flick.verticalOvershoot < -64 && root.viewModel)
                 root.viewModel.refresh();
         }
 
-        header: InboxPanel {
+        Column {
+            id: column
             x: 16
-            width: ListView.view.width - 32
-            store: root.store
-            items: root.viewModel ? root.viewModel.panelItems : []
-        }
+            width: flick.width - 32
 
-        delegate: HomeEntryView {
-            x: 16
-            width: ListView.view.width - 32
+            InboxPanel {
+                objectName: root.objectName + ".inbox"
+                width: parent.width
+                store: root.store
+                items: root.viewModel ? root.viewModel.panelItems : []
+            }
+
+            Repeater {
+                model: root.viewModel ? root.viewModel.entries : null
+
+                delegate: HomeEntryView {
+                    width: parent ? parent.width : 0
+                }
+            }
         }
     }
 

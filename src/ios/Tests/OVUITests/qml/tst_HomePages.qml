@@ -68,6 +68,10 @@ Item {
             compare(unread.Accessible.name, "120 条未读消息");
             compare(findChild(row, row.objectName + ".mentions").text, "@2");
             compare(findChild(row, row.objectName + ".mentions").Accessible.name, "2 条提及");
+            // The team room's mention reaches the team list's panel through the pages, but the
+            // team row, which shows that room's own mention mark, does not count it.
+            tryVerify(() => findChild(pages, "teams.list.inbox").visible);
+            verify(!findChild(row, row.objectName + ".pending").visible);
             mouseClick(row);
             compare(fixture.path(), ["team:dev"]);
         }
