@@ -4,6 +4,7 @@
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QPointer>
 #include <QTimer>
 
 #include <QCoroNetworkReply>
@@ -227,9 +228,11 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.whole.start();
 
     bool cancelled = false;
-    std::stop_callback onStop(options.stop, [&cancelled, raw] {
+    // The token may outlive the client, whose end deletes the reply with it.
+    std::stop_callback onStop(options.stop, [&cancelled, reply = QPointer<QNetworkReply>(raw)] {
         cancelled = true;
-        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        if (reply)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     });
 
     if (!raw->isFinished())

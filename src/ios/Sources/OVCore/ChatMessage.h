@@ -80,6 +80,15 @@ struct ChatMessage {
     //! delivery path.
     QString captionOrText() const;
 
+    // Previews (MessagePreview.cpp).
+
+    //! A short text of the message: its execution's status label, its file's name, the text
+    //! around a task link, or its first text block.
+    QString excerpt() const;
+    //! One plain line for conversation lists: the caption of a file message, else the excerpt;
+    //! its summary line without Markdown formatting, "查看消息" when there is none.
+    QString listSummary() const;
+
     //! Until when a wait for a reply is shown: 30 seconds after the message, milliseconds.
     qint64 assistantWaitDeadline() const { return timestamp + 30000; }
 };

@@ -9,22 +9,27 @@ namespace {
 struct Shown {
     QString title;
     QString unavailable;
+    QString team;
+    bool operator==(const Shown&) const = default;
 };
 
 Shown shown(const AppStore& store, const Route& route) {
     if (const RoomDestination* room = route.destination())
-        return {room->name, {}};
+        return {room->name, {}, {}};
     if (const auto* team = std::get_if<Route::Team>(&route.value)) {
         const bool known = std::ranges::any_of(
             store.teams(), [&](const Team& candidate) { return candidate.name == team->name; });
-        return {team->name, known ? QString() : QStringLiteral("团队已不可访问")};
+        const QString title = QStringLiteral("团队详情");
+        if (!known)
+            return {title, QStringLiteral("团队已不可访问"), {}};
+        return {title, {}, team->name};
     }
     const auto& task = std::get<Route::Task>(route.value);
     const auto found = std::ranges::find_if(
         store.tasks(), [&](const BoardTask& candidate) { return candidate.id == task.id; });
     if (found == store.tasks().end())
-        return {{}, QStringLiteral("任务已不可访问")};
-    return {found->title, {}};
+        return {{}, QStringLiteral("任务已不可访问"), {}};
+    return {found->title, {}, {}};
 }
 
 } // namespace
@@ -56,9 +61,10 @@ void DestinationViewModel::update() {
     if (!m_store || m_index < 0 || m_index >= m_store->path().size())
         return;
     now = shown(*m_store, m_store->path()[m_index]);
-    if (now.title == m_title && now.unavailable == m_unavailable)
+    if (now == Shown{m_title, m_unavailable, m_teamName})
         return;
     m_title = now.title;
     m_unavailable = now.unavailable;
+    m_teamName = now.team;
     emit changed();
 }

@@ -20,6 +20,8 @@ class DestinationViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     //! Set when the route's team or task is not known (any more).
     Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
+    //! The known team of a team route, whose page is shown; empty otherwise.
+    Q_PROPERTY(QString teamName READ teamName NOTIFY changed)
 
 public:
     explicit DestinationViewModel(QObject* parent = nullptr);
@@ -30,6 +32,7 @@ public:
     void setIndex(int index);
     QString title() const { return m_title; }
     QString unavailableText() const { return m_unavailable; }
+    QString teamName() const { return m_teamName; }
 
 signals:
     void storeChanged();
@@ -43,5 +46,6 @@ private:
     int m_index = -1;
     QString m_title;
     QString m_unavailable;
+    QString m_teamName;
     StoreSignals m_storeSignals;
 };

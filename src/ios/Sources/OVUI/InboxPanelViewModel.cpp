@@ -32,11 +32,14 @@ void InboxPanelViewModel::setStore(AppStore* store) {
 }
 
 void InboxPanelViewModel::setItems(const QVariant& items) {
+    setItems(fromVariant(items));
+}
+
+QList<InboxItem> InboxPanelViewModel::fromVariant(const QVariant& items) {
     // A C++ list that went through a QML property arrives as a list of single items.
     if (items.metaType() == QMetaType::fromType<QList<InboxItem>>())
-        setItems(items.value<QList<InboxItem>>());
-    else
-        setItems(fromVariantList(items.toList()));
+        return items.value<QList<InboxItem>>();
+    return fromVariantList(items.toList());
 }
 
 void InboxPanelViewModel::setItems(const QList<InboxItem>& items) {

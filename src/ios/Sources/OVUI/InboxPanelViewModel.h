@@ -50,6 +50,8 @@ public:
     //! Items given one by one, or in the fixture form of `items`; fixture entries without an id
     //! or with an unknown kind are left out.
     static QList<InboxItem> fromVariantList(const QVariantList& list);
+    //! A list handed on through QML: the C++ list itself, or any form `fromVariantList` takes.
+    static QList<InboxItem> fromVariant(const QVariant& items);
 
     Q_INVOKABLE void toggle() { setExpanded(!m_expanded); }
     //! Opens the room of the item with this id: at its event, with the mention flag for

@@ -235,6 +235,25 @@ void APIClientTests::cancellationAbortsTheReply() {
     QCOMPARE(server.requests().size(), 1);
 }
 
+void APIClientTests::stoppingAfterTheClientWentIsHarmless() {
+    LoopbackServer server;
+    server.reply({200, {}, {}, true});
+    std::stop_source stop;
+    {
+        auto client = std::make_unique<APIClient>();
+        auto pending = get(*client, server, {"api"}, false, {}, stop.get_token());
+        QTRY_COMPARE(server.requests().size(), 1);
+        // The client's end takes the unanswered reply with it; the call never returns.
+        client.reset();
+    }
+    // Stopping must not touch the deleted reply; the next client goes on as usual.
+    stop.request_stop();
+    server.reply({200, {}, "{}"});
+    APIClient next;
+    awaitTask(get(next, server, {"api"}));
+    QCOMPARE(server.requests().size(), 2);
+}
+
 void APIClientTests::refusedConnectionIsATransportError() {
     quint16 port;
     {

@@ -18,6 +18,7 @@ private slots:
     void undecodableSuccessFailsWithTheDecoderError();
     void timesOutASilentServer();
     void cancellationAbortsTheReply();
+    void stoppingAfterTheClientWentIsHarmless();
     void refusedConnectionIsATransportError();
     void rateLimitWait_data();
     void rateLimitWait();

@@ -84,12 +84,7 @@ bool syncedOnce(AppStore& store, const TestDeployment& deployment) {
 
 //! lina invites the account into a room it has never seen.
 void inviteFromLina(const TestDeployment& deployment) {
-    testControl(deployment, "inject",
-                {{"room_id", kForeignRoom},
-                 {"sender", "@lina:orvanta.local"},
-                 {"type", "m.room.member"},
-                 {"state_key", kUser},
-                 {"content", JSONObject{{"membership", "invite"}}}});
+    injectInvite(deployment, kForeignRoom, "@lina:orvanta.local", kUser);
 }
 
 } // namespace

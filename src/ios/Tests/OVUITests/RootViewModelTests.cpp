@@ -209,12 +209,15 @@ void RootViewModelTests::destinationTurnsUnavailableWhenItsTargetGoes() {
     DestinationViewModel taskPage;
     taskPage.setStore(store.store.get());
     taskPage.setIndex(1);
-    QCOMPARE(teamPage.title(), QStringLiteral("alpha"));
+    QCOMPARE(teamPage.title(), QStringLiteral("团队详情"));
     QCOMPARE(teamPage.unavailableText(), QString());
+    QCOMPARE(teamPage.teamName(), QStringLiteral("alpha"));
     QCOMPARE(taskPage.title(), QStringLiteral("整理周报"));
     QCOMPARE(taskPage.unavailableText(), QString());
     store->setTeams({});
     QCOMPARE(teamPage.unavailableText(), QStringLiteral("团队已不可访问"));
+    QCOMPARE(teamPage.teamName(), QString());
+    QCOMPARE(teamPage.title(), QStringLiteral("团队详情"));
     store->setTasks({});
     QCOMPARE(taskPage.unavailableText(), QStringLiteral("任务已不可访问"));
 }

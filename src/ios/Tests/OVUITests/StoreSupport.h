@@ -81,6 +81,17 @@ inline JSONValue testControl(const TestDeployment& deployment, const QString& ro
                                                std::move(body)));
 }
 
+//! `sender` invites `user` into `room`, a room the user has never seen.
+inline void injectInvite(const TestDeployment& deployment, const QString& room,
+                         const QString& sender, const QString& user) {
+    testControl(deployment, "inject",
+                {{"room_id", room},
+                 {"sender", sender},
+                 {"type", "m.room.member"},
+                 {"state_key", user},
+                 {"content", JSONObject{{"membership", "invite"}}}});
+}
+
 inline bool signInAs(AppStore& store, const TestDeployment& deployment, const QString& user) {
     return awaitTask(store.login(deployment.address(), deployment.address(), user, "zhangwei-demo",
                                  std::nullopt, declineTrust));

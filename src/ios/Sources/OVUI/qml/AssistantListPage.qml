@@ -1,16 +1,23 @@
 import QtQuick
 import Orvanta.UI
 
-// The "助手" tab's page; its lists are not built yet, so it shows only the tab's title.
+// The "助手" tab: every inbox item, then the platform and the team assistants.
 Item {
     id: root
 
     property AppStore store
+    property var items: []
 
-    Text {
-        anchors.centerIn: parent
-        text: "助手"
-        font: Style.font.section
-        color: Style.color.muted
+    AssistantListViewModel {
+        id: model
+        store: root.store
+        items: root.items
+    }
+
+    HomeList {
+        objectName: "assistants.list"
+        anchors.fill: parent
+        store: root.store
+        viewModel: model
     }
 }

@@ -1,12 +1,16 @@
 import QtQuick
+import QtQuick.Layouts
 import Orvanta.UI
 
-// The rounded picture of a person, an agent or a room: a user's preset portrait, or for a room
-// the two-person symbol on the placeholder fill.
+// The rounded picture of a person, an agent or a room: the preset portrait of the user it stands
+// for; for a room without one, a mosaic of up to four member portraits, or the two-person symbol
+// when the room has no members or is unknown.
 Item {
     id: root
 
     required property real side
+    property AppStore store
+    property string roomID: ""
     property string userID: ""
     property string assignedAgent: ""
 
@@ -14,18 +18,63 @@ Item {
     implicitHeight: root.side
     Accessible.ignored: true
 
-    RoundedImage {
-        anchors.fill: parent
-        radius: root.side * 0.28
-        fill: Style.color.selected
-        source: root.userID === "" && root.assignedAgent === "" ? "" : Portraits.imageForUser(root.userID, root.assignedAgent)
+    AvatarViewModel {
+        id: model
+        store: root.store
+        roomID: root.roomID
+        userID: root.userID
+        assignedAgent: root.assignedAgent
     }
 
-    SymbolImage {
-        anchors.centerIn: parent
-        visible: root.userID === "" && root.assignedAgent === ""
-        name: "person.2"
-        size: root.side * 0.5
-        color: Style.color.muted
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: root.side * 0.28
+        color: Style.color.selected
+        visible: model.portrait === ""
+        clip: true
+
+        GridLayout {
+            anchors.centerIn: parent
+            width: root.side - 1
+            height: root.side - 1
+            columns: 2
+            columnSpacing: 1
+            rowSpacing: 1
+            visible: model.mosaic.length > 0
+
+            Repeater {
+                model: model.mosaic
+
+                delegate: RoundedImage {
+                    required property string modelData
+                    // Equal shares of the square, whatever its side.
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 1
+                    // The frame clips square; rounded cells keep the outer corners inside it.
+                    radius: width * 0.24
+                    fill: Style.color.selected
+                    source: modelData
+                }
+            }
+        }
+
+        SymbolImage {
+            anchors.centerIn: parent
+            visible: model.mosaic.length === 0
+            name: "person.2"
+            size: root.side * 0.5
+            color: Style.color.muted
+        }
+    }
+
+    RoundedImage {
+        anchors.fill: parent
+        visible: model.portrait !== ""
+        radius: root.side * 0.28
+        fill: Style.color.selected
+        source: model.portrait
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path. Until the chat, team and task screens exist it shows their bar
-// and, for a team or task no longer known, the text saying so.
+// One pushed screen of the path: the team page for a known team; until the chat and task screens
+// exist, their bar only; for a team or task no longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -38,6 +38,25 @@ Rectangle {
             size: 18
             color: Style.color.ink
         }
+    }
+
+    Loader {
+        objectName: "destination.team"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        active: model.teamName !== ""
+        sourceComponent: teamPage
+        onLoaded: {
+            item.store = root.store;
+            item.teamName = Qt.binding(() => model.teamName);
+        }
+    }
+
+    Component {
+        id: teamPage
+
+        TeamPage {}
     }
 
     Text {

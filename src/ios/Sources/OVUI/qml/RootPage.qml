@@ -51,6 +51,7 @@ Rectangle {
                 Avatar {
                     anchors.centerIn: parent
                     side: 28
+                    store: root.store
                     userID: root.model.userID
                 }
             }

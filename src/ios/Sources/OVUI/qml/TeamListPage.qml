@@ -1,16 +1,23 @@
 import QtQuick
 import Orvanta.UI
 
-// The "我的团队" tab's page; its lists are not built yet, so it shows only the tab's title.
+// The "我的团队" tab: the items of the teams' rooms, the room invitations, then the teams.
 Item {
     id: root
 
     property AppStore store
+    property var items: []
 
-    Text {
-        anchors.centerIn: parent
-        text: "我的团队"
-        font: Style.font.section
-        color: Style.color.muted
+    TeamListViewModel {
+        id: model
+        store: root.store
+        items: root.items
+    }
+
+    HomeList {
+        objectName: "teams.list"
+        anchors.fill: parent
+        store: root.store
+        viewModel: model
     }
 }

@@ -1,0 +1,136 @@
+#include "StoreFixture.h"
+
+#include "JSONDecoding.h"
+#include "StoreSupport.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+CannedReply answer(const RecordedRequest& request) {
+    const QByteArray path = request.path();
+    if (request.method == "POST" && path.contains("/join/")) {
+        const QString room = QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+        return {200, {}, encodeJSON({{"room_id", room}})};
+    }
+    return {500, {}, R"({"errcode":"M_UNKNOWN","error":"fixture"})"};
+}
+
+template <class T> QList<T> decoded(const QVariantList& list) {
+    return decodeJSON<QList<T>>(
+        QJsonDocument::fromVariant(QVariant(list)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+StoreFixture::StoreFixture(QObject* parent) : QObject(parent), m_server(answer) {
+    m_store = std::make_unique<AppStore>(
+        sessionFor(QStringLiteral("@zhangwei:orvanta.local"), m_server.address()),
+        std::make_unique<APIClient>(), std::make_unique<MemoryVault>(), nullptr);
+}
+
+StoreFixture::~StoreFixture() = default;
+
+void StoreFixture::invite(const QString& room, const QString& name, const QString& inviter) {
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        matrix.invites.insert(room, name);
+        if (inviter.isEmpty())
+            matrix.inviters.remove(room);
+        else
+            matrix.inviters.insert(room, inviter);
+    });
+}
+
+void StoreFixture::failInvite(const QString& room, const QString& text) {
+    QMap<QString, QString> errors = m_store->inviteErrors();
+    errors.insert(room, text);
+    m_store->setInviteErrors(std::move(errors));
+}
+
+bool StoreFixture::invited(const QString& room) const {
+    return m_store->matrix().invites.contains(room);
+}
+
+bool StoreFixture::responding(const QString& room) const {
+    return m_store->respondingToInvites().contains(room);
+}
+
+void StoreFixture::join(const QString& room, const QString& name, const QVariantMap& members) {
+    ChatRoom chat(room, name);
+    for (auto member = members.cbegin(); member != members.cend(); ++member)
+        chat.members.insert(member.key(), member.value().toString());
+    m_store->changeMatrix([&](MatrixState& matrix) { matrix.rooms.insert(room, chat); });
+}
+
+void StoreFixture::setTeams(const QVariantList& teams) {
+    m_store->setTeams(decoded<Team>(teams));
+}
+
+void StoreFixture::setWorkers(const QVariantList& workers) {
+    m_store->setWorkers(decoded<Assistant>(workers));
+}
+
+// ---- Home pages ----
+
+void StoreFixture::connect(const QString& name, int permissionLevel) {
+    m_store->setProfile(Profile{name, permissionLevel, std::nullopt});
+    m_store->changeMatrix([](MatrixState& matrix) { matrix.nextBatch = QStringLiteral("s1"); });
+}
+
+void StoreFixture::setManagers(const QVariantList& managers) {
+    m_store->setManagers(decoded<Assistant>(managers));
+}
+
+void StoreFixture::say(const QString& room, const QString& sender, const QString& body,
+                       int minutesAgo) {
+    MatrixEvent event;
+    event.event_id = u'$' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    event.sender = sender;
+    event.room_id = room;
+    event.type = QStringLiteral("m.room.message");
+    event.origin_server_ts = double(m_store->clock().now() - qint64(minutesAgo) * 60'000);
+    event.content = {{"msgtype", "m.text"}, {"body", body}};
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        auto found = matrix.rooms.find(room);
+        if (found != matrix.rooms.end())
+            found->ingest({event});
+    });
+}
+
+void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        auto found = matrix.rooms.find(room);
+        if (found == matrix.rooms.end())
+            return;
+        found->unread = unread;
+        found->highlights = highlights;
+    });
+}
+
+QStringList StoreFixture::path() const {
+    QStringList routes;
+    for (const Route& route : m_store->path()) {
+        if (const auto* room = route.destination())
+            routes.append(QStringLiteral("room:") + room->id);
+        else if (const auto* team = std::get_if<Route::Team>(&route.value))
+            routes.append(QStringLiteral("team:") + team->name);
+        else if (const auto* task = std::get_if<Route::Task>(&route.value))
+            routes.append(QStringLiteral("task:") + task->id);
+    }
+    return routes;
+}
+
+void StoreFixture::clearPath() {
+    m_store->setPath({});
+}
+
+// ---- Team page ----
+
+QString StoreFixture::openedRoomName() const {
+    if (m_store->path().isEmpty())
+        return {};
+    const RoomDestination* room = m_store->path().last().destination();
+    return room ? room->name : QString();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AppStore.h"
+#include "LoopbackServer.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+//! A signed-in store filled from QML, for the views' Quick tests and the screen previews. Its
+//! servers are one loopback server that accepts joins and refuses everything else, so answers
+//! and loads end quickly and without a deployment.
+class StoreFixture : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppStore* store READ store CONSTANT)
+
+public:
+    explicit StoreFixture(QObject* parent = nullptr);
+    ~StoreFixture() override;
+
+    AppStore* store() const { return m_store.get(); }
+
+    //! An invitation; an empty inviter leaves it unknown.
+    Q_INVOKABLE void invite(const QString& room, const QString& name, const QString& inviter);
+    Q_INVOKABLE void failInvite(const QString& room, const QString& text);
+    Q_INVOKABLE bool invited(const QString& room) const;
+    Q_INVOKABLE bool responding(const QString& room) const;
+    //! A synced room with its members (user id to display name).
+    Q_INVOKABLE void join(const QString& room, const QString& name, const QVariantMap& members);
+    //! Teams and workers as the controller lists them.
+    Q_INVOKABLE void setTeams(const QVariantList& teams);
+    Q_INVOKABLE void setWorkers(const QVariantList& workers);
+
+    // ---- Home pages ----
+    //! The controller profile and the first sync: the tabs show instead of "正在连接…".
+    Q_INVOKABLE void connect(const QString& name, int permissionLevel);
+    Q_INVOKABLE void setManagers(const QVariantList& managers);
+    //! A plain text message in a synced room, `minutesAgo` before now.
+    Q_INVOKABLE void say(const QString& room, const QString& sender, const QString& body,
+                         int minutesAgo);
+    Q_INVOKABLE void setCounts(const QString& room, int unread, int highlights);
+    //! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and
+    //! the id.
+    Q_INVOKABLE QStringList path() const;
+    Q_INVOKABLE void clearPath();
+
+    // ---- Team page ----
+    //! The name the top route's room opens with; empty when the top route is no room.
+    Q_INVOKABLE QString openedRoomName() const;
+
+private:
+    LoopbackServer m_server;
+    std::unique_ptr<AppStore> m_store;
+};

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+Item {
+    id: scene
+    width: 390
+    height: 700
+
+    StoreFixture {
+        id: fixture
+        Component.onCompleted: {
+            fixture.connect("张伟", 1);
+            fixture.join("!mgr:orvanta.local", "Orvanta 助手", {});
+            fixture.join("!team:orvanta.local", "研发群", {});
+            fixture.setManagers([{
+                        "name": "default",
+                        "roomID": "!mgr:orvanta.local",
+                        "matrixUserID": "@default:orvanta.local"
+                    }]);
+            fixture.setTeams([{
+                        "name": "dev",
+                        "teamName": "研发团队",
+                        "teamRoomID": "!team:orvanta.local"
+                    }]);
+            fixture.say("!team:orvanta.local", "@lina:orvanta.local", "**周报**已提交", 5);
+            fixture.setCounts("!team:orvanta.local", 120, 2);
+        }
+    }
+
+    TabPages {
+        id: pages
+        anchors.fill: parent
+        store: fixture.store
+    }
+
+    TestCase {
+        name: "HomePages"
+        when: windowShown
+
+        function init() {
+            fixture.clearPath();
+            pages.selected = 0;
+        }
+
+        function test_assistantRowOpensTheRoom() {
+            const row = findChild(pages, "home.room:!mgr:orvanta.local.row");
+            verify(row);
+            compare(findChild(pages, "home.heading:平台助手").text, "平台助手");
+            compare(findChild(row, row.objectName + ".summary").text, "暂无消息");
+            verify(!findChild(row, row.objectName + ".time").visible);
+            mouseClick(row);
+            compare(fixture.path(), ["room:!mgr:orvanta.local"]);
+            compare(fixture.store.error, "");
+        }
+
+        function test_teamRowShowsItsRoomAndOpensTheTeam() {
+            pages.selected = 1;
+            compare(findChild(pages, "home.heading:teams").text, "已加入的团队");
+            const row = findChild(pages, "home.team:dev.row");
+            verify(row);
+            tryVerify(() => row.width > 0 && row.visible);
+            compare(findChild(row, row.objectName + ".title").text, "研发团队");
+            compare(findChild(row, row.objectName + ".summary").text, "周报已提交");
+            const unread = findChild(row, row.objectName + ".unread");
+            verify(unread.visible);
+            compare(unread.Accessible.name, "120 条未读消息");
+            compare(findChild(row, row.objectName + ".mentions").text, "@2");
+            compare(findChild(row, row.objectName + ".mentions").Accessible.name, "2 条提及");
+            // The team room's mention reaches the team list's panel through the pages, but the
+            // team row, which shows that room's own mention mark, does not count it.
+            tryVerify(() => findChild(pages, "teams.list.inbox").visible);
+            verify(!findChild(row, row.objectName + ".pending").visible);
+            mouseClick(row);
+            compare(fixture.path(), ["team:dev"]);
+        }
+
+        function test_workbenchKeepsItsSubTabInTheStore() {
+            pages.selected = 2;
+            const tabs = findChild(pages, "workbench.tabs");
+            tryVerify(() => findChild(tabs, "workbench.tabs.1") && findChild(tabs, "workbench.tabs.1").x > 0);
+            mouseClick(findChild(tabs, "workbench.tabs.1"));
+            compare(fixture.store.workspace, 1);
+            compare(findChild(pages, "workbench.screen").text, "产物");
+            pages.selected = 0;
+            pages.selected = 2;
+            tryVerify(() => findChild(pages, "workbench.screen") !== null);
+            compare(findChild(pages, "workbench.screen").text, "产物");
+            compare(findChild(findChild(pages, "workbench.tabs"), "workbench.tabs.1.indicator").visible, true);
+            fixture.store.workspace = 0;
+        }
+    }
+}
