@@ -1,12 +1,17 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
-// The root view over a real store signed in to the local test deployment (`deployment`).
+// The root view over a real store and the local test deployment.
 Item {
     id: scene
     width: 390
     height: 844
+
+    DeploymentFixture {
+        id: deployment
+    }
 
     Component {
         id: rootView

@@ -1,34 +1,27 @@
-#include "QmlDeployment.h"
+#include "DeploymentFixture.h"
 
-#include "../StoreSupport.h"
+#include "StoreSupport.h"
 
 #include <QQmlEngine>
 
-QmlDeployment::QmlDeployment(QObject* parent) : QObject(parent) {}
+DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
 
-QmlDeployment::~QmlDeployment() {
-    // The application is gone by now: a store cannot be taken down without its event loop.
-    for (auto& store : m_stores)
-        store.release();
-}
-
-void QmlDeployment::shutDown() {
+DeploymentFixture::~DeploymentFixture() {
     retireStores();
-    m_deployment.reset();
 }
 
-TestDeployment& QmlDeployment::deployment() {
+TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
         m_deployment = std::make_unique<TestDeployment>(
             QStringLiteral("demo.json"), QStringList{QStringLiteral("--test-control")});
     return *m_deployment;
 }
 
-QString QmlDeployment::address() {
+QString DeploymentFixture::address() {
     return deployment().address();
 }
 
-AppStore* QmlDeployment::newStore() {
+AppStore* DeploymentFixture::newStore() {
     deployment();
     auto store = std::make_unique<AppStore>(std::nullopt, std::make_unique<APIClient>(),
                                             std::make_unique<MemoryVault>(), nullptr);
@@ -37,12 +30,12 @@ AppStore* QmlDeployment::newStore() {
     return m_stores.back().get();
 }
 
-void QmlDeployment::retireStores() {
+void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
 }
 
-QString QmlDeployment::inject(const QString& room, const QString& sender, const QString& body) {
+QString DeploymentFixture::inject(const QString& room, const QString& sender, const QString& body) {
     JSONObject content{{"msgtype", JSONValue(QStringLiteral("m.text"))}, {"body", JSONValue(body)}};
     JSONObject request{{"room_id", JSONValue(room)},
                        {"sender", JSONValue(sender)},

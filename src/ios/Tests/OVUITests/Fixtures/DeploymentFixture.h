@@ -1,32 +1,31 @@
 #pragma once
 
+#include "AppStore.h"
+#include "TestDeployment.h"
+
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
 
-class AppStore;
-class TestDeployment;
-
-//! The local test deployment as the Quick tests see it: started on first use, one for the whole
-//! run, with signed-out stores whose keychain is memory and whose loops follow `sceneActive`.
-class QmlDeployment : public QObject {
+//! The local test deployment as a Quick test sees it: started on first use and stopped with this
+//! object, with signed-out stores whose keychain is memory and whose loops follow `sceneActive`.
+class DeploymentFixture : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString address READ address CONSTANT)
 
 public:
-    explicit QmlDeployment(QObject* parent = nullptr);
-    ~QmlDeployment() override;
+    explicit DeploymentFixture(QObject* parent = nullptr);
+    ~DeploymentFixture() override;
 
     QString address();
-    //! A new signed-out store for the rest of the run; its loops stop at `retireStores`.
+    //! A new signed-out store for the life of this object; its loops stop at `retireStores`.
     Q_INVOKABLE AppStore* newStore();
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
-    //! Ends the stores' loops and the deployment while the application still runs.
-    void shutDown();
     //! A message appended to a room as `sender` sent it; the scripted agents answer it.
     Q_INVOKABLE QString inject(const QString& room, const QString& sender, const QString& body);
 
