@@ -450,7 +450,7 @@ private:
     bool replyCurrent(const AccountSession& session, const QUuid& retry,
                       const std::stop_token& stop) const;
     void applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
-                   const QHash<QString, CachedHistory>& cached);
+                   QHash<QString, CachedHistory> cached);
     void forgetHistoryFile(const QString& room);
     void pruneStops();
     // Sending (AppStoreSending.cpp).

@@ -76,7 +76,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
             if (!replyCurrent(session, retry, stop))
                 co_return PassEnd::Stop;
         }
-        applySync(session, reply, !since, cached);
+        applySync(session, reply, !since, std::move(cached));
         if (stop.stop_requested())
             co_return PassEnd::Stop;
         backoff = 1;
@@ -104,7 +104,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
 }
 
 void AppStore::applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
-                         const QHash<QString, CachedHistory>& cached) {
+                         QHash<QString, CachedHistory> cached) {
     changeMatrix([&](MatrixState& matrix) { matrix.apply(reply, session.userID()); });
     if (reply.avatarChanged(session.userID(), m_profileAvatar))
         assign(m_avatarRevision, QUuid::createUuid(), &AppStore::avatarRevisionChanged);
@@ -117,9 +117,11 @@ void AppStore::applySync(const AccountSession& session, const SyncResponse& repl
             discardHistory(room);
             continue;
         }
-        if (const auto history = cached.constFind(room); history != cached.constEnd()) {
-            changeMatrix(
-                [&](MatrixState& matrix) { restoreHistory(*matrix.rooms.find(room), *history); });
+        if (const auto history = cached.find(room); history != cached.end()) {
+            // Moved: the room takes over the cached events instead of copying them.
+            changeMatrix([&](MatrixState& matrix) {
+                restoreHistory(*matrix.rooms.find(room), std::move(*history));
+            });
             changeMatrix([&](MatrixState& matrix) { trimHistory(*matrix.rooms.find(room)); });
         }
         const auto& timeline = entry.value().timeline;
