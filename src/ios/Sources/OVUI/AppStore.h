@@ -246,6 +246,9 @@ public:
     //! avatar revision or the retry token) changes and cancelled when the scene goes inactive.
     void setSceneActive(bool active);
     bool sceneActive() const { return m_sceneActive; }
+    //! Expires once the store and every loop it started are gone. A loop stopped by the store's
+    //! end still finishes its last wait afterwards, touching nothing of the store.
+    std::weak_ptr<const void> loopsRunning() const { return m_loopsRunning; }
 
     // ---- Histories ----
     void scheduleHistory(const QString& room);
@@ -523,4 +526,6 @@ private:
     std::shared_ptr<Clock> m_clock;
     bool m_sceneActive = false;
     std::array<RunningLoop, 3> m_loops;
+    //! Shared by every running loop frame.
+    std::shared_ptr<const void> m_loopsRunning = std::make_shared<int>(0);
 };

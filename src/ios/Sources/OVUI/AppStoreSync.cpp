@@ -34,7 +34,10 @@ QCoro::Task<> AppStore::syncContinuously(AccountSession session, std::stop_token
     const QUuid retry = m_syncRetry;
     int backoff = 1;
     try {
-        while (co_await syncPass(session, retry, stop, backoff) == PassEnd::Continue) {
+        // The stop is tested before each pass: a stopped loop may outlive its store.
+        while (!stop.stop_requested()) {
+            if (co_await syncPass(session, retry, stop, backoff) == PassEnd::Stop)
+                break;
         }
     } catch (...) {
         // A loop task has no one to report to; an unexpected failure only ends it.
@@ -62,7 +65,8 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
         const std::optional<QString> since = m_matrix.nextBatch;
         const SyncResponse reply =
             co_await m_api->syncUpdates(session, since, !m_syncError.has_value(), stop);
-        if (!replyCurrent(session, retry, stop))
+        // The stop first: a stopped loop may outlive its store.
+        if (stop.stop_requested() || !replyCurrent(session, retry, stop))
             co_return PassEnd::Stop;
         QHash<QString, CachedHistory> cached;
         const bool firstSync = !since && m_messageCache;
@@ -73,7 +77,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
                      ++room)
                     joined.insert(*room);
             cached = co_await m_messageCache->read(session.id(), joined);
-            if (!replyCurrent(session, retry, stop))
+            if (stop.stop_requested() || !replyCurrent(session, retry, stop))
                 co_return PassEnd::Stop;
         }
         applySync(session, reply, !since, std::move(cached));
