@@ -254,7 +254,8 @@ QCoro::Task<> AppStore::refreshContinuously(AccountSession session, std::stop_to
     try {
         while (!stop.stop_requested() && isCurrent(session.id())) {
             co_await refresh(stop);
-            // The stop first: a stopped loop may outlive its store.
+            // The stop first: a stopped loop may outlive its store. Leaves by break: GCC 12
+            // resumed this frame into garbage after a co_return inside this try.
             if (stop.stop_requested())
                 break;
             const bool slept = co_await m_clock->sleep(std::chrono::seconds(15), stop);
