@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 
 #include <cmath>
 
@@ -165,9 +165,10 @@ void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
 
 namespace {
 
-//! Replies are deleted later: the coroutine may finish inside one of the reply's own signals.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
+//! Deletes a reply unless its manager already did.
+struct DeleteIfAlive {
+    QPointer<QNetworkReply> reply;
+    void operator()(QNetworkReply*) const { delete reply.data(); }
 };
 
 //! Ends a reply that stays silent too long or runs too long, and remembers why.
@@ -186,8 +187,10 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
         throw TransportError::cancelled();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_transport->sendCustomRequest(request, method, body));
-    NoRedirect(options.progress, m_challenge).watch(reply.get());
+    // Held weakly: the manager deletes its replies when it goes, possibly while this waits.
+    const QPointer<QNetworkReply> reply(m_transport->sendCustomRequest(request, method, body));
+    const std::unique_ptr<QNetworkReply, DeleteIfAlive> owned(reply.data(), DeleteIfAlive{reply});
+    NoRedirect(options.progress, m_challenge).watch(reply);
 
     TransferGuard guard;
     const double idleSeconds =
@@ -196,7 +199,7 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.whole.setSingleShot(true);
     guard.idle.setInterval(std::chrono::milliseconds(qint64(idleSeconds * 1000)));
     guard.whole.setInterval(std::chrono::milliseconds(qint64(options.wholeLimitSeconds * 1000)));
-    QNetworkReply* raw = reply.get();
+    QNetworkReply* raw = reply.data();
     const auto expire = [&guard, raw] {
         guard.timedOut = true;
         raw->abort();
@@ -227,16 +230,27 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.idle.start();
     guard.whole.start();
 
+    // The wait ends on this frame's own timer: on the reply's end, or on a stop even when the
+    // reply is deleted before it finishes (its client went with its owner), so a stopped caller
+    // always resumes. Queued, so it never resumes inside request_stop() of whoever stops it.
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(raw, &QNetworkReply::finished, &wake, [&wake] { wake.start(0); });
     bool cancelled = false;
-    // The token may outlive the client, whose end deletes the reply with it.
-    std::stop_callback onStop(options.stop, [&cancelled, reply = QPointer<QNetworkReply>(raw)] {
+    std::stop_callback onStop(options.stop, [&cancelled, &wake, reply] {
         cancelled = true;
-        if (reply)
-            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &wake,
+            [&wake, reply] {
+                if (reply)
+                    reply->abort();
+                wake.start(0);
+            },
+            Qt::QueuedConnection);
     });
 
     if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+        co_await qCoro(&wake, &QTimer::timeout);
     guard.idle.stop();
     guard.whole.stop();
 
@@ -244,7 +258,7 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
         throw FileError(options.sink->errorString());
     if (guard.oversize)
         throw APIError::invalidResponse();
-    if (cancelled)
+    if (cancelled || !reply)
         throw TransportError::cancelled();
     if (guard.timedOut)
         throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));

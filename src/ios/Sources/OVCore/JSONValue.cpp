@@ -1,6 +1,6 @@
 #include "JSONValue.h"
 
-#include <simdjson.h>
+#include "JSONElement.h"
 
 #include <charconv>
 #include <cmath>
@@ -79,43 +79,6 @@ bool operator==(const JSONValue& a, const JSONValue& b) {
 
 namespace {
 
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-JSONValue fromElement(simdjson::dom::element element) {
-    using simdjson::dom::element_type;
-    switch (element.type()) {
-    case element_type::NULL_VALUE:
-        return JSONValue();
-    case element_type::STRING:
-        return JSONValue(toQString(std::string_view(element)));
-    case element_type::BOOL:
-        return JSONValue(bool(element));
-    case element_type::INT64:
-        return JSONValue(double(int64_t(element)));
-    case element_type::UINT64:
-        return JSONValue(double(uint64_t(element)));
-    case element_type::DOUBLE:
-        return JSONValue(double(element));
-    case element_type::OBJECT: {
-        JSONObject members;
-        for (auto field : simdjson::dom::object(element))
-            members.insert(toQString(field.key), fromElement(field.value));
-        return JSONValue(std::move(members));
-    }
-    case element_type::ARRAY: {
-        simdjson::dom::array items(element);
-        JSONArray elements;
-        elements.reserve(qsizetype(items.size()));
-        for (auto item : items)
-            elements.append(fromElement(item));
-        return JSONValue(std::move(elements));
-    }
-    }
-    return JSONValue();
-}
-
 simdjson::dom::parser& threadParser() {
     // One parser per thread keeps its buffers between documents.
     thread_local simdjson::dom::parser parser;
@@ -125,13 +88,8 @@ simdjson::dom::parser& threadParser() {
 } // namespace
 
 JSONValue JSONValue::decode(const QByteArray& json) {
-    simdjson::padded_string padded(json.constData(), size_t(json.size()));
-    simdjson::dom::element root;
-    auto error = threadParser().parse(padded).get(root);
-    if (error)
-        throw DecodingError(QStringLiteral("数据不是有效的 JSON（%1）。")
-                                .arg(QString::fromUtf8(simdjson::error_message(error))));
-    return fromElement(root);
+    JSONElementReader reader;
+    return reader.value(parseJSON(threadParser(), json));
 }
 
 // ---- Encoding ----

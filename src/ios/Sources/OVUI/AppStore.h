@@ -262,6 +262,9 @@ public:
     //! avatar revision or the retry token) changes and cancelled when the scene goes inactive.
     void setSceneActive(bool active);
     bool sceneActive() const { return m_sceneActive; }
+    //! Expires once the store and every loop it started are gone. A loop stopped by the store's
+    //! end still finishes its last wait afterwards, touching nothing of the store.
+    std::weak_ptr<const void> loopsRunning() const { return m_loopsRunning; }
 
     // ---- Histories ----
     void scheduleHistory(const QString& room);
@@ -471,7 +474,7 @@ private:
     bool replyCurrent(const AccountSession& session, const QUuid& retry,
                       const std::stop_token& stop) const;
     void applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
-                   const QHash<QString, CachedHistory>& cached);
+                   QHash<QString, CachedHistory> cached);
     void forgetHistoryFile(const QString& room);
     void pruneStops();
     // Sending (AppStoreSending.cpp).
@@ -544,6 +547,8 @@ private:
     std::shared_ptr<Clock> m_clock;
     bool m_sceneActive = false;
     std::array<RunningLoop, 3> m_loops;
+    //! Shared by every running loop frame.
+    std::shared_ptr<const void> m_loopsRunning = std::make_shared<int>(0);
 
     // ---- Task progress, per-room task record, board filter, artifact selection ----
 public:

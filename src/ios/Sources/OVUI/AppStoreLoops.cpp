@@ -44,6 +44,9 @@ void AppStore::updateLoops() {
 }
 
 QCoro::Task<> AppStore::runLoop(Loop loop, std::stop_token stop) {
+    // Each wait below ends on its own once stopped, and the store stops its loops when it goes;
+    // after a wait, every loop tests its stop before it touches the store.
+    const std::shared_ptr<const void> running = m_loopsRunning;
     if (!m_sceneActive || !m_session)
         co_return;
     const AccountSession session = *m_session;

@@ -1,5 +1,7 @@
 #include "AppStore.h"
 
+#include <QPointer>
+
 #include <chrono>
 
 namespace {
@@ -50,8 +52,10 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
     m_refreshing = session.id();
     setLoading(true);
     auto current = [&] { return !stop.stop_requested() && isCurrent(session.id()); };
+    // A loop's refresh may resume after the store is gone (it stops its loops when it goes).
+    const QPointer<AppStore> alive(this);
     auto end = [&] {
-        if (m_refreshing == session.id()) {
+        if (alive && m_refreshing == session.id()) {
             m_refreshing.reset();
             setLoading(false);
         }
@@ -146,14 +150,20 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
     QList<Workflow> workflows;
     std::optional<ProjectList> projects;
     const auto projectFailure = co_await attempt(m_api->projects(session, stop), projects);
+    // A stopped refresh writes nothing more, and its store may be gone.
+    if (stop.stop_requested())
+        co_return end();
     if (!projectFailure) {
         const QList<Project> list = projects->projects.value_or(QList<Project>());
         QList<BoardTask> collected;
         QList<WorkItem> attention;
         for (const Project& project : list) {
             std::optional<Workflow> workflow;
-            if (const auto failure =
-                    co_await attempt(m_api->workflow(session, project, stop), workflow)) {
+            const auto workflowFailure =
+                co_await attempt(m_api->workflow(session, project, stop), workflow);
+            if (stop.stop_requested())
+                co_return end();
+            if (const auto& failure = workflowFailure) {
                 board = boardMessage(failure);
                 if (TaskBoardFilter::mayUseCachedWorkflow(failure))
                     for (const BoardTask& task : std::as_const(m_tasks))
@@ -252,8 +262,13 @@ QCoro::Task<> AppStore::refreshContinuously(AccountSession session, std::stop_to
     try {
         while (!stop.stop_requested() && isCurrent(session.id())) {
             co_await refresh(stop);
-            if (!co_await m_clock->sleep(std::chrono::seconds(15), stop))
-                co_return;
+            // The stop first: a stopped loop may outlive its store. Leaves by break: GCC 12
+            // resumed this frame into garbage after a co_return inside this try.
+            if (stop.stop_requested())
+                break;
+            const bool slept = co_await m_clock->sleep(std::chrono::seconds(15), stop);
+            if (!slept)
+                break;
         }
     } catch (...) {
         // A loop task has no one to report to; an unexpected failure only ends it.

@@ -34,7 +34,10 @@ QCoro::Task<> AppStore::syncContinuously(AccountSession session, std::stop_token
     const QUuid retry = m_syncRetry;
     int backoff = 1;
     try {
-        while (co_await syncPass(session, retry, stop, backoff) == PassEnd::Continue) {
+        // The stop is tested before each pass: a stopped loop may outlive its store.
+        while (!stop.stop_requested()) {
+            if (co_await syncPass(session, retry, stop, backoff) == PassEnd::Stop)
+                break;
         }
     } catch (...) {
         // A loop task has no one to report to; an unexpected failure only ends it.
@@ -62,7 +65,8 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
         const std::optional<QString> since = m_matrix.nextBatch;
         const SyncResponse reply =
             co_await m_api->syncUpdates(session, since, !m_syncError.has_value(), stop);
-        if (!replyCurrent(session, retry, stop))
+        // The stop first: a stopped loop may outlive its store.
+        if (stop.stop_requested() || !replyCurrent(session, retry, stop))
             co_return PassEnd::Stop;
         QHash<QString, CachedHistory> cached;
         const bool firstSync = !since && m_messageCache;
@@ -73,10 +77,10 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
                      ++room)
                     joined.insert(*room);
             cached = co_await m_messageCache->read(session.id(), joined);
-            if (!replyCurrent(session, retry, stop))
+            if (stop.stop_requested() || !replyCurrent(session, retry, stop))
                 co_return PassEnd::Stop;
         }
-        applySync(session, reply, !since, cached);
+        applySync(session, reply, !since, std::move(cached));
         if (stop.stop_requested())
             co_return PassEnd::Stop;
         backoff = 1;
@@ -104,7 +108,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
 }
 
 void AppStore::applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
-                         const QHash<QString, CachedHistory>& cached) {
+                         QHash<QString, CachedHistory> cached) {
     changeMatrix([&](MatrixState& matrix) { matrix.apply(reply, session.userID()); });
     if (reply.avatarChanged(session.userID(), m_profileAvatar))
         assign(m_avatarRevision, QUuid::createUuid(), &AppStore::avatarRevisionChanged);
@@ -117,9 +121,11 @@ void AppStore::applySync(const AccountSession& session, const SyncResponse& repl
             discardHistory(room);
             continue;
         }
-        if (const auto history = cached.constFind(room); history != cached.constEnd()) {
-            changeMatrix(
-                [&](MatrixState& matrix) { restoreHistory(*matrix.rooms.find(room), *history); });
+        if (const auto history = cached.find(room); history != cached.end()) {
+            // Moved: the room takes over the cached events instead of copying them.
+            changeMatrix([&](MatrixState& matrix) {
+                restoreHistory(*matrix.rooms.find(room), std::move(*history));
+            });
             changeMatrix([&](MatrixState& matrix) { trimHistory(*matrix.rooms.find(room)); });
         }
         const auto& timeline = entry.value().timeline;

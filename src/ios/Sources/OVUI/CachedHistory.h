@@ -29,6 +29,10 @@ struct CachedHistory {
     bool requiresDirectory = false;
 
     static CachedHistory decode(const JSONReader& reader);
+    //! A cache file's history, read straight from its text: the result and the files refused are
+    //! those of `decodeJSON<CachedHistory>`, at a fraction of its allocations. Throws
+    //! DecodingError.
+    static CachedHistory read(const QByteArray& json);
     JSONObject encode() const;
 };
 
@@ -39,4 +43,4 @@ std::optional<CachedHistory> cachedHistory(const ChatRoom& room);
 void trimHistory(ChatRoom& room);
 //! Merges a cached history into a freshly synced room when the two overlap without a gap;
 //! where both hold an event or cursor, the synced one stays.
-void restoreHistory(ChatRoom& room, const CachedHistory& history);
+void restoreHistory(ChatRoom& room, CachedHistory history);

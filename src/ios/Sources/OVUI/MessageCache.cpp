@@ -69,7 +69,7 @@ std::optional<CachedHistory> readFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
-        return decodeJSON<CachedHistory>(file.readAll());
+        return CachedHistory::read(file.readAll());
     } catch (const DecodingError&) {
         return std::nullopt;
     }

@@ -123,19 +123,46 @@ void AppStoreIntegrationTests::sentMessageIsConfirmedByItsEcho() {
 
 QTEST_GUILESS_MAIN(AppStoreIntegrationTests)
 
-// The window's scene drives the three loops; a store that goes while they wait must not be
-// resumed into afterwards.
+// Where the loops wait when their store goes.
+enum class LoopWait { FirstRequests, LongPollAndPause, RateLimit };
+Q_DECLARE_METATYPE(LoopWait)
+
+void AppStoreIntegrationTests::sceneLoopsRunAndEndWithTheStore_data() {
+    QTest::addColumn<LoopWait>("wait");
+    QTest::newRow("first requests") << LoopWait::FirstRequests;
+    QTest::newRow("long poll and 15-second pause") << LoopWait::LongPollAndPause;
+    QTest::newRow("rate-limit wait") << LoopWait::RateLimit;
+}
+
+// The window's scene drives the three loops. A store that goes while they wait stops them, and
+// each loop still finishes (its frame freed) without touching the store.
 void AppStoreIntegrationTests::sceneLoopsRunAndEndWithTheStore() {
+    QFETCH(LoopWait, wait);
     TestDeployment deployment("demo.json", {"--test-control"});
     auto memory = std::make_unique<MemoryVault>();
     auto store = std::make_unique<AppStore>(std::nullopt, std::make_unique<APIClient>(),
                                             std::move(memory), std::unique_ptr<MessageCache>());
     QVERIFY(signIn(*store, deployment));
+    if (wait == LoopWait::RateLimit)
+        testControl(deployment, "rate_limit", {{"enabled", true}, {"retry_after_ms", 60000}});
     store->setSceneActive(true);
-    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(store->profile().has_value(), kWait);
-    QVERIFY(store->matrix().rooms.contains(kRoom));
+    switch (wait) {
+    case LoopWait::FirstRequests:
+        // Every loop has sent its first request and waits for the reply.
+        QVERIFY(store->loading());
+        break;
+    case LoopWait::LongPollAndPause:
+        QTRY_VERIFY_WITH_TIMEOUT(store->matrix().nextBatch.has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(store->refreshed() && !store->loading(), kWait);
+        QVERIFY(store->matrix().rooms.contains(kRoom));
+        QVERIFY(store->profile().has_value());
+        break;
+    case LoopWait::RateLimit:
+        QTRY_VERIFY_WITH_TIMEOUT(store->syncLimitedUntil().has_value(), kWait);
+        break;
+    }
+    const std::weak_ptr<const void> loops = store->loopsRunning();
     store.reset();
-    // Whatever the aborted requests and sleeps still deliver lands on no store.
-    QTest::qWait(300);
+    QVERIFY(!loops.expired());
+    QTRY_VERIFY_WITH_TIMEOUT(loops.expired(), kWait);
 }

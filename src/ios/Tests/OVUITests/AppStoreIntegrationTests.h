@@ -11,5 +11,6 @@ private slots:
     void expiryKeepsThePathForTheSameAccount();
     void rateLimitIsWaitedOutWithoutBackoff();
     void sentMessageIsConfirmedByItsEcho();
+    void sceneLoopsRunAndEndWithTheStore_data();
     void sceneLoopsRunAndEndWithTheStore();
 };

@@ -315,6 +315,86 @@ void MessageCacheTests::readDeletesForeignStaleAndBrokenFiles() {
     QCOMPARE(filesIn(accountFolder()), QStringList{digest("!a:x")});
 }
 
+void MessageCacheTests::readsFilesAsTheGenericDecoderDoes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("readable");
+    const QByteArray event =
+        R"({"event_id":"$1","sender":"@a:x","type":"m.room.message","origin_server_ts":17,)"
+        R"("content":{"body":"hi","n":[1,2.5,-3,true,null,{"k":"v"}],"m.relates_to":)"
+        R"({"rel_type":"m.replace","event_id":"$0"}},"room_id":"!r:x","state_key":"",)"
+        R"("redacts":"$9","unsigned":{"transaction_id":"t1","redacted_because":{"x":1}},)"
+        R"("extra":1})";
+    auto file = [&](const QByteArray& events, const QByteArray& rest = {}) {
+        return R"({"roomID":"!r:x","latest":"$1","events":)" + events +
+               R"(,"cursors":{"$1":"c1"},"exhausted":false)" + rest + "}";
+    };
+    const QByteArray plain = file(R"({"$1":)" + event + "}");
+    QTest::newRow("every member") << plain << true;
+    QTest::newRow("optional members left out")
+        << file(R"({"$1":{"type":"m.room.redaction","content":{}}})") << true;
+    QTest::newRow("nulls count as absent")
+        << file(R"({"$1":{"type":"t","content":{},"event_id":null,"sender":null,)"
+                R"("origin_server_ts":null,"unsigned":{"transaction_id":null}}})",
+                R"(,"previous":null)")
+        << true;
+    QTest::newRow("previous, unknown and ignored keys")
+        << file("{}", R"(,"previous":"p","requiresDirectory":true,"other":[1])") << true;
+    QTest::newRow("a repeated key keeps its last value")
+        << file(R"({"$1":{"type":1,"type":"t","content":{"a":1,"a":2}}})", R"(,"latest":"$2")")
+        << true;
+    QTest::newRow("not JSON") << QByteArray(R"({"roomID":)") << false;
+    QTest::newRow("not an object") << QByteArray("[1]") << false;
+    QTest::newRow("room id missing")
+        << QByteArray(R"({"latest":"$1","events":{},"cursors":{},"exhausted":false})") << false;
+    QTest::newRow("latest null") << QByteArray(plain).replace(R"("latest":"$1")",
+                                                              R"("latest":null)")
+                                 << false;
+    QTest::newRow("exhausted not a boolean") << file("{}").replace("false", "0") << false;
+    QTest::newRow("events not an object") << file("[]") << false;
+    QTest::newRow("cursors missing")
+        << QByteArray(R"({"roomID":"r","latest":"l","events":{},"exhausted":true})") << false;
+    QTest::newRow("cursor not a text") << file("{}").replace(R"("c1")", "1") << false;
+    QTest::newRow("previous not a text") << file("{}", R"(,"previous":5)") << false;
+    QTest::newRow("event not an object") << file(R"({"$1":"x"})") << false;
+    QTest::newRow("event null") << file(R"({"$1":null})") << false;
+    QTest::newRow("event type missing") << file(R"({"$1":{"content":{}}})") << false;
+    QTest::newRow("event content not an object")
+        << file(R"({"$1":{"type":"t","content":[]}})") << false;
+    QTest::newRow("event timestamp a text")
+        << file(R"({"$1":{"type":"t","content":{},"origin_server_ts":"1"}})") << false;
+    QTest::newRow("event sender a number")
+        << file(R"({"$1":{"type":"t","content":{},"sender":1}})") << false;
+    QTest::newRow("unsigned not an object")
+        << file(R"({"$1":{"type":"t","content":{},"unsigned":[]}})") << false;
+}
+
+// Files already on devices were read by the generic decoder: the direct reading must take and
+// refuse the same files and give the same histories.
+void MessageCacheTests::readsFilesAsTheGenericDecoderDoes() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readable);
+    std::optional<CachedHistory> generic;
+    std::optional<CachedHistory> direct;
+    try {
+        generic = decodeJSON<CachedHistory>(file);
+    } catch (const DecodingError&) {
+    }
+    try {
+        direct = CachedHistory::read(file);
+    } catch (const DecodingError&) {
+    }
+    QCOMPARE(generic.has_value(), readable);
+    QCOMPARE(direct.has_value(), readable);
+    if (!readable)
+        return;
+    QCOMPARE(direct->roomID, generic->roomID);
+    QCOMPARE(direct->latest, generic->latest);
+    QCOMPARE(direct->events, generic->events);
+    QCOMPARE(direct->cursors, generic->cursors);
+    QCOMPARE(direct->previous, generic->previous);
+    QCOMPARE(direct->exhausted, generic->exhausted);
+}
+
 void MessageCacheTests::writeReplacesTheFileWhole() {
     MessageCache cache(MessageCache::defaultDirectory());
     cache.save(roomWith(3), kAccount, false);
@@ -398,7 +478,15 @@ void MessageCacheTests::restoreNeedsTheLatestEvent() {
     QVERIFY(synced.historyCursors.isEmpty());
 }
 
+void MessageCacheTests::restoreKeepsTheSyncedEntries_data() {
+    QTest::addColumn<int>("newer");
+    // The merge starts from the larger side, so both sides are tried.
+    QTest::newRow("sync smaller than the cache") << 1;
+    QTest::newRow("sync larger than the cache") << 30;
+}
+
 void MessageCacheTests::restoreKeepsTheSyncedEntries() {
+    QFETCH(int, newer);
     ChatRoom cachedRoom = roomWith(9, {5});
     cachedRoom.ingest({message(9, "cached")});
     cachedRoom.historyCursors.insert(messageID(9), "cached-cursor");
@@ -407,12 +495,16 @@ void MessageCacheTests::restoreKeepsTheSyncedEntries() {
     const auto history = *cachedHistory(cachedRoom);
 
     ChatRoom synced(kRoom);
-    synced.ingest({message(9, "synced"), message(10)});
+    QList<MatrixEvent> events{message(9, "synced")};
+    for (int i = 0; i < newer; ++i)
+        events.append(message(10 + i));
+    synced.ingest(events);
+    QCOMPARE(synced.events().size() > history.events.size(), newer > 1);
     synced.historyCursors.insert(messageID(9), "synced-cursor");
     synced.previousBatch = "sync-back";
     restoreHistory(synced, history);
 
-    QCOMPARE(synced.messages().size(), 11);
+    QCOMPARE(synced.messages().size(), 10 + newer);
     QCOMPARE(synced.messages().at(9).body, QString("synced"));
     QCOMPARE(synced.historyCursors.value(messageID(9)), QString("synced-cursor"));
     QCOMPARE(synced.historyCursors.value(messageID(5)), QString("c5"));

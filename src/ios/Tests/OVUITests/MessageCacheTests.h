@@ -19,12 +19,15 @@ private slots:
     void writesTheEventsCacheForm();
     void readRestoresWhatWasWritten();
     void readDeletesForeignStaleAndBrokenFiles();
+    void readsFilesAsTheGenericDecoderDoes_data();
+    void readsFilesAsTheGenericDecoderDoes();
     void writeReplacesTheFileWhole();
     void leftoverTemporaryFileLeavesThePreviousHistory();
     void trimCutsToTheCachedPart();
     void trimKeepsARoomWithoutCachedPart();
     void restoreNeedsTheLatestEvent_data();
     void restoreNeedsTheLatestEvent();
+    void restoreKeepsTheSyncedEntries_data();
     void restoreKeepsTheSyncedEntries();
     void removeDeletesARoomOrAnAccount();
     void clearDeletesEverything();
