@@ -63,5 +63,22 @@ Item {
             verify(!run.store.signedIn);
             compare(findChild(run.view, "signIn.password").text, "not-the-password");
         }
+
+        function test_tabBarSwitchesPages() {
+            const run = signIn("zhangwei-demo");
+            tryVerify(() => run.store.signedIn, 10000);
+            run.store.sceneActive = true;
+            tryVerify(() => findChild(run.view, "root.page.0") !== null
+                      && findChild(run.view, "root.page.0").visible, 15000);
+            for (const tab of [1, 2, 0]) {
+                mouseClick(findChild(run.view, "root.tab." + tab));
+                compare(run.store.selectedTab, tab);
+                for (let page = 0; page < 3; ++page) {
+                    const item = findChild(run.view, "root.page." + page);
+                    compare(item.visible && (page !== 2 || item.item !== null), page === tab,
+                            "page " + page + " after tapping tab " + tab);
+                }
+            }
+        }
     }
 }
