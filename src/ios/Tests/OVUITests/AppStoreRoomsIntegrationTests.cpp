@@ -1,10 +1,10 @@
 #include "AppStoreRoomsIntegrationTests.h"
 
+#include "FixtureSupport.h"
 #include "StoreSupport.h"
 #include "TestDeployment.h"
 #include "TestSupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,46 +22,21 @@ bool signIn(AppStore& store, const TestDeployment& deployment) {
     return signInAs(store, deployment, "zhangwei");
 }
 
-JSONObject objectAt(const JSONObject& object, const QString& key) {
-    return object.value(key).object() ? *object.value(key).object() : JSONObject();
-}
-
 //! The demo with two changes the room tests need: zhangwei manages (permission level 1), so the
 //! store loads the Managers and their requests count as agent requests; and a room of 160
 //! messages from lina whose fully-read marker for zhangwei lies beyond the synced part.
 QString roomsFixture(const QTemporaryDir& folder) {
-    QFile demo(QStringLiteral(OV_TESTSERVER_FIXTURES "/demo.json"));
-    if (!demo.open(QIODevice::ReadOnly))
-        qFatal("demo fixture unreadable");
-    JSONObject fixture = *JSONValue::decode(demo.readAll()).object();
-    JSONObject controller = objectAt(fixture, "controller");
-    JSONObject profiles = objectAt(controller, "profiles");
-    JSONObject profile = objectAt(profiles, kUser);
-    profile.insert("permissionLevel", 1);
-    profiles.insert(kUser, profile);
-    controller.insert("profiles", profiles);
-    fixture.insert("controller", controller);
-    JSONArray timeline;
-    for (int n = 1; n <= kHistoryLength; ++n)
-        timeline.append(
-            JSONObject{{"id", "$h" + QString::number(n)},
-                       {"sender", "@lina:orvanta.local"},
-                       {"content", JSONObject{{"msgtype", "m.text"},
-                                              {"body", "记录 " + QString::number(n)}}}});
-    JSONArray rooms = *fixture.value("rooms").array();
-    rooms.append(JSONObject{{"id", kHistoryRoom},
-                            {"creator", "@lina:orvanta.local"},
-                            {"name", "长历史"},
-                            {"members", JSONArray{JSONObject{{"user", kUser}}}},
-                            {"timeline", timeline},
-                            {"read_markers", JSONObject{{kUser, JSONObject{{"fully_read", "$h100"},
-                                                                           {"read", "$h100"}}}}}});
-    fixture.insert("rooms", rooms);
-    const QString path = folder.filePath("rooms.json");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeJSON(fixture)) < 0)
-        qFatal("rooms fixture unwritable");
-    return path;
+    return fixtures::demoVariant(folder, QStringLiteral("rooms.json"), [](JSONObject& fixture) {
+        fixtures::letManage(fixture, kUser);
+        fixtures::addHistoryRoom(fixture, kHistoryRoom, QStringLiteral("@lina:orvanta.local"),
+                                 kUser, kHistoryLength);
+        JSONArray rooms = *fixture.value("rooms").array();
+        JSONObject history = *rooms.last().object();
+        history.insert("read_markers",
+                       JSONObject{{kUser, JSONObject{{"fully_read", "$h100"}, {"read", "$h100"}}}});
+        rooms.last() = history;
+        fixture.insert("rooms", rooms);
+    });
 }
 
 const ChatRoom* roomIn(const AppStore& store, const QString& id) {
