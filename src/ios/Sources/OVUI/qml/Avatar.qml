@@ -36,8 +36,6 @@ Item {
 
         GridLayout {
             anchors.centerIn: parent
-            width: root.side - 1
-            height: root.side - 1
             columns: 2
             columnSpacing: 1
             rowSpacing: 1
@@ -48,11 +46,10 @@ Item {
 
                 delegate: RoundedImage {
                     required property string modelData
-                    // Equal shares of the square, whatever its side.
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredWidth: 1
-                    Layout.preferredHeight: 1
+                    objectName: "avatar.cell"
+                    // Square cells of half the side, so fewer than four members keep their shape.
+                    Layout.preferredWidth: Math.max(10, root.side * 0.5 - 1)
+                    Layout.preferredHeight: Math.max(10, root.side * 0.5 - 1)
                     // The frame clips square; rounded cells keep the outer corners inside it.
                     radius: width * 0.24
                     fill: Style.color.selected
