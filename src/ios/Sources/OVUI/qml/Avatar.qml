@@ -13,6 +13,8 @@ Item {
     property string roomID: ""
     property string userID: ""
     property string assignedAgent: ""
+    // As a plain list, so the cells can carry their side along.
+    readonly property var mosaicSources: model.mosaic
 
     implicitWidth: root.side
     implicitHeight: root.side
@@ -42,18 +44,21 @@ Item {
             visible: model.mosaic.length > 0
 
             Repeater {
-                model: model.mosaic
+                // Square cells of half the side, so fewer than four members keep their shape.
+                model: root.mosaicSources.map(source => ({
+                            "source": source,
+                            "side": Math.max(10, root.side * 0.5 - 1)
+                        }))
 
                 delegate: RoundedImage {
-                    required property string modelData
+                    required property var modelData
                     objectName: "avatar.cell"
-                    // Square cells of half the side, so fewer than four members keep their shape.
-                    Layout.preferredWidth: Math.max(10, root.side * 0.5 - 1)
-                    Layout.preferredHeight: Math.max(10, root.side * 0.5 - 1)
+                    Layout.preferredWidth: modelData.side
+                    Layout.preferredHeight: modelData.side
                     // The frame clips square; rounded cells keep the outer corners inside it.
                     radius: width * 0.24
                     fill: Style.color.selected
-                    source: modelData
+                    source: modelData.source
                 }
             }
         }
