@@ -1,7 +1,6 @@
 #include "AppEndToEndTests.h"
 
 #include "Environment.h"
-#include "FixtureSupport.h"
 #include "StoreSupport.h"
 
 #include <QQmlEngine>
@@ -73,13 +72,7 @@ void AppEndToEndTests::initTestCase() {
 }
 
 void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
-    // The demo person manages, so the default Manager's room is among the assistants.
-    QTemporaryDir folder;
-    const QString fixture =
-        fixtures::demoVariant(folder, QStringLiteral("managing.json"), [](JSONObject& demo) {
-            fixtures::letManage(demo, QStringLiteral("@zhangwei:orvanta.local"));
-        });
-    TestDeployment deployment(fixture, {QStringLiteral("--test-control")});
+    TestDeployment deployment(QStringLiteral("demo.json"), {QStringLiteral("--test-control")});
     AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
                    nullptr);
     AppWindow window(store);
