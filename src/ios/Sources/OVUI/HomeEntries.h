@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "KeyedListModel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -25,9 +26,8 @@ struct HomeEntry {
     friend bool operator==(const HomeEntry&, const HomeEntry&) = default;
 };
 
-//! The entries of a home page. A new list is applied as inserts, moves, removes and data changes
-//! by key, so that delegates keep their identity and only changed rows redraw.
-class HomeEntries : public QAbstractListModel {
+//! The entries of a home page, changed by key so that delegates keep their identity.
+class HomeEntries : public KeyedListModel<HomeEntry, &HomeEntry::key> {
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -42,19 +42,17 @@ public:
         StoreRole
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const QList<HomeEntry>& entries() const { return m_entries; }
+    const QList<HomeEntry>& entries() const { return m_rows; }
     //! Every entry's delegate draws from this store.
     void setStore(AppStore* store);
     //! Later entries with a key already used are dropped.
-    void apply(QList<HomeEntry> entries);
+    void apply(QList<HomeEntry> entries) { applyRows(std::move(entries)); }
 
 private:
-    QList<HomeEntry> m_entries;
     QPointer<AppStore> m_store;
 };

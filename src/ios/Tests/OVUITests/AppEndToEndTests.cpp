@@ -1,6 +1,6 @@
 #include "AppEndToEndTests.h"
 
-#include "Environment.h"
+#include "AppWindow.h"
 #include "StoreSupport.h"
 
 #include <QQmlEngine>
@@ -16,24 +16,9 @@ namespace {
 
 const QString kManagerRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
 
-//! The window as the app builds it: the root view over the one store, the scene driving its loops.
-struct AppWindow {
-    QQuickView view;
-    Environment* environment = nullptr;
-
-    explicit AppWindow(AppStore& store) {
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(&store)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(390, 844);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Orvanta/UI/RootView.qml")));
-        const int type = qmlTypeId("Orvanta.UI", 1, 0, "Environment");
-        environment = view.engine()->singletonInstance<Environment*>(type);
-        QObject::connect(environment, &Environment::scenePhaseChanged, &store, [this, &store] {
-            store.setSceneActive(environment->scenePhase() == Environment::ScenePhase::Active);
-        });
-        environment->setWindow(&view);
-    }
+//! Finds, taps and types in the app's own window.
+struct WindowDriver {
+    AppWindow& view;
 
     //! Items made by loaders and repeaters hang in the visual tree, not always among children.
     static QQuickItem* find(QQuickItem* item, const QString& name) {
@@ -75,10 +60,11 @@ void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
     TestDeployment deployment(QStringLiteral("demo.json"), {QStringLiteral("--test-control")});
     AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
                    nullptr);
-    AppWindow window(store);
-    QCOMPARE(window.view.status(), QQuickView::Ready);
-    window.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.view));
+    AppWindow app(store);
+    QVERIFY(app.loaded());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    WindowDriver window{app};
 
     window.type(QStringLiteral("signIn.address"), deployment.address());
     window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));

@@ -12,8 +12,7 @@ DeploymentFixture::~DeploymentFixture() {
 
 TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
-        m_deployment = std::make_unique<TestDeployment>(
-            QStringLiteral("demo.json"), QStringList{QStringLiteral("--test-control")});
+        m_deployment = std::make_unique<TestDeployment>();
     return *m_deployment;
 }
 
@@ -33,17 +32,4 @@ AppStore* DeploymentFixture::newStore() {
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
-}
-
-QString DeploymentFixture::inject(const QString& room, const QString& sender, const QString& body) {
-    JSONObject content{{"msgtype", JSONValue(QStringLiteral("m.text"))}, {"body", JSONValue(body)}};
-    JSONObject request{{"room_id", JSONValue(room)},
-                       {"sender", JSONValue(sender)},
-                       {"type", JSONValue(QStringLiteral("m.room.message"))},
-                       {"content", JSONValue(std::move(content))}};
-    const JSONValue answer =
-        testControl(deployment(), QStringLiteral("inject"), std::move(request));
-    const JSONObject* members = answer.object();
-    return members ? members->value(QStringLiteral("event_id")).string().value_or(QString())
-                   : QString();
 }

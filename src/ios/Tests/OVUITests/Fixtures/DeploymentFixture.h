@@ -26,8 +26,6 @@ public:
     Q_INVOKABLE AppStore* newStore();
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
-    //! A message appended to a room as `sender` sent it; the scripted agents answer it.
-    Q_INVOKABLE QString inject(const QString& room, const QString& sender, const QString& body);
 
 private:
     TestDeployment& deployment();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+//! A list model whose rows carry a unique key. A new list is applied as removes, inserts, moves
+//! and data changes by key, so that rows that stay keep their delegates and only changed rows
+//! redraw.
+template <class Row, QString Row::*Key> class KeyedListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+
+protected:
+    //! Later rows with a key already used are dropped.
+    void applyRows(QList<Row> rows) {
+        QSet<QString> seen;
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const Row& row) {
+                                      if (seen.contains(row.*Key))
+                                          return true;
+                                      seen.insert(row.*Key);
+                                      return false;
+                                  }),
+                   rows.end());
+        // Old rows whose key is gone leave first, so that what remains only needs moves and
+        // inserts.
+        for (qsizetype at = m_rows.size() - 1; at >= 0; --at) {
+            if (seen.contains(m_rows.at(at).*Key))
+                continue;
+            beginRemoveRows({}, int(at), int(at));
+            m_rows.removeAt(at);
+            endRemoveRows();
+        }
+        for (qsizetype at = 0; at < rows.size(); ++at)
+            place(rows.at(at), at);
+    }
+
+    QList<Row> m_rows;
+
+private:
+    void place(const Row& wanted, qsizetype at) {
+        qsizetype found = at;
+        while (found < m_rows.size() && m_rows.at(found).*Key != wanted.*Key)
+            ++found;
+        if (found == m_rows.size()) {
+            beginInsertRows({}, int(at), int(at));
+            m_rows.insert(at, wanted);
+            endInsertRows();
+            return;
+        }
+        if (found != at) {
+            beginMoveRows({}, int(found), int(found), {}, int(at));
+            m_rows.move(found, at);
+            endMoveRows();
+        }
+        if (!(m_rows.at(at) == wanted)) {
+            m_rows[at] = wanted;
+            emit this->dataChanged(this->index(int(at)), this->index(int(at)));
+        }
+    }
+};
