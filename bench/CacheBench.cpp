@@ -1,8 +1,8 @@
 #include "SyncFixture.h"
 
-#include "JSONDecoding.h"
-#include "MatrixState.h"
-#include "MessageCache.h"
+#include "Room/MatrixState.h"
+#include "Store/MessageCache.h"
+#include "JSON/JSONDecoding.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "ChatRoom.h"
+#include "Room/ChatRoom.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "JSONValue.h"
 #include "SyncFixture.h"
+#include "JSON/JSONValue.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>

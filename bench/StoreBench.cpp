@@ -1,8 +1,8 @@
 #include "SyncFixture.h"
 
-#include "AppStore.h"
-#include "CachedHistory.h"
-#include "JSONDecoding.h"
+#include "Store/AppStore.h"
+#include "Store/CachedHistory.h"
+#include "JSON/JSONDecoding.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "SyncFixture.h"
 
-#include "JSONDecoding.h"
-#include "MatrixState.h"
+#include "Room/MatrixState.h"
+#include "JSON/JSONDecoding.h"
 
 #include <benchmark/benchmark.h>
 

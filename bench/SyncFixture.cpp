@@ -1,6 +1,6 @@
 #include "SyncFixture.h"
 
-#include "JSONValue.h"
+#include "JSON/JSONValue.h"
 
 #include <array>
 

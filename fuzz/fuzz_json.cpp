@@ -1,6 +1,6 @@
 // Arbitrary bytes as JSON: decoding either fails cleanly or gives a value that survives its own
 // compact encoding unchanged.
-#include "JSONValue.h"
+#include "JSON/JSONValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a sync reply, applied to an account that already holds a room, followed by
 // the queries the screens make of every joined room.
-#include "JSONDecoding.h"
-#include "MatrixState.h"
+#include "Room/MatrixState.h"
+#include "JSON/JSONDecoding.h"
 
 #include <cstddef>
 #include <cstdint>

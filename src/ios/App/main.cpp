@@ -1,6 +1,6 @@
-#include "AppStore.h"
-#include "AppWindow.h"
-#include "Style.h"
+#include "Shell/AppWindow.h"
+#include "Store/AppStore.h"
+#include "Style/Style.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>

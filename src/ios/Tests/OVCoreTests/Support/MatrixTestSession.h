@@ -1,8 +1,8 @@
 #pragma once
 
-#include "APIClient.h"
-#include "AccountSession.h"
 #include "LoopbackServer.h"
+#include "Network/APIClient.h"
+#include "Network/AccountSession.h"
 #include "TestSupport.h"
 
 #include <QByteArray>

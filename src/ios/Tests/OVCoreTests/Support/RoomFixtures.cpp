@@ -2,8 +2,8 @@
 
 #include <QTest>
 
-#include "JSONDecoding.h"
 #include "TestSupport.h"
+#include "JSON/JSONDecoding.h"
 
 JSONArray fixtureCases(const QString& name) {
     return decodeValue<JSONArray>(JSONValue::decode(readFixture(name)));

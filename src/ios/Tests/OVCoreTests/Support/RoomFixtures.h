@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChatRoom.h"
-#include "JSONValue.h"
-#include "MatrixEvent.h"
+#include "Room/ChatRoom.h"
+#include "Room/MatrixEvent.h"
+#include "JSON/JSONValue.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "AccountFixture.h"
 
-#include "StoreSupport.h"
+#include "Support/StoreSupport.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "DeploymentFixture.h"
 
-#include "StoreSupport.h"
+#include "Support/StoreSupport.h"
 
 #include <QQmlEngine>
 

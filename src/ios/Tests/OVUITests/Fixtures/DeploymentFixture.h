@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppStore.h"
+#include "Store/AppStore.h"
 #include "TestDeployment.h"
 
 #include <QObject>

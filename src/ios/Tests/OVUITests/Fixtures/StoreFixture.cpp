@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
-#include "JSONDecoding.h"
-#include "StoreSupport.h"
+#include "Support/StoreSupport.h"
+#include "JSON/JSONDecoding.h"
 
 #include <QJsonDocument>
 #include <QUrl>

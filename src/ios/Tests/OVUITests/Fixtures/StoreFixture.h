@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppStore.h"
 #include "LoopbackServer.h"
+#include "Store/AppStore.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "Environment.h"
-#include "Style.h"
+#include "Style/Environment.h"
+#include "Style/Style.h"
 
 #include <QDir>
 #include <QGuiApplication>

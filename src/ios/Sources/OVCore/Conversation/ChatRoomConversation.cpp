@@ -1,0 +1,482 @@
+#include "Room/ChatRoom.h"
+
+#include "Conversation/Approval.h"
+#include "Conversation/MessageAttachment.h"
+#include "Conversation/QuestionRequest.h"
+#include "Conversation/RunContent.h"
+#include "JSON/JSONContent.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+//! The part of an agent turn within which steps fold into one process.
+struct ProcessScope {
+    ChatRoom::RunKey turn;
+    std::optional<QString> supplement;
+
+    bool operator==(const ProcessScope&) const = default;
+    friend size_t qHash(const ProcessScope& scope, size_t seed = 0) {
+        return qHashMulti(seed, scope.turn, scope.supplement.value_or(QString()),
+                          scope.supplement.has_value());
+    }
+
+    ProcessScope(const ChatMessage& message, const QString& run)
+        : turn{message.sender, run, message.threadID()} {
+        const auto* content = content::object(message.content, u"org.orvanta.run"_s);
+        if (content::isNonEmptyObject(content))
+            supplement = content::string(*content, u"supplement_event_id"_s);
+    }
+};
+
+QSet<QString> idsOf(const ChatMessage& message) {
+    return {message.id, message.latestID};
+}
+
+bool isSettlingApproval(const ChatMessage& message) {
+    const auto* approval = content::object(message.content, u"org.orvanta.approval"_s);
+    const auto status = approval ? content::string(*approval, u"status"_s) : std::nullopt;
+    return status == u"approved"_s || status == u"rejected"_s || status == u"expired"_s ||
+           status == u"cancelled"_s;
+}
+
+bool hasBlockOfType(const QList<JSONObject>& blocks, const QString& type) {
+    return std::any_of(blocks.cbegin(), blocks.cend(), [&](const JSONObject& block) {
+        return content::string(block, u"type"_s) == type;
+    });
+}
+
+//! The file name a "[File: file:///…]" notice of an agent names.
+std::optional<QString> noticedFile(const ChatMessage& message, const RunFacts& facts) {
+    const QString& body = message.body;
+    if (!body.startsWith(u"[File: file:///"_s) || !body.endsWith(u']') || body.contains(u'\n') ||
+        !facts.runID || content::string(message.content, u"msgtype"_s) != u"m.text"_s ||
+        !facts.blocks.isEmpty())
+        return std::nullopt;
+    const QStringList pieces = body.chopped(1).split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression badEscape(u"%(?![0-9A-Fa-f]{2})"_s);
+    if (pieces.last().contains(badEscape))
+        return std::nullopt;
+    auto decoder = QStringDecoder(QStringDecoder::Utf8);
+    const QString name = decoder(QByteArray::fromPercentEncoding(pieces.last().toUtf8()));
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(name);
+}
+
+qsizetype takeOr(QHash<QString, qsizetype>& table, const QString& key) {
+    const auto it = table.find(key);
+    if (it == table.end())
+        return -1;
+    const qsizetype value = *it;
+    table.erase(it);
+    return value;
+}
+
+class ConversationBuilder {
+public:
+    ConversationBuilder(const ChatRoom& room, const QSet<QString>& agents)
+        : m_room(room), m_agents(agents) {}
+
+    QList<ConversationRow> build(const QList<ChatMessage>& messages,
+                                 const QHash<QString, QSet<QString>>& sources) {
+        m_rows.reserve(messages.size());
+        m_facts.reserve(messages.size());
+        for (const auto& message : messages)
+            m_facts.append(RunFacts(message));
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            fold(messages[i], m_facts[i], idsOf(messages[i]).unite(sources.value(messages[i].id)));
+        foldExecutions();
+        settleRuns();
+        foldFileNotices();
+        QList<ConversationRow> result;
+        result.reserve(m_rows.size() - m_removed.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (!m_removed.contains(i))
+                result.append(std::move(m_rows[i]));
+        }
+        return result;
+    }
+
+private:
+    //! Every row is appended here, so that `m_rowFacts` stays beside `m_rows`.
+    void appendRow(ConversationRow row, const RunFacts& facts) {
+        m_rows.append(std::move(row));
+        m_rowFacts.append(&facts);
+    }
+
+    void plainRow(const ChatMessage& message, const RunFacts& facts, const QSet<QString>& ids) {
+        appendRow({message, ids, std::nullopt, std::nullopt}, facts);
+    }
+
+    // ---- Phase 1 ----
+
+    void fold(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids) {
+        const auto run = facts.run();
+        const auto& blocks = facts.blocks;
+        const bool attached = attachmentName(m).has_value();
+        if (run && foldedEnd(m, *run, blocks, attached, ids))
+            return;
+        if (!m_agents.contains(m.sender))
+            return plainRow(m, facts, ids);
+        if (auto approval = Approval::from(m, m_room.id, m_agents)) {
+            m_approvals.append({m_rows.size(), *approval});
+            return plainRow(m, facts, ids);
+        }
+        if (isSettlingApproval(m) && !attached && blocks.isEmpty() && foldApprovalStatus(m, ids))
+            return;
+        if (hasBlockOfType(blocks, u"confirmation"_s)) {
+            if (!attached && blocks.size() == 1 && foldQuestionStatus(m, ids))
+                return;
+            for (const auto& request : QuestionRequest::parse(m, m_room.id, m_agents))
+                m_questions.append({m_rows.size(), request});
+            return plainRow(m, facts, ids);
+        }
+        if (attached || m.content.contains(u"org.orvanta.approval"_s))
+            return plainRow(m, facts, ids);
+        const auto execution = m.execution();
+        const auto executionRun =
+            execution ? content::string(*execution, u"run_id"_s) : std::nullopt;
+        if (executionRun && !executionRun->isEmpty() && blocks.isEmpty()) {
+            m_executionMessages.append(m);
+            return plainRow(m, facts, ids);
+        }
+        const auto segments = m.segments(blocks);
+        if (segments.size() != 1 || !segments[0].process || !run)
+            return plainRow(m, facts, ids);
+        foldSteps(m, facts, ids, *run, *segments[0].process);
+    }
+
+    //! A bare completed end gives no row; its ids wait for the first row of its scope.
+    bool foldedEnd(const ChatMessage& m, const QString& run, const QList<JSONObject>& blocks,
+                   bool attached, const QSet<QString>& ids) {
+        std::optional<RunEnd> end;
+        for (const auto& block : blocks) {
+            if (const auto found = runEndOf(block))
+                end = found;
+        }
+        if (!end)
+            return false;
+        const ProcessScope scope(m, run);
+        m_runEnds.insert(scope, *end);
+        if (!endsCompleted(*end) || blocks.size() != 1 || attached)
+            return false;
+        m_pendingIDs[scope].unite(ids);
+        return true;
+    }
+
+    bool foldApprovalStatus(const ChatMessage& m, const QSet<QString>& ids) {
+        for (auto it = m_approvals.crbegin(); it != m_approvals.crend(); ++it) {
+            if (it->second.matches(m)) {
+                m_rows[it->first].eventIDs.unite(ids);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool foldQuestionStatus(const ChatMessage& m, const QSet<QString>& ids) {
+        const QList<ChatMessage> only{m};
+        for (auto it = m_questions.crbegin(); it != m_questions.crend(); ++it) {
+            if (it->second.resolved(only)) {
+                m_rows[it->first].eventIDs.unite(ids);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void foldSteps(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+                   const QString& run, const RunProcess& process) {
+        const qsizetype blockCount = facts.blocks.size();
+        ProcessScope scope(m, run);
+        continueEditedNotice(m, run, scope);
+        auto& known = m_stepRows[scope];
+        qsizetype highest = -1;
+        for (auto step : process.steps) {
+            qsizetype target = known.value(step.id, -1);
+            if (target < 0) {
+                target = targetRow(m, facts, ids, scope);
+                known.insert(step.id, target);
+            }
+            auto& row = m_rows[target];
+            if (step.thinking() && blockCount == 1 && !step.data.contains(u"started_at"_s) &&
+                row.process)
+                setThinkingInterval(step, *row.process, m.timestamp);
+            if (!row.process)
+                row.process = RunProcess();
+            row.process->append(step);
+            highest = std::max(highest, target);
+        }
+        if (highest >= 0)
+            m_rows[highest].eventIDs.unite(idsOf(m));
+    }
+
+    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+                        const ProcessScope& scope) {
+        const qsizetype last = m_rows.size() - 1;
+        if (m_processRow.value(scope, -1) == last && last >= 0)
+            return last;
+        appendRow({m, ids, RunProcess(), std::nullopt}, facts);
+        m_processRow.insert(scope, last + 1);
+        m_turnRows[scope.turn].append(last + 1);
+        return last + 1;
+    }
+
+    static void setThinkingInterval(RunProcess::Step& step, const RunProcess& process,
+                                    qint64 time) {
+        QList<JSONObject> data;
+        data.reserve(process.steps.size());
+        for (const auto& earlier : process.steps)
+            data.append(earlier.data);
+        if (const auto interval = RunProcess::thoughtInterval(data, double(time)))
+            step.data.insert(u"step_interval_ms"_s, *interval);
+        else
+            step.data.remove(u"step_interval_ms"_s);
+    }
+
+    //! A runtime that turns its first progress notice into the answer by editing it: later
+    //! progress of the run folds into that row.
+    void continueEditedNotice(const ChatMessage& m, const QString& run, ProcessScope& scope) {
+        if (!run.startsWith(u"qwenpaw:"_s) ||
+            !content::isTrue(m.content, u"org.orvanta.progress_only"_s) || m_rows.isEmpty())
+            return;
+        const qsizetype last = m_rows.size() - 1;
+        ConversationRow& row = m_rows[last];
+        const ChatMessage& l = row.message;
+        if (!isContinuable(l, *m_rowFacts[last], m, run))
+            return;
+        const ProcessScope candidate(l, run);
+        if (candidate.supplement != scope.supplement)
+            return;
+        scope = candidate;
+        if (row.process)
+            return;
+        m_processRow.insert(scope, last);
+        m_turnRows[scope.turn].append(last);
+        row.process = RunProcess();
+        if (l.latestID != l.id)
+            row.processOrigin = l;
+    }
+
+    bool isContinuable(const ChatMessage& l, const RunFacts& facts, const ChatMessage& m,
+                       const QString& run) const {
+        if (l.sender != m.sender || facts.runID != run || l.threadID() ||
+            (m.threadID() && *m.threadID() != l.id) || attachmentName(l) || l.execution() ||
+            l.content.contains(u"org.orvanta.approval"_s))
+            return false;
+        const auto first = m_room.events().constFind(l.id);
+        if (first == m_room.events().cend() ||
+            content::string(first->content, u"msgtype"_s) != u"m.notice"_s ||
+            !content::isTrue(first->content, u"org.orvanta.progress_only"_s) ||
+            content::string(first->content, u"org.orvanta.run_id"_s) != run)
+            return false;
+        const auto& blocks = facts.blocks;
+        if (!std::all_of(blocks.cbegin(), blocks.cend(), [](const JSONObject& block) {
+                return content::string(block, u"type"_s) == u"text"_s;
+            }))
+            return false;
+        return l.latestID == l.id || (content::string(l.content, u"msgtype"_s) == u"m.text"_s &&
+                                      !facts.streaming && !l.stopped && !l.body.isEmpty());
+    }
+
+    // ---- Phase 2 ----
+
+    void foldExecutions() {
+        QSet<QString> handled;
+        for (const auto& e : std::as_const(m_executionMessages)) {
+            if (foldExecution(e))
+                handled.insert(e.id);
+        }
+        if (handled.isEmpty())
+            return;
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (handled.contains(m_rows[i].id()))
+                continue;
+            if (kept != i) {
+                m_rows[kept] = std::move(m_rows[i]);
+                m_rowFacts[kept] = m_rowFacts[i];
+            }
+            ++kept;
+        }
+        m_rows.resize(kept);
+        m_rowFacts.resize(kept);
+    }
+
+    bool foldExecution(const ChatMessage& e) {
+        const JSONObject x = *e.execution();
+        const QString run = *content::string(x, u"run_id"_s);
+        const auto status = content::string(x, u"status"_s);
+        QStringList candidates;
+        if (const auto messageRun = content::string(x, u"message_run_id"_s))
+            candidates.append(*messageRun);
+        candidates << run << zudarRunID(m_room.id, run);
+        for (const auto& candidate : candidates) {
+            const auto rows = m_turnRows.constFind({e.sender, candidate, e.threadID()});
+            if (rows == m_turnRows.cend())
+                continue;
+            for (const auto index : *rows) {
+                if (m_rows[index].process)
+                    m_rows[index].process->status = status;
+            }
+            m_rows[rows->last()].eventIDs.unite(idsOf(e));
+            return true;
+        }
+        const auto messageID = content::string(x, u"message_id"_s);
+        if (status == u"completed"_s && messageID && foldIntoAnswered(e, *messageID, candidates))
+            return true;
+        if (status == u"running"_s || status == u"stopping"_s) {
+            for (const auto& candidate : candidates) {
+                const ProcessScope scope(e, candidate);
+                if (m_runEnds.contains(scope)) {
+                    m_pendingIDs[scope].unite(idsOf(e));
+                    return true;
+                }
+            }
+        }
+        return status == u"completed"_s &&
+               content::isTrue(e.content, u"org.orvanta.progress_only"_s) &&
+               content::string(e.content, u"msgtype"_s) == u"m.notice"_s &&
+               !x.contains(u"message_id"_s);
+    }
+
+    bool foldIntoAnswered(const ChatMessage& e, const QString& messageID,
+                          const QStringList& candidates) {
+        for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+            ConversationRow& row = m_rows[i];
+            if (!row.eventIDs.contains(messageID))
+                continue;
+            const ChatMessage& answered = row.message;
+            const RunFacts& facts = *m_rowFacts[i];
+            if (answered.sender != e.sender || answered.threadID() != e.threadID() ||
+                answered.execution() || facts.streaming || answered.body.isEmpty() ||
+                !facts.runID || !candidates.contains(*facts.runID))
+                return false;
+            row.eventIDs.unite(idsOf(e));
+            return true;
+        }
+        return false;
+    }
+
+    // ---- Phase 3 ----
+
+    void settleRuns() {
+        QHash<ProcessScope, QList<qsizetype>> progressRows;
+        for (qsizetype j = 0; j < m_rows.size(); ++j) {
+            ConversationRow& row = m_rows[j];
+            const RunFacts& facts = *m_rowFacts[j];
+            const auto run = facts.run();
+            if (!run)
+                continue;
+            const ProcessScope scope(row.message, *run);
+            if (const auto pending = m_pendingIDs.constFind(scope);
+                pending != m_pendingIDs.cend()) {
+                row.eventIDs.unite(*pending);
+                m_pendingIDs.erase(pending);
+            }
+            if (const auto end = m_runEnds.constFind(scope);
+                end != m_runEnds.cend() && row.process && row.process->status != u"failed"_s &&
+                row.process->status != u"stopped"_s)
+                row.process->status = runEndStatus(*end);
+            if (row.process &&
+                content::isTrue(row.message.content, u"org.orvanta.progress_only"_s)) {
+                progressRows[scope].append(j);
+                continue;
+            }
+            const QList<qsizetype> listed = progressRows.take(scope);
+            if (!listed.isEmpty() && row.message.publishedRunReply(facts.blocks, facts.streaming))
+                collapseIntoReply(j, listed);
+        }
+    }
+
+    void collapseIntoReply(qsizetype reply, const QList<qsizetype>& listed) {
+        RunProcess combined;
+        for (const auto index : listed) {
+            const auto& process = *m_rows[index].process;
+            for (const auto& step : process.steps)
+                combined.append(step);
+            if (process.status)
+                combined.status = process.status;
+            m_rows[reply].eventIDs.unite(m_rows[index].eventIDs);
+            m_removed.insert(index);
+        }
+        m_rows[reply].processOrigin = m_rows[listed.first()].message;
+        m_rows[reply].process = combined;
+    }
+
+    // ---- Phase 4 ----
+
+    void foldFileNotices() {
+        QHash<QString, qsizetype> notices;
+        for (qsizetype j = 0; j < m_rows.size(); ++j) {
+            const ChatMessage& message = m_rows[j].message;
+            if (!m_agents.contains(message.sender) || m_removed.contains(j))
+                continue;
+            if (const auto file = noticedFile(message, *m_rowFacts[j])) {
+                notices.insert(message.sender + u'/' + *file, j);
+                continue;
+            }
+            const auto name = attachmentName(message);
+            if (!name)
+                continue;
+            const qsizetype notice = takeOr(notices, message.sender + u'/' + *name);
+            if (notice >= 0 && message.timestamp - m_rows[notice].message.timestamp <= 30000) {
+                m_rows[j].eventIDs.unite(m_rows[notice].eventIDs);
+                m_removed.insert(notice);
+            }
+        }
+    }
+
+    const ChatRoom& m_room;
+    const QSet<QString>& m_agents;
+    //! Run facts of each message, by its index among the messages folded.
+    QList<RunFacts> m_facts;
+    QList<ConversationRow> m_rows;
+    //! The run facts of each row's `message`, by row index.
+    QList<const RunFacts*> m_rowFacts;
+    QList<std::pair<qsizetype, Approval>> m_approvals;
+    QList<std::pair<qsizetype, QuestionRequest>> m_questions;
+    QList<ChatMessage> m_executionMessages;
+    QHash<ProcessScope, RunEnd> m_runEnds;
+    QHash<ProcessScope, QSet<QString>> m_pendingIDs;
+    QHash<ProcessScope, qsizetype> m_processRow;
+    QHash<ChatRoom::RunKey, QList<qsizetype>> m_turnRows;
+    QHash<ProcessScope, QHash<QString, qsizetype>> m_stepRows;
+    QSet<qsizetype> m_removed;
+};
+
+} // namespace
+
+QList<ConversationRow> ChatRoom::conversation(const QSet<QString>& agents,
+                                              const std::optional<QString>& thread) const {
+    auto visible = visibleMessages(false);
+    if (thread) {
+        visible.messages.removeIf([&](const ChatMessage& message) {
+            return message.id != *thread && message.threadID() != thread;
+        });
+    }
+    return ConversationBuilder(*this, agents).build(visible.messages, visible.sources);
+}
+
+std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) const {
+    if (!fullyRead || latestEventID() == fullyRead)
+        return std::nullopt;
+    const auto marker = m_events.constFind(*fullyRead);
+    const auto shown = marker == m_events.cend() ? std::nullopt : canonicalID(*fullyRead);
+    if (!shown)
+        return std::nullopt;
+    const auto rows = conversation(agents);
+    const auto markerRow =
+        std::find_if(rows.cbegin(), rows.cend(),
+                     [&](const ConversationRow& row) { return row.eventIDs.contains(*shown); });
+    if (markerRow == rows.cend())
+        return std::nullopt;
+    const auto unread = std::find_if(markerRow + 1, rows.cend(), [&](const ConversationRow& row) {
+        return double(row.message.timestamp) >= marker->timestamp();
+    });
+    return unread == rows.cend() ? std::nullopt : std::optional<QString>(unread->id());
+}

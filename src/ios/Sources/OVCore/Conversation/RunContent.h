@@ -1,0 +1,41 @@
+#pragma once
+
+#include "JSON/JSONValue.h"
+
+#include <optional>
+
+//! Agent run content: "org.orvanta.run" (version, run_id, blocks) and the flat row markers beside
+//! it. The `ChatMessage` run accessors are defined in RunContent.cpp over these readers.
+
+//! The run id of a content: "run_id" of its run content, else "org.orvanta.run_id".
+std::optional<QString> runIDOf(const JSONObject& content);
+
+//! The object blocks of a run content of version "1"; empty for any other content.
+QList<JSONObject> runBlocksOf(const JSONObject& content);
+
+struct ChatMessage;
+
+//! A message's run content read once, for passes over many messages that consult it repeatedly.
+struct RunFacts {
+    std::optional<QString> runID;
+    QList<JSONObject> blocks;
+    bool streaming = false;
+
+    explicit RunFacts(const ChatMessage& message);
+    //! The run id when it is not empty.
+    std::optional<QString> run() const { return runID && !runID->isEmpty() ? runID : std::nullopt; }
+};
+
+//! How an agent run ended, read from an "end" or "error" block.
+enum class RunEnd { Completed, Quiet, Cancelled, Failed };
+
+QString rawValue(RunEnd end);
+std::optional<RunEnd> runEndFromRawValue(const QString& raw);
+//! "completed" for completed and quiet ends, "stopped" for cancelled, "failed" for failed.
+QString runEndStatus(RunEnd end);
+//! The end a block reports; none for every block that is no end.
+std::optional<RunEnd> runEndOf(const JSONObject& block);
+//! A completed or quiet end: the run finished normally.
+inline bool endsCompleted(RunEnd end) {
+    return end == RunEnd::Completed || end == RunEnd::Quiet;
+}

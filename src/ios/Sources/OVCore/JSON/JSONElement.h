@@ -1,0 +1,32 @@
+#pragma once
+
+#include "JSON/JSONValue.h"
+
+#include <simdjson.h>
+
+#include <string_view>
+#include <unordered_map>
+
+//! Builds values straight from a parsed simdjson document, for `JSONValue::decode` and for
+//! decoders of a known shape on a hot path, which skip the generic tree for the parts they read
+//! themselves. Within one document every key is one shared string however often it recurs, so a
+//! document of many similar objects costs far fewer allocations to build and to free. Lives no
+//! longer than the parse it reads: it keeps views into the parser's strings.
+class JSONElementReader {
+public:
+    //! The text of a key, or of another string that recurs (event types, senders), shared with
+    //! its earlier occurrences in the document.
+    QString shared(std::string_view text);
+    //! The value `JSONValue::decode` gives for the element.
+    JSONValue value(simdjson::dom::element element);
+    //! The members of an object, as `JSONValue::decode` gives them.
+    JSONObject members(simdjson::dom::object object);
+
+private:
+    std::unordered_map<std::string_view, QString> m_shared;
+};
+
+//! The text of a JSON string.
+QString jsonText(std::string_view text);
+//! Parses `json` with `parser`; throws DecodingError for bytes that are not JSON.
+simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json);

@@ -1,0 +1,285 @@
+#include "Network/APIClient.h"
+
+#include "Network/FileDownload.h"
+
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoroSignal>
+
+#include <cmath>
+
+namespace {
+
+//! A cookie jar that keeps nothing: dashboard cookies travel inside the session value instead.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+std::optional<double> readDecimal(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<QString> errorText(const JSONObject& object) {
+    for (const char* key : {"error", "message"}) {
+        if (auto text = object.value(QString::fromLatin1(key)).string())
+            return text;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> HTTPReply::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(value);
+    }
+    return std::nullopt;
+}
+
+APIClient::RateLimit::RateLimit(const std::optional<JSONValue>& milliseconds,
+                                const std::optional<QString>& header) {
+    std::optional<double> fromBody;
+    if (milliseconds) {
+        if (auto number = milliseconds->number())
+            fromBody = *number / 1000;
+        else if (auto text = milliseconds->string())
+            if (auto value = readDecimal(*text))
+                fromBody = *value / 1000;
+    }
+    std::optional<double> fromHeader = header ? readDecimal(*header) : std::nullopt;
+    double wait = 30;
+    for (const auto& candidate : {fromBody, fromHeader}) {
+        if (candidate && *candidate > 0 && std::isfinite(*candidate)) {
+            wait = *candidate;
+            break;
+        }
+    }
+    seconds = int(std::min(300.0, std::ceil(wait)));
+}
+
+QString APIClient::RateLimit::errorDescription() const {
+    return QStringLiteral("请求过于频繁，请在 %1 秒后重试。").arg(seconds);
+}
+
+APIClient::APIClient(QNetworkAccessManager* transport, NoRedirect::ChallengeHandler challenge)
+    : m_transport(transport), m_challenge(std::move(challenge)) {
+    if (!m_transport) {
+        m_ownTransport = std::make_unique<QNetworkAccessManager>();
+        m_transport = m_ownTransport.get();
+        m_transport->setCookieJar(new NoCookies(m_transport));
+        m_transport->setCache(nullptr);
+    }
+    m_transport->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+APIClient::~APIClient() = default;
+
+void APIClient::storeNothing(QNetworkRequest& request) {
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+}
+
+QNetworkRequest APIClient::jsonRequest(const QUrl& url, const std::optional<QString>& token,
+                                       bool hasBody, bool noStore) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    if (noStore) {
+        storeNothing(request);
+        request.setRawHeader("Cache-Control", "no-store");
+    }
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (hasBody)
+        request.setRawHeader("Content-Type", "application/json");
+    return request;
+}
+
+QCoro::Task<QByteArray>
+APIClient::performBody(ServerAddress server, QStringList path, std::optional<QString> token,
+                       QString method, QMap<QString, QString> query, std::optional<JSONObject> body,
+                       std::optional<double> timeout, bool noStore, std::stop_token stop) {
+    const QUrl url = server.url(path, query);
+    const QByteArray payload = body ? encodeJSON(*body) : QByteArray();
+    TransferOptions options;
+    options.timeout = timeout.value_or(60);
+    options.stop = std::move(stop);
+    if (noStore)
+        options.maxBody = 32768;
+    const HTTPReply reply = co_await send(jsonRequest(url, token, body.has_value(), noStore),
+                                          method.toUtf8(), payload, std::move(options));
+    if (noStore) {
+        if (reply.url != url)
+            throw APIError::invalidResponse();
+        if (reply.status < 200 || reply.status > 299)
+            throw APIError::http(reply.status, standardReasonPhrase(reply.status));
+        co_return reply.body;
+    }
+    if (reply.status < 200 || reply.status > 299)
+        throwFailure(reply, !path.isEmpty() && path.first() == QLatin1String("_matrix"));
+    co_return reply.body;
+}
+
+void APIClient::requireSuccess(const HTTPReply& reply) {
+    if (reply.status < 200 || reply.status > 299)
+        throw APIError::http(reply.status, standardReasonPhrase(reply.status));
+}
+
+void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
+    std::optional<JSONObject> object;
+    try {
+        if (!reply.body.isEmpty()) {
+            const JSONValue value = JSONValue::decode(reply.body);
+            if (const auto* members = value.object())
+                object = *members;
+        }
+    } catch (const DecodingError&) {
+    }
+    const auto rateLimit = [&] {
+        std::optional<JSONValue> milliseconds;
+        if (object && object->contains(QStringLiteral("retry_after_ms")))
+            milliseconds = object->value(QStringLiteral("retry_after_ms"));
+        return RateLimit(milliseconds, reply.header("Retry-After"));
+    };
+    if (homeserver) {
+        if (reply.status == 429)
+            throw rateLimit();
+        if (object &&
+            object->value(QStringLiteral("errcode")).string() == QStringLiteral("M_LIMIT_EXCEEDED"))
+            throw rateLimit();
+    }
+    const std::optional<QString> text = object ? errorText(*object) : std::nullopt;
+    throw APIError::http(reply.status, text.value_or(standardReasonPhrase(reply.status)));
+}
+
+namespace {
+
+//! Deletes a reply unless its manager already did.
+struct DeleteIfAlive {
+    QPointer<QNetworkReply> reply;
+    void operator()(QNetworkReply*) const { delete reply.data(); }
+};
+
+//! Ends a reply that stays silent too long or runs too long, and remembers why.
+struct TransferGuard {
+    QTimer idle;
+    QTimer whole;
+    bool timedOut = false;
+    bool oversize = false;
+};
+
+} // namespace
+
+QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray method, QByteArray body,
+                                       TransferOptions options) {
+    if (options.stop.stop_requested())
+        throw TransportError::cancelled();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // Held weakly: the manager deletes its replies when it goes, possibly while this waits.
+    const QPointer<QNetworkReply> reply(m_transport->sendCustomRequest(request, method, body));
+    const std::unique_ptr<QNetworkReply, DeleteIfAlive> owned(reply.data(), DeleteIfAlive{reply});
+    NoRedirect(options.progress, m_challenge).watch(reply);
+
+    TransferGuard guard;
+    const double idleSeconds =
+        std::min(options.idleLimitSeconds, options.timeout.value_or(options.idleLimitSeconds));
+    guard.idle.setSingleShot(true);
+    guard.whole.setSingleShot(true);
+    guard.idle.setInterval(std::chrono::milliseconds(qint64(idleSeconds * 1000)));
+    guard.whole.setInterval(std::chrono::milliseconds(qint64(options.wholeLimitSeconds * 1000)));
+    QNetworkReply* raw = reply.data();
+    const auto expire = [&guard, raw] {
+        guard.timedOut = true;
+        raw->abort();
+    };
+    QObject::connect(&guard.idle, &QTimer::timeout, raw, expire);
+    QObject::connect(&guard.whole, &QTimer::timeout, raw, expire);
+    const auto activity = [&guard] { guard.idle.start(); };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &guard.idle, activity);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &guard.idle,
+                     [&guard, raw, limit = options.maxBody](qint64 received, qint64) {
+                         guard.idle.start();
+                         if (limit && received > *limit) {
+                             guard.oversize = true;
+                             raw->abort();
+                         }
+                     });
+    bool sinkFailed = false;
+    if (options.sink) {
+        QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                         [raw, sink = options.sink, &sinkFailed] {
+                             const QByteArray chunk = raw->readAll();
+                             if (sink->write(chunk) != chunk.size()) {
+                                 sinkFailed = true;
+                                 raw->abort();
+                             }
+                         });
+    }
+    guard.idle.start();
+    guard.whole.start();
+
+    // The wait ends on this frame's own timer: on the reply's end, or on a stop even when the
+    // reply is deleted before it finishes (its client went with its owner), so a stopped caller
+    // always resumes. Queued, so it never resumes inside request_stop() of whoever stops it.
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(raw, &QNetworkReply::finished, &wake, [&wake] { wake.start(0); });
+    bool cancelled = false;
+    std::stop_callback onStop(options.stop, [&cancelled, &wake, reply] {
+        cancelled = true;
+        QMetaObject::invokeMethod(
+            &wake,
+            [&wake, reply] {
+                if (reply)
+                    reply->abort();
+                wake.start(0);
+            },
+            Qt::QueuedConnection);
+    });
+
+    if (!raw->isFinished())
+        co_await qCoro(&wake, &QTimer::timeout);
+    guard.idle.stop();
+    guard.whole.stop();
+
+    if (sinkFailed)
+        throw FileError(options.sink->errorString());
+    if (guard.oversize)
+        throw APIError::invalidResponse();
+    if (cancelled || !reply)
+        throw TransportError::cancelled();
+    if (guard.timedOut)
+        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (raw->error() != QNetworkReply::NoError)
+            throw TransportError(raw->error(), raw->errorString());
+        throw APIError::invalidResponse();
+    }
+    HTTPReply result;
+    result.status = status.toInt();
+    result.url = raw->url();
+    result.headers = raw->rawHeaderPairs();
+    if (options.sink) {
+        const QByteArray rest = raw->readAll();
+        if (options.sink->write(rest) != rest.size())
+            throw FileError(options.sink->errorString());
+    } else {
+        result.body = raw->readAll();
+    }
+    if (options.maxBody && result.body.size() > *options.maxBody)
+        throw APIError::invalidResponse();
+    co_return result;
+}

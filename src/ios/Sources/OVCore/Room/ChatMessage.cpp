@@ -1,0 +1,97 @@
+#include "Room/ChatMessage.h"
+
+#include "JSON/JSONContent.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> ChatMessage::replyID() const {
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    const auto* reply = relation ? content::object(*relation, u"m.in_reply_to"_s) : nullptr;
+    return reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
+}
+
+std::optional<QString> ChatMessage::threadID() const {
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.thread"))
+        return std::nullopt;
+    return content::string(*relation, u"event_id"_s);
+}
+
+JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
+    return {{"m.relates_to", JSONObject{{"rel_type", "m.replace"}, {"event_id", event}}},
+            {"m.new_content", JSONObject{{"msgtype", "m.text"}, {"body", text}}}};
+}
+
+std::optional<QString> explicitReply(const JSONObject& content) {
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::isTrue(*relation, u"is_falling_back"_s) ||
+        content::string(*relation, u"rel_type"_s) == QStringLiteral("m.replace"))
+        return std::nullopt;
+    const auto* reply = content::object(*relation, u"m.in_reply_to"_s);
+    const auto id = reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
+    if (!id || !id->startsWith(QLatin1Char('$')))
+        return std::nullopt;
+    return id;
+}
+
+QString replyDisplayBody(const JSONObject& content) {
+    const QString body = content::string(content, u"body"_s).value_or(QString());
+    if (!body.startsWith(QStringLiteral("> <@")) || !explicitReply(content))
+        return body;
+    static const QRegularExpression fallback(QStringLiteral("^(?:> [^\\r\\n]*\\r?\\n)+\\r?\\n"));
+    return QString(body).remove(fallback);
+}
+
+std::optional<QString>
+ChatMessage::redundantAssistantRecipient(const std::optional<QString>& user,
+                                         const std::optional<QString>& peer) const {
+    if (!user || !peer || peer->isEmpty() || *peer == *user)
+        return std::nullopt;
+    if (sender == *user)
+        return peer;
+    if (sender == *peer)
+        return user;
+    return std::nullopt;
+}
+
+namespace {
+
+QString localForm(const QString& user) {
+    return user.section(QLatin1Char(':'), 0, 0);
+}
+
+bool addresses(const QString& word, const QString& recipient, const QStringList& mentioned) {
+    if (word == recipient)
+        return true;
+    const QString local = localForm(recipient);
+    if (word != local)
+        return false;
+    qsizetype sharing = 0;
+    for (const auto& user : mentioned)
+        sharing += localForm(user) == local;
+    return sharing == 1;
+}
+
+} // namespace
+
+QString ChatMessage::hidingAssistantAddress(const QString& text,
+                                            const std::optional<QString>& recipient) const {
+    if (!recipient || text.isEmpty())
+        return text;
+    static const QRegularExpression separator(QStringLiteral("[ \\t]"));
+    const qsizetype end = text.indexOf(separator);
+    if (end < 0)
+        return text;
+    const auto* mentions = content::object(content, u"m.mentions"_s);
+    if (!content::isNonEmptyObject(mentions))
+        return text;
+    const QStringList mentioned = mentions->value("user_ids").strings();
+    if (!mentioned.contains(*recipient) || !addresses(text.left(end), *recipient, mentioned))
+        return text;
+    qsizetype start = end;
+    while (start < text.size() && (text[start] == QLatin1Char(' ') || text[start] == '\t'))
+        ++start;
+    return start < text.size() ? text.mid(start) : text;
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Room/ChatMessage.h"
+#include "Room/MatrixEvent.h"
+#include "Room/MessageReader.h"
+#include "Room/MessageReceipts.h"
+#include "Room/SyncResponse.h"
+#include "JSON/JSONValue.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+//! The state of one Matrix room: names, members, power levels, receipts, and the stored events
+//! from which its displayed messages are derived. A plain value, mutated in place by its holder.
+class ChatRoom {
+public:
+    //! One agent turn: the agent, the run id and the thread root (absent in the main timeline).
+    struct RunKey {
+        QString sender;
+        QString run;
+        std::optional<QString> thread;
+
+        bool operator==(const RunKey&) const = default;
+        friend size_t qHash(const RunKey& key, size_t seed = 0) {
+            return qHashMulti(seed, key.sender, key.run, key.thread.value_or(QString()),
+                              key.thread.has_value());
+        }
+    };
+
+    //! The person's stop of an execution: none pending, waiting for the agent, or rejected.
+    enum class StopRequest { None, Waiting, Rejected };
+
+    //! The shown messages, oldest first, and for each merged message the ids it stands for.
+    struct VisibleMessages {
+        QList<ChatMessage> messages;
+        QHash<QString, QSet<QString>> sources;
+    };
+
+    explicit ChatRoom(QString id, const std::optional<QString>& name = std::nullopt);
+
+    QString id;
+    QString name;
+    std::optional<QString> avatarURL;
+    //! "avatar_url" of each joined member that has one.
+    QMap<QString, QString> memberAvatars;
+    //! Joined members with their display names (the user id when they have none).
+    QMap<QString, QString> members;
+    //! The app never posts into an encrypted room.
+    bool encrypted = false;
+    //! Raised whenever the power levels change or someone joins or stops being a member.
+    qint64 accessRevision = 0;
+    JSONObject powerLevels;
+    qint64 unread = 0;
+    qint64 highlights = 0;
+    //! Token of the next older history page.
+    std::optional<QString> previousBatch;
+    bool historyExhausted = false;
+    //! For some messages, the batch token recorded when they arrived.
+    QHash<QString, QString> historyCursors;
+    //! `members` came from a full room-state fetch that held joined members.
+    bool hasMemberState = false;
+    MessageReceipts messageReceipts;
+    //! Each user's latest "m.read" receipt.
+    QMap<QString, QString> receipts;
+    //! Users that sent a session receipt for the event.
+    QHash<QString, QSet<QString>> receivedBy;
+    std::optional<QString> fullyRead;
+
+    //! Stored messages, redactions and group controls by event id; unordered.
+    const QHash<QString, MatrixEvent>& events() const { return m_events; }
+    //! Replaces the stored events; the derived list is dropped until the next ingest.
+    void setEvents(QHash<QString, MatrixEvent> events);
+    //! Changes whenever ingestion stores a new message list; absent while none is cached.
+    std::optional<QUuid> messageRevision() const;
+
+    bool canSendEvent(const QString& type, const QString& user) const;
+    bool canPostMessage(const QString& user) const;
+
+    // Displayed messages (ChatRoomMessages.cpp).
+    //! Ordered by time, then id; the cached list when there is one.
+    QList<ChatMessage> messages() const;
+    bool wasRedacted(const QString& id) const;
+    //! The displayed message an event id (possibly an edit) stands for.
+    std::optional<QString> canonicalID(const QString& id) const;
+    //! Replaced ids whose first version is not loaded, ascending.
+    QStringList missingEditRoots() const;
+
+    // Visible messages (ChatRoomVisible.cpp).
+    //! Bookkeeping messages hidden, one message per execution and answer, answer segments
+    //! merged; with `mergeTools` also one message per tool call and no bare completed ends.
+    VisibleMessages visibleMessages(bool mergeTools) const;
+    QList<ChatMessage> timeline() const;
+    std::optional<ChatMessage> lastDisplayMessage() const;
+
+    // Conversation rows (ChatRoomConversation.cpp).
+    //! Each agent turn folded into one process row. Requests are read only from `agents`.
+    QList<ConversationRow> conversation(const QSet<QString>& agents,
+                                        const std::optional<QString>& thread = std::nullopt) const;
+
+    // Executions and their control (ChatRoomExecutions.cpp).
+    //! The current execution of each agent that `user` may control, by agent id.
+    QList<Execution> latestExecutions(const QString& user, const QSet<QString>& agents) const;
+    //! Those of `latestExecutions` that are running.
+    QList<Execution> executions(const QString& user, const QSet<QString>& agents) const;
+    StopRequest stopRequest(const Execution& execution, const QString& user,
+                            const std::optional<QString>& pendingID) const;
+    //! The execution a composed message addresses.
+    std::optional<Execution> controlTarget(const QList<Execution>& executions,
+                                           const std::optional<QString>& mention,
+                                           const std::optional<QString>& reply, bool single) const;
+    //! Whether a message may wait behind `execution` (a two-person, unencrypted room).
+    bool canQueue(const Execution& execution, const QString& user,
+                  const std::optional<QString>& assistant) const;
+
+    // Ingestion (ChatRoomIngestion.cpp).
+    void ingest(const QList<MatrixEvent>& events);
+    void ingestRoomState(const QList<MatrixEvent>& events);
+    //! An older history page, newest first, requested with `from`.
+    void prepend(const QList<MatrixEvent>& events, const std::optional<QString>& end,
+                 const QString& from);
+    void prepend(const MessagePage& page, const QString& from);
+    void restoreOriginals(const QList<MatrixEvent>& events);
+    //! The reset of a limited sync timeline: keeps only the events `keep` names.
+    void resetForGap(const QSet<QString>& keep, const std::optional<QString>& previousBatch);
+
+    // Reading position (ChatRoomReading.cpp).
+    std::optional<QString> latestEventID() const;
+    std::optional<QString> receiptEventID() const;
+    //! The id of the first conversation row after the fully-read marker's row.
+    std::optional<QString> firstUnreadRow(const QSet<QString>& agents) const;
+    QList<ChatMessage> reminders(const QString& user) const;
+    std::optional<QString> latestMention(const QString& user) const;
+    qint64 lastActivity() const;
+
+    // Readers (ChatRoomReaders.cpp).
+    QList<MessageReader> readers(const ChatMessage& message, const QSet<QString>& agents,
+                                 const QSet<QString>& humans, bool includeUnconfirmed) const;
+    QList<SupplementReceipt> supplementReceipts(const ChatMessage& message) const;
+    //! The user's last message when an agent read it and has not answered yet.
+    std::optional<ChatMessage> awaitingAssistantReply(const QList<ChatMessage>& messages,
+                                                      const QString& user,
+                                                      const QSet<QString>& agents) const;
+
+private:
+    struct CachedMessages {
+        QUuid revision;
+        QList<ChatMessage> messages;
+    };
+    struct Target {
+        QString agent;
+        QString run;
+    };
+
+    bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
+                             const QString& user) const;
+    bool rejected(const QString& request, const Execution& execution) const;
+    QSet<QString> removedIDs() const;
+    QList<ChatMessage> deriveMessages() const;
+    QHash<QString, QSet<QString>> missingOriginals() const;
+    void store(const MatrixEvent& event);
+    bool appendsToCache(const MatrixEvent& event) const;
+    void noteReferences(const MatrixEvent& event);
+    void rebuildReferences();
+    void ingestOne(const MatrixEvent& event);
+    void ingestMember(const MatrixEvent& event);
+    void ingestSessionReceipt(const MatrixEvent& event);
+    void ingestReadReceipts(const MatrixEvent& event);
+    bool isUnread(const ChatMessage& message, const QString& user) const;
+    std::optional<QString> readPosition(const QString& user, const ChatMessage& message) const;
+    bool personHasRead(const QString& user, const ChatMessage& message,
+                       const QString& current) const;
+    QList<Target> supplementTargets(const ChatMessage& message) const;
+    static QSet<QString> addressedUsers(const JSONObject& content,
+                                        const QList<JSONObject>& audience);
+
+    QHash<QString, MatrixEvent> m_events;
+    std::optional<CachedMessages> m_cachedMessages;
+    //! The cached list gained a message during this ingest and needs a new revision.
+    bool m_appended = false;
+    //! Ids that stored events edit, redact or name as stopped: a new event with one of them
+    //! can change other messages, so it takes a full derivation.
+    QSet<QString> m_referencedIDs;
+    bool m_hasStopReports = false;
+};

@@ -1,0 +1,228 @@
+#include "Room/ChatRoom.h"
+
+#include "Conversation/RunContent.h"
+#include "JSON/JSONContent.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMessage = QStringLiteral("m.room.message");
+const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
+
+bool isStored(const QString& type) {
+    return type == kMessage || type == QStringLiteral("m.room.redaction") ||
+           type == QStringLiteral("com.orvanta.group_control");
+}
+
+bool joins(const MatrixEvent& event) {
+    return content::string(event.content, u"membership"_s) == QStringLiteral("join");
+}
+
+bool isPlainMessage(const MatrixEvent& event) {
+    return event.type == kMessage && !event.replacementID();
+}
+
+} // namespace
+
+void ChatRoom::ingest(const QList<MatrixEvent>& events) {
+    for (const auto& event : events)
+        ingestOne(event);
+    if (!m_cachedMessages)
+        m_cachedMessages = CachedMessages{QUuid::createUuid(), deriveMessages()};
+    else if (m_appended)
+        m_cachedMessages->revision = QUuid::createUuid();
+    m_appended = false;
+}
+
+void ChatRoom::ingestOne(const MatrixEvent& event) {
+    const QString& type = event.type;
+    if (type == QStringLiteral("m.room.power_levels")) {
+        if (event.state_key == QString() && event.content != powerLevels) {
+            powerLevels = event.content;
+            ++accessRevision;
+        }
+    } else if (type == QStringLiteral("m.room.avatar")) {
+        avatarURL = content::string(event.content, u"url"_s);
+    } else if (type == QStringLiteral("m.room.name")) {
+        if (const auto text = content::string(event.content, u"name"_s))
+            name = *text;
+    } else if (type == QStringLiteral("m.room.encryption") ||
+               type == QStringLiteral("m.room.encrypted")) {
+        encrypted = true;
+    } else if (type == QStringLiteral("m.room.member")) {
+        ingestMember(event);
+    } else if (type == QStringLiteral("m.fully_read")) {
+        fullyRead = content::string(event.content, u"event_id"_s);
+    }
+    messageReceipts.ingest(event, id);
+    if (type == kSessionReceipt)
+        ingestSessionReceipt(event);
+    else if (type == QStringLiteral("m.receipt"))
+        ingestReadReceipts(event);
+    store(event);
+}
+
+void ChatRoom::ingestMember(const MatrixEvent& event) {
+    if (!event.state_key)
+        return;
+    const QString& user = *event.state_key;
+    const bool known = members.contains(user);
+    if (!joins(event)) {
+        accessRevision += known ? 1 : 0;
+        members.remove(user);
+        memberAvatars.remove(user);
+        return;
+    }
+    accessRevision += known ? 0 : 1;
+    if (const auto avatar = content::string(event.content, u"avatar_url"_s))
+        memberAvatars.insert(user, *avatar);
+    else
+        memberAvatars.remove(user);
+    members.insert(user, content::string(event.content, u"displayname"_s).value_or(user));
+}
+
+void ChatRoom::ingestSessionReceipt(const MatrixEvent& event) {
+    const QString status = content::string(event.content, u"status"_s).value_or(QString());
+    const auto* relation = content::object(event.content, u"m.relates_to"_s);
+    if (!content::isVersionOne(event.content) ||
+        (status != QStringLiteral("received") && status != QStringLiteral("read")) ||
+        !content::isNonEmptyObject(relation) ||
+        content::string(*relation, u"rel_type"_s) != kSessionReceipt || !event.sender)
+        return;
+    if (const auto target = content::string(*relation, u"event_id"_s))
+        receivedBy[*target].insert(*event.sender);
+}
+
+void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
+    for (auto it = event.content.cbegin(); it != event.content.cend(); ++it) {
+        const auto* receipt = it->object();
+        const auto* readers = receipt ? content::object(*receipt, u"m.read"_s) : nullptr;
+        if (!readers)
+            continue;
+        for (auto reader = readers->cbegin(); reader != readers->cend(); ++reader)
+            receipts.insert(reader.key(), it.key());
+    }
+}
+
+void ChatRoom::store(const MatrixEvent& event) {
+    if (!event.event_id || !isStored(event.type))
+        return;
+    const bool append = appendsToCache(event);
+    m_events.insert(*event.event_id, event);
+    noteReferences(event);
+    if (!append) {
+        m_cachedMessages.reset();
+        return;
+    }
+    const qint64 time = toMilliseconds(event.timestamp());
+    m_cachedMessages->messages.append({*event.event_id,
+                                       event.sender.value_or(QString()),
+                                       time,
+                                       replyDisplayBody(event.content),
+                                       *event.event_id,
+                                       time,
+                                       false,
+                                       {},
+                                       event.content});
+    m_appended = true;
+}
+
+// A new plain message newer than every displayed one, that no stored event refers to and that no
+// stop report can reach, only adds itself at the end: the full derivation would give the same list.
+bool ChatRoom::appendsToCache(const MatrixEvent& event) const {
+    if (!m_cachedMessages || event.type != kMessage || event.content.isEmpty() ||
+        event.replacementID() || event.content.contains(u"com.orvanta.execution"_s) ||
+        m_events.contains(*event.event_id) || m_referencedIDs.contains(*event.event_id))
+        return false;
+    if (m_hasStopReports && runIDOf(event.content))
+        return false;
+    const auto& list = m_cachedMessages->messages;
+    if (list.isEmpty())
+        return true;
+    const qint64 time = toMilliseconds(event.timestamp());
+    const auto& last = list.last();
+    return time > last.timestamp || (time == last.timestamp && *event.event_id > last.id);
+}
+
+void ChatRoom::noteReferences(const MatrixEvent& event) {
+    if (const auto edited = event.replacementID())
+        m_referencedIDs.insert(*edited);
+    if (event.redacts)
+        m_referencedIDs.insert(*event.redacts);
+    if (const auto redacted = content::string(event.content, u"redacts"_s))
+        m_referencedIDs.insert(*redacted);
+    if (const auto* execution = content::object(event.content, u"com.orvanta.execution"_s)) {
+        m_hasStopReports = true;
+        for (const auto& key : {u"message_id"_s, u"message_run_id"_s}) {
+            if (const auto target = content::string(*execution, key))
+                m_referencedIDs.insert(*target);
+        }
+    }
+}
+
+void ChatRoom::rebuildReferences() {
+    m_referencedIDs.clear();
+    m_hasStopReports = false;
+    for (const auto& event : m_events)
+        noteReferences(event);
+}
+
+void ChatRoom::ingestRoomState(const QList<MatrixEvent>& events) {
+    hasMemberState = std::any_of(events.cbegin(), events.cend(), [](const MatrixEvent& event) {
+        return event.type == QStringLiteral("m.room.member") && joins(event);
+    });
+    if (hasMemberState) {
+        members.clear();
+        memberAvatars.clear();
+    }
+    ingest(events);
+}
+
+void ChatRoom::prepend(const QList<MatrixEvent>& events, const std::optional<QString>& end,
+                       const QString& from) {
+    if (previousBatch != from)
+        return;
+    const auto first = std::find_if(events.cbegin(), events.cend(), isPlainMessage);
+    if (first != events.cend() && first->event_id)
+        historyCursors.insert(*first->event_id, from);
+    QList<MatrixEvent> timeline;
+    std::copy_if(events.cbegin(), events.cend(), std::back_inserter(timeline),
+                 [](const MatrixEvent& event) { return !event.state_key; });
+    ingest(timeline);
+    const bool more = !events.isEmpty() && end && *end != from;
+    previousBatch = more ? end : std::nullopt;
+    historyExhausted = !more;
+}
+
+void ChatRoom::prepend(const MessagePage& page, const QString& from) {
+    prepend(page.chunk.value_or(QList<MatrixEvent>()), page.end, from);
+}
+
+void ChatRoom::restoreOriginals(const QList<MatrixEvent>& events) {
+    if (events.isEmpty())
+        return;
+    const auto missing = missingOriginals();
+    QList<MatrixEvent> kept;
+    for (const auto& event : events) {
+        if (!event.event_id || !event.sender || (event.room_id && *event.room_id != id) ||
+            !isPlainMessage(event) || event.state_key || event.content.isEmpty())
+            continue;
+        const auto authors = missing.constFind(*event.event_id);
+        if (authors != missing.cend() && authors->contains(*event.sender))
+            kept.append(event);
+    }
+    ingest(kept);
+}
+
+void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {
+    for (auto it = m_events.begin(); it != m_events.end();)
+        it = keep.contains(it.key()) ? std::next(it) : m_events.erase(it);
+    m_cachedMessages.reset();
+    rebuildReferences();
+    hasMemberState = false;
+    messageReceipts = MessageReceipts();
+    historyExhausted = false;
+    historyCursors.clear();
+    previousBatch = batch;
+}

@@ -1,0 +1,262 @@
+#include "Room/ChatRoom.h"
+
+#include "Conversation/RunContent.h"
+#include "JSON/JSONContent.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMessage = QStringLiteral("m.room.message");
+const QString kRedaction = QStringLiteral("m.room.redaction");
+const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
+
+using Events = QHash<QString, MatrixEvent>;
+
+std::optional<QString> redactedID(const MatrixEvent& event) {
+    return event.redacts ? event.redacts : content::string(event.content, u"redacts"_s);
+}
+
+void keepEarliest(QHash<QString, double>& stops, const QString& key, double time) {
+    auto it = stops.find(key);
+    if (it == stops.end())
+        stops.insert(key, time);
+    else
+        *it = std::min(*it, time);
+}
+
+//! One derivation of a room's displayed messages: stop records, latest edits, then messages.
+class Derivation {
+public:
+    Derivation(const QString& room, const Events& events, QSet<QString> removed)
+        : m_room(room), m_events(events), m_removed(std::move(removed)) {}
+
+    QList<ChatMessage> messages() {
+        for (const auto& event : m_events)
+            recordStop(event);
+        for (const auto& event : m_events)
+            recordEdit(event);
+        QList<ChatMessage> result;
+        result.reserve(m_events.size());
+        for (const auto& event : m_events) {
+            if (auto message = build(event))
+                result.append(std::move(*message));
+        }
+        std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) {
+            return a.timestamp != b.timestamp ? a.timestamp < b.timestamp : a.id < b.id;
+        });
+        return result;
+    }
+
+private:
+    bool removed(const QString& id) const { return m_removed.contains(id); }
+
+    const MatrixEvent* byID(const QString& id) const {
+        const auto it = m_events.constFind(id);
+        return it == m_events.cend() ? nullptr : &*it;
+    }
+
+    //! The message a stop report names, resolved through an edit to the message it replaces.
+    std::optional<QString> stoppedMessage(const JSONObject& execution,
+                                          const QString& sender) const {
+        const auto target = execution.contains(u"message_id"_s)
+                                ? content::string(execution, u"message_id"_s)
+                                : content::string(execution, u"message_run_id"_s);
+        if (!target || removed(*target))
+            return std::nullopt;
+        const auto* named = byID(*target);
+        if (!named || named->type != kMessage || named->sender != sender)
+            return std::nullopt;
+        const QString id = named->replacementID().value_or(*target);
+        const auto* message = byID(id);
+        if (!message || message->sender != sender)
+            return std::nullopt;
+        return id;
+    }
+
+    void recordStop(const MatrixEvent& event) {
+        if (removed(event.id()) || event.type != kMessage || event.content.isEmpty() ||
+            event.replacementID() || !event.sender)
+            return;
+        const auto* execution = content::object(event.content, u"com.orvanta.execution"_s);
+        if (!execution || content::string(*execution, u"status"_s) != QStringLiteral("stopped"))
+            return;
+        const auto run = content::string(*execution, u"run_id"_s);
+        if (!run || run->isEmpty())
+            return;
+        const double time = event.timestamp();
+        if (const auto message = stoppedMessage(*execution, *event.sender))
+            keepEarliest(m_messageStops, *message, time);
+        QStringList keys{*run, QStringLiteral("zudar:message:") + m_room + ':' + *run};
+        if (const auto messageRun = content::string(*execution, u"message_run_id"_s))
+            keys.append(*messageRun);
+        for (const auto& key : keys)
+            keepEarliest(m_runStops, *event.sender + '/' + key, time);
+    }
+
+    std::optional<double> stopTime(const MatrixEvent& event) const {
+        const auto key = event.replacementID() ? event.replacementID() : event.event_id;
+        if (key) {
+            if (const auto it = m_messageStops.constFind(*key); it != m_messageStops.cend())
+                return *it;
+        }
+        if (m_runStops.isEmpty())
+            return std::nullopt;
+        const auto* edited = content::object(event.content, u"m.new_content"_s);
+        const auto run = runIDOf(edited ? *edited : event.content);
+        if (!run)
+            return std::nullopt;
+        const auto it = m_runStops.constFind(event.sender.value_or(QString()) + '/' + *run);
+        return it == m_runStops.cend() ? std::nullopt : std::optional<double>(*it);
+    }
+
+    void recordEdit(const MatrixEvent& edit) {
+        const auto original = edit.replacementID();
+        if (!original || !edit.event_id || removed(*edit.event_id) || edit.type != kMessage ||
+            !edit.sender || !content::object(edit.content, u"m.new_content"_s))
+            return;
+        const auto* first = byID(*original);
+        if (!first || first->sender != edit.sender)
+            return;
+        auto stop = stopTime(edit);
+        if (!stop)
+            stop = stopTime(*first);
+        if (stop && edit.timestamp() > *stop)
+            return;
+        const auto current = m_latestEdits.constFind(*original);
+        if (current == m_latestEdits.cend() || isNewer(edit, **current))
+            m_latestEdits.insert(*original, &edit);
+    }
+
+    static bool isNewer(const MatrixEvent& edit, const MatrixEvent& current) {
+        if (edit.timestamp() != current.timestamp())
+            return edit.timestamp() > current.timestamp();
+        return edit.id() > current.id();
+    }
+
+    bool displays(const MatrixEvent& event) const {
+        if (!event.event_id || removed(*event.event_id) || event.replacementID() ||
+            event.content.isEmpty())
+            return false;
+        return event.type == kMessage ||
+               (event.type == kGroupControl &&
+                content::string(event.content, u"action"_s) == QStringLiteral("steer"));
+    }
+
+    std::optional<ChatMessage> build(const MatrixEvent& event) const {
+        if (!displays(event))
+            return std::nullopt;
+        const MatrixEvent* edit = m_latestEdits.value(*event.event_id);
+        JSONObject content =
+            edit ? *content::object(edit->content, u"m.new_content"_s) : event.content;
+        if (edit)
+            keepRelation(content, event.content);
+        ChatMessage message{*event.event_id,
+                            event.sender.value_or(QString()),
+                            toMilliseconds(event.timestamp()),
+                            replyDisplayBody(content),
+                            edit ? edit->id() : *event.event_id,
+                            toMilliseconds(edit ? edit->timestamp() : event.timestamp()),
+                            false,
+                            {},
+                            std::move(content)};
+        if (edit)
+            message.recoverToolTiming(event);
+        const auto stop = edit && stopTime(*edit) ? stopTime(*edit) : stopTime(event);
+        if (!stop)
+            return message;
+        if (event.timestamp() > *stop &&
+            (message.streaming() ||
+             content::isTrue(message.content, u"org.orvanta.answer_preview"_s)))
+            return std::nullopt;
+        message.stopped = true;
+        return message;
+    }
+
+    //! An edit never moves a message into or out of a reply or thread.
+    static void keepRelation(JSONObject& content, const JSONObject& first) {
+        const auto relation = first.constFind(u"m.relates_to"_s);
+        if (relation != first.cend())
+            content.insert("m.relates_to", *relation);
+        else if (content.contains(u"m.relates_to"_s))
+            content.remove(u"m.relates_to"_s);
+    }
+
+    const QString& m_room;
+    const Events& m_events;
+    const QSet<QString> m_removed;
+    QHash<QString, double> m_messageStops;
+    QHash<QString, double> m_runStops;
+    QHash<QString, const MatrixEvent*> m_latestEdits;
+};
+
+} // namespace
+
+QSet<QString> ChatRoom::removedIDs() const {
+    QSet<QString> removed;
+    for (const auto& event : m_events) {
+        if (event.type != kRedaction)
+            continue;
+        if (const auto id = redactedID(event))
+            removed.insert(*id);
+    }
+    return removed;
+}
+
+QList<ChatMessage> ChatRoom::deriveMessages() const {
+    return Derivation(id, m_events, removedIDs()).messages();
+}
+
+QList<ChatMessage> ChatRoom::messages() const {
+    return m_cachedMessages ? m_cachedMessages->messages : deriveMessages();
+}
+
+bool ChatRoom::wasRedacted(const QString& id) const {
+    if (removedIDs().contains(id))
+        return true;
+    const auto event = m_events.constFind(id);
+    return event != m_events.cend() && event->type == kMessage && event->content.isEmpty();
+}
+
+std::optional<QString> ChatRoom::canonicalID(const QString& id) const {
+    const auto it = m_events.constFind(id);
+    if (it == m_events.cend())
+        return std::nullopt;
+    QString candidate = id;
+    const auto target = it->replacementID();
+    if (target && *target != id) {
+        const auto replaced = m_events.constFind(*target);
+        if (it->type != kMessage || !it->sender || replaced == m_events.cend() ||
+            replaced->sender != it->sender || !content::object(it->content, u"m.new_content"_s) ||
+            removedIDs().contains(id))
+            return std::nullopt;
+        candidate = *target;
+    }
+    const auto list = messages();
+    const bool shown = std::any_of(list.cbegin(), list.cend(),
+                                   [&](const ChatMessage& m) { return m.id == candidate; });
+    return shown ? std::optional<QString>(candidate) : std::nullopt;
+}
+
+QHash<QString, QSet<QString>> ChatRoom::missingOriginals() const {
+    const auto removed = removedIDs();
+    QHash<QString, QSet<QString>> missing;
+    for (const auto& event : m_events) {
+        const auto original = event.replacementID();
+        if (event.type != kMessage || !original || !original->startsWith('$') ||
+            m_events.contains(*original) || !event.sender || !event.event_id ||
+            !content::object(event.content, u"m.new_content"_s) || removed.contains(*original) ||
+            removed.contains(*event.event_id))
+            continue;
+        missing[*original].insert(*event.sender);
+    }
+    return missing;
+}
+
+QStringList ChatRoom::missingEditRoots() const {
+    QStringList roots = missingOriginals().keys();
+    std::sort(roots.begin(), roots.end());
+    return roots;
+}

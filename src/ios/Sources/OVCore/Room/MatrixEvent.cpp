@@ -1,0 +1,133 @@
+#include "Room/MatrixEvent.h"
+
+#include "JSON/JSONContent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
+
+template <class T> void put(JSONObject& out, const QString& key, const std::optional<T>& value) {
+    if (value)
+        out.insert(key, JSONValue(*value));
+}
+
+bool isQuotableSender(const QString& sender, const QString& recipient) {
+    if (sender == recipient || !sender.startsWith(QLatin1Char('@')) || sender.size() < 2)
+        return false;
+    for (const QChar c : sender) {
+        if (c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+    }
+    return true;
+}
+
+QString quoted(QString body) {
+    qsizetype length = qMin<qsizetype>(body.size(), 12000);
+    if (length > 0 && length < body.size() && body.at(length - 1).isHighSurrogate())
+        --length;
+    body.truncate(length);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    body.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\n> "));
+    return body;
+}
+
+} // namespace
+
+MatrixEvent::Unsigned MatrixEvent::Unsigned::decode(const JSONReader& reader) {
+    return {reader.optional<JSONValue>("transaction_id"),
+            reader.optional<JSONValue>("redacted_because")};
+}
+
+JSONObject MatrixEvent::Unsigned::encode() const {
+    JSONObject out;
+    put(out, "transaction_id", transaction_id);
+    put(out, "redacted_because", redacted_because);
+    return out;
+}
+
+MatrixEvent MatrixEvent::decode(const JSONReader& reader) {
+    return {reader.optional<QString>("event_id"),   reader.optional<QString>("sender"),
+            reader.required<QString>("type"),       reader.optional<double>("origin_server_ts"),
+            reader.optional<QString>("state_key"),  reader.optional<QString>("redacts"),
+            reader.required<JSONObject>("content"), reader.optional<QString>("room_id"),
+            reader.optional<Unsigned>("unsigned")};
+}
+
+JSONObject MatrixEvent::encode() const {
+    JSONObject out;
+    put(out, "event_id", event_id);
+    put(out, "sender", sender);
+    out.insert("type", type);
+    put(out, "origin_server_ts", origin_server_ts);
+    put(out, "state_key", state_key);
+    put(out, "redacts", redacts);
+    out.insert("content", content);
+    put(out, "room_id", room_id);
+    if (unsignedData)
+        out.insert("unsigned", unsignedData->encode());
+    return out;
+}
+
+bool MatrixEvent::confirmsSend(const QString& transactionID, const QString& room,
+                               const QString& sender, bool group) const {
+    if (this->sender != sender)
+        return false;
+    if (room_id && *room_id != room)
+        return false;
+    if (state_key || !event_id || !event_id->startsWith(QLatin1Char('$')))
+        return false;
+    if (transactionID.isEmpty())
+        return false;
+    if (type != (group ? kGroupControl : QStringLiteral("m.room.message")))
+        return false;
+    if (!unsignedData || !unsignedData->transaction_id)
+        return false;
+    const auto echoed = unsignedData->transaction_id->string();
+    if (!echoed)
+        return false;
+    const QString expected =
+        group ? QStringLiteral("orvanta_group_") + QString(transactionID).remove('-').toLower()
+              : transactionID;
+    return *echoed == expected;
+}
+
+std::optional<QString> MatrixEvent::replacementID() const {
+    const auto* relation = content::object(content, u"m.relates_to"_s);
+    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.replace"))
+        return std::nullopt;
+    return content::string(*relation, u"event_id"_s);
+}
+
+std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,
+                                                   const QString& recipient) const {
+    if (type != QStringLiteral("m.room.message") || state_key || replacementID())
+        return std::nullopt;
+    if ((room_id && *room_id != room) || isRedacted())
+        return std::nullopt;
+    if (!sender || !isQuotableSender(*sender, recipient))
+        return std::nullopt;
+    const auto body = content::string(content, u"body"_s);
+    if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text") || !body)
+        return std::nullopt;
+    const auto* reminder = content::object(content, u"org.orvanta.assistant_reminder"_s);
+    if (!content::isNonEmptyObject(reminder) ||
+        content::string(*reminder, u"recipient"_s) != recipient ||
+        content::string(*reminder, u"requestId"_s).value_or(QString()).isEmpty())
+        return std::nullopt;
+    return QStringLiteral("> <") + *sender + QStringLiteral("> ") + quoted(*body) +
+           QStringLiteral("\n\n");
+}
+
+qint64 toMilliseconds(double timestamp) {
+    if (std::isnan(timestamp))
+        return 0;
+    constexpr double limit = 9.2e18; // inside the 64-bit range
+    return qint64(std::clamp(timestamp, -limit, limit));
+}

@@ -1,0 +1,12 @@
+#include "Store/AppStore.h"
+
+// The board filter and the artifact selection are records without equality for the views:
+// every write announces.
+
+void AppStore::setBoard(TaskBoardFilter board) {
+    announce(m_board, std::move(board), &AppStore::boardChanged);
+}
+
+void AppStore::setArtifacts(ArtifactSelection selection) {
+    announce(m_artifacts, std::move(selection), &AppStore::artifactsChanged);
+}

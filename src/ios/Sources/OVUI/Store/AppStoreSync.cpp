@@ -1,0 +1,177 @@
+#include "Store/AppStore.h"
+
+#include "Store/CachedHistory.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kLongestBackoff = 30;
+
+std::optional<int> rateLimitSeconds(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIClient::RateLimit& limit) {
+        return limit.seconds;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isUnauthorized(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        return api.isUnauthorized();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<> AppStore::syncContinuously(AccountSession session, std::stop_token stop) {
+    const QUuid retry = m_syncRetry;
+    int backoff = 1;
+    try {
+        // The stop is tested before each pass: a stopped loop may outlive its store.
+        while (!stop.stop_requested()) {
+            if (co_await syncPass(session, retry, stop, backoff) == PassEnd::Stop)
+                break;
+        }
+    } catch (...) {
+        // A loop task has no one to report to; an unexpected failure only ends it.
+    }
+}
+
+bool AppStore::replyCurrent(const AccountSession& session, const QUuid& retry,
+                            const std::stop_token& stop) const {
+    return !stop.stop_requested() && isCurrent(session.id()) && m_syncRetry == retry;
+}
+
+QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session, const QUuid& retry,
+                                                  std::stop_token stop, int& backoff) {
+    if (stop.stop_requested() || !isCurrent(session.id()))
+        co_return PassEnd::Stop;
+    std::exception_ptr failure;
+    try {
+        if (m_syncLimitedUntil && *m_syncLimitedUntil > m_clock->now()) {
+            co_await m_clock->sleep(std::chrono::milliseconds(*m_syncLimitedUntil - m_clock->now()),
+                                    stop);
+            co_return PassEnd::Continue;
+        }
+        if (m_syncLimitedUntil)
+            setSyncLimitedUntil(std::nullopt);
+        const std::optional<QString> since = m_matrix.nextBatch;
+        const SyncResponse reply =
+            co_await m_api->syncUpdates(session, since, !m_syncError.has_value(), stop);
+        // The stop first: a stopped loop may outlive its store.
+        if (stop.stop_requested() || !replyCurrent(session, retry, stop))
+            co_return PassEnd::Stop;
+        QHash<QString, CachedHistory> cached;
+        const bool firstSync = !since && m_messageCache;
+        if (firstSync) {
+            QSet<QString> joined;
+            if (reply.rooms && reply.rooms->join)
+                for (auto room = reply.rooms->join->keyBegin(); room != reply.rooms->join->keyEnd();
+                     ++room)
+                    joined.insert(*room);
+            cached = co_await m_messageCache->read(session.id(), joined);
+            if (stop.stop_requested() || !replyCurrent(session, retry, stop))
+                co_return PassEnd::Stop;
+        }
+        applySync(session, reply, !since, std::move(cached));
+        if (stop.stop_requested())
+            co_return PassEnd::Stop;
+        backoff = 1;
+        co_return PassEnd::Continue;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (stop.stop_requested() || !isCurrent(session.id()))
+        co_return PassEnd::Stop;
+    if (const auto seconds = rateLimitSeconds(failure)) {
+        setSyncLimitedUntil(m_clock->now() + qint64(*seconds) * 1000);
+        setSyncError(QStringLiteral("同步请求过于频繁。"));
+        co_return PassEnd::Continue;
+    }
+    setSyncError(connectionMessage(failure));
+    if (isUnauthorized(failure)) {
+        expire(session);
+        co_return PassEnd::Stop;
+    }
+    const bool slept = co_await m_clock->sleep(std::chrono::seconds(backoff), stop);
+    if (!slept || stop.stop_requested())
+        co_return PassEnd::Stop;
+    backoff = std::min(backoff * 2, kLongestBackoff);
+    co_return PassEnd::Continue;
+}
+
+void AppStore::applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
+                         QHash<QString, CachedHistory> cached) {
+    changeMatrix([&](MatrixState& matrix) { matrix.apply(reply, session.userID()); });
+    if (reply.avatarChanged(session.userID(), m_profileAvatar))
+        assign(m_avatarRevision, QUuid::createUuid(), &AppStore::avatarRevisionChanged);
+    const QMap<QString, SyncResponse::JoinedRoom> joined =
+        reply.rooms && reply.rooms->join ? *reply.rooms->join
+                                         : QMap<QString, SyncResponse::JoinedRoom>();
+    for (auto entry = joined.cbegin(); entry != joined.cend(); ++entry) {
+        const QString& room = entry.key();
+        if (!usableRoom(room)) {
+            discardHistory(room);
+            continue;
+        }
+        if (const auto history = cached.find(room); history != cached.end()) {
+            // Moved: the room takes over the cached events instead of copying them.
+            changeMatrix([&](MatrixState& matrix) {
+                restoreHistory(*matrix.rooms.find(room), std::move(*history));
+            });
+            changeMatrix([&](MatrixState& matrix) { trimHistory(*matrix.rooms.find(room)); });
+        }
+        const auto& timeline = entry.value().timeline;
+        if (!firstSync && timeline && timeline->events && !timeline->events->isEmpty())
+            scheduleHistory(room);
+    }
+    if (!m_sendingRooms.isEmpty() || !m_drafts.isEmpty() || !m_queues.isEmpty())
+        for (auto entry = joined.cbegin(); entry != joined.cend(); ++entry)
+            if (entry.value().timeline && entry.value().timeline->events)
+                reconcileDeliveries(entry.key(), *entry.value().timeline->events);
+    if (!m_inviteErrors.isEmpty()) {
+        QMap<QString, QString> kept = m_inviteErrors;
+        kept.removeIf([&](const auto& error) { return !m_matrix.invites.contains(error.key()); });
+        setInviteErrors(kept);
+    }
+    if (reply.rooms && reply.rooms->leave)
+        for (auto room = reply.rooms->leave->keyBegin(); room != reply.rooms->leave->keyEnd();
+             ++room) {
+            discardHistory(*room);
+            if (m_readOnly.contains(*room))
+                clearQueue(*room);
+            else
+                revokeRoomAccess(*room);
+        }
+    pruneStops();
+    for (const QString& room : m_queues.keys())
+        checkQueue(room);
+    setSyncError(std::nullopt);
+    restore();
+}
+
+bool AppStore::usableRoom(const QString& room) const {
+    const auto found = m_matrix.rooms.constFind(room);
+    return allowsRoom(room) && !m_readOnly.contains(room) && found != m_matrix.rooms.constEnd() &&
+           !found->encrypted;
+}
+
+void AppStore::pruneStops() {
+    for (const QString& room : m_pendingStops.keys()) {
+        QSet<QString> running;
+        for (const Execution& execution : active(room))
+            running.insert(execution.id());
+        m_pendingStops[room].removeIf(
+            [&](const auto& stop) { return !running.contains(stop.key()); });
+        if (m_pendingStops[room].isEmpty())
+            m_pendingStops.remove(room);
+        Q_EMIT pendingStopsChanged();
+    }
+}

@@ -1,0 +1,59 @@
+#include "Store/Draft.h"
+
+#include "Network/AccountSession.h"
+
+#include <QRegularExpression>
+
+QString newTransactionID() {
+    return uuidText(QUuid::createUuid());
+}
+
+Draft::Draft() : transaction(newTransactionID()) {}
+
+void Draft::setText(QString text) {
+    m_text = std::move(text);
+    QList<ChatMention> kept;
+    for (const ChatMention& mention : std::as_const(inlineMentions)) {
+        // A token counts only as a whole word: after a blank or the start, and not running on
+        // into a word or an id-like character.
+        const QRegularExpression pattern(QStringLiteral("(?<!\\S)") +
+                                             QRegularExpression::escape(mention.token) +
+                                             QStringLiteral("(?![\\w.:=+/\\-])"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+        if (pattern.match(m_text).hasMatch())
+            kept.append(mention);
+    }
+    inlineMentions = kept;
+}
+
+QStringList Draft::targets() const {
+    QStringList ids;
+    for (const ChatMention& inline_ : inlineMentions)
+        ids.append(inline_.id);
+    if (mention && !ids.contains(*mention))
+        ids.append(*mention);
+    return ids;
+}
+
+bool Draft::canBeginEditing() const {
+    return !edit && !attachment && references.isEmpty() && !busy() && !failed && !failedRoute;
+}
+
+bool Draft::changedTarget(const SendRoute& route, const std::optional<Execution>& selected) const {
+    if (failedQueue)
+        return !selected || *selected != *failedQueue;
+    if (!failedRoute)
+        return false;
+    return *failedRoute != route;
+}
+
+std::optional<Draft> Draft::restoredDraft() const {
+    if (!beforeEdit)
+        return std::nullopt;
+    Draft restored;
+    restored.m_text = beforeEdit->text;
+    restored.inlineMentions = beforeEdit->inlineMentions;
+    restored.mention = beforeEdit->mention;
+    restored.reply = beforeEdit->reply;
+    return restored;
+}

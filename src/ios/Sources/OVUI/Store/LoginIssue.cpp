@@ -1,0 +1,197 @@
+#include "Store/LoginIssue.h"
+
+#include "Network/APIClient.h"
+#include "Network/APIError.h"
+#include "Network/FileDownload.h"
+#include "Network/LocalServerTrust.h"
+#include "Network/ServerAddress.h"
+#include "Store/SessionVault.h"
+#include "JSON/JSONValue.h"
+
+#include <QHostAddress>
+
+#include <optional>
+
+namespace {
+
+enum class Connection { Offline, Lost, TimedOut, Unreachable };
+
+//! The connection failure a transport error stands for; none for the other codes.
+std::optional<Connection> connectionKind(QNetworkReply::NetworkError code) {
+    switch (code) {
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return Connection::Offline;
+    case QNetworkReply::RemoteHostClosedError:
+        return Connection::Lost;
+    case QNetworkReply::TimeoutError:
+        return Connection::TimedOut;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+        return Connection::Unreachable;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Connection> connectionKind(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError& transport) {
+        return connectionKind(transport.code());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isDecodingError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DecodingError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+//! 401 or 403 from a server.
+bool isRefusal(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        return api.kind() == APIError::Kind::Http && (api.status() == 401 || api.status() == 403);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isLocalIPv4(quint32 address) {
+    const quint8 first = address >> 24;
+    const quint8 second = (address >> 16) & 0xff;
+    return (first == 169 && second == 254) || first == 10 ||
+           (first == 172 && second >= 16 && second <= 31) || (first == 192 && second == 168);
+}
+
+enum class Place { Phone, LocalNetwork, Elsewhere };
+
+Place place(QString host) {
+    host = host.toLower();
+    if (host == QLatin1String("localhost"))
+        return Place::Phone;
+    QHostAddress v4;
+    if (v4.setAddress(host) && v4.protocol() == QAbstractSocket::IPv4Protocol)
+        return v4.isLoopback()
+                   ? Place::Phone
+                   : (isLocalIPv4(v4.toIPv4Address()) ? Place::LocalNetwork : Place::Elsewhere);
+    QString bare = host;
+    while (bare.startsWith(u'[') || bare.startsWith(u']'))
+        bare.remove(0, 1);
+    while (bare.endsWith(u'[') || bare.endsWith(u']'))
+        bare.chop(1);
+    QHostAddress v6;
+    if (v6.setAddress(bare) && v6.protocol() == QAbstractSocket::IPv6Protocol) {
+        if (v6.isLoopback())
+            return Place::Phone;
+        const Q_IPV6ADDR bytes = v6.toIPv6Address();
+        const bool linkLocal = bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80;
+        return linkLocal || (bytes[0] & 0xfe) == 0xfc ? Place::LocalNetwork : Place::Elsewhere;
+    }
+    return host.endsWith(QLatin1String(".local")) ? Place::LocalNetwork : Place::Elsewhere;
+}
+
+} // namespace
+
+QString errorDescription(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        return api.errorDescription();
+    } catch (const APIClient::RateLimit& limit) {
+        return limit.errorDescription();
+    } catch (const TransportError& transport) {
+        if (transport.isCancelled())
+            return QStringLiteral("操作已取消。");
+        return transport.description();
+    } catch (const DecodingError& decoding) {
+        return decoding.description();
+    } catch (const EncodingError& encoding) {
+        return encoding.description();
+    } catch (const VaultError& vault) {
+        return vault.description();
+    } catch (const LocalServerTrust::Failure& trust) {
+        return trust.errorDescription();
+    } catch (const FileError& file) {
+        return file.description();
+    } catch (const APIClient::ControllerLoginError& login) {
+        return errorDescription(login.cause);
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("发生未知错误。");
+    }
+}
+
+QString connectionMessage(const std::exception_ptr& error) {
+    switch (connectionKind(error).value_or(Connection(-1))) {
+    case Connection::Offline:
+        return QStringLiteral("网络不可用，请检查网络连接。");
+    case Connection::Lost:
+        return QStringLiteral("网络连接已中断。");
+    case Connection::TimedOut:
+        return QStringLiteral("服务响应超时。");
+    case Connection::Unreachable:
+        return QStringLiteral("暂时无法连接服务器，请检查服务地址和网络。");
+    }
+    return errorDescription(error);
+}
+
+LoginIssue::LoginIssue(const std::exception_ptr& error, const QString& matrix,
+                       const QString& controller) {
+    std::exception_ptr cause;
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIClient::ControllerLoginError& login) {
+        cause = login.cause;
+    } catch (...) {
+    }
+    field = cause ? Field::Controller : Field::Matrix;
+    if (cause && isRefusal(cause))
+        message = QStringLiteral("Controller 未授权此账号，请检查部署地址和 Human 账号权限。");
+    else if (cause && isDecodingError(cause))
+        message = QStringLiteral("Controller 返回内容异常，请检查地址和部署前缀。");
+    else if (cause)
+        message = connection(cause, controller);
+    else if (isRefusal(error)) {
+        field = Field::Credentials;
+        message = QStringLiteral("账号或密码未通过 Matrix 验证，请核对后重试。");
+    } else if (isDecodingError(error))
+        message = QStringLiteral("Matrix 返回内容异常，请检查地址和部署前缀。");
+    else
+        message = connection(error, matrix);
+}
+
+QString LoginIssue::connection(const std::exception_ptr& error, const QString& address) {
+    const auto kind = connectionKind(error);
+    if (kind != Connection::Offline && kind != Connection::TimedOut &&
+        kind != Connection::Unreachable)
+        return connectionMessage(error);
+    QString host;
+    try {
+        host = ServerAddress(address).base().host();
+    } catch (...) {
+        return connectionMessage(error);
+    }
+    if (host.isEmpty())
+        return connectionMessage(error);
+    switch (place(host)) {
+    case Place::Phone:
+        return QStringLiteral("该地址指向手机本机。连接电脑请填电脑的局域网 IP 和端口。");
+    case Place::LocalNetwork:
+        return (kind == Connection::TimedOut ? QStringLiteral("局域网连接超时")
+                                             : QStringLiteral("无法连接局域网服务")) +
+               QStringLiteral("，请检查 Wi-Fi、本地网络权限和服务监听端口。");
+    case Place::Elsewhere:
+        break;
+    }
+    return connectionMessage(error);
+}

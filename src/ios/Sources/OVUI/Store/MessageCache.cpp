@@ -1,0 +1,172 @@
+#include "Store/MessageCache.h"
+
+#include "Network/AccountSession.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <openssl/evp.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr auto kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+constexpr auto kOwnerOnlyFile =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+
+//! A room's file name: the room id never reaches the file system, only its SHA-256 in hex.
+QString roomFileName(const QString& roomID) {
+    const QByteArray bytes = roomID.toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(), nullptr);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
+}
+
+//! Creates the folder and each missing parent owner-only from the start, so no other user can
+//! ever list or open them.
+bool makeFolders(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isDir())
+        return true;
+    const QString parent = folder.absolutePath();
+    return parent != path && makeFolders(parent) && QDir().mkdir(path, kOwnerOnlyFolder);
+}
+
+//! A complete new file replaces the old one, so a writer stopped midway leaves the old file.
+bool writeAtomically(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnlyFile) &&
+           file.write(data) == data.size() && file.commit();
+}
+
+void saveRoom(const ChatRoom& room, const QString& folder, const QString& path,
+              bool requiresDirectory) {
+    auto history = cachedHistory(room);
+    if (!history) {
+        QFile::remove(path);
+        return;
+    }
+    history->requiresDirectory = requiresDirectory;
+    try {
+        if (makeFolders(folder) && writeAtomically(path, JSONValue(history->encode()).encode()))
+            return;
+    } catch (const EncodingError&) {
+    }
+    // A file that could not be brought up to date would show stale history.
+    QFile::remove(path);
+}
+
+std::optional<CachedHistory> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return CachedHistory::read(file.readAll());
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+//! The folder's histories of joined rooms; every other file (unreadable, of a room left, under
+//! another room's name, a leftover temporary file) is deleted.
+QHash<QString, CachedHistory> readFolder(const QString& folder, const QSet<QString>& joined) {
+    QHash<QString, CachedHistory> histories;
+    const QDir dir(folder);
+    const auto names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        auto history = readFile(path);
+        if (history && joined.contains(history->roomID) && name == roomFileName(history->roomID)) {
+            const QString roomID = history->roomID;
+            histories.insert(roomID, std::move(*history));
+        } else {
+            QFile::remove(path);
+        }
+    }
+    return histories;
+}
+
+} // namespace
+
+MessageCache::MessageCache(QString directory)
+    : m_directory(std::move(directory)), m_queue(std::make_unique<QObject>()) {
+    m_thread.setObjectName(QStringLiteral("Orvanta.messageCache"));
+    m_queue->moveToThread(&m_thread);
+    m_thread.start(QThread::LowPriority);
+}
+
+MessageCache::~MessageCache() {
+    // Queued last, so every write submitted before still reaches the disk.
+    submit([] { QThread::currentThread()->quit(); });
+    m_thread.wait();
+}
+
+QString MessageCache::defaultDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+           QStringLiteral("/RoomMessages");
+}
+
+template <class Work> void MessageCache::submit(Work work) {
+    QMetaObject::invokeMethod(m_queue.get(), std::move(work), Qt::QueuedConnection);
+}
+
+//! Runs `work` on the queue; the awaiting coroutine resumes on its own thread.
+template <class Result, class Work> QCoro::Task<Result> MessageCache::perform(Work work) {
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    submit([promise, work = std::move(work)] {
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+QString MessageCache::accountFolder(const QUuid& account) const {
+    return m_directory + QLatin1Char('/') + uuidText(account);
+}
+
+QString MessageCache::filePath(const QString& roomID, const QUuid& account) const {
+    return accountFolder(account) + QLatin1Char('/') + roomFileName(roomID);
+}
+
+void MessageCache::save(ChatRoom room, const QUuid& account, bool requiresDirectory) {
+    QString path = filePath(room.id, account);
+    submit([room = std::move(room), folder = accountFolder(account), path = std::move(path),
+            requiresDirectory] { saveRoom(room, folder, path, requiresDirectory); });
+}
+
+QCoro::Task<QHash<QString, CachedHistory>> MessageCache::read(const QUuid& account,
+                                                              const QSet<QString>& joined) {
+    return perform<QHash<QString, CachedHistory>>(
+        [folder = accountFolder(account), joined] { return readFolder(folder, joined); });
+}
+
+void MessageCache::remove(const QString& roomID, const QUuid& account) {
+    submit([path = filePath(roomID, account)] { QFile::remove(path); });
+}
+
+void MessageCache::removeAccount(const QUuid& account) {
+    submit([folder = accountFolder(account)] { QDir(folder).removeRecursively(); });
+}
+
+QCoro::Task<> MessageCache::clear() {
+    return perform<void>([directory = m_directory] {
+        std::filesystem::remove_all(QFile::encodeName(directory).constData());
+    });
+}

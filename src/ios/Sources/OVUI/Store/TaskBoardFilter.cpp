@@ -1,0 +1,40 @@
+#include "Store/TaskBoardFilter.h"
+
+#include "Network/APIError.h"
+
+QList<TaskBoardFilter::Order> TaskBoardFilter::allOrders() {
+    return {Order::Newest, Order::Oldest, Order::Name};
+}
+
+QString rawValue(TaskBoardFilter::Order order) {
+    switch (order) {
+    case TaskBoardFilter::Order::Newest:
+        return QStringLiteral("最新优先");
+    case TaskBoardFilter::Order::Oldest:
+        return QStringLiteral("最早优先");
+    case TaskBoardFilter::Order::Name:
+        break;
+    }
+    return QStringLiteral("按名称");
+}
+
+std::optional<TaskBoardFilter::Order> TaskBoardFilter::orderFromRawValue(const QString& text) {
+    for (const Order order : allOrders())
+        if (rawValue(order) == text)
+            return order;
+    return std::nullopt;
+}
+
+bool TaskBoardFilter::mayUseCachedWorkflow(const std::exception_ptr& error) {
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        return api.kind() == APIError::Kind::Http && (api.status() == 429 || api.status() > 499);
+    } catch (const TransportError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}

@@ -1,0 +1,203 @@
+#include "JSONValueTests.h"
+
+#include "JSON/JSONDecoding.h"
+#include "JSON/JSONValue.h"
+
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+struct Sample {
+    QString name;
+    std::optional<qint64> count;
+    QList<QString> tags;
+
+    static Sample decode(const JSONReader& reader) {
+        return {reader.required<QString>("name"), reader.optional<qint64>("count"),
+                reader.optional<QList<QString>>("tags").value_or(QList<QString>{})};
+    }
+};
+
+struct Holder {
+    std::optional<QList<Sample>> items;
+    static Holder decode(const JSONReader& reader) { return {reader.lossyList<Sample>("items")}; }
+};
+
+} // namespace
+
+void JSONValueTests::decodesKindsInOrder_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("quoted five is text") << QByteArray(R"("5")") << int(JSONValue::Kind::String);
+    QTest::newRow("five is a number") << QByteArray("5") << int(JSONValue::Kind::Number);
+    QTest::newRow("true is a bool") << QByteArray("true") << int(JSONValue::Kind::Bool);
+    QTest::newRow("one is a number, not a bool") << QByteArray("1") << int(JSONValue::Kind::Number);
+    QTest::newRow("null") << QByteArray(" null ") << int(JSONValue::Kind::Null);
+    QTest::newRow("empty object") << QByteArray("{}") << int(JSONValue::Kind::Object);
+    QTest::newRow("empty array") << QByteArray("[]") << int(JSONValue::Kind::Array);
+    QTest::newRow("big unsigned") << QByteArray("18446744073709551615")
+                                  << int(JSONValue::Kind::Number);
+    QTest::newRow("fraction") << QByteArray("-2.5e3") << int(JSONValue::Kind::Number);
+}
+
+void JSONValueTests::decodesKindsInOrder() {
+    QFETCH(QByteArray, json);
+    QFETCH(int, kind);
+    QCOMPARE(int(JSONValue::decode(json).kind()), kind);
+}
+
+void JSONValueTests::keepsNullMembersAndMixedArrays() {
+    const auto value = JSONValue::decode(R"({"a":null,"list":[1,"x",true,null],"t":"中文"})");
+    QVERIFY(value.object());
+    QVERIFY(value.object()->contains("a"));
+    QVERIFY(value.object()->value("a").isNull());
+    const auto list = value.object()->value("list");
+    QCOMPARE(list.array()->size(), 4);
+    QCOMPARE(int(list.array()->at(0).kind()), int(JSONValue::Kind::Number));
+    QCOMPARE(int(list.array()->at(1).kind()), int(JSONValue::Kind::String));
+    QCOMPARE(int(list.array()->at(2).kind()), int(JSONValue::Kind::Bool));
+    QCOMPARE(int(list.array()->at(3).kind()), int(JSONValue::Kind::Null));
+    QCOMPARE(list.strings(), QStringList{"x"});
+    QCOMPARE(value.object()->value("t").string(), std::optional<QString>("中文"));
+}
+
+void JSONValueTests::accessorsOfWrongKindAreAbsent() {
+    QVERIFY(JSONValue("x").strings().isEmpty());
+    QVERIFY(JSONValue(JSONObject{{"a", 1}}).strings().isEmpty());
+    QVERIFY(!JSONValue(5).string());
+    QVERIFY(!JSONValue(JSONArray{}).object());
+    QVERIFY(!JSONValue().array());
+}
+
+void JSONValueTests::equality_data() {
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("right");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("2 and 2.0") << QByteArray("2") << QByteArray("2.0") << true;
+    QTest::newRow("1 and true") << QByteArray("1") << QByteArray("true") << false;
+    QTest::newRow("1 and \"1\"") << QByteArray("1") << QByteArray(R"("1")") << false;
+    QTest::newRow("{} and []") << QByteArray("{}") << QByteArray("[]") << false;
+    QTest::newRow("{} and null") << QByteArray("{}") << QByteArray("null") << false;
+    QTest::newRow("member order") << QByteArray(R"({"a":1,"b":[1,2]})")
+                                  << QByteArray(R"({"b":[1,2],"a":1})") << true;
+    QTest::newRow("array order") << QByteArray("[1,2]") << QByteArray("[2,1]") << false;
+    QTest::newRow("extra member") << QByteArray(R"({"a":1})") << QByteArray(R"({"a":1,"b":null})")
+                                  << false;
+}
+
+void JSONValueTests::equality() {
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, right);
+    QFETCH(bool, equal);
+    QCOMPARE(JSONValue::decode(left) == JSONValue::decode(right), equal);
+}
+
+void JSONValueTests::nanEqualsNothing() {
+    const JSONValue nan(std::nan(""));
+    QVERIFY(!(nan == nan));
+}
+
+void JSONValueTests::encodesCompactly_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("integral without fraction") << QByteArray("50.0") << QByteArray("50");
+    QTest::newRow("negative integral") << QByteArray("-7") << QByteArray("-7");
+    QTest::newRow("fraction kept") << QByteArray("0.25") << QByteArray("0.25");
+    QTest::newRow("escapes") << QByteArray(R"("a\"b\\c\n\u0001")")
+                             << QByteArray(R"("a\"b\\c\n\u0001")");
+    QTest::newRow("nested") << QByteArray(R"({ "b" : [ true, null ], "a" : {} })")
+                            << QByteArray(R"({"a":{},"b":[true,null]})");
+}
+
+void JSONValueTests::encodesCompactly() {
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, encoded);
+    QCOMPARE(JSONValue::decode(json).encode(), encoded);
+}
+
+void JSONValueTests::roundTripsThroughEncoding() {
+    const auto value = JSONValue::decode(
+        R"({"ts":1700000000123,"x":1e300,"y":-0.000001,"s":"表情 😀","n":null,"l":[[],{}]})");
+    QCOMPARE(JSONValue::decode(value.encode()), value);
+}
+
+void JSONValueTests::refusesNonFiniteNumbers() {
+    QVERIFY_THROWS_EXCEPTION(EncodingError, JSONValue(INFINITY).encode());
+    QVERIFY_THROWS_EXCEPTION(EncodingError, encodeJSON({{"a", std::nan("")}}));
+}
+
+void JSONValueTests::refusesInvalidJSON_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("truncated") << QByteArray(R"({"a":)");
+    QTest::newRow("trailing garbage") << QByteArray("[1] x");
+    QTest::newRow("bad utf8") << QByteArray("\"\xff\"");
+}
+
+void JSONValueTests::refusesInvalidJSON() {
+    QFETCH(QByteArray, json);
+    QVERIFY_THROWS_EXCEPTION(DecodingError, JSONValue::decode(json));
+}
+
+void JSONValueTests::strictDecoding_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("minimal") << QByteArray(R"({"name":"a"})") << true;
+    QTest::newRow("unlisted member ignored") << QByteArray(R"({"name":"a","x":[1]})") << true;
+    QTest::newRow("optional null") << QByteArray(R"({"name":"a","count":null})") << true;
+    QTest::newRow("integral written with fraction")
+        << QByteArray(R"({"name":"a","count":3.0})") << true;
+    QTest::newRow("required missing") << QByteArray(R"({"count":1})") << false;
+    QTest::newRow("required null") << QByteArray(R"({"name":null})") << false;
+    QTest::newRow("required wrong type") << QByteArray(R"({"name":1})") << false;
+    QTest::newRow("optional wrong type") << QByteArray(R"({"name":"a","count":"1"})") << false;
+    QTest::newRow("fractional integer") << QByteArray(R"({"name":"a","count":1.5})") << false;
+    QTest::newRow("integer beyond 64 bits")
+        << QByteArray(R"({"name":"a","count":9223372036854775808})") << false;
+    QTest::newRow("list element wrong type")
+        << QByteArray(R"({"name":"a","tags":["x",2]})") << false;
+    QTest::newRow("not an object") << QByteArray(R"(["name"])") << false;
+}
+
+void JSONValueTests::strictDecoding() {
+    QFETCH(QByteArray, json);
+    QFETCH(bool, decodes);
+    bool decoded = true;
+    try {
+        decodeJSON<Sample>(json);
+    } catch (const DecodingError&) {
+        decoded = false;
+    }
+    QCOMPARE(decoded, decodes);
+}
+
+void JSONValueTests::decodedValuesAndErrorText() {
+    const auto sample = decodeJSON<Sample>(R"({"name":"任务","count":42,"tags":["a","b"]})");
+    QCOMPARE(sample.name, QString("任务"));
+    QCOMPARE(sample.count, std::optional<qint64>(42));
+    QCOMPARE(sample.tags, (QList<QString>{"a", "b"}));
+    try {
+        decodeJSON<Holder>(R"({"items":[{"name":"a"},{"name":1}]})");
+    } catch (const DecodingError&) {
+        QFAIL("a lossy list skips bad elements");
+    }
+    try {
+        decodeJSON<QList<Sample>>(R"([{"name":"a"},{"name":"b","count":"x"}])");
+        QFAIL("a bad element fails a strict list");
+    } catch (const DecodingError& error) {
+        QVERIFY(error.description().contains("$[1].count"));
+    }
+}
+
+void JSONValueTests::lossyListSkipsBadElementsButNotABadList() {
+    const auto holder = decodeJSON<Holder>(R"({"items":[{"name":"a"},{"name":1},{"name":"c"}]})");
+    QVERIFY(holder.items);
+    QCOMPARE(holder.items->size(), 2);
+    QCOMPARE(holder.items->at(1).name, QString("c"));
+    QVERIFY(!decodeJSON<Holder>(R"({})").items);
+    QVERIFY_THROWS_EXCEPTION(DecodingError, decodeJSON<Holder>(R"({"items":{}})"));
+}
+
+QTEST_GUILESS_MAIN(JSONValueTests)

@@ -1,0 +1,163 @@
+#include "Room/ChatRoom.h"
+#include "RoomFixtures.h"
+#include "JSON/JSONDecoding.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(JSONObject)
+
+// Declared apart from the bodies: moc cannot read JSON raw strings inside a class body.
+class ChatRoomMessagesTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void derivesDisplayedMessages_data();
+    void derivesDisplayedMessages();
+    void oneByOneIngestMatchesFullDerivation_data();
+    void oneByOneIngestMatchesFullDerivation();
+    void canonicalIDOfEditsAndUnknownIDs();
+    void missingEditRootsSkipsLoadedAndMalformed();
+    void wasRedacted();
+    void cachedListKeepsRevisionUntilAnEventIsStored();
+    void assigningEventsDropsTheCache();
+};
+
+void ChatRoomMessagesTests::derivesDisplayedMessages_data() {
+    addFixtureRows("room-messages.json");
+}
+
+void ChatRoomMessagesTests::derivesDisplayedMessages() {
+    QFETCH(JSONObject, testCase);
+    const ChatRoom room = roomFrom(testCase);
+    const auto messages = room.messages();
+    const auto expected = *testCase.value("expect").array();
+    QStringList ids, expectedIDs;
+    for (const auto& message : messages)
+        ids.append(message.id);
+    for (const auto& entry : expected)
+        expectedIDs.append(*entry.object()->value("id").string());
+    QCOMPARE(ids, expectedIDs);
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const auto& message = messages[i];
+        const auto& want = *expected[i].object();
+        if (want.contains("body"))
+            QCOMPARE(message.body, *want.value("body").string());
+        if (want.contains("latestID"))
+            QCOMPARE(message.latestID, *want.value("latestID").string());
+        if (want.contains("updatedAt"))
+            QCOMPARE(message.updatedAt, qint64(*want.value("updatedAt").number()));
+        if (want.contains("stopped"))
+            QCOMPARE(message.stopped, *want.value("stopped").boolean());
+        if (want.contains("thread"))
+            QCOMPARE(message.threadID(), want.value("thread").string());
+    }
+}
+
+void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation_data() {
+    derivesDisplayedMessages_data();
+}
+
+// Ingesting events one at a time takes the append path where it can; in either event order the
+// list must equal the one derived from the whole event map.
+void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation() {
+    QFETCH(JSONObject, testCase);
+    auto events = eventsFrom(testCase.value("events"));
+    for (int pass = 0; pass < 2; ++pass) {
+        ChatRoom room("!room:x");
+        for (const auto& event : events)
+            room.ingest({event});
+        ChatRoom derived = room;
+        derived.setEvents(room.events());
+        derived.ingest({});
+        const auto a = room.messages();
+        const auto b = derived.messages();
+        QCOMPARE(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QCOMPARE(a[i].id, b[i].id);
+            QCOMPARE(a[i].body, b[i].body);
+            QCOMPARE(a[i].latestID, b[i].latestID);
+            QCOMPARE(a[i].updatedAt, b[i].updatedAt);
+            QCOMPARE(a[i].stopped, b[i].stopped);
+            QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
+        }
+        std::reverse(events.begin(), events.end());
+    }
+}
+
+namespace {
+
+ChatRoom editedRoom() {
+    ChatRoom room("!r:x");
+    room.ingest(eventsFrom(JSONValue::decode(R"([
+      {"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "甲"}},
+      {"event_id": "$e", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 2, "content": {"m.new_content": {"body": "甲改"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$a"}}},
+      {"event_id": "$orphan", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 3, "content": {"m.new_content": {"body": "缺"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$gone"}}},
+      {"event_id": "$bad", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 4, "content": {"m.new_content": {"body": "坏"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "nodollar"}}},
+      {"event_id": "$loaded", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 5, "content": {"m.new_content": {"body": "已载"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$a"}}},
+      {"event_id": "$old", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 6, "content": {"m.new_content": {"body": "旧"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$another"}}}
+    ])")));
+    return room;
+}
+
+} // namespace
+
+void ChatRoomMessagesTests::canonicalIDOfEditsAndUnknownIDs() {
+    ChatRoom room = editedRoom();
+    QCOMPARE(room.canonicalID("$e"), QString("$a"));
+    QCOMPARE(room.canonicalID("$a"), QString("$a"));
+    QCOMPARE(room.canonicalID("$nowhere"), std::nullopt);
+    // The replaced message is not displayed: no canonical id.
+    QCOMPARE(room.canonicalID("$orphan"), std::nullopt);
+    room.ingest(eventsFrom(JSONValue::decode(
+        R"([{"event_id": "$r", "type": "m.room.redaction", "redacts": "$a", "content": {}}])")));
+    QCOMPARE(room.canonicalID("$e"), std::nullopt);
+}
+
+void ChatRoomMessagesTests::missingEditRootsSkipsLoadedAndMalformed() {
+    ChatRoom room = editedRoom();
+    QCOMPARE(room.missingEditRoots(), QStringList({"$another", "$gone"}));
+    room.ingest(eventsFrom(JSONValue::decode(
+        R"([{"event_id": "$r", "type": "m.room.redaction", "redacts": "$old", "content": {}}])")));
+    QCOMPARE(room.missingEditRoots(), QStringList({"$gone"}));
+}
+
+void ChatRoomMessagesTests::wasRedacted() {
+    ChatRoom room("!r:x");
+    room.ingest(eventsFrom(JSONValue::decode(R"([
+      {"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "content": {"body": "甲"}},
+      {"event_id": "$stripped", "sender": "@u:x", "type": "m.room.message", "content": {}},
+      {"event_id": "$r", "type": "m.room.redaction", "content": {"redacts": "$unknown"}}
+    ])")));
+    QVERIFY(!room.wasRedacted("$a"));
+    QVERIFY(room.wasRedacted("$stripped"));
+    QVERIFY(room.wasRedacted("$unknown"));
+}
+
+void ChatRoomMessagesTests::cachedListKeepsRevisionUntilAnEventIsStored() {
+    ChatRoom room = editedRoom();
+    const auto revision = room.messageRevision();
+    QVERIFY(revision);
+    // Receipts and state are not stored events: same list, same revision.
+    room.ingest(eventsFrom(JSONValue::decode(R"([
+      {"type": "m.receipt", "content": {"$a": {"m.read": {"@v:x": {}}}}},
+      {"type": "m.room.name", "state_key": "", "content": {"name": "新名"}},
+      {"type": "m.room.message", "sender": "@u:x", "content": {"body": "无 id"}}
+    ])")));
+    QCOMPARE(room.messageRevision(), revision);
+    room.ingest(eventsFrom(JSONValue::decode(
+        R"([{"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "甲"}}])")));
+    QVERIFY(room.messageRevision() != revision);
+    QCOMPARE(room.events().size(), 6);
+}
+
+void ChatRoomMessagesTests::assigningEventsDropsTheCache() {
+    ChatRoom room = editedRoom();
+    room.setEvents({});
+    QCOMPARE(room.messageRevision(), std::nullopt);
+    room.ingest({});
+    QVERIFY(room.messageRevision());
+    QVERIFY(room.messages().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(ChatRoomMessagesTests)
+#include "ChatRoomMessagesTests.moc"
