@@ -22,9 +22,11 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     installMediaApi(router, state_);
     installControllerApi(router, state_);
     installDashboardApi(router, state_);
-    if (options.testControl)
-        installTestControl(router, state_, server_);
     agents_ = std::make_unique<ScriptedAgents>(state_, std::move(fixture.agents));
+    if (options.testControl) {
+        installTestControl(router, state_, server_);
+        installWaitControl(router, state_, *agents_);
+    }
 }
 
 Deployment::~Deployment() = default;

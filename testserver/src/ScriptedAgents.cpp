@@ -23,6 +23,18 @@ ScriptedAgents::~ScriptedAgents() {
     thread_.join();
 }
 
+size_t ScriptedAgents::hurry() {
+    size_t due = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (Due& d : queue_)
+            d.at = std::chrono::steady_clock::now();
+        due = queue_.size();
+    }
+    wake_.notify_all();
+    return due;
+}
+
 void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
     std::vector<std::pair<json, std::string>> messages;
     state_.with([&](Data& d) {

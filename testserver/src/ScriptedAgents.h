@@ -19,6 +19,8 @@ class ScriptedAgents {
 public:
     ScriptedAgents(State& state, std::vector<AgentRule> rules);
     ~ScriptedAgents();
+    //! Makes every post still to come due now; answers how many there were.
+    size_t hurry();
 
 private:
     struct Run {

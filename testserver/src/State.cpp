@@ -138,8 +138,15 @@ json Data::memberContent(const std::string& user, const std::string& membership)
 void State::waitForChange(int64_t pos, int64_t generation,
                           std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
+    ++waiting_;
     changed_.wait_until(lock, deadline,
                         [&] { return data_.pos != pos || data_.dropGeneration != generation; });
+    --waiting_;
+}
+
+int State::waitingPolls() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 void State::finish(std::unique_lock<std::mutex>& lock) {

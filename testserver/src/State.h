@@ -175,6 +175,8 @@ public:
     //! Blocks until the stream moves past `pos`, connections are dropped or the deadline passes.
     void waitForChange(int64_t pos, int64_t generation,
                        std::chrono::steady_clock::time_point deadline);
+    //! How many long polls wait in waitForChange now.
+    int waitingPolls();
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
 private:
@@ -182,6 +184,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    int waiting_ = 0;
     Data data_;
     Listener listener_;
 };

@@ -1,6 +1,7 @@
 #include "TestControl.h"
 
 #include "Rooms.h"
+#include "ScriptedAgents.h"
 
 namespace ots {
 
@@ -67,6 +68,15 @@ void installTestControl(Router& r, State& state, Server& server) {
               state.with([](Data& d) { ++d.dropGeneration; });
               sendJson(res, 200, json::object());
           });
+}
+
+void installWaitControl(Router& r, State& state, ScriptedAgents& agents) {
+    r.add("GET", "/_test/waiting_polls", [&state](const auto&, auto& res, const Path&) {
+        sendJson(res, 200, json{{"waiting", state.waitingPolls()}});
+    });
+    r.add("POST", "/_test/hurry_agents", [&agents](const auto&, auto& res, const Path&) {
+        sendJson(res, 200, json{{"due", agents.hurry()}});
+    });
 }
 
 } // namespace ots

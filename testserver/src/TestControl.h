@@ -8,4 +8,9 @@ namespace ots {
 //! Installed only with --test-control.
 void installTestControl(Router& router, State& state, Server& server);
 
+class ScriptedAgents;
+//! /_test/: the count of waiting long polls, and the scripted agents' posts made due at once, so
+//! that tests wait on states rather than on time.
+void installWaitControl(Router& router, State& state, ScriptedAgents& agents);
+
 } // namespace ots

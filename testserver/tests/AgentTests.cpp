@@ -84,8 +84,9 @@ TEST_F(Agents, StopReplacesTheRestOfARunAndStartsNoOtherRun) {
     EXPECT_EQ(answer[1]["content"]["com.orvanta.execution"]["status"], "stopped");
     EXPECT_EQ(answer[1]["content"]["com.orvanta.execution"]["run_id"], run);
 
-    // The run's own completion was due two seconds after it started: it never comes.
-    json later = server->sync(alice, since, 3000);
+    // The run's own completion waits for nothing but the stop: no post of it is left to come.
+    EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 0);
+    json later = server->sync(alice, since, 0);
     for (const auto& e : timelineOf(later, kDm))
         EXPECT_NE(e["sender"], "@manager:orvanta.local") << e.dump();
 }

@@ -51,7 +51,7 @@ TEST_F(Control, DroppingConnectionsBreaksWaitingPolls) {
         return cli->Get(kV3 + "/sync?timeout=30000&since=" + since,
                         {{"Authorization", "Bearer " + alice}});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pollsWaiting(1));
     ASSERT_EQ(post("/_test/drop_connections", json::object(), "").status, 200);
     httplib::Result result = poll.get();
     EXPECT_FALSE(result) << "status " << (result ? result->status : 0);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 inline const std::string kV3 = "/_matrix/client/v3";
 inline const std::string kDm = "!dm:orvanta.local";
 inline const std::string kTeam = "!team:orvanta.local";
@@ -35,6 +38,16 @@ protected:
                       {{"msgtype", "m.text"}, {"body", text}}, token);
         EXPECT_EQ(r.status, 200) << r.raw;
         return r.body.value("event_id", "");
+    }
+    //! Returns once `count` long polls wait for news (the test-control count), false if they
+    //! never do.
+    bool pollsWaiting(int count) const {
+        for (int check = 0; check < 20000; ++check) {
+            if (server->request("GET", "/_test/waiting_polls").body.value("waiting", 0) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
     static json roomOf(const json& sync, const std::string& section, const std::string& room) {
         return sync.value("rooms", json::object())

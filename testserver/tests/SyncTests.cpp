@@ -83,7 +83,7 @@ TEST_F(Sync, LongPollWaitsForTheNextEvent) {
     json first = server->sync(alice);
     std::string since = first["next_batch"];
     auto poll = std::async(std::launch::async, [&] { return server->sync(alice, since, 20000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pollsWaiting(1));
     std::string id = send(kTeam, "长轮询", bob, "lp-1");
     json s = poll.get();
     auto events = roomOf(s, "join", kTeam)["timeline"]["events"];
@@ -104,7 +104,7 @@ TEST_F(Sync, TwoHundredConcurrentLongPollsAllWakeUp) {
     for (int i = 0; i < 200; ++i)
         polls.push_back(
             std::async(std::launch::async, [&] { return server->sync(alice, since, 30000); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(pollsWaiting(200));
     std::string id = send(kTeam, "大家好", bob, "crowd");
     for (auto& poll : polls) {
         json s = poll.get();

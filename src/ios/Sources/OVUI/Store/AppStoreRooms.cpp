@@ -159,7 +159,15 @@ void AppStore::removeDeletedRoom(const QString& room, const QString& name) {
     setDeletedRoom(name);
     changeMatrix([&](MatrixState& matrix) { matrix.rooms.remove(room); });
     QList<BoardTask> tasks = m_tasks;
-    tasks.removeIf([&](const BoardTask& task) { return task.roomID == room; });
+    QHash<QString, TaskProgress> progress = m_taskProgress;
+    tasks.removeIf([&](const BoardTask& task) {
+        if (task.roomID != room)
+            return false;
+        progress.remove(task.id);
+        return true;
+    });
+    if (progress.size() != m_taskProgress.size())
+        announce(m_taskProgress, std::move(progress), &AppStore::taskProgressChanged);
     if (tasks.size() != m_tasks.size())
         setTasks(std::move(tasks));
     const QString prefixed = QStringLiteral("room:") + room;

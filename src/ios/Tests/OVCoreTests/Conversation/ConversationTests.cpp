@@ -51,7 +51,8 @@ void ConversationTests::conversation() {
     const ChatRoom room = roomFromMessages(testCase);
     const auto thread = testCase.value("thread").string();
     JSONArray actual;
-    const auto* expected = testCase.value("expect").array();
+    const JSONValue expectValue = testCase.value("expect");
+    const JSONArray* expected = expectValue.array();
     const auto rows = room.conversation(stringSet(testCase.value("agents")), thread);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const bool interval =

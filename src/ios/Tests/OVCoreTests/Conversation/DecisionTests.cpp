@@ -362,21 +362,27 @@ using Texts = QHash<QString, QString>;
 void DecisionTests::responses_data() {
     QTest::addColumn<Choices>("selected");
     QTest::addColumn<Texts>("custom");
-    QTest::addColumn<QString>("body"); // empty: refused
+    QTest::addColumn<QString>("body");     // empty: refused
+    QTest::addColumn<QStringList>("many"); // the options the second answer sends, in order
     QTest::newRow("two options on single choice")
-        << Choices{{"0", {"r", "g"}}, {"many", {"x"}}} << Texts{} << "";
-    QTest::newRow("unknown option") << Choices{{"0", {"z"}}, {"many", {"x"}}} << Texts{} << "";
-    QTest::newRow("unanswered question") << Choices{{"0", {"r"}}} << Texts{{"many", "  "}} << "";
+        << Choices{{"0", {"r", "g"}}, {"many", {"x"}}} << Texts{} << "" << QStringList();
+    QTest::newRow("unknown option")
+        << Choices{{"0", {"z"}}, {"many", {"x"}}} << Texts{} << "" << QStringList();
+    QTest::newRow("unanswered question")
+        << Choices{{"0", {"r"}}} << Texts{{"many", "  "}} << "" << QStringList();
     QTest::newRow("free text alone, options in their order")
-        << Choices{{"many", {"y", "x"}}} << Texts{{"0", " 紫色\n"}} << "【干预答复】\n紫色\n甲；乙";
-    QTest::newRow("option and text") << Choices{{"0", {"b"}}, {"many", {"y"}}}
-                                     << Texts{{"many", "补充"}} << "【干预答复】\n蓝\n乙；补充";
+        << Choices{{"many", {"y", "x"}}} << Texts{{"0", " 紫色\n"}} << "【干预答复】\n紫色\n甲；乙"
+        << QStringList{"x", "y"};
+    QTest::newRow("option and text")
+        << Choices{{"0", {"b"}}, {"many", {"y"}}} << Texts{{"many", "补充"}}
+        << "【干预答复】\n蓝\n乙；补充" << QStringList{"y"};
 }
 
 void DecisionTests::responses() {
     QFETCH(Choices, selected);
     QFETCH(Texts, custom);
     QFETCH(QString, body);
+    QFETCH(QStringList, many);
     const auto response = question().response(selected, custom, kMe, 0);
     QCOMPARE(response ? response->body : QString(), body);
     if (!response)
@@ -386,10 +392,11 @@ void DecisionTests::responses() {
     QCOMPARE(answer.object()->value("kind"), JSONValue("ask_user"));
     QCOMPARE(response->content.value("m.relates_to").encode(),
              QByteArray(R"({"m.in_reply_to":{"event_id":"$q"}})"));
-    const auto& many = answer.object()->value("responses").array()->at(1);
-    QCOMPARE(many.object()->value("id"), JSONValue("many"));
-    QVERIFY(many.object()->value("selected").strings().first() <=
-            many.object()->value("selected").strings().last());
+    const JSONValue responses = answer.object()->value("responses");
+    QCOMPARE(responses.array()->size(), 2);
+    const JSONValue second = responses.array()->at(1);
+    QCOMPARE(second.object()->value("id"), JSONValue("many"));
+    QCOMPARE(second.object()->value("selected").strings(), many);
     const auto timed = question(R"({"org.orvanta.run": {"version": "1", "blocks": [
         {"type": "confirmation", "confirmation_id": "q1", "expires_at": 7000, "question": "a"}]}})");
     QVERIFY(!timed.response({}, {{"0", "x"}}, kMe, 7000));

@@ -2,6 +2,7 @@
 
 #include "Conversation/SecureInput.h"
 #include "Network/APIError.h"
+#include "TestSupport.h"
 
 #include <QTest>
 
@@ -29,6 +30,15 @@ QByteArray spki(EVP_PKEY* key) {
     QByteArray bytes(reinterpret_cast<const char*>(der), length);
     OPENSSL_free(der);
     return bytes;
+}
+
+//! The base64 of a PEM public key fixture: its SubjectPublicKeyInfo.
+QString pemBody(const QString& name) {
+    QString body;
+    for (const QByteArray& line : readFixture(name).split('\n'))
+        if (!line.startsWith("-----"))
+            body += QString::fromLatin1(line.trimmed());
+    return body;
 }
 
 const unsigned char* u(const QByteArray& bytes) {
@@ -145,8 +155,8 @@ void SecureInputTests::refusesKeys_data() {
     QString unpadded = g_public;
     while (unpadded.endsWith(u'='))
         unpadded.chop(1);
-    QTest::newRow("1024-bit") << QString::fromLatin1(spki(makeKey(1024).get()).toBase64());
-    QTest::newRow("4096-bit") << QString::fromLatin1(spki(makeKey(4096).get()).toBase64());
+    QTest::newRow("1024-bit") << pemBody("rsa-1024-public.pem");
+    QTest::newRow("4096-bit") << pemBody("rsa-4096-public.pem");
     QTest::newRow("split into lines") << split;
     if (unpadded != g_public)
         QTest::newRow("without padding") << unpadded;

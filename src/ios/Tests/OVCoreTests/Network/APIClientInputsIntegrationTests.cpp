@@ -95,7 +95,8 @@ void APIClientInputsIntegrationTests::deploySquad() {
         event);
     const MatrixEvent sent = awaitTask(client.originalMessage(session, kManagerRoom, event));
     QCOMPARE(sent.content.value("body").string(), std::optional<QString>("组建前端小队"));
-    const auto* mentions = sent.content.value("m.mentions").object();
+    const JSONValue mentionValue = sent.content.value("m.mentions");
+    const JSONObject* mentions = mentionValue.object();
     QVERIFY(mentions);
     QCOMPARE(mentions->value("user_ids"), JSONValue(JSONArray{kManager}));
     try {

@@ -245,34 +245,39 @@ void APIClientInputsTests::ticketMustAnswerTheRequest() {
 void APIClientInputsTests::deploymentIsRefused_data() {
     QTest::addColumn<QByteArray>("managers");
     QTest::addColumn<QByteArray>("joined");
+    // The requests made, in order: the refusal comes before anything is posted.
+    QTest::addColumn<QByteArrayList>("expectedCalls");
     const QByteArray joined = R"(["!other:h","!dm:h"])";
-    QTest::newRow("no list") << QByteArray("{}") << joined;
+    const QByteArrayList managersOnly{"GET /api/v1/managers"};
+    const QByteArrayList both{"GET /api/v1/managers", "GET /_matrix/client/v3/joined_rooms"};
+    QTest::newRow("no list") << QByteArray("{}") << joined << managersOnly;
     QTest::newRow("no default") << managersReply(R"([{"name":"other","phase":"Running"}])")
-                                << joined;
+                                << joined << managersOnly;
     QTest::newRow("only a later default is ready")
         << managersReply(R"([{"name":"default","phase":"Pending","matrixUserID":"@manager:h",)"
                          R"("roomID":"!dm:h"},)" +
                          kReadyManager + "]")
-        << joined;
+        << joined << managersOnly;
     QTest::newRow("lower-case phase")
         << managersReply("[" + QByteArray(kReadyManager).replace("Running", "running") + "]")
-        << joined;
+        << joined << managersOnly;
     QTest::newRow("no phase")
         << managersReply(R"([{"name":"default","matrixUserID":"@manager:h","roomID":"!dm:h"}])")
-        << joined;
+        << joined << managersOnly;
     QTest::newRow("another room")
         << managersReply("[" + QByteArray(kReadyManager).replace("!dm:h", "!other:h") + "]")
-        << joined;
+        << joined << managersOnly;
     QTest::newRow("another manager")
         << managersReply("[" + QByteArray(kReadyManager).replace("@manager:h", "@x:h") + "]")
-        << joined;
+        << joined << managersOnly;
     QTest::newRow("not joined") << managersReply("[" + kReadyManager + "]")
-                                << QByteArray(R"(["!other:h"])");
+                                << QByteArray(R"(["!other:h"])") << both;
 }
 
 void APIClientInputsTests::deploymentIsRefused() {
     QFETCH(QByteArray, managers);
     QFETCH(QByteArray, joined);
+    QFETCH(QByteArrayList, expectedCalls);
     LoopbackServer server(deployment(managers, joined));
     APIClient client;
     const auto error = failureOf<APIError>(deploy()(client, loopbackSession(server.address())));
@@ -281,8 +286,11 @@ void APIClientInputsTests::deploymentIsRefused() {
     QCOMPARE(error->serverText(), QString("默认 Manager 未就绪或当前账号未加入私聊"));
     QCOMPARE(error->errorDescription(),
              QString("当前账号没有访问权限：默认 Manager 未就绪或当前账号未加入私聊"));
+    // Only the two readings went out; nothing was posted.
+    QByteArrayList calls;
     for (const auto& request : server.requests())
-        QCOMPARE(request.method, QByteArray("GET"));
+        calls.append(request.method + ' ' + request.path());
+    QCOMPARE(calls, expectedCalls);
 }
 
 void APIClientInputsTests::deploymentSendsTheInstructions() {

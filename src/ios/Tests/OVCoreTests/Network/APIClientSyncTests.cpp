@@ -3,7 +3,6 @@
 #include "MatrixTestSession.h"
 
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -90,9 +89,12 @@ void APIClientSyncTests::longPollIsCancelled() {
     server.reply({200, {}, {}, true});
     APIClient client;
     std::stop_source stop;
-    QTimer::singleShot(50, [&stop] { stop.request_stop(); });
-    const auto error = failureOf<TransportError>(client.syncUpdates(
-        loopbackSession(server.address()), QStringLiteral("s"), true, stop.get_token()));
+    auto poll = client.syncUpdates(loopbackSession(server.address()), QStringLiteral("s"), true,
+                                   stop.get_token());
+    // The poll is out and waiting when it is cancelled.
+    QTRY_COMPARE(server.requests().size(), 1);
+    stop.request_stop();
+    const auto error = failureOf<TransportError>(std::move(poll));
     QVERIFY(error && error->isCancelled());
     QCOMPARE(server.requests().size(), 1);
 }

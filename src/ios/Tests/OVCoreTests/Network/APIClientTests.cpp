@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QCoroTask>
 #include <QTest>
-#include <QTimer>
 
 #include <variant>
 
@@ -225,8 +224,10 @@ void APIClientTests::cancellationAbortsTheReply() {
     server.reply({200, {}, {}, true});
     APIClient client;
     std::stop_source stop;
-    QTimer::singleShot(50, [&stop] { stop.request_stop(); });
-    const Outcome outcome = outcomeOf(get(client, server, {"api"}, false, {}, stop.get_token()));
+    auto request = get(client, server, {"api"}, false, {}, stop.get_token());
+    QTRY_COMPARE(server.requests().size(), 1);
+    stop.request_stop();
+    const Outcome outcome = outcomeOf(std::move(request));
     QCOMPARE(int(outcome.kind), int(Outcome::Transport));
     QCOMPARE(outcome.number, int(QNetworkReply::OperationCanceledError));
     // A call whose token is already stopped sends nothing.

@@ -307,32 +307,35 @@ void LocalServerTrustTests::publiclyTrustedServer() {
     QCOMPARE(failureOf(LocalServerTrust::check(url, std::nullopt)), std::optional(Kind::Changed));
 }
 
-void LocalServerTrustTests::pinnedOriginConnects() {
-    auto server = serve(made->leaf, made->root);
-    storePin(server->address(), expectedFingerprint(made->root));
+void LocalServerTrustTests::connectionUnderPins_data() {
+    QTest::addColumn<bool>("otherChain"); // the server's chain leads to another root
+    QTest::addColumn<bool>("pinned");     // the origin is pinned to the test's root
+    QTest::addColumn<int>("error");
+    QTest::newRow("pinned origin connects") << false << true << int(QNetworkReply::NoError);
+    // Refused at the handshake: the request and its token never leave.
+    QTest::newRow("other root is refused")
+        << true << true << int(QNetworkReply::OperationCanceledError);
+    QTest::newRow("unpinned origin keeps Qt verification")
+        << false << false << int(QNetworkReply::SslHandshakeFailedError);
+}
+
+void LocalServerTrustTests::connectionUnderPins() {
+    QFETCH(bool, otherChain);
+    QFETCH(bool, pinned);
+    QFETCH(int, error);
+    auto server =
+        otherChain ? serve(made->otherLeaf, made->otherRoot) : serve(made->leaf, made->root);
+    if (pinned)
+        storePin(server->address(), expectedFingerprint(made->root));
     APIClient client(nullptr, &LocalServerTrust::handle);
-    QCOMPARE(transportErrorOf(joinedRooms(client, server->address())), int(QNetworkReply::NoError));
+    QCOMPARE(transportErrorOf(joinedRooms(client, server->address())), error);
+    if (error != int(QNetworkReply::NoError)) {
+        QVERIFY(server->http().requests().isEmpty());
+        return;
+    }
     QCOMPARE(server->http().requests().size(), 1);
     QCOMPARE(server->http().requests().first().header("Authorization"),
              std::optional<QByteArray>("Bearer tok"));
-}
-
-void LocalServerTrustTests::otherRootIsRefused() {
-    auto server = serve(made->otherLeaf, made->otherRoot);
-    storePin(server->address(), expectedFingerprint(made->root));
-    APIClient client(nullptr, &LocalServerTrust::handle);
-    QCOMPARE(transportErrorOf(joinedRooms(client, server->address())),
-             int(QNetworkReply::OperationCanceledError));
-    // Refused at the handshake: the request and its token never left.
-    QVERIFY(server->http().requests().isEmpty());
-}
-
-void LocalServerTrustTests::unpinnedOriginKeepsQtVerification() {
-    auto server = serve(made->leaf, made->root);
-    APIClient client(nullptr, &LocalServerTrust::handle);
-    QCOMPARE(transportErrorOf(joinedRooms(client, server->address())),
-             int(QNetworkReply::SslHandshakeFailedError));
-    QVERIFY(server->http().requests().isEmpty());
 }
 
 void LocalServerTrustTests::systemTrustedChainWithoutThePinIsRefused() {

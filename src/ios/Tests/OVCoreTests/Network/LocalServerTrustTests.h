@@ -24,9 +24,8 @@ private slots:
     void rootPinnedElsewhereNeedsNoPrompt();
     void invalidRootIsRefused();
     void publiclyTrustedServer();
-    void pinnedOriginConnects();
-    void otherRootIsRefused();
-    void unpinnedOriginKeepsQtVerification();
+    void connectionUnderPins_data();
+    void connectionUnderPins();
     void systemTrustedChainWithoutThePinIsRefused();
     void reusedConnectionIsCheckedUnderNewPins();
 };

@@ -8,6 +8,7 @@
 #include "TestDeployment.h"
 #include "TestSupport.h"
 
+#include <QNetworkReply>
 #include <QSettings>
 #include <QTest>
 
@@ -195,8 +196,8 @@ void TaskIntegrationTests::keepsFourHistoryFetchesInFlight() {
     std::stop_source stop;
     auto history = client.nodeHistory(session, task, ids, {}, stop.get_token());
     QTRY_COMPARE(server.requests().size(), 4);
-    QTest::qWait(300);
-    QCOMPARE(server.requests().size(), 4);
+    // The rest is held back in the client: its four replies are all there are.
+    QCOMPARE(client.transport()->findChildren<QNetworkReply*>().size(), 4);
     stop.request_stop();
     QVERIFY(awaitTask(std::move(history)).isEmpty());
     QCOMPARE(server.requests().size(), 4);

@@ -3,6 +3,7 @@
 #include <QTcpSocket>
 
 #include <stdexcept>
+#include <utility>
 
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -34,6 +35,12 @@ void LoopbackServer::accept() {
     }
 }
 
+void LoopbackServer::dropHeld() {
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
+        if (socket)
+            socket->abort();
+}
+
 void LoopbackServer::read(QTcpSocket* socket) {
     // Requests may arrive in pieces and several on one kept-alive connection.
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
@@ -63,8 +70,14 @@ void LoopbackServer::read(QTcpSocket* socket) {
         m_requests.append(request);
 
         const CannedReply canned = m_handler ? m_handler(request) : CannedReply{};
-        if (canned.hold)
+        if (canned.hold) {
+            m_held.append(socket);
             continue;
+        }
+        if (canned.drop) {
+            socket->abort();
+            return;
+        }
         QByteArray out = "HTTP/1.1 " + QByteArray::number(canned.status) + " Status\r\n";
         bool hasType = false;
         for (const auto& [key, value] : canned.headers) {

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <functional>
 #include <optional>
@@ -21,12 +23,14 @@ struct RecordedRequest {
     QByteArray path() const { return target.split('?').first(); }
 };
 
-//! A canned answer; `hold` keeps the connection silent (for time-outs and cancellation).
+//! A canned answer; `hold` keeps the connection silent (for time-outs and cancellation), `drop`
+//! closes it without an answer.
 struct CannedReply {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool hold = false;
+    bool drop = false;
 };
 
 //! A small HTTP/1.1 server on 127.0.0.1 for client tests: answers each request through a handler
@@ -46,13 +50,16 @@ public:
     QString address() const;
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
+    //! Closes every connection whose request is being held, without an answer.
+    void dropHeld();
 
 private:
     void accept();
-    void read(class QTcpSocket* socket);
+    void read(QTcpSocket* socket);
 
     QTcpServer m_server;
     Handler m_handler;
     QList<RecordedRequest> m_requests;
+    QList<QPointer<QTcpSocket>> m_held;
     int m_connections = 0;
 };

@@ -41,7 +41,8 @@ JSONValue fullEvent(const JSONObject& entry) {
 ChatRoom roomFromMessages(const JSONObject& testCase) {
     ChatRoom room(testCase.value("room").string().value_or(QStringLiteral("!room:x")));
     JSONArray events;
-    for (const auto& entry : *testCase.value("messages").array())
+    const JSONValue messages = testCase.value("messages");
+    for (const auto& entry : *messages.array())
         events.append(fullEvent(*entry.object()));
     room.ingest(eventsFrom(JSONValue(events)));
     for (const auto& member : testCase.value("members").strings())

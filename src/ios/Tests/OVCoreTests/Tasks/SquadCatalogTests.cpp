@@ -6,6 +6,7 @@
 #include "Tasks/SquadCatalog.h"
 #include "TestSupport.h"
 
+#include <QCoroTimer>
 #include <QSettings>
 #include <QTest>
 
@@ -99,15 +100,20 @@ QByteArray index(QByteArrayList ids) {
     return "{\"version\":1,\"squads\":[\"" + ids.join("\",\"") + "\"]}";
 }
 
-//! A fetch without the catalogue's own limits, so that only the deadline bounds it.
-QCoro::Task<QByteArray> plainFetch(std::shared_ptr<APIClient> client, QUrl url,
-                                   std::stop_token stop) {
-    TransferOptions options;
-    options.stop = std::move(stop);
-    const HTTPReply reply =
-        co_await client->send(QNetworkRequest(url), "GET", {}, std::move(options));
-    APIClient::requireSuccess(reply);
-    co_return reply.body;
+//! A fetch that answers from `files` without waiting; a held file waits until the load's
+//! deadline or cancellation stops it. Nothing but the deadline ends a held wait, so the outcome
+//! does not depend on how fast the machine is.
+SquadCatalog::Fetch memoryFetch(QMap<QByteArray, QByteArray> files, QSet<QByteArray> held = {}) {
+    return [=](QUrl url, std::stop_token stop) -> QCoro::Task<QByteArray> {
+        const QByteArray path = url.path().toUtf8().mid(QByteArray("/skills/").size());
+        while (held.contains(path) && !stop.stop_requested())
+            co_await QCoro::sleepFor(1ms);
+        if (held.contains(path))
+            throw TransportError::cancelled();
+        if (!files.contains(path))
+            throw APIError::http(404, {});
+        co_return files.value(path);
+    };
 }
 
 } // namespace
@@ -331,26 +337,21 @@ void SquadCatalogTests::loadsInIndexOrder() {
 }
 
 void SquadCatalogTests::dropsWhatMissesTheDeadline() {
-    LoopbackServer server(catalogue({{"squads.json", index({"a", "b", "c"})},
-                                     {"a/manifest.json", bytes(plainManifest())},
-                                     {"b/manifest.json", bytes(plainManifest())},
-                                     {"c/manifest.json", bytes(plainManifest())}},
-                                    {"b/manifest.json"}));
+    LoopbackServer server;
     pointCatalogueAt(server);
-    auto client = std::make_shared<APIClient>();
-    const SquadCatalog::Fetch fetch = [client](QUrl url, std::stop_token stop) {
-        return plainFetch(client, std::move(url), std::move(stop));
-    };
-    QCOMPARE(ids(awaitTask(SquadCatalog::load(fetch, 1500ms))), (QStringList{"a", "c"}));
-
-    server.setHandler(catalogue({}, {"squads.json"}));
-    QVERIFY(awaitTask(SquadCatalog::load(fetch, 500ms)).isEmpty());
+    const QMap<QByteArray, QByteArray> files{{"squads.json", index({"a", "b", "c"})},
+                                             {"a/manifest.json", bytes(plainManifest())},
+                                             {"b/manifest.json", bytes(plainManifest())},
+                                             {"c/manifest.json", bytes(plainManifest())}};
+    QCOMPARE(ids(awaitTask(SquadCatalog::load(memoryFetch(files, {"b/manifest.json"}), 50ms))),
+             (QStringList{"a", "c"}));
+    QVERIFY(awaitTask(SquadCatalog::load(memoryFetch(files, {"squads.json"}), 50ms)).isEmpty());
 
     std::stop_source cancelled;
     cancelled.request_stop();
-    server.setHandler(
-        catalogue({{"squads.json", index({"a"})}, {"a/manifest.json", bytes(plainManifest())}}));
-    QVERIFY(awaitTask(SquadCatalog::load(fetch, 5000ms, cancelled.get_token())).isEmpty());
+    QVERIFY(
+        awaitTask(SquadCatalog::load(memoryFetch(files), 5000ms, cancelled.get_token())).isEmpty());
+    QCOMPARE(server.requests().size(), 0);
 }
 
 void SquadCatalogTests::capsBodiesAndRefusesRedirects() {
@@ -377,12 +378,14 @@ void SquadCatalogTests::capsBodiesAndRefusesRedirects() {
 }
 
 void SquadCatalogTests::keepsToTheWholeBudget() {
-    LoopbackServer server(catalogue({{"squads.json", index({"a", "b"})},
-                                     {"a/manifest.json", bytes(plainManifest())},
-                                     {"b/manifest.json", bytes(plainManifest())}},
-                                    {"a/manifest.json"}));
+    // A held first manifest neither holds back the second nor outlives the budget.
+    LoopbackServer server;
     pointCatalogueAt(server);
-    QCOMPARE(ids(awaitTask(SquadCatalog::load())), QStringList{"b"});
+    const auto fetch = memoryFetch({{"squads.json", index({"a", "b"})},
+                                    {"a/manifest.json", bytes(plainManifest())},
+                                    {"b/manifest.json", bytes(plainManifest())}},
+                                   {"a/manifest.json"});
+    QCOMPARE(ids(awaitTask(SquadCatalog::load(fetch, 50ms))), QStringList{"b"});
 }
 
 QTEST_GUILESS_MAIN(SquadCatalogTests)

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace QRSupport;
 
@@ -216,7 +217,11 @@ void AddressScanSheetViewModelTests::newerPhotoDropsTheEarlierReading() {
     model.photoChosen(photo(QStringLiteral("second.png"), file(blank())));
     QVERIFY(read(model));
     QCOMPARE(model.message(), QString::fromUtf8(AddressScanSheetViewModel::kNoCode));
-    QVERIFY(!results.wait(200));
+    // Once the earlier reading has finished as well, still nothing came of it.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(results.count(), 0);
+    QCOMPARE(model.message(), QString::fromUtf8(AddressScanSheetViewModel::kNoCode));
 }
 
 QTEST_MAIN(AddressScanSheetViewModelTests)

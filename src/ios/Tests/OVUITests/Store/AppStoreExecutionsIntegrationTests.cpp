@@ -16,17 +16,25 @@ const QString kRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
 const QString kRequest = QStringLiteral("长任务：整理本周进展");
 constexpr int kWait = 20000;
 
-JSONObject statusPost(const QString& status, int afterMs) {
+//! A Manager's notice of `run` in `status`.
+JSONObject statusContent(const QString& status, const QString& run) {
     const JSONObject execution{
-        {"run_id", "{{run_id}}"}, {"status", status}, {"capabilities", JSONArray{"stop", "steer"}}};
-    return JSONObject{{"after_ms", afterMs},
-                      {"content", JSONObject{{"msgtype", "m.notice"},
-                                             {"body", "执行状态：" + status},
-                                             {"com.orvanta.execution", execution}}}};
+        {"run_id", run}, {"status", status}, {"capabilities", JSONArray{"stop", "steer"}}};
+    return JSONObject{{"msgtype", "m.notice"},
+                      {"body", "执行状态：" + status},
+                      {"com.orvanta.execution", execution}};
 }
 
-//! The demo with zhangwei managing and the Manager running a long run on "长任务": it completes
-//! three seconds after it started unless stopped, which it answers with "stopping", "stopped".
+JSONObject statusPost(const QString& status, int afterMs) {
+    return JSONObject{{"after_ms", afterMs}, {"content", statusContent(status, "{{run_id}}")}};
+}
+
+//! Far beyond any test: a run of the fixture ends only when the test ends it.
+constexpr int kNever = 600'000;
+
+//! The demo with zhangwei managing and the Manager running a long run on "长任务": it does not
+//! complete by itself (the test completes it through test control); a stop it answers with
+//! "stopping", "stopped".
 QString executionsFixture(const QTemporaryDir& folder) {
     return fixtures::demoVariant(folder, "executions.json", [](JSONObject& fixture) {
         fixtures::letManage(fixture, kUser);
@@ -37,7 +45,7 @@ QString executionsFixture(const QTemporaryDir& folder) {
                 {"room", kRoom},
                 {"from", kUser},
                 {"match", "^长任务"},
-                {"posts", JSONArray{statusPost("running", 200), statusPost("completed", 3000)}},
+                {"posts", JSONArray{statusPost("running", 200), statusPost("completed", kNever)}},
                 {"on_stop", JSONArray{statusPost("stopping", 200), statusPost("stopped", 200)}}});
     });
 }
@@ -117,6 +125,10 @@ void AppStoreExecutionsIntegrationTests::queuedMessageWaitsForTheRunAndGoesWhenI
     QVERIFY(!echoOf(*store.store, queued.id));
 
     // The run completes: the message goes out as a plain message, after the completion.
+    testControl(deployment, "inject",
+                {{"room_id", kRoom},
+                 {"sender", kManager},
+                 {"content", statusContent("completed", execution.run)}});
     QTRY_VERIFY_WITH_TIMEOUT(echoOf(*store.store, queued.id), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!store->queues().contains(kRoom), kWait);
     QCOMPARE(store->releases().value(kRoom).last, std::optional<QString>(execution.id()));
@@ -165,7 +177,8 @@ void AppStoreExecutionsIntegrationTests::stopEndsTheRunAndTheRoomShowsItStopped(
     const auto echo = echoOf(*store.store, transaction);
     QVERIFY(echo);
     QCOMPARE(echo->content.value("body").string(), std::optional<QString>("停止当前执行"));
-    const JSONObject* control = echo->content.value("com.orvanta.control").object();
+    const JSONValue controlValue = echo->content.value("com.orvanta.control");
+    const JSONObject* control = controlValue.object();
     QVERIFY(control);
     QCOMPARE(*control,
              (JSONObject{{"agent_id", kManager}, {"run_id", execution.run}, {"action", "stop"}}));

@@ -193,34 +193,75 @@ void AppStoreRoomsTests::receiptKeepsTheRoomWhenANewerMessageArrived() {
     QCOMPARE(stored(store).unread, 4);
 }
 
-void AppStoreRoomsTests::conditionPagesAtMostEightTokens() {
-    PagingStore paging(historyOf(20));
-    awaitTask(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; }));
-    QCOMPARE(pageRequests(paging.server), 8);
-    QCOMPARE(stored(paging.store).events().size(), 3 + 8 * 3);
-    QCOMPARE(stored(paging.store).previousBatch, std::optional<QString>("t9"));
+void AppStoreRoomsTests::paging_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("failAt");    // 0: no page fails
+    QTest::addColumn<int>("repeatAt");  // 0: no page repeats a token
+    QTest::addColumn<QString>("until"); // empty: page while the condition holds (always)
+    QTest::addColumn<int>("status");    // 0: no failure
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("events");
+    QTest::addColumn<std::optional<QString>>("cursor");
+    QTest::addColumn<bool>("exhausted");
+    const std::optional<QString> none;
+    QTest::newRow("a condition pages at most eight tokens")
+        << 20 << 0 << 0 << "" << 0 << true << 8 << 3 + 8 * 3 << std::optional<QString>("t9")
+        << false;
+    QTest::newRow("a repeated token ends the history")
+        << 20 << 0 << 2 << "" << 0 << true << 2 << 9 << none << true;
+    QTest::newRow("a failed page folds what arrived")
+        << 20 << 2 << 0 << "" << 500 << false << 2 << 6 << std::optional<QString>("t2") << false;
+    QTest::newRow("a failed later page folds what arrived")
+        << 20 << 3 << 0 << "" << 500 << false << 3 << 9 << std::optional<QString>("t3") << false;
+    QTest::newRow("the wanted event on the third page")
+        << 10 << 0 << 0 << "$90" << 0 << true << 3 << 12 << std::optional<QString>("t4") << false;
+    QTest::newRow("a missing wanted event stops at the start")
+        << 4 << 0 << 0 << "$nowhere" << 0 << false << 4 << 3 + 4 * 3 << none << true;
 }
 
-void AppStoreRoomsTests::repeatedTokenEndsTheHistory() {
-    History history = historyOf(20);
-    history.repeatAt = 2;
+void AppStoreRoomsTests::paging() {
+    QFETCH(int, pages);
+    QFETCH(int, failAt);
+    QFETCH(int, repeatAt);
+    QFETCH(QString, until);
+    QFETCH(int, status);
+    QFETCH(bool, found);
+    QFETCH(int, requests);
+    QFETCH(int, events);
+    QFETCH(std::optional<QString>, cursor);
+    QFETCH(bool, exhausted);
+    History history = historyOf(pages);
+    if (failAt)
+        history.failAt = failAt;
+    if (repeatAt)
+        history.repeatAt = repeatAt;
     PagingStore paging(history);
-    awaitTask(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; }));
-    QCOMPARE(pageRequests(paging.server), 2);
-    QVERIFY(!stored(paging.store).previousBatch);
-    QVERIFY(stored(paging.store).historyExhausted);
-    QCOMPARE(stored(paging.store).events().size(), 9);
-}
-
-void AppStoreRoomsTests::failedPageFoldsWhatArrived() {
-    History history = historyOf(20);
-    history.failAt = 2;
-    PagingStore paging(history);
-    QCOMPARE(
-        httpStatusOf(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; })),
-        500);
-    QCOMPARE(stored(paging.store).events().size(), 6);
-    QCOMPARE(stored(paging.store).previousBatch, std::optional<QString>("t2"));
+    QSignalSpy changes(paging.store.store.get(), &AppStore::matrixChanged);
+    auto load = [&] {
+        return until.isEmpty()
+                   ? paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; })
+                   : paging.store->olderMessages(kRoom, until);
+    };
+    if (status) {
+        QCOMPARE(httpStatusOf(load()), status);
+    } else {
+        const bool result = awaitTask(load());
+        if (!until.isEmpty())
+            QCOMPARE(result, found);
+    }
+    QCOMPARE(pageRequests(paging.server), requests);
+    QCOMPARE(stored(paging.store).events().size(), events);
+    QCOMPARE(stored(paging.store).previousBatch, cursor);
+    QCOMPARE(stored(paging.store).historyExhausted, exhausted);
+    // What arrived is folded in one change, and its write is asked for.
+    QCOMPARE(changes.count(), 1);
+    QVERIFY(paging.store->isHistoryPending(kRoom));
+    // Once the start is reached, asking again sends nothing.
+    if (exhausted) {
+        awaitTask(load());
+        QCOMPARE(pageRequests(paging.server), requests);
+    }
 }
 
 void AppStoreRoomsTests::cancelledPagingFoldsNothing() {
@@ -242,38 +283,6 @@ void AppStoreRoomsTests::falseConditionRequestsNothing() {
     awaitTask(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return false; }));
     QCOMPARE(pageRequests(paging.server), 0);
     QVERIFY(!paging.store->isHistoryPending(kRoom));
-}
-
-void AppStoreRoomsTests::wantedEventOnTheThirdPage() {
-    PagingStore paging(historyOf(10));
-    QVERIFY(awaitTask(paging.store->olderMessages(kRoom, QStringLiteral("$90"))));
-    QCOMPARE(pageRequests(paging.server), 3);
-    QCOMPARE(stored(paging.store).events().size(), 12);
-    QCOMPARE(stored(paging.store).previousBatch, std::optional<QString>("t4"));
-}
-
-void AppStoreRoomsTests::missingWantedEventStopsAtTheStart() {
-    PagingStore paging(historyOf(4));
-    QVERIFY(!awaitTask(paging.store->olderMessages(kRoom, QStringLiteral("$nowhere"))));
-    QCOMPARE(pageRequests(paging.server), 4);
-    QVERIFY(stored(paging.store).historyExhausted);
-    // Once the start is reached, asking again sends nothing and still reports it missing.
-    QVERIFY(!awaitTask(paging.store->olderMessages(kRoom, QStringLiteral("$nowhere"))));
-    QCOMPARE(pageRequests(paging.server), 4);
-}
-
-void AppStoreRoomsTests::failedPagingFoldsOnce() {
-    History history = historyOf(20);
-    history.failAt = 3;
-    PagingStore paging(history);
-    QSignalSpy changes(paging.store.store.get(), &AppStore::matrixChanged);
-    QCOMPARE(
-        httpStatusOf(paging.store->olderMessages(kRoom, {}, [](const ChatRoom&) { return true; })),
-        500);
-    QCOMPARE(changes.count(), 1);
-    QCOMPARE(stored(paging.store).events().size(), 9);
-    QCOMPARE(stored(paging.store).previousBatch, std::optional<QString>("t3"));
-    QVERIFY(paging.store->isHistoryPending(kRoom));
 }
 
 void AppStoreRoomsTests::taskContextPages_data() {

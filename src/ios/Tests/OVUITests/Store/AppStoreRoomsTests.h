@@ -12,14 +12,10 @@ private Q_SLOTS:
     void receiptRule_data();
     void receiptRule();
     void receiptKeepsTheRoomWhenANewerMessageArrived();
-    void conditionPagesAtMostEightTokens();
-    void repeatedTokenEndsTheHistory();
-    void failedPageFoldsWhatArrived();
+    void paging_data();
+    void paging();
     void cancelledPagingFoldsNothing();
     void falseConditionRequestsNothing();
-    void wantedEventOnTheThirdPage();
-    void missingWantedEventStopsAtTheStart();
-    void failedPagingFoldsOnce();
     void taskContextPages_data();
     void taskContextPages();
     void earlierRowsPages_data();

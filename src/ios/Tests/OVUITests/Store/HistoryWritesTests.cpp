@@ -22,8 +22,10 @@ void HistoryWritesTests::burstOfChangesGivesOneWrite() {
     QVERIFY(pending.isPending("!a:x"));
     QTRY_COMPARE(writes, QStringList{"!a:x"});
     QVERIFY(!pending.isPending("!a:x"));
-    QTest::qWait(3 * kDelay.count());
-    QCOMPARE(writes, QStringList{"!a:x"});
+    // A write asked for afterwards lands after anything the burst could still have started.
+    pending.schedule("!later:x");
+    QTRY_VERIFY(writes.contains("!later:x"));
+    QCOMPARE(writes, (QStringList{"!a:x", "!later:x"}));
 }
 
 void HistoryWritesTests::eachRoomHasItsOwnWrite() {
@@ -62,8 +64,12 @@ void HistoryWritesTests::cancelledWritesNeverRun() {
     pending.schedule("!a:x");
     pending.schedule("!b:x");
     pending.cancelAll();
-    QTest::qWait(3 * kDelay.count());
-    QCOMPARE(writes.size(), 2);
+    QVERIFY(!pending.isPending("!a:x") && !pending.isPending("!b:x"));
+    // A write asked for after the cancellation lands after the cancelled ones would have.
+    pending.schedule("!later:x");
+    QTRY_VERIFY(writes.contains("!later:x"));
+    QCOMPARE(writes.size(), 3);
+    QCOMPARE(writes.count("!a:x") + writes.count("!b:x"), 1);
 }
 
 void HistoryWritesTests::aChangeAfterTheWriteSchedulesAnother() {

@@ -39,46 +39,38 @@ void DialogChoiceTests::cancelIndexIsTheFirstCancelAction() {
     QTEST(choice.cancelIndex(), "cancel");
 }
 
-void DialogChoiceTests::closingWithoutAButtonAnswersCancel() {
-    DialogChoice choice;
-    choice.setActions(deleteOrCancel());
-    QSignalSpy answered(&choice, &DialogChoice::answered);
-    choice.begin();
-    choice.closed();
-    QCOMPARE(answered.count(), 1);
-    QCOMPARE(answered.at(0).at(0).toInt(), 1);
+void DialogChoiceTests::answers_data() {
+    // Steps: "begin" presents the dialog, "close" closes it, a number presses that action.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("closing without a button answers cancel")
+        << QStringList{"begin", "close"} << QList<int>{1};
+    QTest::newRow("a button answers once though the dialog then closes")
+        << QStringList{"begin", "0", "close"} << QList<int>{0};
+    QTest::newRow("each presentation answers once")
+        << QStringList{"begin", "close", "close", "begin", "0"} << QList<int>{1, 0};
+    QTest::newRow("an index outside the actions answers cancel")
+        << QStringList{"begin", "7"} << QList<int>{1};
 }
 
-void DialogChoiceTests::aButtonAnswersOnceThoughTheDialogThenCloses() {
+void DialogChoiceTests::answers() {
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, answers);
     DialogChoice choice;
     choice.setActions(deleteOrCancel());
     QSignalSpy answered(&choice, &DialogChoice::answered);
-    choice.begin();
-    choice.choose(0);
-    choice.closed();
-    QCOMPARE(answered.count(), 1);
-    QCOMPARE(answered.at(0).at(0).toInt(), 0);
-}
-
-void DialogChoiceTests::eachPresentationAnswersOnce() {
-    DialogChoice choice;
-    choice.setActions(deleteOrCancel());
-    QSignalSpy answered(&choice, &DialogChoice::answered);
-    choice.begin();
-    choice.closed();
-    choice.closed();
-    choice.begin();
-    choice.choose(0);
-    QCOMPARE(answered.count(), 2);
-}
-
-void DialogChoiceTests::anIndexOutsideTheActionsAnswersCancel() {
-    DialogChoice choice;
-    choice.setActions(deleteOrCancel());
-    QSignalSpy answered(&choice, &DialogChoice::answered);
-    choice.begin();
-    choice.choose(7);
-    QCOMPARE(answered.at(0).at(0).toInt(), 1);
+    for (const QString& step : steps) {
+        if (step == QLatin1String("begin"))
+            choice.begin();
+        else if (step == QLatin1String("close"))
+            choice.closed();
+        else
+            choice.choose(step.toInt());
+    }
+    QList<int> actual;
+    for (const QList<QVariant>& arguments : answered)
+        actual.append(arguments.at(0).toInt());
+    QCOMPARE(actual, answers);
 }
 
 QTEST_GUILESS_MAIN(DialogChoiceTests)

@@ -8,8 +8,6 @@ class DialogChoiceTests : public QObject {
 private slots:
     void cancelIndexIsTheFirstCancelAction_data();
     void cancelIndexIsTheFirstCancelAction();
-    void closingWithoutAButtonAnswersCancel();
-    void aButtonAnswersOnceThoughTheDialogThenCloses();
-    void eachPresentationAnswersOnce();
-    void anIndexOutsideTheActionsAnswersCancel();
+    void answers_data();
+    void answers();
 };

@@ -4,6 +4,8 @@
 #include "Style/ResourceFiles.h"
 #include "JSON/JSONValue.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSvgRenderer>
 #include <QTest>
 
@@ -153,17 +155,25 @@ void PortraitTests::mosaicTakesTheFirstFourIdsInOrder() {
 
 void PortraitTests::everyPresetIsBundled() {
     const QStringList presets = Portrait::presets();
-    QCOMPARE(presets.size(), 1 + 16 + 6 + 6);
+    QVERIFY(!presets.isEmpty());
+    // Every name a portrait can be chosen by is a bundled picture that draws.
+    QSet<QString> folders;
     for (const QString& name : presets) {
         const QString image = Portrait::image(name);
         QVERIFY2(image.contains(QStringLiteral("/portraits/") + name), qPrintable(name));
-        QVERIFY(QSvgRenderer(image.mid(3)).isValid());
+        QVERIFY2(QSvgRenderer(image.mid(3)).isValid(), qPrintable(image));
+        folders.insert(QFileInfo(image.mid(3)).path());
     }
-    for (int hash = 0; hash < 64; ++hash) {
+    // Every preset a name's hash gives is one of them.
+    for (int hash = 0; hash < 4096; ++hash) {
         const QString name = QString::number(hash);
-        QVERIFY(presets.contains(Portrait::preset(name, true)));
-        QVERIFY(presets.contains(Portrait::preset(name, false)));
+        for (const bool agent : {true, false})
+            QVERIFY2(presets.contains(Portrait::preset(name, agent)), qPrintable(name));
     }
+    // The portraits folder holds no picture that no name leads to.
+    for (const QString& folder : folders)
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files))
+            QVERIFY2(presets.contains(file.completeBaseName()), qPrintable(file.fileName()));
 }
 
 void PortraitTests::missingPortraitFallsBackToTheSymbol() {

@@ -5,38 +5,74 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using Getter = QColor (StyleColors::*)() const;
 Q_DECLARE_METATYPE(Getter)
 
+namespace {
+
+//! Relative luminance of an opaque colour, as the WCAG contrast formula uses it.
+double luminance(const QColor& colour) {
+    auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+} // namespace
+
 void StyleTests::tokensFollowTheScheme_data() {
+    // The least contrast a token keeps on every background token, in both schemes: 7 for body
+    // text, 4.5 for secondary and status text, 3 for an indicator; rules and backgrounds only
+    // need to differ from what they lie on.
     QTest::addColumn<Getter>("token");
-    QTest::addColumn<QColor>("light");
-    QTest::addColumn<QColor>("dark");
-    QTest::newRow("ink") << &StyleColors::ink << QColor(0x22252a) << QColor(0xeeeff3);
-    QTest::newRow("muted") << &StyleColors::muted << QColor(0x5e646d) << QColor(0xa5aab4);
-    QTest::newRow("canvas") << &StyleColors::canvas << QColor(0xf1f2f4) << QColor(0x1b1d22);
-    QTest::newRow("selected") << &StyleColors::selected << QColor(0xeceef1) << QColor(0x2d3037);
-    QTest::newRow("surface") << &StyleColors::surface << QColor(0xffffff) << QColor(0x22252b);
-    QTest::newRow("line") << &StyleColors::line << QColor(0xe5e7eb) << QColor(0x34373e);
-    QTest::newRow("tabIndicator") << &StyleColors::tabIndicator << QColor(0x098554)
-                                  << QColor(0x1bc67b);
-    QTest::newRow("running") << &StyleColors::running << QColor(0x007833) << QColor(0x62e89a);
-    QTest::newRow("success") << &StyleColors::success << QColor(0x006d2c) << QColor(0x6cdc90);
-    QTest::newRow("danger") << &StyleColors::danger << QColor(0xac0216) << QColor(0xff696d);
-    QTest::newRow("waiting") << &StyleColors::waiting << QColor(0x87510b) << QColor(0xf6c36b);
+    QTest::addColumn<double>("least");
+    QTest::newRow("ink") << &StyleColors::ink << 7.0;
+    QTest::newRow("muted") << &StyleColors::muted << 4.5;
+    QTest::newRow("canvas") << &StyleColors::canvas << 1.0;
+    QTest::newRow("selected") << &StyleColors::selected << 1.0;
+    QTest::newRow("surface") << &StyleColors::surface << 1.0;
+    QTest::newRow("line") << &StyleColors::line << 1.05;
+    QTest::newRow("tabIndicator") << &StyleColors::tabIndicator << 3.0;
+    QTest::newRow("running") << &StyleColors::running << 4.5;
+    QTest::newRow("success") << &StyleColors::success << 4.5;
+    QTest::newRow("danger") << &StyleColors::danger << 4.5;
+    QTest::newRow("waiting") << &StyleColors::waiting << 4.5;
 }
 
 void StyleTests::tokensFollowTheScheme() {
     QFETCH(Getter, token);
-    QFETCH(QColor, light);
-    QFETCH(QColor, dark);
+    QFETCH(double, least);
     Environment environment;
     environment.setColorScheme(Environment::ColorScheme::Light);
     Style style(&environment);
-    QCOMPARE((style.color()->*token)(), light);
-    QCOMPARE((style.color()->*token)().alphaF(), 1.0f);
-    environment.setColorScheme(Environment::ColorScheme::Dark);
-    QCOMPARE((style.color()->*token)(), dark);
+    const Getter backgrounds[] = {&StyleColors::canvas, &StyleColors::surface,
+                                  &StyleColors::selected};
+    QList<QColor> seen;
+    for (const auto scheme : {Environment::ColorScheme::Light, Environment::ColorScheme::Dark}) {
+        environment.setColorScheme(scheme);
+        const QColor colour = (style.color()->*token)();
+        QCOMPARE(colour.alphaF(), 1.0f);
+        for (const Getter background : backgrounds) {
+            const QColor behind = (style.color()->*background)();
+            if (behind != colour)
+                QVERIFY2(contrast(colour, behind) >= least,
+                         qPrintable(QStringLiteral("%1 on %2: %3")
+                                        .arg(colour.name(), behind.name())
+                                        .arg(contrast(colour, behind))));
+        }
+        seen.append(colour);
+    }
+    QVERIFY2(seen.first() != seen.last(), "dark repeats light");
 }
 
 void StyleTests::schemeChangeAnnouncesNewColours() {

@@ -70,7 +70,9 @@ Item {
                     "roomID": room
                 });
             const expected = Math.min(4, Object.keys(data.members).length);
-            tryCompare(cells(view).filter(cell => cell.visible), "length", expected);
+            // A fresh walk on every try: the cells appear once the mosaic has laid out.
+            tryVerify(() => cells(view).filter(cell => cell.visible).length === expected);
+            compare(cells(view).filter(cell => cell.visible).length, expected);
             for (const cell of cells(view)) {
                 compare(cell.width, 16);
                 compare(cell.height, 16);

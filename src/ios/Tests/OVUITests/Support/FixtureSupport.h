@@ -13,7 +13,8 @@ namespace fixtures {
 
 //! The member `key` of `object` when it is an object, else an empty one.
 inline JSONObject objectIn(const JSONObject& object, const QString& key) {
-    const JSONObject* found = object.value(key).object();
+    const JSONValue value = object.value(key);
+    const JSONObject* found = value.object();
     return found ? *found : JSONObject();
 }
 
@@ -46,7 +47,8 @@ inline void letManage(JSONObject& fixture, const QString& user) {
 
 //! Puts `rule` before the fixture's scripted rules, so it wins where it matches.
 inline void prependAgentRule(JSONObject& fixture, const JSONObject& rule) {
-    const JSONArray* rules = fixture.value("agents").array();
+    const JSONValue before = fixture.value("agents");
+    const JSONArray* rules = before.array();
     fixture.insert("agents", JSONArray{rule} + (rules ? *rules : JSONArray()));
 }
 
@@ -61,7 +63,8 @@ inline void addHistoryRoom(JSONObject& fixture, const QString& id, const QString
                        {"sender", sender},
                        {"content", JSONObject{{"msgtype", "m.text"},
                                               {"body", "记录 " + QString::number(n)}}}});
-    const JSONArray* rooms = fixture.value("rooms").array();
+    const JSONValue before = fixture.value("rooms");
+    const JSONArray* rooms = before.array();
     fixture.insert("rooms",
                    (rooms ? *rooms : JSONArray()) +
                        JSONArray{JSONObject{{"id", id},

@@ -33,6 +33,7 @@ class MemoryVault : public SessionStorage {
 public:
     std::optional<AccountSession> stored;
     bool failSave = false;
+    bool failClear = false;
     QCoro::Task<> save(const AccountSession& session) override {
         if (failSave)
             throw VaultError(-25308);
@@ -40,6 +41,8 @@ public:
         co_return;
     }
     QCoro::Task<> clear() override {
+        if (failClear)
+            throw VaultError(-25308);
         stored.reset();
         co_return;
     }
