@@ -123,6 +123,19 @@ QStringList sentBodies(const LoopbackServer& server) {
     return bodies;
 }
 
+//! A failure without a draft shows on the queued message of its transaction, else as an alert.
+void failurePlaces() {
+    QTest::addColumn<bool>("queued");
+    QTest::newRow("on the queued message") << true;
+    QTest::newRow("as an alert") << false;
+}
+
+bool shownWhere(const AppStore& store, bool queued, const QString& text) {
+    const std::optional<QString> shown(text);
+    return store.queues().value(kRoom).value(0).deliveryError == (queued ? shown : std::nullopt) &&
+           store.error() == (queued ? std::nullopt : shown);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Outcome)
@@ -156,9 +169,7 @@ void AppStoreSendingTests::failedSendKeepsTheDraft() {
 }
 
 void AppStoreSendingTests::failureWithoutADraft_data() {
-    QTest::addColumn<bool>("queued");
-    QTest::newRow("on the queued message") << true;
-    QTest::newRow("as an alert") << false;
+    failurePlaces();
 }
 
 void AppStoreSendingTests::failureWithoutADraft() {
@@ -170,10 +181,7 @@ void AppStoreSendingTests::failureWithoutADraft() {
     if (queued)
         sending.store->setQueues({{kRoom, {::queued(kTransaction, "你好")}}});
     QVERIFY(!sending.sendHello());
-    const std::optional<QString> text(QStringLiteral("请求失败（500）：坏了"));
-    QCOMPARE(sending.store->queues().value(kRoom).value(0).deliveryError,
-             queued ? text : std::nullopt);
-    QCOMPARE(sending.store->error(), queued ? std::nullopt : text);
+    QVERIFY(shownWhere(*sending.store.store, queued, "请求失败（500）：坏了"));
     QVERIFY(!sending.store->drafts().value(kDraftKey).deliveryError);
 }
 
@@ -207,9 +215,7 @@ void AppStoreSendingTests::echoWhileTheRequestWaitsCountsAsDelivered() {
 }
 
 void AppStoreSendingTests::refusedPosterSendsNothing_data() {
-    QTest::addColumn<bool>("queued");
-    QTest::newRow("on the queued message") << true;
-    QTest::newRow("as an alert") << false;
+    failurePlaces();
 }
 
 void AppStoreSendingTests::refusedPosterSendsNothing() {
@@ -221,10 +227,7 @@ void AppStoreSendingTests::refusedPosterSendsNothing() {
         sending.store->setQueues({{kRoom, {::queued(kTransaction, "你好")}}});
     QVERIFY(!sending.sendHello());
     QCOMPARE(sending.sends(), 0);
-    const std::optional<QString> text(QStringLiteral("当前账号没有发言权限。"));
-    QCOMPARE(sending.store->queues().value(kRoom).value(0).deliveryError,
-             queued ? text : std::nullopt);
-    QCOMPARE(sending.store->error(), queued ? std::nullopt : text);
+    QVERIFY(shownWhere(*sending.store.store, queued, "当前账号没有发言权限。"));
     QVERIFY(!sending.store->sending(kRoom));
 }
 
