@@ -248,6 +248,14 @@ void AppStoreRoomActionsTests::failedArchiveOpeningIsReported() {
     QCOMPARE(actions.store->error(), std::optional<QString>("请求失败（500）：坏了"));
     QVERIFY(!actions.store->matrix().rooms.contains(kRoom));
     QVERIFY(actions.store->path().isEmpty());
+    // A lost connection shows the failure's own description, not the connection wording.
+    actions.store->setError(std::nullopt);
+    actions.history = {200, {}, {}, false, true};
+    awaitTask(actions.store->openArchive({kRoom, kName, {}}));
+    QVERIFY(actions.store->error());
+    QVERIFY(*actions.store->error() != QStringLiteral("网络连接已中断。"));
+    QVERIFY(!actions.store->matrix().rooms.contains(kRoom));
+    QVERIFY(actions.store->path().isEmpty());
 }
 
 void AppStoreRoomActionsTests::restoredRoomIsNotOpenedAsArchived() {
@@ -261,21 +269,22 @@ void AppStoreRoomActionsTests::restoredRoomIsNotOpenedAsArchived() {
 }
 
 void AppStoreRoomActionsTests::retryConnection_data() {
-    QTest::addColumn<bool>("syncFails");
+    QTest::addColumn<int>("sync"); // how the one sync pass before is answered; 0: none
     QTest::addColumn<bool>("profileLoaded");
     QTest::addColumn<bool>("controllerHealed");
     QTest::addColumn<bool>("renewed");
     QTest::addColumn<bool>("refreshed");
     QTest::addColumn<QString>("shown");
     QTest::newRow("sync failed, resources loaded")
-        << true << true << false << true << false << "请求失败（500）：坏了";
-    QTest::newRow("resources failed, now load") << false << false << true << false << true << "";
+        << 500 << true << false << true << false << "请求失败（500）：坏了";
+    QTest::newRow("resources failed, now load") << 0 << false << true << false << true << "";
     QTest::newRow("resources fail again")
-        << false << false << false << false << true << "账号：请求失败（500）：坏了";
+        << 0 << false << false << false << true << "账号：请求失败（500）：坏了";
+    QTest::newRow("a rate-limit wait runs") << 429 << false << true << false << false << "";
 }
 
 void AppStoreRoomActionsTests::retryConnection() {
-    QFETCH(bool, syncFails);
+    QFETCH(int, sync);
     QFETCH(bool, profileLoaded);
     QFETCH(bool, controllerHealed);
     QFETCH(bool, renewed);
@@ -285,11 +294,13 @@ void AppStoreRoomActionsTests::retryConnection() {
     LoopbackServer server([&](const RecordedRequest& request) {
         if (request.path() == "/api/v1/me" && healed)
             return CannedReply{200, {}, R"({"name": "me", "permissionLevel": 0})"};
+        if (request.path().endsWith("/sync") && sync == 429)
+            return CannedReply{429, {}, R"({"errcode":"M_LIMIT_EXCEEDED","retry_after_ms":5000})"};
         return CannedReply{500, {}, kBroken};
     });
     const AccountSession session = loopbackSession(server.address());
     TestStore store(session);
-    if (syncFails) {
+    if (sync) {
         std::stop_source stop;
         store.clock->onSleep = [&] { stop.request_stop(); };
         awaitTask(store->syncContinuously(session, stop.get_token()));
@@ -299,7 +310,8 @@ void AppStoreRoomActionsTests::retryConnection() {
         store->setProfile(Profile{"me", 0, {}});
     else
         awaitTask(store->refresh());
-    QVERIFY(store->initialConnectionError());
+    // While a rate-limit wait runs, no failure is shown.
+    QCOMPARE(store->initialConnectionError().has_value(), sync != 429);
     healed = controllerHealed;
     const QUuid retry = store->syncRetry();
     const qsizetype before = server.requests().size();
@@ -307,7 +319,7 @@ void AppStoreRoomActionsTests::retryConnection() {
     QCOMPARE(store->syncRetry() != retry, renewed);
     QCOMPARE(server.requests().size() > before, refreshed);
     QCOMPARE(store->initialConnectionError().value_or(QString()), shown);
-    QCOMPARE(store->profile().has_value(), profileLoaded || controllerHealed);
+    QCOMPARE(store->profile().has_value(), profileLoaded || (controllerHealed && refreshed));
 }
 
 void AppStoreRoomActionsTests::failedKeychainKeepsTheAccountSignedIn() {
