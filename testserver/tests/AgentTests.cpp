@@ -90,3 +90,18 @@ TEST_F(Agents, StopReplacesTheRestOfARunAndStartsNoOtherRun) {
     for (const auto& e : timelineOf(later, kDm))
         EXPECT_NE(e["sender"], "@manager:orvanta.local") << e.dump();
 }
+
+TEST_F(Agents, HurriedRunCompletesAtOnce) {
+    std::string since = server->sync(alice)["next_batch"];
+    send(kDm, "长任务", alice, "long-2");
+    std::vector<json> started = managerEvents(since, 1);
+    ASSERT_EQ(started.size(), 1u);
+    std::string run = started[0]["content"]["com.orvanta.execution"]["run_id"];
+    // The completion waits for the test: it is the one post still to come, and comes now.
+    EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 1);
+    std::vector<json> completed = managerEvents(since, 1);
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0]["content"]["com.orvanta.execution"]["status"], "completed");
+    EXPECT_EQ(completed[0]["content"]["com.orvanta.execution"]["run_id"], run);
+    EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 0);
+}

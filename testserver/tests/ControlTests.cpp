@@ -58,8 +58,22 @@ TEST_F(Control, DroppingConnectionsBreaksWaitingPolls) {
     EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200) << "new connections are served";
 }
 
+TEST_F(Control, WaitingPollsAreCounted) {
+    auto waiting = [&] { return get("/_test/waiting_polls", "").body.value("waiting", -1); };
+    EXPECT_EQ(waiting(), 0);
+    std::string since = server->sync(alice)["next_batch"];
+    auto poll = std::async(std::launch::async, [&] { return server->sync(alice, since, 30000); });
+    ASSERT_TRUE(pollsWaiting(1));
+    EXPECT_EQ(waiting(), 1);
+    send(kTeam, "叫醒", bob, "wake-1");
+    EXPECT_EQ(timelineOf(poll.get(), kTeam).size(), 1u);
+    EXPECT_EQ(waiting(), 0) << "an answered poll no longer counts";
+}
+
 TEST(ControlOff, TestRoutesNeedTheFlag) {
     TestServer server(fixturePath("deployment.json"));
     EXPECT_EQ(server.request("POST", "/_test/rate_limit", {{"enabled", true}}).status, 404);
+    EXPECT_EQ(server.request("GET", "/_test/waiting_polls").status, 404);
+    EXPECT_EQ(server.request("POST", "/_test/hurry_agents", json::object()).status, 404);
     EXPECT_EQ(server.request("GET", kV3 + "/login").status, 200);
 }
