@@ -152,12 +152,10 @@ Item {
         }
     }
 
-    Rectangle {
+    Hairline {
         id: divider
         anchors.top: button.bottom
         width: parent.width
-        height: 0.5
         visible: model.divider
-        color: Style.color.line
     }
 }
