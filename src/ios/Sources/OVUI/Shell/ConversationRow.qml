@@ -69,7 +69,8 @@ Item {
                     Text {
                         objectName: root.objectName + ".title"
                         Layout.fillWidth: true
-                        text: root.title
+                        // An unnamed room shows its id, which wraps at its separators.
+                        text: IdentifierText.breakable(root.title)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Style.font.section
