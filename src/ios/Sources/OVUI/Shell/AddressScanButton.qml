@@ -17,10 +17,11 @@ AbstractButton {
     onClicked: root.scanning = true
 
     SymbolImage {
+        objectName: root.objectName + ".symbol"
         anchors.centerIn: parent
         name: "qrcode.viewfinder"
         size: 20
-        color: root.enabled ? Style.color.ink : Style.color.muted
+        color: root.enabled ? Style.lightColor.ink : Style.lightColor.muted
     }
 
     // A new sheet each time: it starts without a message and checks the camera again.

@@ -69,7 +69,8 @@ Item {
                     Text {
                         objectName: root.objectName + ".title"
                         Layout.fillWidth: true
-                        text: root.title
+                        // An unnamed room shows its id, which wraps at its separators.
+                        text: IdentifierText.breakable(root.title)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Style.font.section
@@ -152,12 +153,10 @@ Item {
         }
     }
 
-    Rectangle {
+    Hairline {
         id: divider
         anchors.top: button.bottom
         width: parent.width
-        height: 0.5
         visible: model.divider
-        color: Style.color.line
     }
 }

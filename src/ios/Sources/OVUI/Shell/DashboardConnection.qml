@@ -35,19 +35,13 @@ ColumnLayout {
         color: Style.color.muted
     }
 
-    TextEdit {
+    IdentifierEdit {
         objectName: "dashboard.address"
         Layout.fillWidth: true
         visible: model.addressVisible
-        text: model.address
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.WrapAnywhere
-        readOnly: true
-        selectByMouse: true
+        value: model.address
         font: Style.font.meta
         color: Style.color.ink
-        selectionColor: Style.color.selected
-        selectedTextColor: Style.color.ink
     }
 
     RowLayout {

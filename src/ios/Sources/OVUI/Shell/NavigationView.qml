@@ -98,9 +98,10 @@ Item {
             accountSheet.open();
     }
 
+    // Screens below `keep` stay as they are; pop(null) would empty the stack down to the root.
     function follow(keep, count) {
-        while (stack.depth > keep + 1)
-            stack.pop(null, StackView.Immediate);
+        if (stack.depth > keep + 1)
+            stack.pop(stack.get(keep), StackView.Immediate);
         for (let index = keep; index < count; ++index)
             stack.push(destination, {
                 "store": root.store,

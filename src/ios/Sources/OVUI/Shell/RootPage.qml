@@ -110,10 +110,8 @@ Rectangle {
             }
         }
 
-        Rectangle {
+        Hairline {
             Layout.fillWidth: true
-            implicitHeight: 0.5
-            color: Style.color.line
         }
 
         Row {

@@ -3,9 +3,11 @@ import QtQuick.Controls
 import Orvanta.UI
 
 // The white card of the sign-in form: address, account, password, the failure lines and the
-// sign-in button. All of it is disabled while a sign-in runs.
+// sign-in button. All of it is disabled while a sign-in runs. It stays white in the dark scheme,
+// so everything in it takes the light tokens.
 Rectangle {
     id: root
+    objectName: "signIn.card"
 
     required property SignInViewModel model
     readonly property Item addressIssue: addressIssueLine
@@ -32,10 +34,11 @@ Rectangle {
 
                 Text {
                     id: addressCaption
+                    objectName: "signIn.caption.address"
                     anchors.verticalCenter: parent.verticalCenter
                     text: "地址"
                     font: Style.font.section
-                    color: Style.color.ink
+                    color: Style.lightColor.ink
                 }
 
                 AbstractButton {
@@ -50,7 +53,7 @@ Rectangle {
                         anchors.centerIn: parent
                         name: "info.circle"
                         size: 16
-                        color: Style.color.muted
+                        color: Style.lightColor.muted
                     }
                 }
 
@@ -105,7 +108,7 @@ Rectangle {
             visible: root.model.httpWarningVisible
             implicitHeight: warning.implicitHeight + 24
             radius: 9
-            color: Style.color.canvas
+            color: Style.lightColor.canvas
 
             Text {
                 id: warning
@@ -115,11 +118,12 @@ Rectangle {
                 text: "HTTP 连接未加密，建议仅在可信局域网内使用。其他网络请使用 HTTPS。"
                 wrapMode: Text.Wrap
                 font: Style.font.meta
-                color: Style.color.muted
+                color: Style.lightColor.muted
             }
         }
 
         SignInCaption {
+            objectName: "signIn.caption.username"
             text: "账号"
         }
 
@@ -133,6 +137,7 @@ Rectangle {
         }
 
         SignInCaption {
+            objectName: "signIn.caption.password"
             text: "密码"
         }
 
@@ -157,6 +162,7 @@ Rectangle {
             width: parent.width
             visible: root.model.errorText !== ""
             text: root.model.errorText
+            colors: Style.lightColor
         }
 
         AbstractButton {
@@ -171,26 +177,30 @@ Rectangle {
 
             background: Rectangle {
                 radius: 10
-                color: !submit.enabled ? Style.color.selected : submit.pressed ? Style.color.actionPrimaryPressed : Style.color.actionPrimary
+                color: !submit.enabled ? Style.lightColor.selected : submit.pressed ? Style.lightColor.actionPrimaryPressed : Style.lightColor.actionPrimary
             }
 
-            contentItem: Row {
-                spacing: 8
+            // The label spans the button, its row centred in it.
+            contentItem: Item {
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
 
-                BusyIndicator {
-                    width: 20
-                    height: 20
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: root.model.authenticating
-                    running: visible
-                }
+                    BusyIndicator {
+                        width: 20
+                        height: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.model.authenticating
+                        running: visible
+                    }
 
-                Text {
-                    objectName: "signIn.submit.label"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.model.buttonText
-                    font: Style.font.bar
-                    color: submit.enabled ? Style.color.ink : Style.color.muted
+                    Text {
+                        objectName: "signIn.submit.label"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.model.buttonText
+                        font: Style.font.bar
+                        color: submit.enabled ? Style.lightColor.ink : Style.lightColor.muted
+                    }
                 }
             }
         }

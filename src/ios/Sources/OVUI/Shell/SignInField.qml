@@ -8,13 +8,14 @@ TextField {
 
     leftPadding: 12
     rightPadding: 12
-    implicitHeight: 44
+    // At least 44 high, and as high as the text at the largest text sizes.
+    implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
     font: Style.font.copy
-    color: Style.color.ink
-    placeholderTextColor: Style.color.muted
+    color: Style.lightColor.ink
+    placeholderTextColor: Style.lightColor.muted
 
     background: Rectangle {
         radius: 10
-        color: Style.color.canvas
+        color: Style.lightColor.canvas
     }
 }

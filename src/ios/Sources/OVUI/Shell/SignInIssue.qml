@@ -7,5 +7,5 @@ Text {
     textFormat: Text.PlainText
     wrapMode: Text.Wrap
     font: Style.font.meta
-    color: Style.color.danger
+    color: Style.lightColor.danger
 }

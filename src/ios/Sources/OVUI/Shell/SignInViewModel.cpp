@@ -117,7 +117,11 @@ QString SignInViewModel::credentialsIssue() const {
 }
 
 QString SignInViewModel::errorText() const {
-    return m_store ? m_store->errorText() : QString();
+    if (!m_store || !m_store->error())
+        return {};
+    if (m_store->error() == m_pressError)
+        return QStringLiteral("登录未完成：") + *m_pressError;
+    return *m_store->error();
 }
 
 QString SignInViewModel::trustTitle() const {
@@ -160,8 +164,15 @@ QCoro::Task<> SignInViewModel::runSignIn(QPointer<SignInViewModel> form, QPointe
             co_await store->login(address, address, username, password, fingerprint, confirm);
     } catch (...) {
     }
-    if (!signedIn || !store)
+    if (!store)
         co_return;
+    if (!signedIn) {
+        if (form) {
+            form->m_pressError = store->error();
+            emit form->stateChanged();
+        }
+        co_return;
+    }
     QSettings defaults = settings();
     if (store->session())
         defaults.setValue(QLatin1String(kAddressKey),

@@ -75,6 +75,8 @@ public:
     QString controllerIssue() const;
     QString matrixIssue() const;
     QString credentialsIssue() const;
+    //! The store's error; the one a press of the button ended in says so, since it can be the
+    //! very text that stood there before (a keychain that cannot be reached at all).
     QString errorText() const;
 
     bool trustPromptVisible() const { return m_trustPrompt.has_value(); }
@@ -111,6 +113,8 @@ private:
     QString m_username;
     QString m_password;
     std::optional<QString> m_fingerprint;
+    //! The store's error as the last sign-in from this form left it.
+    std::optional<QString> m_pressError;
     std::optional<LocalTrustPrompt> m_trustPrompt;
     QPointer<TrustDecision> m_trustDecision;
     StoreSignals m_storeSignals;

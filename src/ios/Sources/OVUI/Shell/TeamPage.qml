@@ -94,12 +94,10 @@ Rectangle {
                 members: model.people
             }
 
-            Rectangle {
+            Hairline {
                 Layout.fillWidth: true
                 Layout.topMargin: 10
                 visible: model.available
-                implicitHeight: 0.5
-                color: Style.color.line
             }
 
             TeamMemberGroup {

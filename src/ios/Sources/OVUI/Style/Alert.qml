@@ -81,10 +81,8 @@ Dialog {
 
                 width: parent ? parent.width : 0
 
-                Rectangle {
+                Hairline {
                     width: parent.width
-                    height: 0.5
-                    color: Style.color.line
                 }
 
                 DialogButton {

@@ -6,10 +6,12 @@ Rectangle {
     id: root
 
     required property string text
+    //! The tokens it is drawn with; a subtree that keeps the light look passes its own.
+    property StyleColors colors: Style.color
 
     implicitWidth: label.implicitWidth + 24
     implicitHeight: label.implicitHeight + 24
-    color: Style.faded(Style.color.systemOrange, 0.1)
+    color: Style.faded(root.colors.systemOrange, 0.1)
 
     Text {
         id: label
@@ -20,6 +22,6 @@ Rectangle {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Style.font.copy
-        color: Style.color.ink
+        color: root.colors.ink
     }
 }

@@ -24,21 +24,16 @@ Item {
         color: Style.color.ink
     }
 
-    TextEdit {
+    IdentifierEdit {
         id: content
         objectName: root.objectName + ".value"
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         width: root.labelled ? root.width - caption.implicitWidth - 12 : root.width
-        text: root.value
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.WrapAnywhere
+        value: root.value
         horizontalAlignment: root.labelled ? TextEdit.AlignRight : TextEdit.AlignLeft
-        readOnly: true
         selectByMouse: root.selectable
         font: Style.font.copy
         color: root.labelled ? Style.color.muted : Style.color.ink
-        selectionColor: Style.color.selected
-        selectedTextColor: Style.color.ink
     }
 }

@@ -13,7 +13,12 @@ StyleColors::StyleColors(Environment* environment, QObject* parent)
     connect(environment, &Environment::colorSchemeChanged, this, &StyleColors::changed);
 }
 
+StyleColors::StyleColors(Environment::ColorScheme scheme, QObject* parent)
+    : QObject(parent), m_fixed(scheme) {}
+
 QColor StyleColors::resolve(ColorPair pair) const {
+    if (m_fixed)
+        return pair.resolve(*m_fixed);
     return pair.resolve(m_environment ? m_environment->colorScheme()
                                       : Environment::ColorScheme::Light);
 }
@@ -43,15 +48,25 @@ QFont StyleFonts::bodyCapped() const {
                   std::min(size(), Environment::TextSize::XXXLarge));
 }
 
-QFont StyleFonts::heading() const {
-    QFont font(kHeadingFamily);
-    font.setPixelSize(qRound(scaledPointSize(kHeadingSize, TextStyle::Headline, size())));
-    font.setWeight(QFont::DemiBold);
+QFont StyleFonts::scaled(const char* family, double points, TextStyle relativeTo,
+                         QFont::Weight weight) const {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(qRound(scaledPointSize(points, relativeTo, size())));
+    font.setWeight(weight);
     return font;
+}
+
+QFont StyleFonts::label() const {
+    return scaled(kSystemFamily, kLabelSize, TextStyle::Subheadline, QFont::Medium);
+}
+
+QFont StyleFonts::heading() const {
+    return scaled(kHeadingFamily, kHeadingSize, TextStyle::Headline, QFont::DemiBold);
 }
 
 Style::Style(Environment* environment, QObject* parent)
     : QObject(parent), m_colors(new StyleColors(environment, this)),
+      m_lightColors(new StyleColors(Environment::ColorScheme::Light, this)),
       m_fonts(new StyleFonts(environment, this)) {}
 
 Style* Style::create(QQmlEngine* engine, QJSEngine*) {

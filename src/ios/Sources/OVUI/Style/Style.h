@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -21,11 +23,13 @@ struct ColorPair {
     bool operator==(const ColorPair&) const = default;
 };
 
-//! The colour tokens, resolved for the environment's current scheme. QML reads them by name
-//! (`Style.color.ink`, or `Style.color[token]` where a view model names the token).
+//! The colour tokens, resolved for the environment's current scheme or for one fixed scheme.
+//! QML reads them by name (`Style.color.ink`, or `Style.color[token]` where a view model names
+//! the token).
 class StyleColors : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("Read the tokens from Style.")
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
     Q_PROPERTY(QColor muted READ muted NOTIFY changed)
     Q_PROPERTY(QColor canvas READ canvas NOTIFY changed)
@@ -61,6 +65,8 @@ public:
     static constexpr quint32 kActionPrimaryInk = 0x092b20;
 
     explicit StyleColors(Environment* environment, QObject* parent = nullptr);
+    //! Tokens that keep `scheme` whatever the environment's.
+    StyleColors(Environment::ColorScheme scheme, QObject* parent);
 
     QColor ink() const { return resolve(kInk); }
     QColor muted() const { return resolve(kMuted); }
@@ -85,6 +91,7 @@ private:
     QColor resolve(ColorPair pair) const;
 
     QPointer<Environment> m_environment;
+    std::optional<Environment::ColorScheme> m_fixed;
 };
 
 //! The text styles at the environment's current text size.
@@ -97,6 +104,9 @@ class StyleFonts : public QObject {
     Q_PROPERTY(QFont section READ section NOTIFY changed)
     Q_PROPERTY(QFont heading READ heading NOTIFY changed)
     Q_PROPERTY(QFont bar READ bar NOTIFY changed)
+    //! The captions over the sign-in inputs: 14 points at the default text size, growing as
+    //! the subheadline style grows.
+    Q_PROPERTY(QFont label READ label NOTIFY changed)
     //! Body text that stops growing at the largest standard size, for symbols such as the tab
     //! bar's that must not swell into the accessibility sizes.
     Q_PROPERTY(QFont bodyCapped READ bodyCapped NOTIFY changed)
@@ -107,6 +117,7 @@ public:
     //! Metric-compatible with the named "Helvetica Neue".
     static constexpr auto kHeadingFamily = "Liberation Sans";
     static constexpr double kHeadingSize = 19;
+    static constexpr double kLabelSize = 14;
 
     explicit StyleFonts(Environment* environment, QObject* parent = nullptr);
 
@@ -116,6 +127,7 @@ public:
     QFont section() const { return system(TextStyle::Callout, QFont::Medium); }
     QFont heading() const;
     QFont bar() const { return system(TextStyle::Subheadline, QFont::Medium); }
+    QFont label() const;
     QFont bodyCapped() const;
 
 signals:
@@ -124,6 +136,9 @@ signals:
 private:
     QFont system(TextStyle style, QFont::Weight weight) const;
     static QFont system(TextStyle style, QFont::Weight weight, Environment::TextSize size);
+    //! `points` at the default text size, grown or shrunk as `relativeTo` is.
+    QFont scaled(const char* family, double points, TextStyle relativeTo,
+                 QFont::Weight weight) const;
     Environment::TextSize size() const;
 
     QPointer<Environment> m_environment;
@@ -135,6 +150,8 @@ class Style : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(StyleColors* color READ color CONSTANT)
+    //! The light tokens in either scheme, for a subtree that keeps the light look.
+    Q_PROPERTY(StyleColors* lightColor READ lightColor CONSTANT)
     Q_PROPERTY(StyleFonts* font READ font CONSTANT)
 
 public:
@@ -143,6 +160,7 @@ public:
     static Style* create(QQmlEngine* engine, QJSEngine*);
 
     StyleColors* color() const { return m_colors; }
+    StyleColors* lightColor() const { return m_lightColors; }
     StyleFonts* font() const { return m_fonts; }
 
     //! A token font with another weight (`Font.Medium` and so on).
@@ -152,5 +170,6 @@ public:
 
 private:
     StyleColors* m_colors;
+    StyleColors* m_lightColors;
     StyleFonts* m_fonts;
 };

@@ -94,7 +94,7 @@ void ControllerIntegrationTests::signInAndOut() {
     const AccountSession session = signIn(client, deployment);
     QCOMPARE(session.userID(), zhangwei);
     QVERIFY(!session.dashboard());
-    QCOMPARE(awaitTask(client.me(session)).name, QString("zhangwei"));
+    QCOMPARE(awaitTask(client.me(session)).name, QString("张伟"));
     awaitTask(client.logout(session));
     QCOMPARE(tokenStatus(client, session, session.accessToken()), 401);
     QCOMPARE(httpStatusOf(client.me(session)), 401);
@@ -166,14 +166,14 @@ void ControllerIntegrationTests::teamFilesListUploadAndDownload() {
              QByteArray("# 测试计划\n覆盖手机号登录和验证码。\n"));
 
     const QByteArray data("会议记录：第一周。");
-    const TeamFile stored = awaitTask(client.saveToTeam(
-        session, team, "zhangwei", SaveDirectory::Chat, "记录.txt", data, "text/plain"));
+    const TeamFile stored = awaitTask(client.saveToTeam(session, team, "张伟", SaveDirectory::Chat,
+                                                        "记录.txt", data, "text/plain"));
     QCOMPARE(stored.components.first(), QString("聊天附件"));
     QCOMPARE(awaitTask(client.teamFiles(session, team, {"聊天附件"})), QList<TeamFile>{stored});
     QCOMPARE(awaitTask(client.teamData(session, stored)), data);
     // The same name again is stored beside the first, under another key.
-    const TeamFile second = awaitTask(client.saveToTeam(
-        session, team, "zhangwei", SaveDirectory::Chat, "记录.txt", "v2", "text/plain"));
+    const TeamFile second = awaitTask(client.saveToTeam(session, team, "张伟", SaveDirectory::Chat,
+                                                        "记录.txt", "v2", "text/plain"));
     QVERIFY(second.key() != stored.key());
     QCOMPARE(awaitTask(client.teamData(session, stored)), data);
     QCOMPARE(httpStatusOf(client.saveToTeam(session, team, "someone", SaveDirectory::Chat, "x.txt",
@@ -187,7 +187,7 @@ void ControllerIntegrationTests::personalSaveNeverReplaces() {
     const AccountSession session = signIn(client, deployment);
     const QByteArray data("第一版");
     const WorkspaceFile saved = awaitTask(client.saveToPersonal(
-        session, "zhangwei", SaveDirectory::Task, "方案.md", data, "text/markdown"));
+        session, "张伟", SaveDirectory::Task, "方案.md", data, "text/markdown"));
     QCOMPARE(saved.size, qint64(data.size()));
     QCOMPARE(awaitTask(client.bytes(session, saved.path(), {}, false, std::nullopt, {}, false)),
              data);
@@ -198,7 +198,7 @@ void ControllerIntegrationTests::personalSaveNeverReplaces() {
     QCOMPARE(awaitTask(client.bytes(session, saved.path(), {}, false, std::nullopt, {}, false)),
              data);
     // Another person's area is not writable with this token.
-    QVERIFY(httpStatusOf(client.saveToPersonal(session, "lina", SaveDirectory::Task, "a.md", "x",
+    QVERIFY(httpStatusOf(client.saveToPersonal(session, "李娜", SaveDirectory::Task, "a.md", "x",
                                                "text/markdown")) >= 400);
 }
 
@@ -208,7 +208,7 @@ void ControllerIntegrationTests::previewCopiesComeAndGo() {
     const AccountSession session =
         awaitTask(client.connectDashboard(signIn(client, deployment), "zhangwei-demo"));
 
-    const WorkspaceFile personal{"需求说明.md", WorkspaceFile::Personal{"zhangwei", {"任务文件"}},
+    const WorkspaceFile personal{"需求说明.md", WorkspaceFile::Personal{"张伟", {"任务文件"}},
                                  std::nullopt,  std::nullopt,
                                  false,         std::nullopt};
     const WorkspaceFile artifact{"总体方案.md", WorkspaceFile::Artifact{"T-100", "dev", "a-1", "1"},
@@ -239,7 +239,7 @@ void ControllerIntegrationTests::previewCopiesComeAndGo() {
     FileDownload::removePreviewDirectory();
     QVERIFY(!QFileInfo::exists(FileDownload::previewDirectory()));
 
-    const WorkspaceFile missing{"无.md",      WorkspaceFile::Personal{"zhangwei", {"任务文件"}},
+    const WorkspaceFile missing{"无.md",      WorkspaceFile::Personal{"张伟", {"任务文件"}},
                                 std::nullopt, std::nullopt,
                                 false,        std::nullopt};
     QCOMPARE(httpStatusOf(client.localFile(session, missing)), 404);
@@ -261,7 +261,7 @@ void ControllerIntegrationTests::controllerReadsDecodeTheDemo() {
     QCOMPARE(workers.workers->at(2).runtime, std::optional<QString>("hermes"));
     const Team team = devTeam(client, session);
     QCOMPARE(team.key(), QString("研发团队"));
-    QVERIFY(team.includes("lina"));
+    QVERIFY(team.includes("李娜"));
     const TaskIndex tasks = awaitTask(client.tasks(session));
     QCOMPARE(tasks.complete, std::optional<bool>(true));
     QCOMPARE(tasks.tasks->size(), 3);

@@ -277,4 +277,31 @@ void SignInViewModelTests::signInRemembersTheControllerAddress() {
              store->session()->controller().base().toString());
 }
 
+// A keychain that cannot be reached fails at start-up and again when a sign-in saves its session,
+// with the same text: the banner must still tell that the press ran and what it ended in.
+void SignInViewModelTests::failedPressShowsItsOutcome() {
+    TestDeployment deployment("demo.json");
+    TestStore store(std::nullopt);
+    store.vault->failSave = true;
+    const QString locked = VaultError(-25308).description();
+    store->setError(locked);
+    SignInViewModel model;
+    model.setStore(store.store.get());
+    QCOMPARE(model.errorText(), locked);
+    model.setWorkspace(deployment.address());
+    model.setUsername(QStringLiteral("zhangwei"));
+    model.setPassword(QStringLiteral("zhangwei-demo"));
+    QSignalSpy authenticating(store.store.get(), &AppStore::authenticatingChanged);
+    model.signIn();
+    QTRY_COMPARE_WITH_TIMEOUT(authenticating.count(), 2, 20000);
+    QVERIFY(!store->signedIn());
+    QCOMPARE(store->errorText(), locked);
+    QCOMPARE(model.errorText(), QStringLiteral("登录未完成：") + locked);
+    // Edits keep the banner as it is; a text set elsewhere is shown as it comes.
+    model.setPassword(QStringLiteral("other"));
+    QCOMPARE(model.errorText(), QStringLiteral("登录未完成：") + locked);
+    store->setError(QStringLiteral("登录已过期，请重新登录。"));
+    QCOMPARE(model.errorText(), QStringLiteral("登录已过期，请重新登录。"));
+}
+
 QTEST_GUILESS_MAIN(SignInViewModelTests)

@@ -24,4 +24,5 @@ private slots:
     void scanAppliesAddressAndFingerprint();
     void scanOfAnotherCodeChangesNothing();
     void signInRemembersTheControllerAddress();
+    void failedPressShowsItsOutcome();
 };

@@ -25,6 +25,12 @@ Item {
     }
 
     Component {
+        id: pasteTarget
+
+        TextInput {}
+    }
+
+    Component {
         id: rootComponent
 
         RootView {
@@ -40,6 +46,10 @@ Item {
 
         function init() {
             fixture = createTemporaryObject(fixtureComponent, scene);
+        }
+
+        function cleanup() {
+            Environment.textSize = Environment.Large;
         }
 
         function showView() {
@@ -71,10 +81,31 @@ Item {
 
         function test_rowsShowTheAccount() {
             const view = showView();
-            compare(findChild(view, "account.name.value").text, "张伟");
-            compare(findChild(view, "account.userID.value").text, "@zhangwei:orvanta.local");
-            compare(findChild(view, "account.controller.value").text, "http://127.0.0.1:9");
+            compare(IdentifierText.plain(findChild(view, "account.name.value").text), "张伟");
+            compare(IdentifierText.plain(findChild(view, "account.userID.value").text), "@zhangwei:orvanta.local");
+            compare(IdentifierText.plain(findChild(view, "account.controller.value").text), "http://127.0.0.1:9");
             verify(!findChild(view, "account.cacheResult").visible);
+        }
+
+        // At the largest text sizes the user id takes two lines: the first ends after a separator,
+        // not inside "local" or after the "@"; a copy of it is the id as it is.
+        function test_userIDWrapsAfterItsSeparators() {
+            Environment.textSize = Environment.Accessibility3;
+            const view = showView();
+            const value = findChild(view, "account.userID.value");
+            tryVerify(() => value.lineCount > 1);
+            for (let index = 1; index < value.length; ++index) {
+                if (value.positionToRectangle(index).y <= value.positionToRectangle(index - 1).y)
+                    continue;
+                const before = IdentifierText.plain(value.getText(0, index));
+                verify(":/.".includes(before[before.length - 1]), "a line ends in \"" + before + "\"");
+            }
+            value.forceActiveFocus();
+            value.selectAll();
+            keyClick(Qt.Key_C, Qt.ControlModifier);
+            const input = createTemporaryObject(pasteTarget, scene);
+            input.paste();
+            compare(input.text, "@zhangwei:orvanta.local");
         }
 
         function test_cancelChangesNothing_data() {

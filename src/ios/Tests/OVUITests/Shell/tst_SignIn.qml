@@ -21,8 +21,23 @@ Item {
         name: "SignIn"
         when: windowShown
 
+        function cleanup() {
+            Environment.colorScheme = Environment.Light;
+            Environment.textSize = Environment.Large;
+        }
+
         function field(name) {
             return findChild(view, "signIn." + name);
+        }
+
+        // The contrast ratio of two opaque colours, 1 (none) to 21 (black on white).
+        function contrast(first, second) {
+            const luminance = colour => {
+                const linear = channel => channel <= 0.03928 ? channel / 12.92 : Math.pow((channel + 0.055) / 1.055, 2.4);
+                return 0.2126 * linear(colour.r) + 0.7152 * linear(colour.g) + 0.0722 * linear(colour.b);
+            };
+            const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+            return (light + 0.05) / (dark + 0.05);
         }
 
         // Replaces the field's text the way a person does: focus, select all, type.
@@ -86,6 +101,34 @@ Item {
             type("address", "https://orvanta.example.com");
             verify(!line.visible);
             verify(field("submit").enabled);
+        }
+
+        function test_cardKeepsItsLightLookInTheDarkScheme() {
+            Environment.colorScheme = Environment.Dark;
+            const card = field("card");
+            for (const name of ["caption.address", "caption.username", "caption.password", "scan.symbol"])
+                verify(contrast(field(name).color, card.color) >= 4.5, name + " stands out from the card");
+            // The inputs stay light panels on the white card, with dark text.
+            const input = field("address");
+            verify(contrast(input.background.color, card.color) < 1.2);
+            verify(contrast(input.color, input.background.color) >= 4.5);
+        }
+
+        // 14 points at the default size, growing as the subheadline style does (15 to 36 points).
+        function test_captionsFollowTheTextSize() {
+            for (const name of ["caption.username", "caption.password"])
+                compare(field(name).font.pixelSize, 14);
+            Environment.textSize = Environment.Accessibility3;
+            for (const name of ["caption.username", "caption.password"])
+                compare(field(name).font.pixelSize, Math.round(14 * 36 / 15));
+        }
+
+        function test_buttonLabelIsCentred() {
+            const button = field("submit");
+            const label = field("submit.label");
+            tryVerify(() => button.width > 0 && label.width > 0);
+            fuzzyCompare(label.mapToItem(button, label.width / 2, label.height / 2).x, button.width / 2, 1);
+            fuzzyCompare(label.mapToItem(button, label.width / 2, label.height / 2).y, button.height / 2, 1);
         }
 
         function test_escapeDismissesTheTrustPromptWithNo() {

@@ -86,6 +86,28 @@ void StyleTests::schemeChangeAnnouncesNewColours() {
     QCOMPARE(changed.count(), 1);
 }
 
+void StyleTests::lightTokensIgnoreTheScheme_data() {
+    tokensFollowTheScheme_data();
+}
+
+void StyleTests::lightTokensIgnoreTheScheme() {
+    QFETCH(Getter, token);
+    Environment lightEnvironment;
+    lightEnvironment.setColorScheme(Environment::ColorScheme::Light);
+    const Style lightStyle(&lightEnvironment);
+    const QColor light = (lightStyle.color()->*token)();
+    Environment environment;
+    environment.setColorScheme(Environment::ColorScheme::Dark);
+    Style style(&environment);
+    QVERIFY((style.color()->*token)() != light);
+    QSignalSpy changed(style.lightColor(), &StyleColors::changed);
+    QCOMPARE((style.lightColor()->*token)(), light);
+    environment.setColorScheme(Environment::ColorScheme::Light);
+    environment.setColorScheme(Environment::ColorScheme::Dark);
+    QCOMPARE((style.lightColor()->*token)(), light);
+    QCOMPARE(changed.count(), 0);
+}
+
 void StyleTests::actionColoursIgnoreTheScheme() {
     Environment environment;
     Style style(&environment);
@@ -110,6 +132,9 @@ void StyleTests::textStylesFollowTheTextSize_data() {
     QTest::newRow("meta") << &StyleFonts::meta << 12 << 32 << int(QFont::Normal);
     QTest::newRow("section") << &StyleFonts::section << 16 << 38 << int(QFont::Medium);
     QTest::newRow("bar") << &StyleFonts::bar << 15 << 36 << int(QFont::Medium);
+    // 14 points growing with the subheadline style, whose 15 points become 36.
+    QTest::newRow("label") << &StyleFonts::label << 14 << qRound(14.0 * 36 / 15)
+                           << int(QFont::Medium);
 }
 
 void StyleTests::textStylesFollowTheTextSize() {

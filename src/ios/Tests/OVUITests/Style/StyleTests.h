@@ -9,6 +9,8 @@ private slots:
     void tokensFollowTheScheme_data();
     void tokensFollowTheScheme();
     void schemeChangeAnnouncesNewColours();
+    void lightTokensIgnoreTheScheme_data();
+    void lightTokensIgnoreTheScheme();
     void actionColoursIgnoreTheScheme();
     void textStylesFollowTheTextSize_data();
     void textStylesFollowTheTextSize();

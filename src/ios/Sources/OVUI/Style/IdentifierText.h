@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+//! Identifiers (Matrix ids, room ids, addresses) as the line breaker should see them. Left to
+//! itself it breaks "!room:host" right after the "!" and, finding no other place in
+//! "@name:host.local", inside a word. Marked, a long identifier wraps after its separators
+//! (":", "/", ".") and never after the sigil it starts with; a part wider than the line still
+//! breaks where it must. The marks are invisible and never reach the clipboard.
+class IdentifierText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    //! The text with its break marks.
+    Q_INVOKABLE static QString breakable(const QString& text);
+    //! The text without break marks, as it was before `breakable`.
+    Q_INVOKABLE static QString plain(const QString& text);
+    //! Puts `text` on the clipboard without its break marks.
+    Q_INVOKABLE static void copy(const QString& text);
+};

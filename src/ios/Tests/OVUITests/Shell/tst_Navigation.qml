@@ -1,0 +1,72 @@
+import QtQuick
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+// The navigation stack follows the store's path, through the screens' own back buttons.
+Item {
+    id: scene
+    width: 390
+    height: 844
+
+    StoreFixture {
+        id: fixture
+        Component.onCompleted: {
+            fixture.connect("张伟", 1);
+            fixture.join("!team-dev:orvanta.local", "研发群", {});
+            fixture.setTeams([{
+                        "name": "dev",
+                        "teamRoomID": "!team-dev:orvanta.local",
+                        "humanMembers": ["lina"]
+                    }]);
+        }
+    }
+
+    RootView {
+        id: root
+        anchors.fill: parent
+        store: fixture.store
+    }
+
+    TestCase {
+        name: "Navigation"
+        when: windowShown
+
+        function init() {
+            fixture.clearPath();
+        }
+
+        function stack() {
+            return findChild(root, "root.stack");
+        }
+
+        function tap(item, name) {
+            const target = findChild(item, name);
+            verify(target, name);
+            tryVerify(() => target.width > 0 && target.visible, 5000, name + " on screen");
+            mouseClick(target);
+        }
+
+        function test_backLeavesOneScreen() {
+            root.store.selectedTab = 1;
+            tap(root, "home.team:dev.row");
+            compare(fixture.path(), ["team:dev"]);
+            compare(stack().depth, 2);
+            const teamScreen = stack().currentItem;
+            tap(teamScreen, "team.chat.button");
+            compare(fixture.path(), ["team:dev", "room:!team-dev:orvanta.local"]);
+            compare(stack().depth, 3);
+
+            tap(stack().currentItem, "destination.back");
+            compare(fixture.path(), ["team:dev"]);
+            compare(stack().depth, 2);
+            // The team screen that stayed on the path is the one shown, not a rebuilt one.
+            compare(stack().currentItem, teamScreen);
+            compare(findChild(teamScreen, "team.title").text, "dev");
+
+            tap(teamScreen, "destination.back");
+            compare(fixture.path(), []);
+            compare(stack().depth, 1);
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class IdentifierTextTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void breaksFollowSeparatorsOnly_data();
+    void breaksFollowSeparatorsOnly();
+    void copyLeavesTheMarksBehind();
+};

@@ -1,0 +1,45 @@
+#include "Helpers.h"
+
+#include <utility>
+
+// The demo is the first thing a person sees of the app: what it shows must read as a real
+// deployment would, for each of its people.
+namespace {
+
+const std::pair<const char*, const char*> kPeople[] = {{"zhangwei", "zhangwei-demo"},
+                                                       {"lina", "lina-demo"}};
+
+//! The room's name from its state, or "" when it has none.
+std::string roomName(const json& room) {
+    std::string name;
+    for (const char* section : {"state", "timeline"})
+        for (const auto& event : room.value(section, json::object()).value("events", json::array()))
+            if (event.value("type", "") == "m.room.name")
+                name = event["content"].value("name", "");
+    return name;
+}
+
+} // namespace
+
+TEST(Demo, EveryJoinedRoomHasAName) {
+    TestServer server(demoFixture());
+    for (const auto& [user, password] : kPeople) {
+        const json joined = server.sync(server.login(user, password))["rooms"]["join"];
+        ASSERT_FALSE(joined.empty()) << user;
+        for (const auto& [room, state] : joined.items())
+            EXPECT_NE(roomName(state), "") << user << " sees " << room << " without a name";
+    }
+}
+
+TEST(Demo, ControllerProfileNameIsTheDisplayName) {
+    TestServer server(demoFixture());
+    for (const auto& [user, password] : kPeople) {
+        const std::string token = server.login(user, password);
+        const std::string id = std::string("@") + user + ":orvanta.local";
+        const Reply profile = server.request("GET", kV3 + "/profile/" + enc(id), nullptr, token);
+        const Reply me = server.request("GET", "/api/v1/me", nullptr, token);
+        ASSERT_EQ(profile.status, 200) << profile.raw;
+        ASSERT_EQ(me.status, 200) << me.raw;
+        EXPECT_EQ(me.body.value("name", ""), profile.body.value("displayname", "")) << user;
+    }
+}
