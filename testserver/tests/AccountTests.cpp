@@ -16,6 +16,28 @@ TEST_F(Account, LoginReplyCarriesTokenUserAndDevice) {
     EXPECT_NE(r.body["access_token"], alice) << "every login is a new device";
 }
 
+TEST_F(Account, OlderClientPathsServeTheSameRoutes) {
+    const std::string r0 = "/_matrix/client/r0";
+    Reply login = post(r0 + "/login",
+                       {{"type", "m.login.password"},
+                        {"identifier", {{"type", "m.id.user"}, {"user", "alice"}}},
+                        {"password", "alice-secret"}},
+                       {});
+    ASSERT_EQ(login.status, 200) << login.raw;
+    const std::string token = login.body["access_token"];
+    Reply sent = put(r0 + "/rooms/" + enc(kTeam) + "/send/m.room.message/r0-1",
+                     {{"msgtype", "m.text"}, {"body", "旧路径"}}, token);
+    ASSERT_EQ(sent.status, 200) << sent.raw;
+    Reply sync = get(r0 + "/sync?filter=" + enc(kClientFilter), token);
+    ASSERT_EQ(sync.status, 200) << sync.raw;
+    EXPECT_EQ(timelineOf(sync.body, kTeam).back()["event_id"], sent.body["event_id"]);
+    EXPECT_EQ(get(r0 + "/joined_rooms", token).body, get(kV3 + "/joined_rooms", token).body);
+    EXPECT_MATRIX_ERROR(get(r0 + "/joined_rooms", ""), 401, "M_MISSING_TOKEN");
+    EXPECT_MATRIX_ERROR(get(r0 + "/no_such_route", token), 404, "M_UNRECOGNIZED");
+    Reply versions = get("/_matrix/client/versions", {});
+    EXPECT_NE(versions.raw.find("\"r0.6.1\""), std::string::npos) << versions.raw;
+}
+
 TEST_F(Account, RefusedLoginsUseTheMatrixErrors) {
     struct Case {
         std::string body;

@@ -27,6 +27,11 @@ struct CannedReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool hold = false;
+    //! Announced as the Content-Length instead of the body's size; the connection closes after
+    //! the body, so a larger value cuts the reply short.
+    std::optional<qint64> declaredLength = std::nullopt;
+    //! A chunked body of `body` repeated for as long as the client reads.
+    bool endless = false;
 };
 
 //! A small HTTP/1.1 server on 127.0.0.1 for client tests: answers each request through a handler
@@ -50,6 +55,7 @@ public:
 private:
     void accept();
     void read(class QTcpSocket* socket);
+    void stream(class QTcpSocket* socket, QByteArray chunk);
 
     QTcpServer m_server;
     Handler m_handler;
