@@ -1,5 +1,7 @@
 #include "Helpers.h"
 
+#include <algorithm>
+
 class Account : public Deployment {};
 
 TEST_F(Account, LoginReplyCarriesTokenUserAndDevice) {
@@ -30,7 +32,10 @@ TEST_F(Account, OlderClientPathsServeTheSameRoutes) {
     ASSERT_EQ(sent.status, 200) << sent.raw;
     Reply sync = get(r0 + "/sync?filter=" + enc(kClientFilter), token);
     ASSERT_EQ(sync.status, 200) << sync.raw;
-    EXPECT_EQ(timelineOf(sync.body, kTeam).back()["event_id"], sent.body["event_id"]);
+    const json events = timelineOf(sync.body, kTeam);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const json& e) {
+        return e["event_id"] == sent.body["event_id"];
+    })) << sync.raw;
     EXPECT_EQ(get(r0 + "/joined_rooms", token).body, get(kV3 + "/joined_rooms", token).body);
     EXPECT_MATRIX_ERROR(get(r0 + "/joined_rooms", ""), 401, "M_MISSING_TOKEN");
     EXPECT_MATRIX_ERROR(get(r0 + "/no_such_route", token), 404, "M_UNRECOGNIZED");

@@ -89,3 +89,18 @@ TEST_F(Agents, StopReplacesTheRestOfARunAndStartsNoOtherRun) {
     for (const auto& e : timelineOf(later, kDm))
         EXPECT_NE(e["sender"], "@manager:orvanta.local") << e.dump();
 }
+
+TEST_F(Agents, RunsStartWhileAnotherWaitsForItsNextPost) {
+    std::string since = server->sync(alice)["next_batch"];
+    send(kDm, "长任务", alice, "long-1");
+    // The long run's first post is out; its second waits two seconds in the queue.
+    ASSERT_EQ(managerEvents(since, 1).size(), 1u);
+    send(kDm, "部署测试", alice, "deploy-while-waiting");
+    std::vector<json> events = managerEvents(since, 5);
+    ASSERT_TRUE(server->alive());
+    ASSERT_EQ(events.size(), 5u);
+    std::vector<std::string> texts;
+    for (const auto& e : events)
+        texts.push_back(e["content"].value("body", ""));
+    EXPECT_EQ(texts.back(), "已完成") << "the long run ends last";
+}

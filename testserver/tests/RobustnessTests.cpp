@@ -1,5 +1,7 @@
 #include "Helpers.h"
 
+#include <algorithm>
+
 class Robustness : public Deployment {};
 
 TEST_F(Robustness, MalformedRequestsGetMatrixErrorsAndTheServerStaysUp) {
@@ -80,9 +82,12 @@ TEST_F(Robustness, DeepAndLargeEventsAreRefusedAndTheServerStaysUp) {
         Reply r = server->raw("PUT", send + "fits-" + std::to_string(++txn), body,
                               "application/json", auth);
         ASSERT_EQ(r.status, 200) << r.raw.substr(0, 200);
+        // Found by id: the room's scripted agent may answer in between.
         json events = timelineOf(server->sync(alice, before["next_batch"]), kDm);
-        ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.back()["event_id"], r.body["event_id"]);
-        EXPECT_EQ(events.back()["content"], json::parse(body));
+        auto sent = std::find_if(events.begin(), events.end(), [&](const json& e) {
+            return e["event_id"] == r.body["event_id"];
+        });
+        ASSERT_NE(sent, events.end());
+        EXPECT_EQ((*sent)["content"], json::parse(body));
     }
 }
