@@ -19,7 +19,7 @@ Deployment::Deployment(Fixture fixture, const Options& options)
     Router& router = server_.router();
     installAccountApi(router, state_);
     installRoomApi(router, state_);
-    installMediaApi(router, state_);
+    installMediaApi(router, state_, options.legacyMedia);
     installControllerApi(router, state_);
     installDashboardApi(router, state_);
     agents_ = std::make_unique<ScriptedAgents>(state_, std::move(fixture.agents));

@@ -52,10 +52,18 @@ bool Router::match(const Route& route, const std::vector<std::string>& segments,
     return true;
 }
 
+//! Older clients call "/_matrix/client/r0/..." and "/_matrix/media/r0/...": the same routes as v3.
+static void servePreviousVersion(std::vector<std::string>& segments) {
+    if (segments.size() > 2 && segments[0] == "_matrix" &&
+        (segments[1] == "client" || segments[1] == "media") && segments[2] == "r0")
+        segments[2] = "v3";
+}
+
 Router::Outcome Router::dispatch(const httplib::Request& req, httplib::Response& res) const {
     auto segments = splitPath(req.target);
     if (!segments)
         return Outcome::noPath;
+    servePreviousVersion(*segments);
     bool pathKnown = false;
     for (const auto& route : routes_) {
         Path path{*segments, {}, {}};
@@ -143,7 +151,18 @@ void sendBytes(httplib::Response& res, const std::string& bytes, const std::stri
 }
 
 json objectBody(const httplib::Request& req, bool matrix) {
-    json body = json::parse(req.body, nullptr, false);
+    // The parser itself keeps its own stack, but copying, printing and comparing values recurse:
+    // deeper bodies are refused before they are built.
+    auto shallow = [matrix](int depth, json::parse_event_t event, json&) {
+        if (depth > kMaxJsonDepth && (event == json::parse_event_t::object_start ||
+                                      event == json::parse_event_t::array_start)) {
+            if (matrix)
+                matrixError(400, "M_BAD_JSON", "Content is nested too deeply.");
+            plainError(400, "请求内容嵌套过深");
+        }
+        return true;
+    };
+    json body = json::parse(req.body, shallow, false);
     if (body.is_discarded()) {
         if (matrix)
             matrixError(400, "M_NOT_JSON", "Content not JSON.");

@@ -60,6 +60,8 @@ std::string percentEncode(const std::string& text);
 void sendJson(httplib::Response& res, int status, const json& body);
 void sendBytes(httplib::Response& res, const std::string& bytes, const std::string& contentType);
 
+//! Request bodies nested deeper than this are refused.
+inline constexpr int kMaxJsonDepth = 2048;
 //! The body as a JSON object; M_NOT_JSON / M_BAD_JSON (matrix) or a plain 400 otherwise.
 json objectBody(const httplib::Request& req, bool matrix);
 std::optional<std::string> bearerToken(const httplib::Request& req);

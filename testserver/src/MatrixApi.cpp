@@ -209,8 +209,8 @@ void installAccountApi(Router& r, State& state) {
     r.add("GET", "/_matrix/client/versions", [](const auto&, auto& res, const Path&) {
         sendJson(res, 200,
                  {{"versions",
-                   {"v1.1", "v1.2", "v1.3", "v1.4", "v1.5", "v1.6", "v1.7", "v1.8", "v1.9", "v1.10",
-                    "v1.11"}},
+                   {"r0.5.0", "r0.6.0", "r0.6.1", "v1.1", "v1.2", "v1.3", "v1.4", "v1.5", "v1.6",
+                    "v1.7", "v1.8", "v1.9", "v1.10", "v1.11"}},
                   {"unstable_features", json::object()}});
     });
     r.add("GET", V3 + "/login", [](const auto&, auto& res, const Path&) {

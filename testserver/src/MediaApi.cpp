@@ -60,9 +60,22 @@ static void thumbnail(httplib::Response& res, const Media& media, const httplib:
     sendBytes(res, media.bytes, media.contentType);
 }
 
-void installMediaApi(Router& r, State& state) {
+//! A homeserver from before the authenticated media paths knows no such route.
+static void unrecognized(Router& r, const std::string& base) {
+    auto refuse = [](const auto&, auto&, const Path&) {
+        matrixError(400, "M_UNRECOGNIZED", "Unrecognized request");
+    };
+    for (const std::string route : {"/download/*", "/thumbnail/*", "/config"})
+        r.add("GET", base + route, refuse);
+}
+
+void installMediaApi(Router& r, State& state, bool legacy) {
     for (const std::string base : {"/_matrix/client/v1/media", "/_matrix/media/v3"}) {
         bool authenticated = base.find("client") != std::string::npos;
+        if (authenticated && legacy) {
+            unrecognized(r, base);
+            continue;
+        }
         auto fetch = [&state, authenticated](const httplib::Request& req, const Path& p) {
             return state.with([&](Data& d) {
                 if (authenticated)

@@ -92,6 +92,9 @@ const StoredEvent& sendChecked(Data& data, Room& room, const std::string& sender
     if (isState && type == "m.room.member")
         matrixError(403, "M_FORBIDDEN", "Use the membership endpoints.");
     event["sender"] = sender;
+    // Measured as the event is served, with its room: `,"room_id":"…"`.
+    if (event.dump().size() + room.id.size() + 13 > kMaxEventBytes)
+        matrixError(413, "M_TOO_LARGE", "Event is too large.");
     return data.append(room, std::move(event), token, txn);
 }
 

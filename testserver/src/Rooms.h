@@ -27,7 +27,9 @@ struct RoomSpec {
 
 Room& createRoom(Data& data, const RoomSpec& spec);
 
-//! Appends an event sent by a member, after the membership and power-level checks.
+//! Events larger than this, encoded, are refused with 413 M_TOO_LARGE.
+inline constexpr size_t kMaxEventBytes = 65536;
+//! Appends an event sent by a member, after the membership, power-level and size checks.
 const StoredEvent& sendChecked(Data& data, Room& room, const std::string& sender, json event,
                                const std::string& token = {}, const std::string& txn = {});
 

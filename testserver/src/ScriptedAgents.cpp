@@ -142,8 +142,10 @@ void ScriptedAgents::loop() {
         }
         auto soonest = std::min_element(queue_.begin(), queue_.end(),
                                         [](const Due& a, const Due& b) { return a.at < b.at; });
-        if (soonest->at > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, soonest->at);
+        // A copy: schedule() may grow the queue, and move its entries, while this waits.
+        const auto at = soonest->at;
+        if (at > std::chrono::steady_clock::now()) {
+            wake_.wait_until(lock, at);
             continue;
         }
         std::shared_ptr<Run> run = soonest->run;

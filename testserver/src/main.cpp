@@ -2,10 +2,18 @@
 #include "Fixture.h"
 #include "Options.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
+    // The deployment ends with whoever started it, so a crashed test leaves no server behind
+    // (holding its output pipe); a parent already gone before the signal was armed counts too.
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        return 1;
     ots::Options options;
     try {
         options = ots::parseOptions(std::vector<std::string>(argv + 1, argv + argc));

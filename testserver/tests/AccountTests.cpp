@@ -1,5 +1,7 @@
 #include "Helpers.h"
 
+#include <algorithm>
+
 class Account : public Deployment {};
 
 TEST_F(Account, LoginReplyCarriesTokenUserAndDevice) {
@@ -14,6 +16,31 @@ TEST_F(Account, LoginReplyCarriesTokenUserAndDevice) {
     EXPECT_TRUE(r.body["access_token"].is_string());
     EXPECT_TRUE(r.body["device_id"].is_string());
     EXPECT_NE(r.body["access_token"], alice) << "every login is a new device";
+}
+
+TEST_F(Account, OlderClientPathsServeTheSameRoutes) {
+    const std::string r0 = "/_matrix/client/r0";
+    Reply login = post(r0 + "/login",
+                       {{"type", "m.login.password"},
+                        {"identifier", {{"type", "m.id.user"}, {"user", "alice"}}},
+                        {"password", "alice-secret"}},
+                       {});
+    ASSERT_EQ(login.status, 200) << login.raw;
+    const std::string token = login.body["access_token"];
+    Reply sent = put(r0 + "/rooms/" + enc(kTeam) + "/send/m.room.message/r0-1",
+                     {{"msgtype", "m.text"}, {"body", "旧路径"}}, token);
+    ASSERT_EQ(sent.status, 200) << sent.raw;
+    Reply sync = get(r0 + "/sync?filter=" + enc(kClientFilter), token);
+    ASSERT_EQ(sync.status, 200) << sync.raw;
+    const json events = timelineOf(sync.body, kTeam);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const json& e) {
+        return e["event_id"] == sent.body["event_id"];
+    })) << sync.raw;
+    EXPECT_EQ(get(r0 + "/joined_rooms", token).body, get(kV3 + "/joined_rooms", token).body);
+    EXPECT_MATRIX_ERROR(get(r0 + "/joined_rooms", ""), 401, "M_MISSING_TOKEN");
+    EXPECT_MATRIX_ERROR(get(r0 + "/no_such_route", token), 404, "M_UNRECOGNIZED");
+    Reply versions = get("/_matrix/client/versions", {});
+    EXPECT_NE(versions.raw.find("\"r0.6.1\""), std::string::npos) << versions.raw;
 }
 
 TEST_F(Account, RefusedLoginsUseTheMatrixErrors) {

@@ -105,3 +105,18 @@ TEST_F(Agents, HurriedRunCompletesAtOnce) {
     EXPECT_EQ(completed[0]["content"]["com.orvanta.execution"]["run_id"], run);
     EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 0);
 }
+
+TEST_F(Agents, RunsStartWhileAnotherWaitsForItsNextPost) {
+    std::string since = server->sync(alice)["next_batch"];
+    send(kDm, "长任务", alice, "long-1");
+    // The long run's first post is out; its completion waits in the queue for the test.
+    ASSERT_EQ(managerEvents(since, 1).size(), 1u);
+    send(kDm, "部署测试", alice, "deploy-while-waiting");
+    std::vector<json> deploy = managerEvents(since, 4);
+    ASSERT_TRUE(server->alive());
+    ASSERT_EQ(deploy.size(), 4u);
+    EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 1);
+    std::vector<json> last = managerEvents(since, 1);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0]["content"].value("body", ""), "已完成") << "the long run ends last";
+}

@@ -48,3 +48,19 @@ TEST_F(Media, OversizedUploadIsRefused) {
                           std::string(1024 * 1024 + 1, 'x'), "application/octet-stream", auth);
     EXPECT_MATRIX_ERROR(r, 413, "M_TOO_LARGE");
 }
+
+class LegacyMedia : public Deployment {
+    std::vector<std::string> extraArgs() const override { return {"--legacy-media"}; }
+};
+
+TEST_F(LegacyMedia, AuthenticatedPathsAreUnknownAndTheOlderOnesServe) {
+    httplib::Headers auth{{"Authorization", "Bearer " + alice}};
+    for (const std::string path :
+         {"/download/orvanta.local/notes",
+          "/thumbnail/orvanta.local/avatar-alice?height=320&width=400", "/config"}) {
+        SCOPED_TRACE(path);
+        EXPECT_MATRIX_ERROR(server->raw("GET", "/_matrix/client/v1/media" + path, "", "", auth),
+                            400, "M_UNRECOGNIZED");
+        EXPECT_EQ(server->raw("GET", "/_matrix/media/v3" + path, "", "", auth).status, 200);
+    }
+}

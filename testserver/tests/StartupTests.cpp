@@ -1,6 +1,12 @@
 #include "Helpers.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
 
 static std::string writeTemp(const std::string& text) {
     char name[] = "/tmp/ots-fixture-XXXXXX";
@@ -46,6 +52,22 @@ TEST(Startup, BadFixturesAndPortsExitWithAReason) {
     EXPECT_NE(busyErr.find("cannot listen"), std::string::npos) << busyErr;
 }
 
+TEST(Startup, ListensBeyondLoopbackOnlyWhenAskedTo) {
+    for (const std::string host : {"0.0.0.0", "192.168.1.20", "::", "[::]", "example.org"}) {
+        SCOPED_TRACE(host);
+        auto [code, err] =
+            runToExit({"--fixture", fixturePath("deployment.json"), "--listen", host + ":0"});
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(err.find("not a loopback address"), std::string::npos) << err;
+        EXPECT_NE(err.find("--allow-remote"), std::string::npos) << err;
+    }
+    TestServer local(fixturePath("deployment.json"), {"--listen", "127.0.0.2:0"});
+    EXPECT_EQ(local.firstLine(), "listening on http://127.0.0.2:" + std::to_string(local.port()));
+    TestServer open(fixturePath("deployment.json"), {"--listen", "0.0.0.0:0", "--allow-remote"});
+    EXPECT_EQ(open.firstLine(), "listening on http://0.0.0.0:" + std::to_string(open.port()));
+    EXPECT_EQ(open.request("GET", "/_matrix/client/versions").status, 200);
+}
+
 TEST(Startup, DemoDeploymentServesEveryPerson) {
     TestServer server(demoFixture());
     for (const auto& [user, password] :
@@ -81,4 +103,48 @@ TEST(Startup, DemoManagerAnswersWithARun) {
         }
     }
     EXPECT_TRUE(ended) << "the Manager's run reaches its end block";
+}
+
+TEST(Startup, EndsWithTheProcessThatStartedIt) {
+    // This test becomes the reaper of orphans, so the server's end is seen here.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t starter = fork();
+    if (starter == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        const std::string program = TESTSERVER_PATH, fixture = fixturePath("deployment.json");
+        execl("/bin/sh", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; exec sleep 600",
+              program.c_str(), "--fixture", fixture.c_str(), "--listen", "127.0.0.1:0",
+              "--test-control", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    pid_t server = -1;
+    bool listening = false;
+    char line[256];
+    while ((server < 0 || !listening) && std::fgets(line, sizeof(line), out)) {
+        std::string text(line);
+        if (text.rfind("pid ", 0) == 0)
+            server = std::stoi(text.substr(4));
+        listening = listening || text.rfind("listening on ", 0) == 0;
+    }
+    ASSERT_GT(server, 0);
+    ASSERT_TRUE(listening);
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = waitpid(server, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(server, SIGKILL);
+        waitpid(server, nullptr, 0);
+    }
+    fclose(out);
+    EXPECT_EQ(ended, server) << "the server outlived its parent";
 }

@@ -74,9 +74,11 @@ TEST_F(Sync, IncrementalSyncEchoesTheTransactionOnlyToTheSender) {
 
     // Another device of the same person is another token: no echo either.
     std::string other = server->login("alice", "alice-secret");
-    json o = server->sync(other);
-    for (const auto& e : roomOf(o, "join", kTeam)["timeline"]["events"])
-        EXPECT_FALSE(e["unsigned"].contains("transaction_id"));
+    const json events = timelineOf(server->sync(other), kTeam);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back()["event_id"], id);
+    for (const auto& e : events)
+        EXPECT_FALSE(e.value("unsigned", json::object()).contains("transaction_id")) << e.dump();
 }
 
 TEST_F(Sync, LongPollWaitsForTheNextEvent) {

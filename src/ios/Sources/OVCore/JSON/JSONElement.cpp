@@ -7,9 +7,9 @@ QString jsonText(std::string_view text) {
 simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json) {
     simdjson::dom::element root;
     const auto error = parser.parse(json.constData(), size_t(json.size())).get(root);
+    // The parser's own message is English and says nothing a person could act on.
     if (error)
-        throw DecodingError(QStringLiteral("数据不是有效的 JSON（%1）。")
-                                .arg(QString::fromUtf8(simdjson::error_message(error))));
+        throw DecodingError(QStringLiteral("数据不是有效的 JSON。"));
     return root;
 }
 

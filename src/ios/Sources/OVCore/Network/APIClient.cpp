@@ -5,6 +5,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QPointer>
+#include <QSettings>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -79,6 +80,12 @@ APIClient::APIClient(QNetworkAccessManager* transport, NoRedirect::ChallengeHand
         m_transport->setCache(nullptr);
     }
     m_transport->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    bool ok = false;
+    const qint64 largeMiB = QSettings(QStringLiteral("Orvanta"), QStringLiteral("OrvantaMobile"))
+                                .value(QStringLiteral("network/largeReplyMiB"))
+                                .toLongLong(&ok);
+    if (ok && largeMiB > 0 && largeMiB <= 4096)
+        m_limits.large = largeMiB << 20;
 }
 
 APIClient::~APIClient() = default;
@@ -106,19 +113,28 @@ QNetworkRequest APIClient::jsonRequest(const QUrl& url, const std::optional<QStr
     return request;
 }
 
-QCoro::Task<QByteArray>
-APIClient::performBody(ServerAddress server, QStringList path, std::optional<QString> token,
-                       QString method, QMap<QString, QString> query, std::optional<JSONObject> body,
-                       std::optional<double> timeout, bool noStore, std::stop_token stop) {
+QCoro::Task<QByteArray> APIClient::performBody(ServerAddress server, QStringList path,
+                                               std::optional<QString> token, QString method,
+                                               QMap<QString, QString> query,
+                                               std::optional<JSONObject> body,
+                                               std::optional<double> timeout, bool noStore,
+                                               std::stop_token stop, ReplySize size) {
     const QUrl url = server.url(path, query);
     const QByteArray payload = body ? encodeJSON(*body) : QByteArray();
     TransferOptions options;
     options.timeout = timeout.value_or(60);
     options.stop = std::move(stop);
-    if (noStore)
-        options.maxBody = 32768;
-    const HTTPReply reply = co_await send(jsonRequest(url, token, body.has_value(), noStore),
-                                          method.toUtf8(), payload, std::move(options));
+    options.maxBody = noStore ? 32768 : size == ReplySize::Large ? m_limits.large : m_limits.json;
+    HTTPReply reply;
+    try {
+        reply = co_await send(jsonRequest(url, token, body.has_value(), noStore), method.toUtf8(),
+                              payload, std::move(options));
+    } catch (const APIError& error) {
+        // The no-store mode's own small cap makes the reply unrecognised.
+        if (!noStore || error.kind() != APIError::Kind::TooLarge)
+            throw;
+        throw APIError::invalidResponse();
+    }
     if (noStore) {
         if (reply.url != url)
             throw APIError::invalidResponse();
@@ -133,7 +149,28 @@ APIClient::performBody(ServerAddress server, QStringList path, std::optional<QSt
 
 void APIClient::requireSuccess(const HTTPReply& reply) {
     if (reply.status < 200 || reply.status > 299)
-        throw APIError::http(reply.status, standardReasonPhrase(reply.status));
+        throw refusal(reply.status, reply.body);
+}
+
+APIError APIClient::refusal(int status, const QByteArray& body) {
+    QString errcode;
+    try {
+        if (!body.isEmpty() && body.size() <= kErrorBodyLimit) {
+            const JSONValue value = JSONValue::decode(body);
+            if (const auto* members = value.object())
+                errcode = members->value(QStringLiteral("errcode")).string().value_or(QString());
+        }
+    } catch (const DecodingError&) {
+    }
+    return APIError::http(status, standardReasonPhrase(status), errcode);
+}
+
+bool APIClient::isUnknownEndpoint(const APIError& error) {
+    if (error.kind() != APIError::Kind::Http)
+        return false;
+    // Older homeservers answer an endpoint they do not know with 400 or 405 and this code.
+    return error.status() == 404 || ((error.status() == 400 || error.status() == 405) &&
+                                     error.errcode() == QLatin1String("M_UNRECOGNIZED"));
 }
 
 void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
@@ -165,10 +202,38 @@ void APIClient::throwFailure(const HTTPReply& reply, bool homeserver) {
 
 namespace {
 
+//! How far the network thread may read ahead of this one.
+constexpr qint64 kReadAhead = 1 << 20;
+
 //! Deletes a reply unless its manager already did.
 struct DeleteIfAlive {
     QPointer<QNetworkReply> reply;
     void operator()(QNetworkReply*) const { delete reply.data(); }
+};
+
+//! A reply body as it arrives: into the sink or memory, counted against the cap.
+struct ReceivedBody {
+    QIODevice* sink = nullptr;
+    qint64 limit = 0;
+    QByteArray body = {};
+    qint64 count = 0;
+    bool sinkFailed = false;
+    bool oversize = false;
+
+    //! False once the body must not go on: past the cap, or the sink refused a write.
+    bool take(const QByteArray& chunk) {
+        if (sinkFailed || oversize)
+            return false;
+        count += chunk.size();
+        oversize = count > limit;
+        if (oversize)
+            return false;
+        if (!sink)
+            body.append(chunk);
+        else
+            sinkFailed = sink->write(chunk) != chunk.size();
+        return !sinkFailed;
+    }
 };
 
 //! Ends a reply that stays silent too long or runs too long, and remembers why.
@@ -208,25 +273,26 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     QObject::connect(&guard.whole, &QTimer::timeout, raw, expire);
     const auto activity = [&guard] { guard.idle.start(); };
     QObject::connect(raw, &QNetworkReply::uploadProgress, &guard.idle, activity);
+    const qint64 limit = options.maxBody.value_or(options.sink ? m_limits.download : m_limits.json);
+    // A declared length past the cap ends the transfer before its body; the count of what
+    // arrived ends it as soon as the cap is passed, so no more than the cap is ever held.
     QObject::connect(raw, &QNetworkReply::downloadProgress, &guard.idle,
-                     [&guard, raw, limit = options.maxBody](qint64 received, qint64) {
+                     [&guard, raw, limit](qint64 received, qint64 total) {
                          guard.idle.start();
-                         if (limit && received > *limit) {
+                         if (received > limit || total > limit) {
                              guard.oversize = true;
                              raw->abort();
                          }
                      });
-    bool sinkFailed = false;
-    if (options.sink) {
-        QObject::connect(raw, &QNetworkReply::readyRead, raw,
-                         [raw, sink = options.sink, &sinkFailed] {
-                             const QByteArray chunk = raw->readAll();
-                             if (sink->write(chunk) != chunk.size()) {
-                                 sinkFailed = true;
-                                 raw->abort();
-                             }
-                         });
-    }
+    // Without a bound the network thread reads ahead as fast as the link allows, whatever this
+    // thread has seen; with it, the reading waits for each chunk to be taken here and counted.
+    raw->setReadBufferSize(kReadAhead);
+    ReceivedBody received{options.sink, limit};
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &guard] {
+        if (!received.take(raw->readAll()))
+            raw->abort();
+        guard.oversize = guard.oversize || received.oversize;
+    });
     guard.idle.start();
     guard.whole.start();
 
@@ -254,32 +320,24 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.idle.stop();
     guard.whole.stop();
 
-    if (sinkFailed)
-        throw FileError(options.sink->errorString());
-    if (guard.oversize)
-        throw APIError::invalidResponse();
+    if (!received.take(reply ? raw->readAll() : QByteArray()) && received.sinkFailed)
+        throw FileError(QStringLiteral("无法写入下载的文件。"));
+    if (guard.oversize || received.oversize)
+        throw APIError::tooLarge();
     if (cancelled || !reply)
         throw TransportError::cancelled();
     if (guard.timedOut)
-        throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
+        throw TransportError(QNetworkReply::TimeoutError);
+    // Checked even after a status arrived: a body cut short ends with an error, not a success.
+    if (TransportError::isTransportFailure(raw->error()))
+        throw TransportError(raw->error(), raw->errorString());
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (raw->error() != QNetworkReply::NoError)
-            throw TransportError(raw->error(), raw->errorString());
+    if (!status.isValid())
         throw APIError::invalidResponse();
-    }
     HTTPReply result;
     result.status = status.toInt();
     result.url = raw->url();
     result.headers = raw->rawHeaderPairs();
-    if (options.sink) {
-        const QByteArray rest = raw->readAll();
-        if (options.sink->write(rest) != rest.size())
-            throw FileError(options.sink->errorString());
-    } else {
-        result.body = raw->readAll();
-    }
-    if (options.maxBody && result.body.size() > *options.maxBody)
-        throw APIError::invalidResponse();
+    result.body = std::move(received.body);
     co_return result;
 }

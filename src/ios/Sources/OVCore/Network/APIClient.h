@@ -47,7 +47,8 @@ struct TransferOptions {
     //! The session's bounds: the longest silence and the longest whole transfer.
     double idleLimitSeconds = 45;
     double wholeLimitSeconds = 60;
-    //! A reply body longer than this ends the transfer; the call then fails as invalid.
+    //! A reply body longer than this ends the transfer with APIError::tooLarge. Without one the
+    //! client's cap for JSON replies applies, or for a `sink` its cap for downloads.
     std::optional<qint64> maxBody;
     NoRedirect::Progress progress;
     std::stop_token stop;
@@ -63,6 +64,14 @@ struct TransferOptions {
         options.stop = std::move(stop);
         return options;
     }
+};
+
+//! How much of a reply the client takes before it gives up on it.
+enum class ReplySize {
+    //! Ordinary JSON replies.
+    Standard,
+    //! Sync and history pages, which may hold many large events.
+    Large,
 };
 
 //! The one HTTP client of the app. It keeps no account state: every call takes the address and the
@@ -87,6 +96,18 @@ public:
     APIClient(const APIClient&) = delete;
     APIClient& operator=(const APIClient&) = delete;
 
+    //! Reply size caps in bytes. `large` comes from the setting "network/largeReplyMiB".
+    struct Limits {
+        qint64 json = 8 << 20;
+        qint64 large = 256 << 20;
+        //! Raw bytes held in memory: media, thumbnails, files and avatars.
+        qint64 bytes = 128 << 20;
+        //! Downloads streamed into preview copies.
+        qint64 download = qint64(2) << 30;
+    };
+    const Limits& limits() const { return m_limits; }
+    void setLimits(Limits limits) { m_limits = limits; }
+
     QNetworkAccessManager* transport() const { return m_transport; }
     const NoRedirect::ChallengeHandler& challengeHandler() const { return m_challenge; }
 
@@ -94,11 +115,12 @@ public:
     template <class T>
     QCoro::Task<T> request(ServerAddress server, QStringList path, std::optional<QString> token,
                            QString method, QMap<QString, QString> query = {},
-                           std::optional<JSONObject> body = {}, std::stop_token stop = {}) {
+                           std::optional<JSONObject> body = {}, std::stop_token stop = {},
+                           ReplySize size = ReplySize::Standard) {
         try {
             co_return co_await perform<T>(std::move(server), std::move(path), std::move(token),
                                           std::move(method), std::move(query), std::move(body),
-                                          std::nullopt, false, std::move(stop));
+                                          std::nullopt, false, std::move(stop), size);
         } catch (const RateLimit& limit) {
             throw APIError::http(429, limit.errorDescription());
         }
@@ -109,10 +131,11 @@ public:
     QCoro::Task<T> perform(ServerAddress server, QStringList path, std::optional<QString> token,
                            QString method, QMap<QString, QString> query,
                            std::optional<JSONObject> body, std::optional<double> timeout,
-                           bool noStore, std::stop_token stop = {}) {
+                           bool noStore, std::stop_token stop = {},
+                           ReplySize size = ReplySize::Standard) {
         const QByteArray bytes = co_await performBody(
             std::move(server), std::move(path), std::move(token), std::move(method),
-            std::move(query), std::move(body), timeout, noStore, std::move(stop));
+            std::move(query), std::move(body), timeout, noStore, std::move(stop), size);
         co_return decodeJSON<T>(bytes);
     }
 
@@ -120,16 +143,24 @@ public:
     QCoro::Task<QByteArray>
     performBody(ServerAddress server, QStringList path, std::optional<QString> token,
                 QString method, QMap<QString, QString> query, std::optional<JSONObject> body,
-                std::optional<double> timeout, bool noStore, std::stop_token stop = {});
+                std::optional<double> timeout, bool noStore, std::stop_token stop = {},
+                ReplySize size = ReplySize::Standard);
 
-    //! Sends one request and returns its reply whatever the status; throws TransportError, and
-    //! APIError::invalidResponse when the body exceeds `maxBody`.
+    //! Sends one request and returns its reply whatever the status. A transfer that ends with a
+    //! network error, a reply cut short included, throws TransportError even after a status
+    //! arrived; a body past its cap throws APIError::tooLarge.
     QCoro::Task<HTTPReply> send(QNetworkRequest request, QByteArray method, QByteArray body,
                                 TransferOptions options);
 
     //! Raw-byte transfers read no error text: a refused status is APIError::http with the
-    //! standard reason phrase.
+    //! standard reason phrase (and the body's Matrix errcode, for the media fallback).
     static void requireSuccess(const HTTPReply& reply);
+    //! The refusal of a raw transfer with this status and error body.
+    static APIError refusal(int status, const QByteArray& body);
+    //! An error body larger than this is not looked into.
+    static constexpr qint64 kErrorBodyLimit = 65536;
+    //! The homeserver does not know the endpoint: 404, or 400 or 405 with "M_UNRECOGNIZED".
+    static bool isUnknownEndpoint(const APIError& error);
 
     // ---- Sign-in and sign-out ----
 
@@ -239,7 +270,8 @@ public:
     //! [server name, media id] of "mxc://server/id" when both are safe single path components.
     static std::optional<QStringList> mediaParts(const QString& mxc);
 
-    //! Runs `fetch` on the authenticated media path, then on the older one after a 404.
+    //! Runs `fetch` on the authenticated media path, then on the older one when the server does
+    //! not know the first (`isUnknownEndpoint`).
     //! Throws APIError::invalidAddress for an unusable URI before fetching anything.
     template <class T>
     static QCoro::Task<T> media(QString mxc, QString operation,
@@ -253,7 +285,7 @@ public:
         try {
             co_return co_await fetch(current);
         } catch (const APIError& error) {
-            if (error.kind() != APIError::Kind::Http || error.status() != 404)
+            if (!isUnknownEndpoint(error))
                 throw;
         }
         co_return co_await fetch(older);
@@ -425,6 +457,13 @@ public:
     QCoro::Task<std::shared_ptr<FileDownload>> downloadFile(QNetworkRequest request, QString name,
                                                             std::stop_token stop = {});
 
+    //! The standard options of a raw transfer held in memory, with the cap for raw bytes.
+    TransferOptions rawOptions(std::stop_token stop) const {
+        TransferOptions options = TransferOptions::standard(std::move(stop));
+        options.maxBody = m_limits.bytes;
+        return options;
+    }
+
     //! Neither reads nor writes a cache or cookies for this request.
     static void storeNothing(QNetworkRequest& request);
 
@@ -440,4 +479,5 @@ private:
     QNetworkAccessManager* m_transport;
     std::unique_ptr<QNetworkAccessManager> m_ownTransport;
     NoRedirect::ChallengeHandler m_challenge;
+    Limits m_limits;
 };

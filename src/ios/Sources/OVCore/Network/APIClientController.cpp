@@ -72,6 +72,8 @@ QCoro::Task<JSONValue> APIClient::taskTraces(AccountSession session, BoardTask t
     options.timeout = 100;
     options.idleLimitSeconds = 100;
     options.wholeLimitSeconds = 120;
+    // A long run's trace is a history of its own.
+    options.maxBody = m_limits.large;
     options.stop = std::move(stop);
     const HTTPReply reply = co_await send(jsonRequest(url, session.accessToken(), false, false),
                                           QByteArrayLiteral("GET"), {}, std::move(options));

@@ -143,8 +143,8 @@ QCoro::Task<QByteArray> APIClient::dashboardAvatar(AccountSession session, QStri
     const QString kind = agent ? QStringLiteral("agent") : QStringLiteral("human");
     const QNetworkRequest request =
         dashboardURLRequest(session, {"orvanta", "avatars", kind, name});
-    const HTTPReply reply = co_await send(request, QByteArrayLiteral("GET"), {},
-                                          TransferOptions::standard(std::move(stop)));
+    const HTTPReply reply =
+        co_await send(request, QByteArrayLiteral("GET"), {}, rawOptions(std::move(stop)));
     requireDashboardSuccess(reply);
     co_return reply.body;
 }
@@ -176,8 +176,8 @@ QNetworkRequest APIClient::teamFileRequest(const AccountSession& session, const 
 QCoro::Task<QByteArray> APIClient::teamData(AccountSession session, TeamFile file,
                                             std::stop_token stop) {
     const QNetworkRequest request = teamFileRequest(session, file);
-    const HTTPReply reply = co_await send(request, QByteArrayLiteral("GET"), {},
-                                          TransferOptions::standard(std::move(stop)));
+    const HTTPReply reply =
+        co_await send(request, QByteArrayLiteral("GET"), {}, rawOptions(std::move(stop)));
     requireDashboardSuccess(reply);
     co_return reply.body;
 }
@@ -238,8 +238,8 @@ QCoro::Task<QByteArray> APIClient::bytes(AccountSession session, QStringList pat
         if (createOnly)
             request.setRawHeader("If-None-Match", "*");
     }
-    const HTTPReply reply = co_await send(request, method, data.value_or(QByteArray()),
-                                          TransferOptions::standard(std::move(stop)));
+    const HTTPReply reply =
+        co_await send(request, method, data.value_or(QByteArray()), rawOptions(std::move(stop)));
     requireSuccess(reply);
     co_return reply.body;
 }

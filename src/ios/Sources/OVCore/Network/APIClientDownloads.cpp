@@ -11,15 +11,18 @@ APIClient::downloadFile(QNetworkRequest request, QString name, std::stop_token s
     QTemporaryFile received(FileDownload::ensurePreviewDirectory() +
                             QStringLiteral("/received-XXXXXX"));
     if (!received.open())
-        throw FileError(received.errorString());
+        throw FileError(QStringLiteral("无法创建预览文件。"));
     TransferOptions options = TransferOptions::standard(stop);
     options.sink = &received;
     const HTTPReply reply =
         co_await send(std::move(request), QByteArrayLiteral("GET"), {}, std::move(options));
     if (stop.stop_requested())
         throw TransportError::cancelled();
-    if (reply.status != 200)
-        throw APIError::http(reply.status, standardReasonPhrase(reply.status));
+    if (reply.status != 200) {
+        // The error body landed in the file; its errcode tells an unknown media path.
+        received.seek(0);
+        throw refusal(reply.status, received.read(kErrorBodyLimit + 1));
+    }
     received.close();
     co_return FileDownload::fromTemporary(received.fileName(), name);
 }

@@ -92,9 +92,9 @@ QCoro::Task<SyncResponse> APIClient::syncUpdates(AccountSession session,
                  wait && since ? QStringLiteral("30000") : QStringLiteral("0"));
     if (since)
         query.insert(QStringLiteral("since"), *since);
-    co_return co_await perform<SyncResponse>(session.matrix(), matrixPath::client("sync"),
-                                             session.accessToken(), "GET", query, std::nullopt,
-                                             std::nullopt, false, std::move(stop));
+    co_return co_await perform<SyncResponse>(
+        session.matrix(), matrixPath::client("sync"), session.accessToken(), "GET", query,
+        std::nullopt, std::nullopt, false, std::move(stop), ReplySize::Large);
 }
 
 QCoro::Task<SyncResponse> APIClient::sync(AccountSession session, std::optional<QString> since,
@@ -110,7 +110,7 @@ QCoro::Task<MessagePage> APIClient::messages(AccountSession session, QString roo
                                              std::stop_token stop) {
     co_return co_await request<MessagePage>(session.matrix(), matrixPath::room(room, "messages"),
                                             session.accessToken(), "GET", historyQuery(from),
-                                            std::nullopt, std::move(stop));
+                                            std::nullopt, std::move(stop), ReplySize::Large);
 }
 
 QCoro::Task<APIClient::EventPage> APIClient::searchMessages(AccountSession session, QString room,
@@ -143,7 +143,7 @@ QCoro::Task<APIClient::EventPage> APIClient::searchSupplements(AccountSession se
     query.insert(QStringLiteral("filter"), supplementFilter);
     const MessagePage reply = co_await request<MessagePage>(
         session.matrix(), matrixPath::room(room, "messages"), session.accessToken(), "GET", query,
-        std::nullopt, std::move(stop));
+        std::nullopt, std::move(stop), ReplySize::Large);
     EventPage page;
     for (const auto& event : reply.chunk.value_or(QList<MatrixEvent>())) {
         if (isRoomEvent(event, room, QStringLiteral("com.orvanta.group_control")) &&

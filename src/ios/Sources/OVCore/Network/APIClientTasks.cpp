@@ -152,5 +152,5 @@ QCoro::Task<MessagePage> APIClient::archivedHistory(AccountSession session, QStr
     QMap<QString, QString> query{{u"dir"_s, u"b"_s}, {u"limit"_s, u"50"_s}};
     co_return co_await request<MessagePage>(session.matrix(), std::move(path),
                                             session.accessToken(), u"GET"_s, std::move(query),
-                                            std::nullopt, std::move(stop));
+                                            std::nullopt, std::move(stop), ReplySize::Large);
 }

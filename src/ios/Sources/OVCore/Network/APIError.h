@@ -9,15 +9,19 @@
 //! The error of a server call. Its description is the Chinese text the person reads.
 class APIError : public std::exception {
 public:
-    enum class Kind { Http, InvalidAddress, InvalidResponse };
+    //! TooLarge: the reply passed the size cap of its call and was not received further.
+    enum class Kind { Http, InvalidAddress, InvalidResponse, TooLarge };
 
-    static APIError http(int status, QString serverText);
+    static APIError http(int status, QString serverText, QString errcode = {});
     static APIError invalidAddress() { return APIError(Kind::InvalidAddress); }
     static APIError invalidResponse() { return APIError(Kind::InvalidResponse); }
+    static APIError tooLarge() { return APIError(Kind::TooLarge); }
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     const QString& serverText() const { return m_serverText; }
+    //! The Matrix "errcode" of a refused raw transfer's body, for decisions only (never shown).
+    const QString& errcode() const { return m_errcode; }
 
     QString errorDescription() const;
     bool isUnauthorized() const { return m_kind == Kind::Http && m_status == 401; }
@@ -29,25 +33,32 @@ private:
     Kind m_kind;
     int m_status;
     QString m_serverText;
+    QString m_errcode;
     std::string m_what;
 };
 
-//! A transport failure (no network, connection lost, time-out, cancellation) as the network layer
-//! reported it; the application store words it for the person.
+//! A transport failure (no network, connection lost, time-out, cancellation, a reply cut short)
+//! as the network layer reported it. Its description is our own Chinese text for the code; the
+//! platform's own wording is kept as `detail` and never shown.
 class TransportError : public std::exception {
 public:
-    TransportError(QNetworkReply::NetworkError code, QString description);
+    explicit TransportError(QNetworkReply::NetworkError code, QString detail = {});
 
     QNetworkReply::NetworkError code() const { return m_code; }
     bool isCancelled() const { return m_code == QNetworkReply::OperationCanceledError; }
     bool isTimeout() const { return m_code == QNetworkReply::TimeoutError; }
     const QString& description() const { return m_description; }
+    const QString& detail() const { return m_detail; }
     const char* what() const noexcept override { return m_what.c_str(); }
 
     static TransportError cancelled();
+    //! True for the codes of a failed connection or transfer, false for those Qt derives from an
+    //! HTTP status (the status itself tells those).
+    static bool isTransportFailure(QNetworkReply::NetworkError code);
 
 private:
     QNetworkReply::NetworkError m_code;
+    QString m_detail;
     QString m_description;
     std::string m_what;
 };

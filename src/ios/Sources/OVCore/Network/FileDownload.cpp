@@ -81,7 +81,7 @@ std::shared_ptr<FileDownload> FileDownload::previewing(const QByteArray& data,
     return make(name, data.size(), [&data](const QString& path) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-            throw FileError(file.errorString());
+            throw FileError(QStringLiteral("无法写入预览文件。"));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "Network/FileDownload.h"
 #include "Network/LocalServerTrust.h"
 #include "Network/ServerAddress.h"
+#include "Store/AppStore.h"
 #include "Store/SessionVault.h"
 #include "JSON/JSONValue.h"
 
@@ -124,9 +125,10 @@ QString errorDescription(const std::exception_ptr& error) {
         return file.description();
     } catch (const APIClient::ControllerLoginError& login) {
         return errorDescription(login.cause);
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
+    } catch (const AppStore::RoomAccessChanged& changed) {
+        return QString::fromUtf8(changed.what());
     } catch (...) {
+        // Never a platform's or library's own (English) wording.
         return QStringLiteral("发生未知错误。");
     }
 }

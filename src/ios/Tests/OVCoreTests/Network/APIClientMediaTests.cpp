@@ -2,7 +2,10 @@
 
 #include "MatrixTestSession.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -103,6 +106,60 @@ void APIClientMediaTests::downloadFallsBackAfter404() {
     QCOMPARE(first.method, QByteArray("GET"));
     QCOMPARE(first.header("Authorization"), std::optional<QByteArray>("Bearer tok"));
     QVERIFY(!first.header("Accept"));
+}
+
+void APIClientMediaTests::fallsBackWhenTheServerDoesNotKnowThePath_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("errcode");
+    QTest::addColumn<bool>("fallsBack");
+    QTest::newRow("404") << 404 << QByteArray("M_NOT_FOUND") << true;
+    QTest::newRow("400 of an unknown endpoint") << 400 << QByteArray("M_UNRECOGNIZED") << true;
+    QTest::newRow("405 of an unknown endpoint") << 405 << QByteArray("M_UNRECOGNIZED") << true;
+    QTest::newRow("a bad request") << 400 << QByteArray("M_INVALID_PARAM") << false;
+    QTest::newRow("400 without a body") << 400 << QByteArray() << false;
+    QTest::newRow("403 of an unknown endpoint") << 403 << QByteArray("M_UNRECOGNIZED") << false;
+}
+
+void APIClientMediaTests::fallsBackWhenTheServerDoesNotKnowThePath() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, errcode);
+    QFETCH(bool, fallsBack);
+    LoopbackServer server([&](const RecordedRequest& request) {
+        if (!request.path().startsWith("/_matrix/client/v1/media/"))
+            return CannedReply{200, {{"Content-Type", "image/png"}}, "older"};
+        const QByteArray body =
+            errcode.isEmpty() ? QByteArray() : R"({"errcode":")" + errcode + R"(","error":"x"})";
+        return CannedReply{status, {}, body};
+    });
+    APIClient client;
+    const AccountSession session = loopbackSession(server.address());
+    const QString uri = QStringLiteral("mxc://h/m1");
+    const WorkspaceFile file{"a.png", WorkspaceFile::Matrix{uri}, {}, {}, false, {}};
+    // Every media fetch: download, thumbnail, a file's bytes and its preview copy.
+    const std::function<QCoro::Task<QByteArray>()> fetches[] = {
+        [&] { return client.download(session, uri); },
+        [&] { return client.thumbnail(session, uri); },
+        [&] { return client.data(session, file); },
+        [&]() -> QCoro::Task<QByteArray> {
+            const auto copy = co_await client.localFile(session, file);
+            QFile read(copy->path());
+            read.open(QIODevice::ReadOnly);
+            co_return read.readAll();
+        },
+    };
+    for (const auto& fetch : fetches) {
+        const qsizetype before = server.requests().size();
+        if (fallsBack) {
+            QCOMPARE(awaitTask(fetch()), QByteArray("older"));
+            QCOMPARE(server.requests().size(), before + 2);
+        } else {
+            const auto error = failureOf<APIError>(fetch());
+            QVERIFY(error);
+            QCOMPARE(error->status(), status);
+            QCOMPARE(error->serverText(), standardReasonPhrase(status));
+            QCOMPARE(server.requests().size(), before + 1);
+        }
+    }
 }
 
 void APIClientMediaTests::thumbnailQuery() {

@@ -12,6 +12,8 @@ private slots:
     void unusableURIsAreNotFetched();
     void downloadFallsBackAfter404_data();
     void downloadFallsBackAfter404();
+    void fallsBackWhenTheServerDoesNotKnowThePath_data();
+    void fallsBackWhenTheServerDoesNotKnowThePath();
     void thumbnailQuery();
     void unsafePathComponentsAreRefused();
     void uploadRequest();

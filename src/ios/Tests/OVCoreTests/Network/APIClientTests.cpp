@@ -1,11 +1,15 @@
 #include "APIClientTests.h"
 
 #include "LoopbackServer.h"
+#include "MatrixTestSession.h"
 #include "Network/APIClient.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <variant>
@@ -16,7 +20,7 @@ using Query = QMap<QString, QString>;
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 struct Outcome {
-    enum Kind { Success, RateLimited, HTTP, Invalid, Transport, Decoding } kind = Success;
+    enum Kind { Success, RateLimited, HTTP, Invalid, Transport, Decoding, TooLarge } kind = Success;
     int number = 0; // seconds, status or network error code
     QString text;
 };
@@ -30,6 +34,8 @@ template <class T> Outcome outcomeOf(QCoro::Task<T> task) {
     } catch (const APIError& error) {
         if (error.kind() == APIError::Kind::InvalidResponse)
             return {Outcome::Invalid, 0, error.errorDescription()};
+        if (error.kind() == APIError::Kind::TooLarge)
+            return {Outcome::TooLarge, 0, error.errorDescription()};
         return {Outcome::HTTP, error.status(), error.serverText()};
     } catch (const TransportError& error) {
         return {Outcome::Transport, int(error.code()), error.description()};
@@ -43,6 +49,39 @@ QCoro::Task<JSONValue> get(APIClient& client, const LoopbackServer& server, QStr
                            std::stop_token stop = {}) {
     return client.perform<JSONValue>(ServerAddress(server.address()), std::move(path), "tok", "GET",
                                      {}, std::nullopt, timeout, noStore, std::move(stop));
+}
+
+//! The calls that read a reply: JSON, raw bytes in memory, a download into a preview copy.
+enum class Call { JSON, LargeJSON, Bytes, Download };
+
+//! Runs `call` against the loopback server; a download's copy is dropped at once.
+Outcome outcomeOfCall(APIClient& client, const LoopbackServer& server, Call call) {
+    const AccountSession session = loopbackSession(server.address());
+    switch (call) {
+    case Call::JSON:
+        return outcomeOf(get(client, server, {"_matrix", "x"}));
+    case Call::LargeJSON:
+        return outcomeOf(client.perform<JSONValue>(ServerAddress(server.address()),
+                                                   {"_matrix", "x"}, "tok", "GET", {}, std::nullopt,
+                                                   std::nullopt, false, {}, ReplySize::Large));
+    case Call::Bytes:
+        return outcomeOf(client.mediaBytes(session, {"media", "v3", "download", "h", "m"}));
+    case Call::Download:
+        return outcomeOf(client.downloadFile(
+            APIClient::bytesRequest(session, {"media", "v3", "download", "h", "m"}, {}, true),
+            "file.bin"));
+    }
+    return {};
+}
+
+//! Files left in the preview folder, copies and partial downloads alike.
+QStringList previewFiles() {
+    QStringList files;
+    const QDir root(FileDownload::previewDirectory());
+    for (const QFileInfo& info : root.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        files.append(info.isDir() ? QDir(info.filePath()).entryList(QDir::Files)
+                                  : QStringList{info.fileName()});
+    return files;
 }
 
 } // namespace
@@ -123,12 +162,11 @@ void APIClientTests::mapsRefusedReplies_data() {
         << "";
     QTest::newRow("html page gives the reason phrase")
         << "api" << 502 << Headers{{"Content-Type", "text/html"}} << QByteArray("<html>x</html>")
-        << http << 502 << "Bad Gateway";
+        << http << 502 << "网关错误";
     QTest::newRow("array body gives the reason phrase")
-        << "_matrix" << 404 << Headers{} << QByteArray(R"(["error"])") << http << 404
-        << "Not Found";
+        << "_matrix" << 404 << Headers{} << QByteArray(R"(["error"])") << http << 404 << "未找到";
     QTest::newRow("homeserver without object")
-        << "_matrix" << 500 << Headers{} << QByteArray() << http << 500 << "Internal Server Error";
+        << "_matrix" << 500 << Headers{} << QByteArray() << http << 500 << "服务器内部错误";
 }
 
 void APIClientTests::mapsRefusedReplies() {
@@ -304,12 +342,12 @@ void APIClientTests::errorTexts_data() {
                          << "登录已失效，请退出后重新登录。" << true;
     QTest::newRow("403") << 403 << "禁止"
                          << "当前账号没有访问权限：禁止" << false;
-    QTest::newRow("404") << 404 << "Not Found"
-                         << "服务未提供此接口，请确认地址和 OV 版本。Not Found" << false;
+    QTest::newRow("404") << 404 << "未找到"
+                         << "服务未提供此接口，请确认地址和 OV 版本。未找到" << false;
     QTest::newRow("413") << 413 << "big"
                          << "文件超过服务器允许的大小，请选择较小的文件。" << false;
-    QTest::newRow("302") << 302 << "Found"
-                         << "请求失败（302）：Found" << false;
+    QTest::newRow("302") << 302 << "已临时移动"
+                         << "请求失败（302）：已临时移动" << false;
     QTest::newRow("500") << 500 << ""
                          << "请求失败（500）：" << false;
 }
@@ -377,6 +415,130 @@ void APIClientTests::streamsTheBodyIntoASink() {
     QVERIFY(reply.body.isEmpty());
     QCOMPARE(sink.data().size(), body.size());
     QVERIFY(sink.data() == body);
+}
+
+Q_DECLARE_METATYPE(Call)
+
+void APIClientTests::cutShortRepliesAreTransportFailures_data() {
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<qint64>("declared");
+    QTest::newRow("JSON cut at a value boundary")
+        << Call::JSON << QByteArray(R"({"items":[1,2,3]})") << qint64(1000);
+    QTest::newRow("bytes") << Call::Bytes << QByteArray(5000, 'b') << qint64(10000);
+    QTest::newRow("a download") << Call::Download << QByteArray(5000, 'd') << qint64(10000);
+}
+
+void APIClientTests::cutShortRepliesAreTransportFailures() {
+    QFETCH(Call, call);
+    QFETCH(QByteArray, body);
+    QFETCH(qint64, declared);
+    QDir(FileDownload::previewDirectory()).removeRecursively();
+    LoopbackServer server;
+    CannedReply reply{200, {}, body};
+    reply.declaredLength = declared;
+    server.reply(reply);
+    APIClient client;
+    const Outcome outcome = outcomeOfCall(client, server, call);
+    QCOMPARE(int(outcome.kind), int(Outcome::Transport));
+    QCOMPARE(outcome.number, int(QNetworkReply::RemoteHostClosedError));
+    QCOMPARE(outcome.text, QString("网络连接已中断。"));
+    QCOMPARE(previewFiles(), QStringList());
+    // The whole reply is still a success.
+    reply.declaredLength.reset();
+    server.reply(reply);
+    QCOMPARE(int(outcomeOfCall(client, server, call).kind), int(Outcome::Success));
+}
+
+void APIClientTests::repliesStopAtTheirCap_data() {
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<qint64>("size"); // of a finite body
+    QTest::addColumn<int>("kind");
+    const qint64 mib = 1 << 20;
+    const int tooLarge = Outcome::TooLarge, success = Outcome::Success;
+    QTest::newRow("JSON without end") << Call::JSON << true << qint64(0) << tooLarge;
+    QTest::newRow("JSON past its cap") << Call::JSON << false << 2 * mib << tooLarge;
+    QTest::newRow("JSON within its cap") << Call::JSON << false << mib - 2 << success;
+    QTest::newRow("sync and history without end")
+        << Call::LargeJSON << true << qint64(0) << tooLarge;
+    QTest::newRow("sync and history take more") << Call::LargeJSON << false << 2 * mib << success;
+    QTest::newRow("bytes without end") << Call::Bytes << true << qint64(0) << tooLarge;
+    QTest::newRow("bytes past their cap") << Call::Bytes << false << 5 * mib << tooLarge;
+    QTest::newRow("a download without end") << Call::Download << true << qint64(0) << tooLarge;
+    QTest::newRow("a download within its cap") << Call::Download << false << 7 * mib << success;
+}
+
+void APIClientTests::repliesStopAtTheirCap() {
+    QFETCH(Call, call);
+    QFETCH(bool, endless);
+    QFETCH(qint64, size);
+    QFETCH(int, kind);
+    QDir(FileDownload::previewDirectory()).removeRecursively();
+    const qint64 mib = 1 << 20;
+    LoopbackServer server;
+    CannedReply reply{200, {}, "\"" + QByteArray(size, 'j') + "\""};
+    if (endless) {
+        reply.body = QByteArray(64 * 1024, ' ');
+        reply.endless = true;
+    }
+    server.reply(reply);
+    APIClient client;
+    client.setLimits({mib, 4 * mib, 3 * mib, 8 * mib});
+    const Outcome outcome = outcomeOfCall(client, server, call);
+    QCOMPARE(int(outcome.kind), kind);
+    if (kind == Outcome::TooLarge)
+        QCOMPARE(outcome.text, QString("服务返回的数据超过了允许的大小，已停止接收。"));
+    if (call == Call::Download && kind == Outcome::TooLarge)
+        QCOMPARE(previewFiles(), QStringList());
+}
+
+void APIClientTests::largeCapComesFromTheSetting() {
+    // This process's settings live in a folder of its own, never the user's.
+    const QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings settings(QStringLiteral("Orvanta"), QStringLiteral("OrvantaMobile"));
+    settings.setValue("network/largeReplyMiB", 3);
+    settings.sync();
+    const APIClient configured;
+    settings.setValue("network/largeReplyMiB", "many");
+    settings.sync();
+    const APIClient unreadable;
+    QCOMPARE(configured.limits().large, qint64(3) << 20);
+    QCOMPARE(unreadable.limits().large, APIClient::Limits().large);
+    QCOMPARE(configured.limits().json, APIClient::Limits().json);
+}
+
+void APIClientTests::transportTextsAreOurOwn_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("time-out") << int(QNetworkReply::TimeoutError) << "服务响应超时。";
+    QTest::newRow("cancelled") << int(QNetworkReply::OperationCanceledError) << "操作已取消。";
+    QTest::newRow("lost") << int(QNetworkReply::RemoteHostClosedError) << "网络连接已中断。";
+    QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError)
+                             << "暂时无法连接服务器，请检查服务地址和网络。";
+    QTest::newRow("TLS") << int(QNetworkReply::SslHandshakeFailedError)
+                         << "无法与服务器建立安全连接，请检查证书。";
+    QTest::newRow("protocol") << int(QNetworkReply::ProtocolFailure)
+                              << "服务返回的数据不完整或无法识别。";
+    QTest::newRow("anything else")
+        << int(QNetworkReply::UnknownNetworkError) << "网络请求失败，请稍后重试。";
+}
+
+void APIClientTests::transportTextsAreOurOwn() {
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    const TransportError error(QNetworkReply::NetworkError(code), "The request timed out.");
+    QCOMPARE(error.description(), text);
+    QCOMPARE(QString::fromUtf8(error.what()), text);
+    QCOMPARE(error.detail(), QString("The request timed out."));
+    if (code != int(QNetworkReply::TimeoutError))
+        return;
+    // As a silent server makes it.
+    LoopbackServer server;
+    server.reply({200, {}, {}, true});
+    APIClient client;
+    QCOMPARE(outcomeOf(get(client, server, {"api"}, false, 0.2)).text, text);
 }
 
 QTEST_GUILESS_MAIN(APIClientTests)

@@ -28,4 +28,11 @@ private slots:
     void uploadPercentages();
     void reportsUploadProgress();
     void streamsTheBodyIntoASink();
+    void cutShortRepliesAreTransportFailures_data();
+    void cutShortRepliesAreTransportFailures();
+    void repliesStopAtTheirCap_data();
+    void repliesStopAtTheirCap();
+    void largeCapComesFromTheSetting();
+    void transportTextsAreOurOwn_data();
+    void transportTextsAreOurOwn();
 };

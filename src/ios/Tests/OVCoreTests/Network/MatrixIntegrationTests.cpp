@@ -154,4 +154,26 @@ void MatrixIntegrationTests::mediaRoundTrip() {
     QVERIFY(!awaitTask(client.thumbnail(session, uri)).isEmpty());
 }
 
+void MatrixIntegrationTests::mediaFromAnOlderHomeserver() {
+    TestDeployment deployment(QStringLiteral("demo.json"), {"--legacy-media"});
+    APIClient client;
+    const AccountSession session = signIn(client, deployment);
+    const QByteArray data("\x89PNG 设计稿");
+    const QString uri = awaitTask(client.upload(session, "设计稿.png", data, "image/png"));
+    QCOMPARE(awaitTask(client.download(session, uri)), data);
+    QCOMPARE(awaitTask(client.thumbnail(session, uri)), data);
+    const WorkspaceFile file{"设计稿.png", WorkspaceFile::Matrix{uri}, {}, {}, false, {}};
+    QCOMPARE(awaitTask(client.data(session, file)), data);
+    const auto copy = awaitTask(client.localFile(session, file));
+    QCOMPARE(copy->size(), qint64(data.size()));
+    // Unknown media: the older path's own answer is the call's.
+    const QString missing = "mxc://" + APIClient::mediaParts(uri).value().first() + "/none";
+    try {
+        awaitTask(client.download(session, missing));
+        QFAIL("unknown media must fail");
+    } catch (const APIError& error) {
+        QCOMPARE(error.status(), 404);
+    }
+}
+
 QTEST_GUILESS_MAIN(MatrixIntegrationTests)

@@ -12,4 +12,5 @@ private slots:
     void historyPages();
     void searchFindsASentMessage();
     void mediaRoundTrip();
+    void mediaFromAnOlderHomeserver();
 };

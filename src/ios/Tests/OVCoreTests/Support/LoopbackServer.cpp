@@ -86,9 +86,31 @@ void LoopbackServer::read(QTcpSocket* socket) {
         }
         if (!hasType)
             out += "Content-Type: application/json\r\n";
-        out += "Content-Length: " + QByteArray::number(canned.body.size()) + "\r\n\r\n";
+        if (canned.endless) {
+            socket->write(out + "Transfer-Encoding: chunked\r\n\r\n");
+            stream(socket,
+                   QByteArray::number(canned.body.size(), 16) + "\r\n" + canned.body + "\r\n");
+            return;
+        }
+        out += "Content-Length: " +
+               QByteArray::number(canned.declaredLength.value_or(canned.body.size())) + "\r\n\r\n";
         out += canned.body;
         socket->write(out);
+        if (canned.declaredLength) {
+            socket->disconnectFromHost();
+            return;
+        }
     }
     socket->setProperty("buffer", buffer);
+}
+
+void LoopbackServer::stream(QTcpSocket* socket, QByteArray chunk) {
+    // One chunk more each time the last one left, so memory here stays small.
+    const auto next = [socket, chunk] {
+        if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, next);
+    next();
 }

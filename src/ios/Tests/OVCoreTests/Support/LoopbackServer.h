@@ -31,6 +31,11 @@ struct CannedReply {
     QByteArray body;
     bool hold = false;
     bool drop = false;
+    //! Announced as the Content-Length instead of the body's size; the connection closes after
+    //! the body, so a larger value cuts the reply short.
+    std::optional<qint64> declaredLength = std::nullopt;
+    //! A chunked body of `body` repeated for as long as the client reads.
+    bool endless = false;
 };
 
 //! A small HTTP/1.1 server on 127.0.0.1 for client tests: answers each request through a handler
@@ -56,6 +61,7 @@ public:
 private:
     void accept();
     void read(QTcpSocket* socket);
+    void stream(QTcpSocket* socket, QByteArray chunk);
 
     QTcpServer m_server;
     Handler m_handler;

@@ -129,8 +129,8 @@ void DashboardConnectionViewModelTests::failureTexts_data() {
                                       << APIError::invalidResponse().errorDescription();
     QTest::newRow("network") << std::make_exception_ptr(
                                     TransportError(QNetworkReply::ConnectionRefusedError,
-                                                   QStringLiteral("拒绝连接")))
-                             << "拒绝连接";
+                                                   QStringLiteral("Connection refused")))
+                             << "暂时无法连接服务器，请检查服务地址和网络。";
 }
 
 void DashboardConnectionViewModelTests::failureTexts() {

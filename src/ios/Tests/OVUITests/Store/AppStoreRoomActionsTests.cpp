@@ -248,12 +248,12 @@ void AppStoreRoomActionsTests::failedArchiveOpeningIsReported() {
     QCOMPARE(actions.store->error(), std::optional<QString>("请求失败（500）：坏了"));
     QVERIFY(!actions.store->matrix().rooms.contains(kRoom));
     QVERIFY(actions.store->path().isEmpty());
-    // A lost connection shows the failure's own description, not the connection wording.
+    // A lost connection shows the failure's own description (our own wording of the transport
+    // error, which the connection wording now shares).
     actions.store->setError(std::nullopt);
     actions.history = {200, {}, {}, false, true};
     awaitTask(actions.store->openArchive({kRoom, kName, {}}));
-    QVERIFY(actions.store->error());
-    QVERIFY(*actions.store->error() != QStringLiteral("网络连接已中断。"));
+    QCOMPARE(actions.store->error(), std::optional<QString>("网络连接已中断。"));
     QVERIFY(!actions.store->matrix().rooms.contains(kRoom));
     QVERIFY(actions.store->path().isEmpty());
 }

@@ -55,6 +55,15 @@ std::exception_ptr transport(QNetworkReply::NetworkError code) {
     return std::make_exception_ptr(TransportError(code, QStringLiteral("platform text")));
 }
 
+std::exception_ptr failureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return {};
+}
+
 std::exception_ptr controllerFailure(std::exception_ptr cause) {
     APIClient::ControllerLoginError error;
     error.cause = std::move(cause);
@@ -299,6 +308,13 @@ void AppStoreRulesTests::connectionMessage_data() {
                                  << "服务返回了无法识别的响应。";
     QTest::newRow("room access") << std::make_exception_ptr(AppStore::RoomAccessChanged())
                                  << "房间权限已变化，请重试。";
+    QTest::newRow("a library's own failure")
+        << std::make_exception_ptr(std::runtime_error("basic_string::_M_create"))
+        << "发生未知错误。";
+    QTest::newRow("a protocol failure")
+        << transport(QNetworkReply::ProtocolFailure) << "服务返回的数据不完整或无法识别。";
+    QTest::newRow("malformed JSON")
+        << failureOf([] { JSONValue::decode("{\"a\":"); }) << "数据不是有效的 JSON。";
 }
 
 void AppStoreRulesTests::connectionMessage() {
