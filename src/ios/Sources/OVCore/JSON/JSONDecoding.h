@@ -36,9 +36,13 @@ T decodeValue(const JSONValue& value, const QString& path = QStringLiteral("$"))
     return JSONDecoder<T>::decode(value, path);
 }
 
+//! Where the documents of a model hold events, any one of which is left out when it cannot be
+//! read; none by default.
+template <class T> struct JSONEventSlots { static constexpr EventSlotRule rule = nullptr; };
+
 //! Decodes bytes into a model; throws DecodingError for bad JSON and for a wrong shape alike.
 template <class T> T decodeJSON(const QByteArray& bytes) {
-    return decodeValue<T>(JSONValue::decode(bytes));
+    return decodeValue<T>(JSONValue::decode(bytes, JSONEventSlots<T>::rule));
 }
 
 //! A view of one JSON object being decoded into a model.

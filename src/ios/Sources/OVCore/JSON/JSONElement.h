@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JSON/JSONSalvage.h"
 #include "JSON/JSONValue.h"
 
 #include <simdjson.h>
@@ -28,5 +29,7 @@ private:
 
 //! The text of a JSON string.
 QString jsonText(std::string_view text);
-//! Parses `json` with `parser`; throws DecodingError for bytes that are not JSON.
-simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json);
+//! Parses `json` with `parser`; throws DecodingError for bytes that are not JSON. Integers beyond
+//! 64 bits read as doubles; an event (per `events`) that the parser cannot read is left out.
+simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json,
+                                 EventSlotRule events = nullptr);

@@ -87,9 +87,9 @@ simdjson::dom::parser& threadParser() {
 
 } // namespace
 
-JSONValue JSONValue::decode(const QByteArray& json) {
+JSONValue JSONValue::decode(const QByteArray& json, EventSlotRule events) {
     JSONElementReader reader;
-    return reader.value(parseJSON(threadParser(), json));
+    return reader.value(parseJSON(threadParser(), json, events));
 }
 
 // ---- Encoding ----

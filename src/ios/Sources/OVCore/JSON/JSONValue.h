@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JSON/JSONSalvage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -68,8 +70,9 @@ public:
     //! The texts of the string elements of an array, others skipped; empty for other kinds.
     QStringList strings() const;
 
-    //! Decodes one JSON text; top-level scalars are accepted. Throws DecodingError.
-    static JSONValue decode(const QByteArray& json);
+    //! Decodes one JSON text; top-level scalars are accepted. Throws DecodingError. Events at
+    //! `events` that cannot be read are left out (see `salvageJSON`).
+    static JSONValue decode(const QByteArray& json, EventSlotRule events = nullptr);
     //! Compact JSON text; integral numbers are written without a fraction. Throws EncodingError.
     QByteArray encode() const;
     //! Readable text for run and trace views: a string unchanged, anything else as indented JSON

@@ -6,6 +6,9 @@
 #include <QSet>
 
 #include <array>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -103,6 +106,24 @@ pick(element value, const std::array<std::string_view, N>& keys, const QString& 
     return found;
 }
 
+//! The members of an object with a repeated key's last value only, as the generic decoder keeps
+//! them: an earlier value of the key is never read.
+std::vector<std::pair<std::string_view, element>> lastMembers(element value) {
+    const simdjson::dom::object members(value);
+    std::vector<std::pair<std::string_view, element>> kept;
+    kept.reserve(members.size());
+    std::unordered_map<std::string_view, std::size_t> positions;
+    positions.reserve(members.size());
+    for (const auto field : members) {
+        const auto [position, added] = positions.try_emplace(field.key, kept.size());
+        if (added)
+            kept.emplace_back(field.key, field.value);
+        else
+            kept[position->second].second = field.value;
+    }
+    return kept;
+}
+
 bool isNumber(element value) {
     const auto type = value.type();
     return type == element_type::INT64 || type == element_type::UINT64 ||
@@ -136,16 +157,16 @@ public:
             refuse(QStringLiteral("$.exhausted"), QStringLiteral("应为布尔值"));
         history.exhausted = bool(*found[5]);
 
-        const simdjson::dom::object eventMembers(events);
+        const auto eventMembers = lastMembers(events);
         history.events.reserve(qsizetype(eventMembers.size()));
-        for (const auto field : eventMembers)
-            history.events.insert(jsonText(field.key), readEvent(field.value));
-        const simdjson::dom::object cursorMembers(cursors);
+        for (const auto& [key, event] : eventMembers)
+            history.events.insert(jsonText(key), readEvent(event));
+        const auto cursorMembers = lastMembers(cursors);
         history.cursors.reserve(qsizetype(cursorMembers.size()));
-        for (const auto field : cursorMembers) {
-            if (field.value.type() != element_type::STRING)
+        for (const auto& [key, cursor] : cursorMembers) {
+            if (cursor.type() != element_type::STRING)
                 refuse(QStringLiteral("$.cursors"), QStringLiteral("应为文本"));
-            history.cursors.insert(jsonText(field.key), jsonText(std::string_view(field.value)));
+            history.cursors.insert(jsonText(key), jsonText(std::string_view(cursor)));
         }
         return history;
     }
@@ -227,7 +248,7 @@ private:
 CachedHistory CachedHistory::read(const QByteArray& json) {
     // Its own parser: the strings read stay valid while the file is read, whatever else parses.
     simdjson::dom::parser parser;
-    return FileReader().readHistory(parseJSON(parser, json));
+    return FileReader().readHistory(parseJSON(parser, json, JSONEventSlots<CachedHistory>::rule));
 }
 
 CachedHistory CachedHistory::decode(const JSONReader& reader) {
