@@ -5,6 +5,7 @@
 
 #include <simdjson.h>
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -25,6 +26,22 @@ public:
 
 private:
     std::unordered_map<std::string_view, QString> m_shared;
+};
+
+//! The thread's own parser while no other parse on this thread holds it, else one of its own: a
+//! decode that parses again inside a decode never overwrites the document it reads.
+class JSONParserLease {
+public:
+    JSONParserLease();
+    ~JSONParserLease();
+    JSONParserLease(const JSONParserLease&) = delete;
+    JSONParserLease& operator=(const JSONParserLease&) = delete;
+
+    simdjson::dom::parser& parser() { return *m_parser; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> m_own;
+    simdjson::dom::parser* m_parser;
 };
 
 //! The text of a JSON string.

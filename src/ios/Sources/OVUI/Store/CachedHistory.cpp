@@ -6,9 +6,6 @@
 #include <QSet>
 
 #include <array>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -106,24 +103,6 @@ pick(element value, const std::array<std::string_view, N>& keys, const QString& 
     return found;
 }
 
-//! The members of an object with a repeated key's last value only, as the generic decoder keeps
-//! them: an earlier value of the key is never read.
-std::vector<std::pair<std::string_view, element>> lastMembers(element value) {
-    const simdjson::dom::object members(value);
-    std::vector<std::pair<std::string_view, element>> kept;
-    kept.reserve(members.size());
-    std::unordered_map<std::string_view, std::size_t> positions;
-    positions.reserve(members.size());
-    for (const auto field : members) {
-        const auto [position, added] = positions.try_emplace(field.key, kept.size());
-        if (added)
-            kept.emplace_back(field.key, field.value);
-        else
-            kept[position->second].second = field.value;
-    }
-    return kept;
-}
-
 bool isNumber(element value) {
     const auto type = value.type();
     return type == element_type::INT64 || type == element_type::UINT64 ||
@@ -157,11 +136,11 @@ public:
             refuse(QStringLiteral("$.exhausted"), QStringLiteral("应为布尔值"));
         history.exhausted = bool(*found[5]);
 
-        const auto eventMembers = lastMembers(events);
+        const auto eventMembers = lastMembers(simdjson::dom::object(events));
         history.events.reserve(qsizetype(eventMembers.size()));
         for (const auto& [key, event] : eventMembers)
             history.events.insert(jsonText(key), readEvent(event));
-        const auto cursorMembers = lastMembers(cursors);
+        const auto cursorMembers = lastMembers(simdjson::dom::object(cursors));
         history.cursors.reserve(qsizetype(cursorMembers.size()));
         for (const auto& [key, cursor] : cursorMembers) {
             if (cursor.type() != element_type::STRING)
