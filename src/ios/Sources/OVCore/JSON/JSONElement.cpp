@@ -44,8 +44,9 @@ namespace {
 
 thread_local simdjson::dom::parser t_parser;
 thread_local bool t_leased = false;
-//! A thread keeps its parser's buffers between documents, up to this size.
-constexpr size_t kKeptCapacity = 16 * 1024 * 1024;
+//! A thread keeps its parser's buffers between documents up to this size; a larger reply's are
+//! freed as soon as it is decoded, so they never add to what applying it holds.
+constexpr size_t kKeptCapacity = 1024 * 1024;
 
 } // namespace
 
