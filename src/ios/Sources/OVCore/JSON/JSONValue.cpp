@@ -11,10 +11,55 @@ DecodingError::DecodingError(const QString& description)
     : std::runtime_error(description.toStdString()), m_description(description) {}
 
 JSONValue::JSONValue(JSONObject members)
-    : m_storage(std::make_shared<const JSONObject>(std::move(members))) {}
+    : m_storage(std::make_shared<JSONObject>(std::move(members))) {}
 
 JSONValue::JSONValue(JSONArray elements)
-    : m_storage(std::make_shared<const JSONArray>(std::move(elements))) {}
+    : m_storage(std::make_shared<JSONArray>(std::move(elements))) {}
+
+namespace {
+
+//! The values waiting to be taken apart by the outermost destruction on this thread.
+thread_local std::vector<JSONValue>* t_pending = nullptr;
+
+} // namespace
+
+JSONValue::~JSONValue() {
+    const auto kind = Kind(m_storage.index());
+    if (kind != Kind::Object && kind != Kind::Array)
+        return;
+    if (t_pending) {
+        // An outer destruction is draining: hand the nested values to it.
+        takeApart(*t_pending);
+        return;
+    }
+    std::vector<JSONValue> pending;
+    t_pending = &pending;
+    takeApart(pending);
+    while (!pending.empty()) {
+        JSONValue next = std::move(pending.back());
+        pending.pop_back();
+        next.takeApart(pending);
+    }
+    t_pending = nullptr;
+}
+
+void JSONValue::takeApart(std::vector<JSONValue>& pending) {
+    if (auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage)) {
+        if (members->use_count() == 1 && members->get()->isDetached()) {
+            for (auto it = (*members)->begin(); it != (*members)->end(); ++it)
+                if (it->kind() == Kind::Object || it->kind() == Kind::Array)
+                    pending.push_back(std::move(*it));
+        }
+    } else if (auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage)) {
+        if (elements->use_count() == 1 && elements->get()->isDetached()) {
+            for (auto& element : **elements)
+                if (element.kind() == Kind::Object || element.kind() == Kind::Array)
+                    pending.push_back(std::move(element));
+        }
+    }
+    // What is left holds no nested containers of its own.
+    m_storage = std::monostate{};
+}
 
 std::optional<QString> JSONValue::string() const {
     if (const auto* text = std::get_if<QString>(&m_storage))
@@ -23,13 +68,13 @@ std::optional<QString> JSONValue::string() const {
 }
 
 const JSONObject* JSONValue::object() const {
-    if (const auto* members = std::get_if<std::shared_ptr<const JSONObject>>(&m_storage))
+    if (const auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage))
         return members->get();
     return nullptr;
 }
 
 const JSONArray* JSONValue::array() const {
-    if (const auto* elements = std::get_if<std::shared_ptr<const JSONArray>>(&m_storage))
+    if (const auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage))
         return elements->get();
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 class JSONValue;
 
@@ -54,6 +55,12 @@ public:
     JSONValue(bool flag) : m_storage(flag) {}
     JSONValue(JSONObject members);
     JSONValue(JSONArray elements);
+    JSONValue(const JSONValue&) = default;
+    JSONValue(JSONValue&&) noexcept = default;
+    JSONValue& operator=(const JSONValue&) = default;
+    JSONValue& operator=(JSONValue&&) noexcept = default;
+    //! Never recursive: the last owner of a container takes its nested values apart in a list.
+    ~JSONValue();
 
     Kind kind() const { return Kind(m_storage.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -82,8 +89,13 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
-    using Storage = std::variant<QString, double, bool, std::shared_ptr<const JSONObject>,
-                                 std::shared_ptr<const JSONArray>, std::monostate>;
+    //! The containers are never changed once made, but their last owner empties them on its
+    //! way out.
+    using Storage = std::variant<QString, double, bool, std::shared_ptr<JSONObject>,
+                                 std::shared_ptr<JSONArray>, std::monostate>;
+
+    //! Moves the nested values of a container this value alone owns into `pending`.
+    void takeApart(std::vector<JSONValue>& pending);
     Storage m_storage{std::monostate{}};
 };
 

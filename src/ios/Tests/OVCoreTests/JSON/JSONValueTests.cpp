@@ -195,6 +195,39 @@ void JSONValueTests::parserFaultsAreWordedInChinese() {
     }
 }
 
+// A value nested far deeper than any stack allows is copied, compared, written and freed in
+// loops of its own; only the parser refuses it.
+void JSONValueTests::deepValuesNeverRecurse() {
+    constexpr int depth = 200'000;
+    const auto nest = [] {
+        JSONValue value("bottom");
+        for (int i = 0; i < depth; ++i)
+            value = i % 2 ? JSONValue(JSONArray{std::move(value)})
+                          : JSONValue(JSONObject{{"k", std::move(value)}});
+        return value;
+    };
+    JSONValue deep = nest();
+    JSONValue twin = nest();
+    const JSONValue copy = deep;
+    QVERIFY(copy == deep);
+    QVERIFY(twin == deep);
+    twin = JSONValue(JSONArray{std::move(twin)});
+    QVERIFY(!(twin == deep));
+
+    QByteArray expected;
+    for (int i = depth - 1; i >= 0; --i)
+        expected += i % 2 ? "[" : R"({"k":)";
+    expected += R"("bottom")";
+    for (int i = 0; i < depth; ++i)
+        expected += i % 2 ? "]" : "}";
+    QCOMPARE(deep.encode(), expected);
+    QVERIFY_THROWS_EXCEPTION(DecodingError, JSONValue::decode(expected));
+
+    twin = JSONValue();
+    deep = JSONValue();
+    QVERIFY(copy.array());
+}
+
 void JSONValueTests::strictDecoding_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");

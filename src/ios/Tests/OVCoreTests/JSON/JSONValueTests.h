@@ -23,6 +23,7 @@ private slots:
     void integersOfAnySizeAreNumbers();
     void parserFaultsAreWordedInChinese_data();
     void parserFaultsAreWordedInChinese();
+    void deepValuesNeverRecurse();
     void strictDecoding_data();
     void strictDecoding();
     void decodedValuesAndErrorText();
