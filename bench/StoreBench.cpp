@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 void ensureApplication() {
@@ -17,6 +19,12 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
+}
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 class NoVault : public SessionStorage {
@@ -44,7 +52,9 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
             joined.insert(room.id);
         }
     }
+    double mainSeconds = 0;
     for (auto _ : state) {
+        const double mainBefore = threadSeconds();
         AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(),
                        std::make_unique<MessageCache>(directory.path()));
         store.setMatrix(synced);
@@ -55,6 +65,9 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
             });
         benchmark::DoNotOptimize(store.matrix().rooms.size());
         state.counters["rooms"] = double(cached.size());
+        mainSeconds += threadSeconds() - mainBefore;
     }
+    // The main thread's own processor time; the files are read on the cache's thread.
+    state.counters["main_ms"] = mainSeconds * 1000.0 / double(state.iterations());
 }
 BENCHMARK(BM_ColdStart100Rooms)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,4 @@
+#include "ParseFloor.h"
 #include "SyncFixture.h"
 
 #include "Room/MatrixState.h"
@@ -5,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -70,18 +70,6 @@ double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-//! Resident memory now, after returning freed heap pages to the system.
-double residentMiB() {
-    malloc_trim(0);
-    long pages = 0, resident = 0;
-    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(file);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Rooms arrive one reply each, as history of that size would; peak and resident figures are of

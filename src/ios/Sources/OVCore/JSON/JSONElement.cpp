@@ -1,16 +1,84 @@
 #include "JSON/JSONElement.h"
 
+#include <utility>
+#include <vector>
+
 QString jsonText(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json) {
+namespace {
+
+//! The parser's own messages are English: a person reads ours.
+QString parseFailure(simdjson::error_code error) {
+    switch (error) {
+    case simdjson::DEPTH_ERROR:
+        return QStringLiteral("嵌套层级过深");
+    case simdjson::NUMBER_ERROR:
+    case simdjson::NUMBER_OUT_OF_RANGE:
+        return QStringLiteral("含有无法读取的数字");
+    case simdjson::STRING_ERROR:
+    case simdjson::UNESCAPED_CHARS:
+    case simdjson::UNCLOSED_STRING:
+        return QStringLiteral("含有无法读取的文本");
+    case simdjson::UTF8_ERROR:
+        return QStringLiteral("含有无效的 UTF-8 字符");
+    case simdjson::EMPTY:
+        return QStringLiteral("内容为空");
+    case simdjson::CAPACITY:
+    case simdjson::MEMALLOC:
+        return QStringLiteral("内容过大");
+    default:
+        return QStringLiteral("结构不完整或有误");
+    }
+}
+
+simdjson::error_code parseInto(simdjson::dom::parser& parser, const QByteArray& json,
+                               simdjson::dom::element& root) {
+    return parser.parse(json.constData(), size_t(json.size())).get(root);
+}
+
+} // namespace
+
+namespace {
+
+thread_local simdjson::dom::parser t_parser;
+thread_local bool t_leased = false;
+//! A thread keeps its parser's buffers between documents up to this size; a larger reply's are
+//! freed as soon as it is decoded, so they never add to what applying it holds.
+constexpr size_t kKeptCapacity = 1024 * 1024;
+
+} // namespace
+
+JSONParserLease::JSONParserLease() {
+    if (t_leased) {
+        m_own = std::make_unique<simdjson::dom::parser>();
+        m_parser = m_own.get();
+    } else {
+        t_leased = true;
+        m_parser = &t_parser;
+    }
+}
+
+JSONParserLease::~JSONParserLease() {
+    if (m_own)
+        return;
+    if (t_parser.capacity() > kKeptCapacity)
+        t_parser = simdjson::dom::parser();
+    t_leased = false;
+}
+
+simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json,
+                                 EventSlotRule events) {
     simdjson::dom::element root;
-    const auto error = parser.parse(json.constData(), size_t(json.size())).get(root);
-    // The parser's own message is English and says nothing a person could act on.
-    if (error)
-        throw DecodingError(QStringLiteral("数据不是有效的 JSON。"));
-    return root;
+    const auto error = parseInto(parser, json, root);
+    if (!error)
+        return root;
+    // A refused document may still be readable without the events the parser cannot read.
+    if (const auto salvaged = salvageJSON(json, events);
+        salvaged && !parseInto(parser, *salvaged, root))
+        return root;
+    throw DecodingError(QStringLiteral("数据不是有效的 JSON（%1）。").arg(parseFailure(error)));
 }
 
 QString JSONElementReader::shared(std::string_view text) {
@@ -20,6 +88,71 @@ QString JSONElementReader::shared(std::string_view text) {
     return m_shared.emplace(text, jsonText(text)).first->second;
 }
 
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+bool isContainer(element value) {
+    return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
+}
+
+JSONValue scalar(element value) {
+    switch (value.type()) {
+    case element_type::STRING:
+        return JSONValue(jsonText(std::string_view(value)));
+    case element_type::BOOL:
+        return JSONValue(bool(value));
+    case element_type::INT64:
+        return JSONValue(double(int64_t(value)));
+    case element_type::UINT64:
+        return JSONValue(double(uint64_t(value)));
+    case element_type::DOUBLE:
+        return JSONValue(double(value));
+    default:
+        return JSONValue();
+    }
+}
+
+//! A container being built, with the members or elements still to read.
+struct Open {
+    explicit Open(element value, QString key = {}) : key(std::move(key)) {
+        if (value.type() == element_type::OBJECT) {
+            const simdjson::dom::object object(value);
+            field = object.begin();
+            fieldEnd = object.end();
+        } else {
+            const simdjson::dom::array items(value);
+            array = true;
+            item = items.begin();
+            itemEnd = items.end();
+            elements.reserve(qsizetype(items.size()));
+        }
+    }
+
+    bool array = false;
+    simdjson::dom::object::iterator field, fieldEnd;
+    simdjson::dom::array::iterator item, itemEnd;
+    JSONObject members;
+    JSONArray elements;
+    //! Its key in the enclosing object.
+    QString key;
+
+    void add(const QString& name, JSONValue value) {
+        // A repeated key keeps its last value.
+        if (array)
+            elements.append(std::move(value));
+        else
+            members.insert(name, std::move(value));
+    }
+
+    JSONValue close() {
+        return array ? JSONValue(std::move(elements)) : JSONValue(std::move(members));
+    }
+};
+
+} // namespace
+
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
     JSONObject members;
     // A repeated key keeps its last value.
@@ -28,31 +161,37 @@ JSONObject JSONElementReader::members(simdjson::dom::object object) {
     return members;
 }
 
-JSONValue JSONElementReader::value(simdjson::dom::element element) {
-    using simdjson::dom::element_type;
-    switch (element.type()) {
-    case element_type::NULL_VALUE:
-        return JSONValue();
-    case element_type::STRING:
-        return JSONValue(jsonText(std::string_view(element)));
-    case element_type::BOOL:
-        return JSONValue(bool(element));
-    case element_type::INT64:
-        return JSONValue(double(int64_t(element)));
-    case element_type::UINT64:
-        return JSONValue(double(uint64_t(element)));
-    case element_type::DOUBLE:
-        return JSONValue(double(element));
-    case element_type::OBJECT:
-        return JSONValue(members(simdjson::dom::object(element)));
-    case element_type::ARRAY: {
-        simdjson::dom::array items(element);
-        JSONArray elements;
-        elements.reserve(qsizetype(items.size()));
-        for (const auto item : items)
-            elements.append(value(item));
-        return JSONValue(std::move(elements));
+// Never recursive: the containers being built wait in a list, however deep they nest.
+JSONValue JSONElementReader::value(simdjson::dom::element root) {
+    if (!isContainer(root))
+        return scalar(root);
+    std::vector<Open> open;
+    open.emplace_back(root);
+    for (;;) {
+        Open& top = open.back();
+        const bool more = top.array ? top.item != top.itemEnd : top.field != top.fieldEnd;
+        if (more) {
+            QString name;
+            element child;
+            if (top.array) {
+                child = *top.item;
+                ++top.item;
+            } else {
+                name = shared(top.field.key());
+                child = top.field.value();
+                ++top.field;
+            }
+            if (isContainer(child))
+                open.emplace_back(child, std::move(name));
+            else
+                top.add(name, scalar(child));
+            continue;
+        }
+        JSONValue done = top.close();
+        const QString name = std::move(top.key);
+        open.pop_back();
+        if (open.empty())
+            return done;
+        open.back().add(name, std::move(done));
     }
-    }
-    return JSONValue();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "JSON/JSONSalvage.h"
 #include "JSON/JSONValue.h"
 
 #include <simdjson.h>
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,7 +28,25 @@ private:
     std::unordered_map<std::string_view, QString> m_shared;
 };
 
+//! The thread's own parser while no other parse on this thread holds it, else one of its own: a
+//! decode that parses again inside a decode never overwrites the document it reads.
+class JSONParserLease {
+public:
+    JSONParserLease();
+    ~JSONParserLease();
+    JSONParserLease(const JSONParserLease&) = delete;
+    JSONParserLease& operator=(const JSONParserLease&) = delete;
+
+    simdjson::dom::parser& parser() { return *m_parser; }
+
+private:
+    std::unique_ptr<simdjson::dom::parser> m_own;
+    simdjson::dom::parser* m_parser;
+};
+
 //! The text of a JSON string.
 QString jsonText(std::string_view text);
-//! Parses `json` with `parser`; throws DecodingError for bytes that are not JSON.
-simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json);
+//! Parses `json` with `parser`; throws DecodingError for bytes that are not JSON. Integers beyond
+//! 64 bits read as doubles; an event (per `events`) that the parser cannot read is left out.
+simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray& json,
+                                 EventSlotRule events = nullptr);

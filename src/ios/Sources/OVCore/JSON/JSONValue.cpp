@@ -4,15 +4,62 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 DecodingError::DecodingError(const QString& description)
     : std::runtime_error(description.toStdString()), m_description(description) {}
 
 JSONValue::JSONValue(JSONObject members)
-    : m_storage(std::make_shared<const JSONObject>(std::move(members))) {}
+    : m_storage(std::make_shared<JSONObject>(std::move(members))) {}
 
 JSONValue::JSONValue(JSONArray elements)
-    : m_storage(std::make_shared<const JSONArray>(std::move(elements))) {}
+    : m_storage(std::make_shared<JSONArray>(std::move(elements))) {}
+
+namespace {
+
+//! The values waiting to be taken apart by the outermost destruction on this thread.
+thread_local std::vector<JSONValue>* t_pending = nullptr;
+
+} // namespace
+
+JSONValue::~JSONValue() {
+    const auto kind = Kind(m_storage.index());
+    if (kind != Kind::Object && kind != Kind::Array)
+        return;
+    if (t_pending) {
+        // An outer destruction is draining: hand the nested values to it.
+        takeApart(*t_pending);
+        return;
+    }
+    std::vector<JSONValue> pending;
+    t_pending = &pending;
+    takeApart(pending);
+    while (!pending.empty()) {
+        JSONValue next = std::move(pending.back());
+        pending.pop_back();
+        next.takeApart(pending);
+    }
+    t_pending = nullptr;
+}
+
+void JSONValue::takeApart(std::vector<JSONValue>& pending) {
+    if (auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage)) {
+        if (members->use_count() == 1 && members->get()->isDetached()) {
+            for (auto it = (*members)->begin(); it != (*members)->end(); ++it)
+                if (it->kind() == Kind::Object || it->kind() == Kind::Array)
+                    pending.push_back(std::move(*it));
+        }
+    } else if (auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage)) {
+        if (elements->use_count() == 1 && elements->get()->isDetached()) {
+            for (auto& element : **elements)
+                if (element.kind() == Kind::Object || element.kind() == Kind::Array)
+                    pending.push_back(std::move(element));
+        }
+    }
+    // What is left holds no nested containers of its own.
+    m_storage = std::monostate{};
+}
 
 std::optional<QString> JSONValue::string() const {
     if (const auto* text = std::get_if<QString>(&m_storage))
@@ -21,13 +68,13 @@ std::optional<QString> JSONValue::string() const {
 }
 
 const JSONObject* JSONValue::object() const {
-    if (const auto* members = std::get_if<std::shared_ptr<const JSONObject>>(&m_storage))
+    if (const auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage))
         return members->get();
     return nullptr;
 }
 
 const JSONArray* JSONValue::array() const {
-    if (const auto* elements = std::get_if<std::shared_ptr<const JSONArray>>(&m_storage))
+    if (const auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage))
         return elements->get();
     return nullptr;
 }
@@ -55,41 +102,65 @@ QStringList JSONValue::strings() const {
     return texts;
 }
 
+// Never recursive: the pairs still to compare wait in a list, however deep the values nest.
 bool operator==(const JSONValue& a, const JSONValue& b) {
-    if (a.kind() != b.kind())
-        return false;
-    switch (a.kind()) {
-    case JSONValue::Kind::String:
-        return std::get<QString>(a.m_storage) == std::get<QString>(b.m_storage);
-    case JSONValue::Kind::Number:
-        return std::get<double>(a.m_storage) == std::get<double>(b.m_storage);
-    case JSONValue::Kind::Bool:
-        return std::get<bool>(a.m_storage) == std::get<bool>(b.m_storage);
-    case JSONValue::Kind::Object:
-        return *a.object() == *b.object();
-    case JSONValue::Kind::Array:
-        return *a.array() == *b.array();
-    case JSONValue::Kind::Null:
-        return true;
+    std::vector<std::pair<const JSONValue*, const JSONValue*>> pending{{&a, &b}};
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (x->kind() != y->kind())
+            return false;
+        switch (x->kind()) {
+        case JSONValue::Kind::String:
+            if (std::get<QString>(x->m_storage) != std::get<QString>(y->m_storage))
+                return false;
+            break;
+        case JSONValue::Kind::Number:
+            if (std::get<double>(x->m_storage) != std::get<double>(y->m_storage))
+                return false;
+            break;
+        case JSONValue::Kind::Bool:
+            if (std::get<bool>(x->m_storage) != std::get<bool>(y->m_storage))
+                return false;
+            break;
+        case JSONValue::Kind::Object: {
+            const JSONObject& p = *x->object();
+            const JSONObject& q = *y->object();
+            if (p.isSharedWith(q))
+                break; // as the map's own equality has it
+            if (p.size() != q.size())
+                return false;
+            for (auto i = p.cbegin(), j = q.cbegin(); i != p.cend(); ++i, ++j) {
+                if (i.key() != j.key())
+                    return false;
+                pending.emplace_back(&i.value(), &j.value());
+            }
+            break;
+        }
+        case JSONValue::Kind::Array: {
+            const JSONArray& p = *x->array();
+            const JSONArray& q = *y->array();
+            if (p.size() != q.size())
+                return false;
+            if (p.constData() == q.constData())
+                break; // as the list's own equality has it
+            for (qsizetype i = 0; i < p.size(); ++i)
+                pending.emplace_back(&p[i], &q[i]);
+            break;
+        }
+        case JSONValue::Kind::Null:
+            break;
+        }
     }
-    return false;
+    return true;
 }
 
 // ---- Decoding ----
 
-namespace {
-
-simdjson::dom::parser& threadParser() {
-    // One parser per thread keeps its buffers between documents.
-    thread_local simdjson::dom::parser parser;
-    return parser;
-}
-
-} // namespace
-
-JSONValue JSONValue::decode(const QByteArray& json) {
+JSONValue JSONValue::decode(const QByteArray& json, EventSlotRule events) {
+    JSONParserLease lease;
     JSONElementReader reader;
-    return reader.value(parseJSON(threadParser(), json));
+    return reader.value(parseJSON(lease.parser(), json, events));
 }
 
 // ---- Encoding ----
@@ -150,23 +221,7 @@ void writeNumber(QByteArray& out, double number) {
     out.append(buffer, int(result.ptr - buffer));
 }
 
-void write(QByteArray& out, const JSONValue& value);
-
-void writeObject(QByteArray& out, const JSONObject& members) {
-    out.append('{');
-    bool first = true;
-    for (auto it = members.cbegin(); it != members.cend(); ++it) {
-        if (!first)
-            out.append(',');
-        first = false;
-        writeString(out, it.key());
-        out.append(':');
-        write(out, it.value());
-    }
-    out.append('}');
-}
-
-void write(QByteArray& out, const JSONValue& value) {
+void writeScalar(QByteArray& out, const JSONValue& value) {
     switch (value.kind()) {
     case JSONValue::Kind::String:
         writeString(out, *value.string());
@@ -177,24 +232,60 @@ void write(QByteArray& out, const JSONValue& value) {
     case JSONValue::Kind::Bool:
         out.append(*value.boolean() ? "true" : "false");
         break;
-    case JSONValue::Kind::Object:
-        writeObject(out, *value.object());
-        break;
-    case JSONValue::Kind::Array: {
-        out.append('[');
-        bool first = true;
-        for (const auto& element : *value.array()) {
-            if (!first)
-                out.append(',');
-            first = false;
-            write(out, element);
-        }
-        out.append(']');
-        break;
-    }
-    case JSONValue::Kind::Null:
+    default:
         out.append("null");
         break;
+    }
+}
+
+//! Never recursive: each open container waits in a list with its next member or element.
+void write(QByteArray& out, const JSONValue& root) {
+    struct Open {
+        const JSONObject* object = nullptr;
+        JSONObject::const_iterator member;
+        const JSONArray* array = nullptr;
+        qsizetype element = 0;
+    };
+    std::vector<Open> open;
+    const JSONValue* next = &root;
+    for (;;) {
+        if (next) {
+            if (const auto* members = next->object()) {
+                out.append('{');
+                open.push_back({members, members->cbegin()});
+            } else if (const auto* elements = next->array()) {
+                out.append('[');
+                open.push_back({nullptr, {}, elements});
+            } else {
+                writeScalar(out, *next);
+            }
+            next = nullptr;
+        }
+        if (open.empty())
+            return;
+        Open& top = open.back();
+        if (top.object) {
+            if (top.member == top.object->cend()) {
+                out.append('}');
+                open.pop_back();
+                continue;
+            }
+            if (top.member != top.object->cbegin())
+                out.append(',');
+            writeString(out, top.member.key());
+            out.append(':');
+            next = &top.member.value();
+            ++top.member;
+        } else {
+            if (top.element == top.array->size()) {
+                out.append(']');
+                open.pop_back();
+                continue;
+            }
+            if (top.element > 0)
+                out.append(',');
+            next = &top.array->at(top.element++);
+        }
     }
 }
 
@@ -208,6 +299,6 @@ QByteArray JSONValue::encode() const {
 
 QByteArray encodeJSON(const JSONObject& object) {
     QByteArray out;
-    writeObject(out, object);
+    write(out, JSONValue(object));
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JSON/JSONSalvage.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <variant>
+#include <vector>
 
 class JSONValue;
 
@@ -52,6 +55,12 @@ public:
     JSONValue(bool flag) : m_storage(flag) {}
     JSONValue(JSONObject members);
     JSONValue(JSONArray elements);
+    JSONValue(const JSONValue&) = default;
+    JSONValue(JSONValue&&) noexcept = default;
+    JSONValue& operator=(const JSONValue&) = default;
+    JSONValue& operator=(JSONValue&&) noexcept = default;
+    //! Never recursive: the last owner of a container takes its nested values apart in a list.
+    ~JSONValue();
 
     Kind kind() const { return Kind(m_storage.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -68,8 +77,9 @@ public:
     //! The texts of the string elements of an array, others skipped; empty for other kinds.
     QStringList strings() const;
 
-    //! Decodes one JSON text; top-level scalars are accepted. Throws DecodingError.
-    static JSONValue decode(const QByteArray& json);
+    //! Decodes one JSON text; top-level scalars are accepted. Throws DecodingError. Events at
+    //! `events` that cannot be read are left out (see `salvageJSON`).
+    static JSONValue decode(const QByteArray& json, EventSlotRule events = nullptr);
     //! Compact JSON text; integral numbers are written without a fraction. Throws EncodingError.
     QByteArray encode() const;
     //! Readable text for run and trace views: a string unchanged, anything else as indented JSON
@@ -79,8 +89,13 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
-    using Storage = std::variant<QString, double, bool, std::shared_ptr<const JSONObject>,
-                                 std::shared_ptr<const JSONArray>, std::monostate>;
+    //! The containers are never changed once made, but their last owner empties them on its
+    //! way out.
+    using Storage = std::variant<QString, double, bool, std::shared_ptr<JSONObject>,
+                                 std::shared_ptr<JSONArray>, std::monostate>;
+
+    //! Moves the nested values of a container this value alone owns into `pending`.
+    void takeApart(std::vector<JSONValue>& pending);
     Storage m_storage{std::monostate{}};
 };
 

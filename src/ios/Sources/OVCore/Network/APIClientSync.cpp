@@ -2,6 +2,7 @@
 
 #include "Network/MatrixPath.h"
 #include "JSON/JSONContent.h"
+#include "JSON/OffThread.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ std::optional<QString> nextToken(const std::optional<QString>& token,
     return token;
 }
 
+QCoro::Task<SyncResponse> decodedOffThread(QByteArray body) {
+    return offThread([body = std::move(body)] { return decodeJSON<SyncResponse>(body); });
+}
+
 Query historyQuery(const QString& from) {
     return Query{{"dir", "b"}, {"limit", "50"}, {"from", from}};
 }
@@ -92,9 +97,13 @@ QCoro::Task<SyncResponse> APIClient::syncUpdates(AccountSession session,
                  wait && since ? QStringLiteral("30000") : QStringLiteral("0"));
     if (since)
         query.insert(QStringLiteral("since"), *since);
-    co_return co_await perform<SyncResponse>(
-        session.matrix(), matrixPath::client("sync"), session.accessToken(), "GET", query,
-        std::nullopt, std::nullopt, false, std::move(stop), ReplySize::Large);
+    QByteArray body = co_await performBody(session.matrix(), matrixPath::client("sync"),
+                                           session.accessToken(), "GET", query, std::nullopt,
+                                           std::nullopt, false, std::move(stop), ReplySize::Large);
+    // A first sync runs to tens of megabytes: it is parsed and decoded off the main thread, which
+    // never holds its JSON tree. The task is made outside the co_await (a GCC 12 trap).
+    QCoro::Task<SyncResponse> decoding = decodedOffThread(std::move(body));
+    co_return co_await std::move(decoding);
 }
 
 QCoro::Task<SyncResponse> APIClient::sync(AccountSession session, std::optional<QString> since,

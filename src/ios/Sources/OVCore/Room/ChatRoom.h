@@ -16,6 +16,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 
 //! The state of one Matrix room: names, members, power levels, receipts, and the stored events
@@ -96,6 +97,7 @@ public:
     // Visible messages (ChatRoomVisible.cpp).
     //! Bookkeeping messages hidden, one message per execution and answer, answer segments
     //! merged; with `mergeTools` also one message per tool call and no bare completed ends.
+    //! Kept under the message revision like `messages()`.
     VisibleMessages visibleMessages(bool mergeTools) const;
     QList<ChatMessage> timeline() const;
     std::optional<ChatMessage> lastDisplayMessage() const;
@@ -158,12 +160,17 @@ private:
         QString agent;
         QString run;
     };
+    struct CachedVisible {
+        QUuid revision;
+        VisibleMessages visible;
+    };
 
     bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
                              const QString& user) const;
     bool rejected(const QString& request, const Execution& execution) const;
     QSet<QString> removedIDs() const;
     QList<ChatMessage> deriveMessages() const;
+    VisibleMessages deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
     void store(const MatrixEvent& event);
     bool appendsToCache(const MatrixEvent& event) const;
@@ -183,6 +190,9 @@ private:
 
     QHash<QString, MatrixEvent> m_events;
     std::optional<CachedMessages> m_cachedMessages;
+    //! The visible messages of the cached list, without and with merged tools; a copy of the
+    //! room takes them along, so no two threads ever share one.
+    mutable std::array<std::optional<CachedVisible>, 2> m_cachedVisible;
     //! The cached list gained a message during this ingest and needs a new revision.
     bool m_appended = false;
     //! Ids that stored events edit, redact or name as stopped: a new event with one of them

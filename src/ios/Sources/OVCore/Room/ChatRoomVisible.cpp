@@ -184,6 +184,16 @@ ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsize
 } // namespace
 
 ChatRoom::VisibleMessages ChatRoom::visibleMessages(bool mergeTools) const {
+    const auto revision = messageRevision();
+    if (!revision)
+        return deriveVisible(mergeTools);
+    auto& cached = m_cachedVisible[mergeTools ? 1 : 0];
+    if (!cached || cached->revision != *revision)
+        cached = CachedVisible{*revision, deriveVisible(mergeTools)};
+    return cached->visible;
+}
+
+ChatRoom::VisibleMessages ChatRoom::deriveVisible(bool mergeTools) const {
     const QList<ChatMessage> all = messages();
     QList<RunFacts> facts;
     facts.reserve(all.size());

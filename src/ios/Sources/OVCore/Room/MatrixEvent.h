@@ -53,5 +53,12 @@ struct MatrixEvent {
     QString id() const { return event_id.value_or(QString()); }
 };
 
+//! A bare list of events, as the room state call answers.
+template <> struct JSONEventSlots<QList<MatrixEvent>> {
+    static bool rule(std::span<const std::string_view> keys, bool array) {
+        return array && keys.size() == 1;
+    }
+};
+
 //! Milliseconds of a server timestamp as a model keeps them: NaN as 0, clamped to the range.
 qint64 toMilliseconds(double timestamp);

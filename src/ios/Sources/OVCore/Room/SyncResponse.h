@@ -65,6 +65,13 @@ struct SyncResponse {
     bool avatarChanged(const QString& user, const std::optional<QString>& current) const;
 };
 
+//! Every list of events in a sync reply is its member "events".
+template <> struct JSONEventSlots<SyncResponse> {
+    static bool rule(std::span<const std::string_view> keys, bool array) {
+        return array && keys.back() == "events";
+    }
+};
+
 //! One page of room history read backwards: `chunk` newest first.
 struct MessagePage {
     std::optional<QList<MatrixEvent>> chunk;
@@ -73,4 +80,10 @@ struct MessagePage {
     std::optional<QList<MatrixEvent>> state;
 
     static MessagePage decode(const JSONReader& reader);
+};
+
+template <> struct JSONEventSlots<MessagePage> {
+    static bool rule(std::span<const std::string_view> keys, bool array) {
+        return array && keys.size() == 2 && (keys[1] == "chunk" || keys[1] == "state");
+    }
 };

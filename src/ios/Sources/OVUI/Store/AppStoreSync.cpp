@@ -1,6 +1,7 @@
 #include "Store/AppStore.h"
 
 #include "Store/CachedHistory.h"
+#include "JSON/OffThread.h"
 
 #include <chrono>
 
@@ -63,7 +64,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
         if (m_syncLimitedUntil)
             setSyncLimitedUntil(std::nullopt);
         const std::optional<QString> since = m_matrix.nextBatch;
-        const SyncResponse reply =
+        SyncResponse reply =
             co_await m_api->syncUpdates(session, since, !m_syncError.has_value(), stop);
         // The stop first: a stopped loop may outlive its store.
         if (stop.stop_requested() || !replyCurrent(session, retry, stop))
@@ -81,6 +82,8 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
                 co_return PassEnd::Stop;
         }
         applySync(session, reply, !since, std::move(cached));
+        // The rooms share what they keep of the reply; the rest is freed off the main thread.
+        releaseOffThread(std::move(reply));
         if (stop.stop_requested())
             co_return PassEnd::Stop;
         backoff = 1;

@@ -136,16 +136,16 @@ public:
             refuse(QStringLiteral("$.exhausted"), QStringLiteral("应为布尔值"));
         history.exhausted = bool(*found[5]);
 
-        const simdjson::dom::object eventMembers(events);
+        const auto eventMembers = lastMembers(simdjson::dom::object(events));
         history.events.reserve(qsizetype(eventMembers.size()));
-        for (const auto field : eventMembers)
-            history.events.insert(jsonText(field.key), readEvent(field.value));
-        const simdjson::dom::object cursorMembers(cursors);
+        for (const auto& [key, event] : eventMembers)
+            history.events.insert(jsonText(key), readEvent(event));
+        const auto cursorMembers = lastMembers(simdjson::dom::object(cursors));
         history.cursors.reserve(qsizetype(cursorMembers.size()));
-        for (const auto field : cursorMembers) {
-            if (field.value.type() != element_type::STRING)
+        for (const auto& [key, cursor] : cursorMembers) {
+            if (cursor.type() != element_type::STRING)
                 refuse(QStringLiteral("$.cursors"), QStringLiteral("应为文本"));
-            history.cursors.insert(jsonText(field.key), jsonText(std::string_view(field.value)));
+            history.cursors.insert(jsonText(key), jsonText(std::string_view(cursor)));
         }
         return history;
     }
@@ -227,7 +227,7 @@ private:
 CachedHistory CachedHistory::read(const QByteArray& json) {
     // Its own parser: the strings read stay valid while the file is read, whatever else parses.
     simdjson::dom::parser parser;
-    return FileReader().readHistory(parseJSON(parser, json));
+    return FileReader().readHistory(parseJSON(parser, json, JSONEventSlots<CachedHistory>::rule));
 }
 
 CachedHistory CachedHistory::decode(const JSONReader& reader) {

@@ -36,6 +36,13 @@ struct CachedHistory {
     JSONObject encode() const;
 };
 
+//! A file's events are the members of its "events".
+template <> struct JSONEventSlots<CachedHistory> {
+    static bool rule(std::span<const std::string_view> keys, bool array) {
+        return !array && keys.size() == 2 && keys[1] == "events";
+    }
+};
+
 //! The part of `room` that the cache keeps; none for an encrypted room, a room without messages,
 //! or one whose kept messages give no way to page further back.
 std::optional<CachedHistory> cachedHistory(const ChatRoom& room);

@@ -141,6 +141,93 @@ void JSONValueTests::refusesInvalidJSON() {
     QVERIFY_THROWS_EXCEPTION(DecodingError, JSONValue::decode(json));
 }
 
+void JSONValueTests::integersOfAnySizeAreNumbers_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<double>("number");
+    QTest::newRow("2^64") << QByteArray("[18446744073709551616]") << 18446744073709551616.0;
+    QTest::newRow("largest 64-bit")
+        << QByteArray("[18446744073709551615]") << 18446744073709551615.0;
+    QTest::newRow("below -2^63") << QByteArray(R"({"n":-9223372036854775809})")
+                                 << -9223372036854775809.0;
+    QTest::newRow("forty digits") << QByteArray("[1234567890123456789012345678901234567890]")
+                                  << 1234567890123456789012345678901234567890.0;
+    QTest::newRow("beside a string of digits")
+        << QByteArray(R"(["18446744073709551616", 36893488147419103232])")
+        << 36893488147419103232.0;
+}
+
+void JSONValueTests::integersOfAnySizeAreNumbers() {
+    QFETCH(QByteArray, json);
+    QFETCH(double, number);
+    const JSONValue value = JSONValue::decode(json);
+    const JSONValue element =
+        value.array() ? value.array()->last() : value.object()->value(QStringLiteral("n"));
+    QCOMPARE(element, JSONValue(number));
+    if (value.array() && value.array()->size() == 2)
+        QCOMPARE(value.array()->first(), JSONValue("18446744073709551616"));
+}
+
+void JSONValueTests::parserFaultsAreWordedInChinese_data() {
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("too deep") << QByteArray(100'000, '[') + QByteArray(100'000, ']')
+                              << QStringLiteral("数据不是有效的 JSON（嵌套层级过深）。");
+    QTest::newRow("number beyond range")
+        << QByteArray("[1e400]") << QStringLiteral("数据不是有效的 JSON（含有无法读取的数字）。");
+    QTest::newRow("lone surrogate")
+        << QByteArray(R"(["\ud800"])")
+        << QStringLiteral("数据不是有效的 JSON（含有无法读取的文本）。");
+    QTest::newRow("bad utf8") << QByteArray("\"\xff\"")
+                              << QStringLiteral("数据不是有效的 JSON（含有无效的 UTF-8 字符）。");
+    QTest::newRow("empty") << QByteArray("") << QStringLiteral("数据不是有效的 JSON（内容为空）。");
+    QTest::newRow("truncated") << QByteArray(R"({"a":)")
+                               << QStringLiteral("数据不是有效的 JSON（结构不完整或有误）。");
+}
+
+void JSONValueTests::parserFaultsAreWordedInChinese() {
+    QFETCH(QByteArray, json);
+    QFETCH(QString, description);
+    try {
+        JSONValue::decode(json);
+        QFAIL("decoded");
+    } catch (const DecodingError& error) {
+        QCOMPARE(error.description(), description);
+    }
+}
+
+// A value nested far deeper than any stack allows is copied, compared, written and freed in
+// loops of its own; only the parser refuses it.
+void JSONValueTests::deepValuesNeverRecurse() {
+    constexpr int depth = 200'000;
+    const auto nest = [] {
+        JSONValue value("bottom");
+        for (int i = 0; i < depth; ++i)
+            value = i % 2 ? JSONValue(JSONArray{std::move(value)})
+                          : JSONValue(JSONObject{{"k", std::move(value)}});
+        return value;
+    };
+    JSONValue deep = nest();
+    JSONValue twin = nest();
+    const JSONValue copy = deep;
+    QVERIFY(copy == deep);
+    QVERIFY(twin == deep);
+    twin = JSONValue(JSONArray{std::move(twin)});
+    QVERIFY(!(twin == deep));
+
+    QByteArray expected;
+    for (int i = depth - 1; i >= 0; --i)
+        expected += i % 2 ? "[" : R"({"k":)";
+    expected += R"("bottom")";
+    for (int i = 0; i < depth; ++i)
+        expected += i % 2 ? "]" : "}";
+    QCOMPARE(deep.encode(), expected);
+    QVERIFY_THROWS_EXCEPTION(DecodingError, JSONValue::decode(expected));
+
+    twin = JSONValue();
+    deep = JSONValue();
+    QVERIFY(copy.array());
+}
+
 void JSONValueTests::strictDecoding_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");

@@ -19,6 +19,11 @@ private slots:
     void refusesNonFiniteNumbers();
     void refusesInvalidJSON_data();
     void refusesInvalidJSON();
+    void integersOfAnySizeAreNumbers_data();
+    void integersOfAnySizeAreNumbers();
+    void parserFaultsAreWordedInChinese_data();
+    void parserFaultsAreWordedInChinese();
+    void deepValuesNeverRecurse();
     void strictDecoding_data();
     void strictDecoding();
     void decodedValuesAndErrorText();

@@ -8,5 +8,6 @@ class VisibleMessagesTests : public QObject {
 private slots:
     void visibleMessages_data();
     void visibleMessages();
+    void keptVisibleMessagesFollowEveryChange();
     void lastDisplayMessage();
 };

@@ -313,8 +313,8 @@ void AppStoreRulesTests::connectionMessage_data() {
         << "发生未知错误。";
     QTest::newRow("a protocol failure")
         << transport(QNetworkReply::ProtocolFailure) << "服务返回的数据不完整或无法识别。";
-    QTest::newRow("malformed JSON")
-        << failureOf([] { JSONValue::decode("{\"a\":"); }) << "数据不是有效的 JSON。";
+    QTest::newRow("malformed JSON") << failureOf([] { JSONValue::decode("{\"a\":"); })
+                                    << "数据不是有效的 JSON（结构不完整或有误）。";
 }
 
 void AppStoreRulesTests::connectionMessage() {

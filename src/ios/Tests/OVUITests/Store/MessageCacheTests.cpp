@@ -342,6 +342,23 @@ void MessageCacheTests::readsFilesAsTheGenericDecoderDoes_data() {
     QTest::newRow("a repeated key keeps its last value")
         << file(R"({"$1":{"type":1,"type":"t","content":{"a":1,"a":2}}})", R"(,"latest":"$2")")
         << true;
+    QTest::newRow("a repeated event keeps its last value")
+        << file(R"({"$1":{"content":{}},"$1":{"type":"t","content":{}}})") << true;
+    QTest::newRow("a repeated event whose last value is bad")
+        << file(R"({"$1":{"type":"t","content":{}},"$1":{"content":{}}})") << false;
+    QTest::newRow("a repeated cursor keeps its last value")
+        << file("{}").replace(R"("c1")", R"(1,"$1":"c2")") << true;
+    const QByteArray deep = QByteArray(1100, '[') + QByteArray(1100, ']');
+    const auto beside = [&](const QByteArray& hostile) {
+        return file(R"({"$0":{"type":"t","content":{"x":)" + hostile + R"(}},"$1":)" + event + "}");
+    };
+    QTest::newRow("a deep event left out") << beside(deep) << true;
+    QTest::newRow("a lone surrogate left out") << beside(R"("\ud800")") << true;
+    QTest::newRow("a number beyond range left out") << beside("1e400") << true;
+    QTest::newRow("an integer beyond 64 bits")
+        << file(R"({"$1":{"type":"t","content":{"n":18446744073709551616}}})") << true;
+    QTest::newRow("unreadable outside the events")
+        << file("{}", R"(,"previous":"\ud800")") << false;
     QTest::newRow("not JSON") << QByteArray(R"({"roomID":)") << false;
     QTest::newRow("not an object") << QByteArray("[1]") << false;
     QTest::newRow("room id missing")
@@ -393,6 +410,20 @@ void MessageCacheTests::readsFilesAsTheGenericDecoderDoes() {
     QCOMPARE(direct->cursors, generic->cursors);
     QCOMPARE(direct->previous, generic->previous);
     QCOMPARE(direct->exhausted, generic->exhausted);
+}
+
+void MessageCacheTests::readLeavesOutUnreadableEvents() {
+    const QByteArray file =
+        R"({"roomID":"!r:x","latest":"$1","events":{"$0":{"type":"t",)"
+        R"("content":{"deep":)" +
+        QByteArray(100'000, '[') + QByteArray(100'000, ']') +
+        R"(}},"$1":{"type":"m.room.message","content":{"n":1e999}},)"
+        R"("$2":{"type":"m.room.message","content":{"n":18446744073709551616}}},)"
+        R"("cursors":{"$2":"c2"},"exhausted":false})";
+    const CachedHistory history = CachedHistory::read(file);
+    QCOMPARE(history.events.keys(), QStringList{"$2"});
+    QCOMPARE(history.events.value("$2").content.value("n"), JSONValue(18446744073709551616.0));
+    QCOMPARE(history.cursors.value("$2"), QString("c2"));
 }
 
 void MessageCacheTests::writeReplacesTheFileWhole() {

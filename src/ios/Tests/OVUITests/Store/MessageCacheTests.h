@@ -21,6 +21,7 @@ private slots:
     void readDeletesForeignStaleAndBrokenFiles();
     void readsFilesAsTheGenericDecoderDoes_data();
     void readsFilesAsTheGenericDecoderDoes();
+    void readLeavesOutUnreadableEvents();
     void writeReplacesTheFileWhole();
     void leftoverTemporaryFileLeavesThePreviousHistory();
     void trimCutsToTheCachedPart();

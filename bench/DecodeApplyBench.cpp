@@ -1,0 +1,116 @@
+// The road of one sync reply, each beside simdjson's parse-only of the same bytes in the same
+// run: the counter "x_parse" is the ratio of an iteration to that floor.
+#include "ParseFloor.h"
+
+#include "Room/MatrixState.h"
+#include "JSON/JSONDecoding.h"
+#include "JSON/OffThread.h"
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+void BM_SimdjsonParseOnly(benchmark::State& state) {
+    const QByteArray& bytes = generatedSync(int(state.range(0)), int(state.range(1)));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+        simdjson::dom::element root;
+        benchmark::DoNotOptimize(parser.parse(padded).get(root));
+    }
+    reportParseRatio(state, bytes);
+}
+BENCHMARK(BM_SimdjsonParseOnly)
+    ->ArgNames({"rooms", "events"})
+    ->Args({100, 50})
+    ->Args({100, 500})
+    ->Args({1000, 20})
+    ->Unit(benchmark::kMillisecond);
+
+//! Parse, decode, apply to an empty account and free, all on this thread.
+void BM_DecodeApplySync(benchmark::State& state) {
+    const QByteArray& bytes = generatedSync(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        MatrixState matrix;
+        matrix.apply(decodeJSON<SyncResponse>(bytes), QString("@me:orvanta.local"));
+        benchmark::DoNotOptimize(matrix.rooms.size());
+    }
+    reportParseRatio(state, bytes);
+}
+BENCHMARK(BM_DecodeApplySync)
+    ->ArgNames({"rooms", "events"})
+    ->Args({100, 50})
+    ->Args({100, 500})
+    ->Args({1000, 20})
+    ->Unit(benchmark::kMillisecond);
+
+//! The highest resident memory above the start while the 100 × 500 reply is decoded and
+//! applied, in a child process of its own so that nothing earlier raises its peak; as a
+//! multiple of the reply's size ("x_size").
+void BM_DecodeApplySyncPeakMemory(benchmark::State& state) {
+    const QByteArray& bytes = generatedSync(100, 500);
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            break;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            const double before = residentMiB();
+            {
+                MatrixState matrix;
+                matrix.apply(decodeJSON<SyncResponse>(bytes), QString("@me:orvanta.local"));
+                benchmark::DoNotOptimize(matrix.rooms.size());
+            }
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double peak = double(usage.ru_maxrss) / 1024.0 - before;
+            (void)!write(channel[1], &peak, sizeof peak);
+            _exit(0);
+        }
+        double peak = 0;
+        (void)!read(channel[0], &peak, sizeof peak);
+        close(channel[0]);
+        close(channel[1]);
+        waitpid(child, nullptr, 0);
+        state.counters["peak_MiB"] = peak;
+        state.counters["x_size"] = peak / (double(bytes.size()) / (1024.0 * 1024.0));
+    }
+}
+BENCHMARK(BM_DecodeApplySyncPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+//! The main thread's share of freeing a decoded and applied 100 × 500 reply: freed here
+//! (release 0) or handed to the pool (release 1, as the store does). Only the freeing is timed.
+void BM_SyncReplyFreeMainThread(benchmark::State& state) {
+    const QByteArray& bytes = generatedSync(100, 500);
+    const bool handOff = state.range(0) == 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto reply = std::make_unique<SyncResponse>(decodeJSON<SyncResponse>(bytes));
+        auto matrix = std::make_unique<MatrixState>();
+        matrix->apply(*reply, QString("@me:orvanta.local"));
+        state.ResumeTiming();
+        if (handOff)
+            releaseOffThread(std::move(*reply));
+        reply.reset();
+        state.PauseTiming();
+        matrix.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SyncReplyFreeMainThread)
+    ->ArgName("release")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
