@@ -44,6 +44,9 @@ void ChatViewModel::setPathIndex(int index) {
             m_destination = *destination;
     update();
     emit storeChanged();
+    // A screen shown before its store and route arrived opens now.
+    if (m_visible)
+        open();
 }
 
 void ChatViewModel::setVisible(bool visible) {
