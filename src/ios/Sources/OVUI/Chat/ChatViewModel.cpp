@@ -307,8 +307,9 @@ void ChatViewModel::runJump() {
         if (index >= 0)
             emit scrollRequested(index, Placement::Centre, animated);
     }
+    // A located jump ends here; a return to the latest taken meanwhile still follows.
     if (m_locating) {
-        m_following = false;
+        m_following = target == u"bottom";
         m_locating = false;
         m_newMessages = false;
     }

@@ -17,8 +17,9 @@ public:
     }
 
 protected:
-    //! Later rows with a key already used are dropped.
-    void applyRows(QList<Row> rows) {
+    //! Later rows with a key already used are dropped. With `runs`, consecutive new rows go in
+    //! as one insert (a page of history is one change); otherwise each is its own.
+    void applyRows(QList<Row> rows, bool runs = false) {
         QSet<QString> seen;
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const Row& row) {
@@ -41,9 +42,8 @@ protected:
         for (const Row& row : std::as_const(m_rows))
             present.insert(row.*Key);
         for (qsizetype at = 0; at < rows.size();) {
-            // A run of new keys goes in as one insert: a page of older rows is one change.
             qsizetype end = at;
-            while (end < rows.size() && !present.contains(rows.at(end).*Key))
+            while (end < rows.size() && !present.contains(rows.at(end).*Key) && (runs || end == at))
                 ++end;
             if (end > at) {
                 beginInsertRows({}, int(at), int(end - 1));
