@@ -99,6 +99,10 @@ void StoreFixture::say(const QString& room, const QString& sender, const QString
     });
 }
 
+void StoreFixture::showRoom(const QString& room, const QString& name) {
+    m_store->setPath({Route::room({room, name, {}, {}, {}, false})});
+}
+
 void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
     m_store->changeMatrix([&](MatrixState& matrix) {
         auto found = matrix.rooms.find(room);

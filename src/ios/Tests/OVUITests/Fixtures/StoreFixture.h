@@ -48,6 +48,8 @@ public:
     //! the id.
     Q_INVOKABLE QStringList path() const;
     Q_INVOKABLE void clearPath();
+    //! The path becomes the one room route, as a tap on its row makes it.
+    Q_INVOKABLE void showRoom(const QString& room, const QString& name);
 
     // ---- Team page ----
     //! The name the top route's room opens with; empty when the top route is no room.
