@@ -195,12 +195,12 @@ Item {
     }
 
     TapHandler {
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
         onLongPressed: menu.show()
-        onTapped: (point, button) => {
-            if (button === Qt.RightButton)
-                menu.show();
-        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.show()
     }
 
     MessageMenu {

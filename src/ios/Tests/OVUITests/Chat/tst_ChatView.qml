@@ -66,9 +66,13 @@ Item {
             tryVerify(() => menu.opened);
             mouseRelease(bubble, bubble.width - 60, 10);
             tryVerify(() => findChild(menu.contentItem, "chat.menu.retract") !== null);
-            const entry = findChild(menu.contentItem, "chat.menu.retract");
             verify(findChild(menu.contentItem, "chat.menu.copy") !== null);
-            mouseClick(entry);
+            menu.close();
+            // A right click opens it too.
+            mouseClick(bubble, bubble.width - 60, 10, Qt.RightButton);
+            tryVerify(() => menu.opened);
+            tryVerify(() => findChild(menu.contentItem, "chat.menu.retract") !== null);
+            mouseClick(findChild(menu.contentItem, "chat.menu.retract"));
             const dialog = findChild(view, "chat.retractDialog");
             tryVerify(() => dialog.opened);
             tryVerify(() => findChild(dialog.contentItem, "chat.retractDialog.action.0") !== null);
