@@ -40,6 +40,16 @@ struct WindowDriver {
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     }
 
+    //! The demo person signs in through the form.
+    void signIn(const QString& address) {
+        type(QStringLiteral("signIn.address"), address);
+        type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
+        type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
+        QQuickItem* submit = item(QStringLiteral("signIn.submit"));
+        QTRY_VERIFY(submit->isEnabled());
+        tap(submit);
+    }
+
     //! Replaces a field's text the way a person does: tap, select all, type.
     void type(const QString& name, const QString& text) {
         tap(item(name));
@@ -65,13 +75,7 @@ void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-
-    window.type(QStringLiteral("signIn.address"), deployment.address());
-    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
-    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
-    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
-    QTRY_VERIFY(submit->isEnabled());
-    window.tap(submit);
+    window.signIn(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
     QVERIFY(store.sceneActive());
 
@@ -105,12 +109,7 @@ void AppEndToEndTests::opensTheManagersRoomAndSeesTheAgentsPosts() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-    window.type(QStringLiteral("signIn.address"), deployment.address());
-    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
-    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
-    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
-    QTRY_VERIFY(submit->isEnabled());
-    window.tap(submit);
+    window.signIn(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
 
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row");
