@@ -107,6 +107,8 @@ class StyleFonts : public QObject {
     //! The captions over the sign-in inputs: 14 points at the default text size, growing as
     //! the subheadline style grows.
     Q_PROPERTY(QFont label READ label NOTIFY changed)
+    //! Headings inside rich text.
+    Q_PROPERTY(QFont headline READ headline NOTIFY changed)
     //! Body text that stops growing at the largest standard size, for symbols such as the tab
     //! bar's that must not swell into the accessibility sizes.
     Q_PROPERTY(QFont bodyCapped READ bodyCapped NOTIFY changed)
@@ -128,6 +130,7 @@ public:
     QFont heading() const;
     QFont bar() const { return system(TextStyle::Subheadline, QFont::Medium); }
     QFont label() const;
+    QFont headline() const { return system(TextStyle::Headline, QFont::DemiBold); }
     QFont bodyCapped() const;
 
 signals:

@@ -57,7 +57,8 @@ Item {
             compare(fixture.path(), ["team:dev", "room:!team-dev:orvanta.local"]);
             compare(stack().depth, 3);
 
-            tap(stack().currentItem, "destination.back");
+            // The room's chat screen has its own back button.
+            tap(stack().currentItem, "chat.back");
             compare(fixture.path(), ["team:dev"]);
             compare(stack().depth, 2);
             // The team screen that stayed on the path is the one shown, not a rebuilt one.
