@@ -101,7 +101,9 @@ void AgentTextViewModel::update() {
     resolveLink();
     if (link) {
         m_shown = link->text;
-    } else if (m_reduceMotion || (!m_streaming && !m_progressive)) {
+    } else if (m_reduceMotion || (!m_streaming && !m_progressive) || m_text.isEmpty()) {
+        // An empty text has nothing to reveal, and keeping it would make the text that follows
+        // start from nothing.
         m_shown = m_text;
     } else {
         m_chunk = chunk(graphemeCount(m_text));
