@@ -21,7 +21,7 @@ struct ProcessRow {
     QString name;
     QString task;
     QString status;
-    QString statusColor;
+    QString statusColor = QStringLiteral("muted");
     QString portrait;
 
     // Step row.
@@ -31,7 +31,7 @@ struct ProcessRow {
     bool failed = false;
     bool spinner = false;
     QString stateSymbol;
-    QString stateColor;
+    QString stateColor = QStringLiteral("muted");
     QString narrationTitle;
     QString narrationElapsed;
     QString narrationDetail;

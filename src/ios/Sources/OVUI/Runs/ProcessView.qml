@@ -203,31 +203,12 @@ ColumnLayout {
         }
     }
 
-    Item {
-        Layout.fillWidth: true
-        implicitHeight: steps.implicitHeight
-        clip: true
+    Repeater {
+        model: viewModel.rows
 
-        Behavior on implicitHeight {
-            enabled: !Environment.reduceMotion
-            NumberAnimation {
-                duration: 160
-                easing.type: Easing.OutCubic
-            }
-        }
-
-        Column {
-            id: steps
-            width: parent.width
-
-            Repeater {
-                model: viewModel.rows
-
-                // Each row carries its timeline's view model.
-                delegate: ProcessLine {
-                    width: parent ? parent.width : 0
-                }
-            }
+        // Each row carries its timeline's view model.
+        delegate: ProcessLine {
+            Layout.fillWidth: true
         }
     }
 }

@@ -81,7 +81,7 @@ Item {
         }
 
         ToolCopyButton {
-            objectName: "tool.copy." + root.index
+            objectName: heading.visible ? "tool.copy." + root.modelData.text : ""
             title: heading.visible ? root.modelData.copyTitle : ""
             copiedText: heading.visible ? root.modelData.copyText : ""
         }

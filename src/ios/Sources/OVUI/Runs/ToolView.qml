@@ -32,16 +32,16 @@ ColumnLayout {
 
     // The 1-point line under the markers' centres, running through the rows.
     component Connector: Item {
-        property bool top
-        property bool bottom
+        property bool upper
+        property bool lower
         anchors.fill: parent
 
         Rectangle {
             x: 8.5
-            y: parent.top ? 0 : parent.height / 2
+            y: parent.upper ? 0 : parent.height / 2
             width: 1
-            height: (parent.top ? parent.height / 2 : 0) + (parent.bottom ? parent.height / 2 : 0)
-            visible: parent.top || parent.bottom
+            height: (parent.upper ? parent.height / 2 : 0) + (parent.lower ? parent.height / 2 : 0)
+            visible: parent.upper || parent.lower
             color: Style.color.line
         }
     }
@@ -123,8 +123,8 @@ ColumnLayout {
                 implicitHeight: Math.max(22, narrationRow.implicitHeight)
 
                 Connector {
-                    top: root.line.narrationLineTop
-                    bottom: true
+                    upper: root.line.narrationLineTop
+                    lower: true
                 }
 
                 RowLayout {
@@ -165,8 +165,8 @@ ColumnLayout {
                 implicitHeight: Math.max(root.line.rowHeight, mainRow.implicitHeight)
 
                 Connector {
-                    top: root.line.lineTop
-                    bottom: root.line.lineBottom
+                    upper: root.line.lineTop
+                    lower: root.line.lineBottom
                 }
 
                 RowLayout {

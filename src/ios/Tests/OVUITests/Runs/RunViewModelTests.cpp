@@ -46,16 +46,24 @@ void RunViewModelTests::statusRow_data() {
     QTest::addColumn<bool>("running");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("running") << "running" << false << true << "执行中" << "";
-    QTest::newRow("stop asked") << "running" << true << true << "停止中" << "";
-    QTest::newRow("stopping") << "stopping" << false << true << "停止中" << "";
-    QTest::newRow("completed") << "completed" << false << false << "执行完成" << "checkmark.circle";
-    QTest::newRow("stopped") << "stopped" << true << false << "已停止" << "info.circle";
-    QTest::newRow("failed") << "failed" << false << false << "执行失败" << "info.circle";
+    QTest::newRow("running") << "running" << false << true << "执行中"
+                             << "";
+    QTest::newRow("stop asked") << "running" << true << true << "停止中"
+                                << "";
+    QTest::newRow("stopping") << "stopping" << false << true << "停止中"
+                              << "";
+    QTest::newRow("completed") << "completed" << false << false << "执行完成"
+                               << "checkmark.circle";
+    QTest::newRow("stopped") << "stopped" << true << false << "已停止"
+                             << "info.circle";
+    QTest::newRow("failed") << "failed" << false << false << "执行失败"
+                            << "info.circle";
     QTest::newRow("unavailable") << "unavailable" << false << false << "执行不可用"
                                  << "info.circle";
-    QTest::newRow("queued") << "queued" << false << false << "正文" << "info.circle";
-    QTest::newRow("no status") << "" << false << false << "正文" << "info.circle";
+    QTest::newRow("queued") << "queued" << false << false << "正文"
+                            << "info.circle";
+    QTest::newRow("no status") << "" << false << false << "正文"
+                               << "info.circle";
 }
 
 void RunViewModelTests::statusRow() {
@@ -68,8 +76,9 @@ void RunViewModelTests::statusRow() {
 }
 
 void RunViewModelTests::anExecutionMessageShowsOnlyItsStatus() {
-    RunStore store({runEvent(u"$run"_s, uR"([{"type":"text","text":"做完了"}])"_s, u"run-1"_s,
-                             1000, uR"({"com.orvanta.execution":{"run_id":"run-1","status":"completed"}})"_s)});
+    RunStore store(
+        {runEvent(u"$run"_s, uR"([{"type":"text","text":"做完了"}])"_s, u"run-1"_s, 1000,
+                  uR"({"com.orvanta.execution":{"run_id":"run-1","status":"completed"}})"_s)});
     const auto model = view(store.store.get());
     QVERIFY(model->execution());
     QVERIFY(!model->executionRunning());
