@@ -96,4 +96,74 @@ void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
     store.setSceneActive(false);
 }
 
+void AppEndToEndTests::opensTheManagersRoomAndSeesTheAgentsPosts() {
+    TestDeployment deployment(QStringLiteral("demo.json"), {QStringLiteral("--test-control")});
+    AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
+                   nullptr);
+    AppWindow app(store);
+    QVERIFY(app.loaded());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    WindowDriver window{app};
+    window.type(QStringLiteral("signIn.address"), deployment.address());
+    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
+    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
+    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
+    QTRY_VERIFY(submit->isEnabled());
+    window.tap(submit);
+    QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
+
+    const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row");
+    const auto openRoom = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(window.item(row + QStringLiteral(".button")) != nullptr, 30000);
+        window.tap(window.item(row + QStringLiteral(".button")));
+        QTRY_VERIFY_WITH_TIMEOUT(window.item(QStringLiteral("chat.heading")) != nullptr, 10000);
+    };
+    const auto post = [&](const QString& body) {
+        return testControl(deployment, "inject",
+                           {{"room_id", kManagerRoom},
+                            {"sender", "@manager-default:orvanta.local"},
+                            {"content", JSONObject{{"msgtype", "m.text"}, {"body", body}}}})
+            .object()
+            ->value("event_id")
+            .string()
+            .value_or(QString());
+    };
+    const auto room = [&] { return store.matrix().rooms.constFind(kManagerRoom); };
+    const auto rowItem = [&](const QString& id) {
+        return window.item(QStringLiteral("chat.row.") + id);
+    };
+
+    openRoom();
+    QTRY_VERIFY_WITH_TIMEOUT(rowItem(QStringLiteral("$mz3")) != nullptr, 15000);
+    // The room opens at its unread divider; going to the latest follows the conversation.
+    QQuickItem* latest = window.item(QStringLiteral("chat.latest"));
+    QTRY_VERIFY(latest->isVisible());
+    window.tap(latest);
+    QTRY_VERIFY(!latest->isVisible());
+    // While following, a new post joins at the bottom, below the one before it, and is read.
+    const QString first = post(QStringLiteral("新的进展：联调完成。"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowItem(first) != nullptr, 15000);
+    const auto sceneY = [](QQuickItem* item) { return item->mapToScene(QPointF()).y(); };
+    QTRY_VERIFY(sceneY(rowItem(first)) > sceneY(rowItem(QStringLiteral("$mz3"))));
+    QTRY_VERIFY(sceneY(rowItem(first)) + rowItem(first)->height() <=
+                sceneY(window.item(QStringLiteral("chat.timeline"))) +
+                    window.item(QStringLiteral("chat.timeline"))->height());
+    QTRY_VERIFY_WITH_TIMEOUT(room()->fullyRead == first, 15000);
+    QVERIFY(!latest->isVisible());
+
+    // Back on the list, another post arrives; reopening shows it below the unread divider.
+    window.tap(window.item(QStringLiteral("chat.back")));
+    QTRY_VERIFY(store.path().isEmpty());
+    const QString second = post(QStringLiteral("另一条：请查看部署结果。"));
+    QTRY_VERIFY_WITH_TIMEOUT(room()->latestEventID() == second, 15000);
+    openRoom();
+    QTRY_VERIFY_WITH_TIMEOUT(rowItem(second) != nullptr, 15000);
+    QQuickItem* divider = WindowDriver::find(rowItem(second), QStringLiteral("chat.unread"));
+    QVERIFY(divider);
+    QTRY_VERIFY_WITH_TIMEOUT(divider->isVisible(), 15000);
+    QVERIFY(!WindowDriver::find(rowItem(first), QStringLiteral("chat.unread"))->isVisible());
+    store.setSceneActive(false);
+}
+
 QTEST_MAIN(AppEndToEndTests)

@@ -8,4 +8,5 @@ class AppEndToEndTests : public QObject {
 private slots:
     void initTestCase();
     void signsInAndFollowsTheManagersRoom();
+    void opensTheManagersRoomAndSeesTheAgentsPosts();
 };
