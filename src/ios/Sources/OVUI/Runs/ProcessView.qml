@@ -16,6 +16,8 @@ ColumnLayout {
     // A process folded into a conversation row, in place of a segment's.
     property var process
     property string searchSummary: ""
+    // The chat screen's thread, for a process folded into one of its rows.
+    property string thread: ""
     property RunViewState runState
     // Extra header controls of the caller.
     property Component actions: null
@@ -30,6 +32,7 @@ ColumnLayout {
         segment: root.segment
         process: root.process
         searchSummary: root.searchSummary
+        thread: root.thread
         runState: root.runState
         accessibilitySize: Environment.accessibilitySize
     }

@@ -137,14 +137,7 @@ void ProcessViewModel::update() {
     if (!m_ready)
         return;
     m_message = findMessage();
-    m_process = {};
-    if (m_given) {
-        m_process = *m_given;
-    } else if (m_message) {
-        for (const RunSegment& segment : m_message->segments())
-            if (segment.id == m_segment && segment.process)
-                m_process = *segment.process;
-    }
+    m_process = resolveProcess();
     m_wait =
         active() && m_store && m_message ? runWait(*m_store, *m_message, m_roomID) : std::nullopt;
     armDeadline();
@@ -169,15 +162,25 @@ void ProcessViewModel::update() {
     emit changed();
 }
 
+RunProcess ProcessViewModel::resolveProcess() const {
+    if (m_given)
+        return *m_given;
+    if (m_segment < 0)
+        return m_state && m_store ? m_state->foldedProcess(*m_store, m_roomID, m_eventID, m_thread)
+                                        .value_or(RunProcess())
+                                  : RunProcess();
+    if (m_message)
+        for (const RunSegment& segment : m_message->segments())
+            if (segment.id == m_segment && segment.process)
+                return *segment.process;
+    return {};
+}
+
 void ProcessViewModel::reveal() {
     if (!m_ready || !m_state || m_searchSummary.isEmpty())
         return;
     m_message = findMessage();
-    RunProcess process = m_given.value_or(RunProcess());
-    if (!m_given && m_message)
-        for (const RunSegment& segment : m_message->segments())
-            if (segment.id == m_segment && segment.process)
-                process = *segment.process;
+    const RunProcess process = resolveProcess();
     const SearchReveal found = searchReveal(process, m_searchSummary);
     if (!found.timeline)
         return;

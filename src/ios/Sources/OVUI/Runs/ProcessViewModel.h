@@ -34,6 +34,8 @@ class ProcessViewModel : public QObject, public QQmlParserStatus {
     Q_PROPERTY(int segment READ segment WRITE setSegment NOTIFY inputsChanged)
     //! A process folded into a conversation row (a `RunProcess`), in place of a segment's.
     Q_PROPERTY(QVariant process READ processValue WRITE setProcessValue NOTIFY inputsChanged)
+    //! The thread of the chat screen, for a process folded into one of its rows.
+    Q_PROPERTY(QString thread MEMBER m_thread NOTIFY inputsChanged)
     Q_PROPERTY(QString searchSummary READ searchSummary WRITE setSearchSummary NOTIFY inputsChanged)
     Q_PROPERTY(RunViewState* runState READ state WRITE setState NOTIFY inputsChanged)
     Q_PROPERTY(bool accessibilitySize READ accessibilitySize WRITE setAccessibilitySize NOTIFY
@@ -120,6 +122,8 @@ private:
     void reveal();
     void armDeadline();
     std::optional<ChatMessage> findMessage() const;
+    //! The given process, the one a conversation row folds, or the message segment's.
+    RunProcess resolveProcess() const;
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
@@ -130,6 +134,7 @@ private:
     int m_segment = -1;
     std::optional<RunProcess> m_given;
     QString m_searchSummary;
+    QString m_thread;
     bool m_accessibilitySize = false;
     bool m_ready = false;
 

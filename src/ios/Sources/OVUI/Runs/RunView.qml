@@ -18,6 +18,8 @@ ColumnLayout {
     property RunViewState runState
     // The room's draft the review card adds to: room id, "|" and the thread root id.
     property string draftKey: ""
+    // False where the bubble draws the run's process folded into its row.
+    property bool processes: true
     // Controls the caller places after the status row.
     property Component actions: null
 
@@ -33,6 +35,7 @@ ColumnLayout {
         progressive: root.progressive
         draftKey: root.draftKey
         runState: root.runState
+        processes: root.processes
     }
 
     RowLayout {

@@ -79,6 +79,14 @@ void RunViewModel::setHiddenRecipient(const QString& user) {
     update();
 }
 
+void RunViewModel::setProcesses(bool processes) {
+    if (m_processes == processes)
+        return;
+    m_processes = processes;
+    emit inputsChanged();
+    update();
+}
+
 RunViewModel::StatusRow RunViewModel::statusRow(const QString& status, bool stopping,
                                                 const QString& body) {
     const QString shown = status == u"running"_s && stopping ? u"stopping"_s : status;
@@ -122,9 +130,10 @@ QList<RunSegmentRow> RunViewModel::segmentRows(const ChatMessage& message) {
         QuestionRequest::parse(message, m_roomID, m_store->agentIDs());
     QList<RunSegmentRow> rows;
     for (const RunSegment& segment : message.segments()) {
-        if (segment.process)
-            rows.append(segmentRow(u"process/"_s, u"process"_s, segment.id));
-        else
+        if (segment.process) {
+            if (m_processes)
+                rows.append(segmentRow(u"process/"_s, u"process"_s, segment.id));
+        } else
             rows.append(blockRow(message, segment, questions));
     }
     // The question views change at their deadline without any other event.

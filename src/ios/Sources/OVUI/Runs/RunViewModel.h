@@ -32,6 +32,8 @@ class RunViewModel : public QObject {
     Q_PROPERTY(bool progressive MEMBER m_progressive NOTIFY inputsChanged)
     Q_PROPERTY(QString draftKey MEMBER m_draftKey NOTIFY inputsChanged)
     Q_PROPERTY(RunViewState* runState MEMBER m_runState NOTIFY inputsChanged)
+    //! False where the chat screen draws the run's process folded into its row.
+    Q_PROPERTY(bool processes READ processes WRITE setProcesses NOTIFY inputsChanged)
 
     Q_PROPERTY(bool execution READ execution NOTIFY changed)
     Q_PROPERTY(bool executionRunning READ executionRunning NOTIFY changed)
@@ -50,6 +52,8 @@ public:
     QString eventID() const { return m_eventID; }
     void setEventID(const QString& event);
     QString hiddenRecipient() const { return m_hiddenRecipient; }
+    bool processes() const { return m_processes; }
+    void setProcesses(bool processes);
     void setHiddenRecipient(const QString& user);
 
     bool execution() const { return m_execution; }
@@ -88,6 +92,7 @@ private:
     bool m_progressive = false;
     QString m_draftKey;
     RunViewState* m_runState = nullptr;
+    bool m_processes = true;
     std::optional<ChatMessage> m_message;
     bool m_execution = false;
     bool m_executionRunning = false;

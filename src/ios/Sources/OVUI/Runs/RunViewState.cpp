@@ -1,5 +1,8 @@
 #include "Runs/RunViewState.h"
 
+#include "Conversation/ConversationRow.h"
+#include "Store/AppStore.h"
+
 using namespace Qt::StringLiterals;
 
 QString RunViewState::timelineKey(const QString& message, const QString& segment) {
@@ -51,4 +54,32 @@ void RunViewState::hideTip(QQuickItem* item) {
     m_tipItem = nullptr;
     m_tipText.clear();
     emit tipChanged();
+}
+
+std::optional<RunProcess> RunViewState::foldedProcess(const AppStore& store, const QString& room,
+                                                      const QString& row, const QString& thread) {
+    const auto chat = store.matrix().rooms.constFind(room);
+    if (chat == store.matrix().rooms.cend())
+        return std::nullopt;
+    const QSet<QString> agents = store.agentIDs();
+    const QUuid revision = chat->messageRevision().value_or(QUuid());
+    if (!m_folded || m_folded->room != room || m_folded->revision != revision ||
+        revision.isNull() || m_folded->agents != agents || m_folded->thread != thread) {
+        Folded folded{room, revision, agents, thread, {}};
+        for (const ConversationRow& conversation :
+             chat->conversation(agents, thread.isEmpty() ? std::nullopt : std::optional(thread)))
+            if (conversation.process)
+                folded.processes.insert(conversation.id(), *conversation.process);
+        m_folded = std::move(folded);
+    }
+    const auto found = m_folded->processes.constFind(row);
+    return found == m_folded->processes.cend() ? std::nullopt : std::optional(*found);
+}
+
+RunViewState* RunViewState::of(QObject* screen) {
+    if (!screen)
+        return nullptr;
+    if (auto* known = screen->findChild<RunViewState*>(QString(), Qt::FindDirectChildrenOnly))
+        return known;
+    return new RunViewState(screen);
 }

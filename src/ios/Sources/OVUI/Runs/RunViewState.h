@@ -1,16 +1,21 @@
 #pragma once
 
+#include "Conversation/RunProcess.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
 //! The view-local state of the run views of one chat screen: which timelines, sub-agent groups
 //! and step rows are open, and how much of each agent text is revealed. The chat screen holds
 //! one, so a row that scrolls away and back keeps its state; the views only read and write it.
+class AppStore;
+
 class RunViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +38,13 @@ public:
     std::optional<QString> revealed(const QString& key) const;
     void setRevealed(const QString& key, const QString& text);
 
+    //! The process a conversation row folds, by row id; derived once per message revision of the
+    //! room and kept for every bubble of the screen.
+    std::optional<RunProcess> foldedProcess(const AppStore& store, const QString& room,
+                                            const QString& row, const QString& thread);
+    //! The run views' state of a chat screen, created with it on first use.
+    Q_INVOKABLE static RunViewState* of(QObject* screen);
+
     //! The person opened a closed timeline or row; a following chat screen stops following.
     void inspect() { emit inspecting(); }
 
@@ -51,6 +63,26 @@ signals:
 private:
     QSet<QString> m_open;
     QHash<QString, QString> m_revealed;
+    struct Folded {
+        QString room;
+        QUuid revision;
+        QSet<QString> agents;
+        QString thread;
+        QHash<QString, RunProcess> processes;
+    };
+    std::optional<Folded> m_folded;
     QPointer<QQuickItem> m_tipItem;
     QString m_tipText;
+};
+
+//! Finds the run views' state of a chat screen from QML.
+class RunScreens : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE RunViewState* stateOf(QObject* screen) const { return RunViewState::of(screen); }
 };

@@ -70,7 +70,15 @@ Rectangle {
     Component {
         id: chat
 
-        ChatView {}
+        ChatView {
+            runSlot: runSlot
+        }
+    }
+
+    Component {
+        id: runSlot
+
+        ChatRunSlot {}
     }
 
     Component {
