@@ -63,6 +63,7 @@ Rectangle {
         onLoaded: {
             item.store = root.store;
             item.pathIndex = root.index;
+            item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
         }
     }
@@ -70,13 +71,11 @@ Rectangle {
     Component {
         id: chat
 
-        ChatView {
-            runSlot: runSlot
-        }
+        ChatView {}
     }
 
     Component {
-        id: runSlot
+        id: chatRunSlot
 
         ChatRunSlot {}
     }
