@@ -25,10 +25,9 @@ Item {
     required property string stateColor
     required property string narrationTitle
     required property string narrationElapsed
-    required property string narrationDetail
+    required property string narrationID
     required property bool narrationLineTop
     required property string elapsed
-    required property string elapsedDetail
     required property bool elapsedSpacer
     required property string symbol
     required property bool wand

@@ -54,21 +54,28 @@ QString elapsedLabelOrEmpty(const RunProcess::Step& step) {
     return run::elapsedLabel(step).value_or(QString());
 }
 
-QString accessibleName(const RunProcess::Step& step,
-                       const std::optional<RunProcess::Step>& narration, const QString& title,
-                       const StepState& state) {
+//! The parts of a row's spoken label, each read once from the step.
+struct Spoken {
+    QString narration;
+    QString action;
+    QString title;
+    QString state;
+    std::optional<QString> exit;
+    QString elapsed;
+};
+
+QString accessibleName(const Spoken& spoken) {
     QStringList parts;
-    if (narration)
-        parts.append(run::lineTitle(*narration));
-    const QString action = actionTitleOf(step);
-    parts.append(action);
-    if (title != action)
-        parts.append(title);
-    parts.append(state.title);
-    if (const auto exit = run::exitLabel(step))
-        parts.append(*exit);
-    if (const auto elapsed = run::elapsedLabel(step))
-        parts.append(*elapsed);
+    if (!spoken.narration.isEmpty())
+        parts.append(spoken.narration);
+    parts.append(spoken.action);
+    if (spoken.title != spoken.action)
+        parts.append(spoken.title);
+    parts.append(spoken.state);
+    if (spoken.exit)
+        parts.append(*spoken.exit);
+    if (!spoken.elapsed.isEmpty())
+        parts.append(spoken.elapsed);
     return parts.join(u"，"_s);
 }
 
@@ -108,23 +115,23 @@ ProcessRow stepRow(const run::DisplayStep& display, const ProcessRowInputs& inpu
     row.stateSymbol = state.symbol;
     row.stateColor = state.color;
     if (narration) {
+        row.narrationID = narration->id;
         row.narrationTitle = run::lineTitle(*narration);
         row.narrationElapsed = elapsedLabelOrEmpty(*narration);
-        row.narrationDetail = run::elapsedDetail(*narration).value_or(QString());
         row.narrationLineTop = !place.first;
     }
     row.elapsed = elapsedLabelOrEmpty(step);
-    row.elapsedDetail = run::elapsedDetail(step).value_or(QString());
     row.elapsedSpacer = place.timed && !inputs.accessibilitySize;
+    const run::ToolAction action =
+        row.thinking ? run::ToolAction{u"思考摘要"_s, {}} : run::toolAction(step.data);
     if (!row.thinking) {
-        const QString name = toolName(step);
-        row.wand = name == u"context_compaction"_s;
+        row.wand = toolName(step) == u"context_compaction"_s;
         // The compaction's own wand stands before its title.
-        row.symbol = row.wand ? u"wand.and.rays"_s : run::toolAction(step.data).symbol;
+        row.symbol = row.wand ? u"wand.and.rays"_s : action.symbol;
     }
+    const QString line = run::lineTitle(step);
     const bool fullSummary = row.thinking && row.expanded;
-    row.title =
-        fullSummary ? run::summaryText(step).value_or(run::lineTitle(step)) : run::lineTitle(step);
+    row.title = fullSummary ? run::summaryText(step).value_or(line) : line;
     row.titleLines = titleLines(step, fullSummary, inputs.accessibilitySize, place.nested);
     row.mutedTitle = row.thinking || place.nested;
     row.lineTop = !(place.first && !narration);
@@ -133,8 +140,9 @@ ProcessRow stepRow(const run::DisplayStep& display, const ProcessRowInputs& inpu
     row.accessibleID = row.thinking ? u"chat.thinking."_s + step.id
                        : row.match  ? u"chat.tool.match"_s
                                     : u"chat.tool"_s;
-    row.accessibleName = accessibleName(step, narration, row.title, state);
-    row.sheetTitle = run::toolLabel(actionTitleOf(step)).operation;
+    row.accessibleName = accessibleName({row.narrationTitle, action.title, row.title, state.title,
+                                         run::exitLabel(step), row.elapsed});
+    row.sheetTitle = run::toolLabel(action.title).operation;
     if (row.expanded && !row.thinking)
         row.details = toolDetails(step, narration);
     return row;

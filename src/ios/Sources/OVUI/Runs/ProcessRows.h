@@ -32,12 +32,11 @@ struct ProcessRow {
     bool spinner = false;
     QString stateSymbol;
     QString stateColor = QStringLiteral("muted");
+    QString narrationID;
     QString narrationTitle;
     QString narrationElapsed;
-    QString narrationDetail;
     bool narrationLineTop = false;
     QString elapsed;
-    QString elapsedDetail;
     //! Keeps an empty time column so titles line up with timed rows.
     bool elapsedSpacer = false;
     QString symbol;

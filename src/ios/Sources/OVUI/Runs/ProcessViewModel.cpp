@@ -296,3 +296,10 @@ QVariantList ProcessViewModel::details(const QString& step) const {
             return toolDetails(display.step, display.narration);
     return {};
 }
+
+QString ProcessViewModel::elapsedDetail(const QString& step) const {
+    const auto found = std::find_if(m_process.steps.cbegin(), m_process.steps.cend(),
+                                    [&](const RunProcess::Step& s) { return s.id == step; });
+    return found == m_process.steps.cend() ? QString()
+                                           : run::elapsedDetail(*found).value_or(QString());
+}

@@ -107,6 +107,8 @@ public:
     Q_INVOKABLE bool activateRow(const QString& step);
     //! The details of a step for the failure sheet.
     Q_INVOKABLE QVariantList details(const QString& step) const;
+    //! The long form of a step's time for its tip, read only when a time column asks.
+    Q_INVOKABLE QString elapsedDetail(const QString& step) const;
 
     void classBegin() override {}
     void componentComplete() override;

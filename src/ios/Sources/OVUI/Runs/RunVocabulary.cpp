@@ -363,6 +363,12 @@ JSONObject toolArguments(const JSONObject& block) {
     const auto text = value->string();
     if (!text)
         return {};
+    // Only text that opens an object can decode to one; a plain command line never pays for a
+    // failed parse.
+    const auto first =
+        std::find_if(text->cbegin(), text->cend(), [](QChar c) { return !c.isSpace(); });
+    if (first == text->cend() || *first != u'{')
+        return {{u"value"_s, *text}};
     try {
         const JSONValue decoded = JSONValue::decode(text->toUtf8());
         if (const auto* object = decoded.object())

@@ -50,11 +50,14 @@ ColumnLayout {
     component TimeColumn: Item {
         id: column
         property string label
-        property string detail
+        property string stepID
+        property ProcessViewModel view
+        // The long form is worked out only for a column that shows a time.
+        readonly property string detail: label !== "" && view ? view.elapsedDetail(stepID) : ""
         property bool spacer
         property bool thinkingStep
         property real rowHeight
-        property RunViewState tips
+        readonly property RunViewState tips: view ? view.runState : null
         readonly property real columnWidth: Math.round(38 * Style.font.meta.pixelSize / 12)
         visible: label !== "" || spacer
         implicitWidth: label === "" ? columnWidth : (Environment.accessibilitySize ? time.implicitWidth : columnWidth)
@@ -140,11 +143,11 @@ ColumnLayout {
 
                     TimeColumn {
                         label: root.line.narrationElapsed
-                        detail: root.line.narrationDetail
+                        stepID: root.line.narrationID
+                        view: root.line.view
                         spacer: root.line.elapsedSpacer
                         thinkingStep: true
                         rowHeight: 22
-                        tips: root.line.view.runState
                     }
 
                     Text {
@@ -205,11 +208,11 @@ ColumnLayout {
 
                         TimeColumn {
                             label: root.line.elapsed
-                            detail: root.line.elapsedDetail
+                            stepID: root.line.stepID
+                            view: root.line.view
                             spacer: root.line.elapsedSpacer
                             thinkingStep: root.line.thinking
                             rowHeight: root.line.rowHeight
-                            tips: root.line.view.runState
                         }
 
                         RowLayout {
