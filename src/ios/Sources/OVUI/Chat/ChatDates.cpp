@@ -14,16 +14,37 @@ QLocale chatLocale() {
     return locale;
 }
 
-QString chatDayText(qint64 milliseconds, const QLocale& locale) {
+namespace {
+
+//! The locale's month-and-day format; building one takes ICU a while, so it is kept per thread.
+icu::SimpleDateFormat* dayFormat(const QLocale& locale) {
+    thread_local QString name;
+    thread_local std::unique_ptr<icu::SimpleDateFormat> format;
+    if (format && name == locale.name())
+        return format.get();
+    name = locale.name();
+    format.reset();
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    const icu::Locale icuLocale(name.toUtf8().constData());
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString pattern = generator->getBestPattern("MMMd", status);
-        icu::SimpleDateFormat format(pattern, icuLocale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    const icu::UnicodeString pattern = generator->getBestPattern("MMMd", status);
+    auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
+    if (U_SUCCESS(status))
+        format = std::move(made);
+    return format.get();
+}
+
+} // namespace
+
+QString chatDayText(qint64 milliseconds, const QLocale& locale) {
+    if (icu::SimpleDateFormat* format = dayFormat(locale)) {
+        UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString text;
-        format.format(UDate(milliseconds), text, status);
+        icu::FieldPosition position;
+        format->format(UDate(milliseconds), text, position, status);
         if (U_SUCCESS(status))
             return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()),
                                       text.length());

@@ -22,6 +22,19 @@ struct ChatViewModel::Facts {
     qint64 now = 0;
 };
 
+QString ChatViewModel::timeText(qint64 milliseconds, bool withDate) const {
+    // Rows are derived again on every change; their times are formatted once.
+    QHash<qint64, QString>& texts = withDate ? m_dateTimeTexts : m_timeTexts;
+    const auto found = texts.constFind(milliseconds);
+    if (found != texts.cend())
+        return *found;
+    const QLocale locale = chatLocale();
+    const QString text =
+        withDate ? chatDateTimeText(milliseconds, locale) : chatTimeText(milliseconds, locale);
+    texts.insert(milliseconds, text);
+    return text;
+}
+
 void ChatViewModel::updateRows() {
     if (!m_store)
         return;
@@ -109,14 +122,14 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
             : std::nullopt;
     const bool process = source.process.has_value();
     const bool contentShown = !process || source.processOrigin.has_value();
-    const QString dateTime = chatDateTimeText(message.timestamp, facts.locale);
+    const QString dateTime = timeText(message.timestamp, true);
 
     row.headerVisible = !assistant && (elapsed || !mine);
     row.headerNameOnly = elapsed.has_value();
     const std::optional<QString> status = messageHeaderStatus(message, process, std::nullopt);
     row.status = status.value_or(QString());
     row.statusRunning = message.streaming() && !process;
-    row.timeText = chatTimeText(message.timestamp, facts.locale);
+    row.timeText = timeText(message.timestamp, false);
     row.headerSpoken = messageHeaderSpoken(row.name, dateTime, status, std::nullopt);
 
     // Who the text addresses, less the party a two-person room implies.
@@ -176,6 +189,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
             row.contentKind = QStringLiteral("agentText");
         }
         row.text = text;
+        row.wide = text.contains(u'\n');
     }
     row.progressive =
         m_following && m_ready && !m_loadingHistory && m_cache.progressiveID() == message.id;
@@ -197,13 +211,13 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
     row.footerVisible = mine || elapsed || (assistant && !process && !message.execution());
     row.receipt = receipt.value_or(QString());
     const qint64 shownTime = elapsed ? message.updatedAt : message.timestamp;
-    row.footerTime = chatTimeText(shownTime, facts.locale);
+    row.footerTime = timeText(shownTime, false);
     row.footerElapsed = elapsed.value_or(QString());
     if (!receipt && !assistant && !elapsed)
         row.footerName = row.name;
     const std::optional<QString> footerStatus = messageHeaderStatus(message, false, receipt);
     row.footerStatus = receipt ? QString() : footerStatus.value_or(QString());
-    row.footerSpoken = messageHeaderSpoken(row.name, chatDateTimeText(shownTime, facts.locale),
-                                           footerStatus, elapsed);
+    row.footerSpoken =
+        messageHeaderSpoken(row.name, timeText(shownTime, true), footerStatus, elapsed);
     return row;
 }

@@ -47,7 +47,7 @@ Rectangle {
     Item {
         id: bar
         width: parent.width
-        height: 52
+        height: Math.max(52, heading.implicitHeight + 8)
 
         AbstractButton {
             objectName: "chat.back"
@@ -67,6 +67,7 @@ Rectangle {
         }
 
         Row {
+            id: heading
             anchors.centerIn: parent
             spacing: 8
 

@@ -38,15 +38,20 @@ void ChatViewModel::setStore(AppStore* store) {
 
 void ChatViewModel::setPathIndex(int index) {
     m_pathIndex = index;
-    // The destination is copied once: the screen keeps it for as long as it is shown.
-    if (m_store && m_destination.id.isEmpty() && index >= 0 && index < m_store->path().size())
-        if (const RoomDestination* destination = m_store->path().at(index).destination())
-            m_destination = *destination;
     update();
     emit storeChanged();
-    // A screen shown before its store and route arrived opens now.
-    if (m_visible)
-        open();
+}
+
+bool ChatViewModel::adoptDestination() {
+    // The destination is copied once: the screen keeps it for as long as it is shown.
+    if (!m_store || !m_destination.id.isEmpty() || m_pathIndex < 0 ||
+        m_pathIndex >= m_store->path().size())
+        return false;
+    const RoomDestination* destination = m_store->path().at(m_pathIndex).destination();
+    if (!destination)
+        return false;
+    m_destination = *destination;
+    return true;
 }
 
 void ChatViewModel::setVisible(bool visible) {
@@ -220,6 +225,13 @@ void ChatViewModel::notify() {
 }
 
 void ChatViewModel::update() {
+    // A screen shown before its store and route arrived opens now.
+    if (adoptDestination()) {
+        emit storeChanged();
+        if (m_visible)
+            QMetaObject::invokeMethod(
+                this, [this] { open(); }, Qt::QueuedConnection);
+    }
     const ChatRoom* chat = room();
     const std::optional<QString> latest = chat ? chat->latestEventID() : std::nullopt;
     if (m_opened && !chat && m_ready) {
@@ -307,8 +319,9 @@ void ChatViewModel::runJump() {
         if (index >= 0)
             emit scrollRequested(index, Placement::Centre, animated);
     }
+    // A located jump ends here; a return to the latest taken meanwhile still follows.
     if (m_locating) {
-        m_following = false;
+        m_following = target == u"bottom";
         m_locating = false;
         m_newMessages = false;
     }

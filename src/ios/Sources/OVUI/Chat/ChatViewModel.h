@@ -210,11 +210,13 @@ private:
     const ChatRoom* room() const;
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
+    bool adoptDestination();
     void update();
     void updateRows();
     QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows);
     TimelineRow rowOf(const ConversationRow& row, const Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
+    QString timeText(qint64 milliseconds, bool withDate) const;
     void setRoomError(std::optional<QString> error);
     void setScrollTarget(std::optional<QString> target);
     void runJump();
@@ -263,6 +265,9 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+
+    mutable QHash<qint64, QString> m_timeTexts;
+    mutable QHash<qint64, QString> m_dateTimeTexts;
 
     std::stop_source m_opening;
     std::stop_source m_jump;

@@ -6,7 +6,7 @@ TimelineModel::TimelineModel(QObject* parent) : KeyedListModel(parent) {
 }
 
 void TimelineModel::setRows(const QList<TimelineRow>& rows) {
-    applyRows(rows);
+    applyRows(rows, true);
 }
 
 void TimelineModel::setOwner(QObject* chat, QObject* store) {

@@ -34,6 +34,7 @@ struct TimelineRow {
     Q_PROPERTY(QString missingMentions MEMBER missingMentions)
     Q_PROPERTY(QString contentKind MEMBER contentKind)
     Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(bool wide MEMBER wide)
     Q_PROPERTY(bool progressive MEMBER progressive)
     Q_PROPERTY(bool process MEMBER process)
     Q_PROPERTY(bool images MEMBER images)
@@ -85,6 +86,8 @@ public:
     QString contentKind;
     //! The Markdown source of "text" and "agentText".
     QString text;
+    //! Text of several lines (blocks, tables, code) takes the column's width.
+    bool wide = false;
     bool progressive = false;
 
     // What the slots of later screens receive.

@@ -41,10 +41,9 @@ QString spanMarkup(const MarkdownSpan& span, Environment::ColorScheme scheme,
         markup = QStringLiteral("<b>%1</b>").arg(markup);
     if (!span.link.isEmpty())
         markup =
-            QStringLiteral("<a href=\"%1\"%2>%3</a>")
-                .arg(span.link.toHtmlEscaped(),
-                     span.mention ? QStringLiteral(" style=\"text-decoration:none\"") : QString(),
-                     markup);
+            QStringLiteral("<a href=\"%1\" style=\"color:%2%3\">%4</a>")
+                .arg(span.link.toHtmlEscaped(), cssColor(kMentionBlue.resolve(scheme)),
+                     span.mention ? QStringLiteral(";text-decoration:none") : QString(), markup);
     return markup;
 }
 

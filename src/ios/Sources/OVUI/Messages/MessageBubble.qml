@@ -127,7 +127,7 @@ Item {
         Rectangle {
             objectName: "chat.text." + root.row.messageID
             x: root.mine ? column.width - width : 0
-            width: Math.min(column.width, text.implicitWidth + 20)
+            width: root.row.wide ? column.width : Math.min(column.width, text.implicitWidth + 20)
             height: text.height + 14
             radius: 12
             visible: root.row.contentKind === "text"
@@ -137,7 +137,8 @@ Item {
                 id: text
                 x: 10
                 y: 7
-                width: Math.min(column.width - 20, textMeasure.implicitWidth)
+                width: root.row.wide ? column.width - 20
+                                     : Math.min(column.width - 20, textMeasure.implicitWidth)
                 text: root.row.contentKind === "text" ? root.row.text : ""
                 mentions: root.row.mentions
                 handlesLinks: true
@@ -194,12 +195,12 @@ Item {
     }
 
     TapHandler {
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
         onLongPressed: menu.show()
-        onTapped: (point, button) => {
-            if (button === Qt.RightButton)
-                menu.show();
-        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.show()
     }
 
     MessageMenu {

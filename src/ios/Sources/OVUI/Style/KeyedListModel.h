@@ -17,8 +17,9 @@ public:
     }
 
 protected:
-    //! Later rows with a key already used are dropped.
-    void applyRows(QList<Row> rows) {
+    //! Later rows with a key already used are dropped. With `runs`, consecutive new rows go in
+    //! as one insert (a page of history is one change); otherwise each is its own.
+    void applyRows(QList<Row> rows, bool runs = false) {
         QSet<QString> seen;
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const Row& row) {
@@ -37,8 +38,24 @@ protected:
             m_rows.removeAt(at);
             endRemoveRows();
         }
-        for (qsizetype at = 0; at < rows.size(); ++at)
+        QSet<QString> present;
+        for (const Row& row : std::as_const(m_rows))
+            present.insert(row.*Key);
+        for (qsizetype at = 0; at < rows.size();) {
+            qsizetype end = at;
+            while (end < rows.size() && !present.contains(rows.at(end).*Key) && (runs || end == at))
+                ++end;
+            if (end > at) {
+                beginInsertRows({}, int(at), int(end - 1));
+                for (qsizetype next = at; next < end; ++next)
+                    m_rows.insert(next, rows.at(next));
+                endInsertRows();
+                at = end;
+                continue;
+            }
             place(rows.at(at), at);
+            ++at;
+        }
     }
 
     QList<Row> m_rows;
@@ -48,12 +65,6 @@ private:
         qsizetype found = at;
         while (found < m_rows.size() && m_rows.at(found).*Key != wanted.*Key)
             ++found;
-        if (found == m_rows.size()) {
-            beginInsertRows({}, int(at), int(at));
-            m_rows.insert(at, wanted);
-            endInsertRows();
-            return;
-        }
         if (found != at) {
             beginMoveRows({}, int(found), int(found), {}, int(at));
             m_rows.move(found, at);

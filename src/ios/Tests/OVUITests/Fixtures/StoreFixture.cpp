@@ -83,8 +83,8 @@ void StoreFixture::setManagers(const QVariantList& managers) {
     m_store->setManagers(decoded<Assistant>(managers));
 }
 
-void StoreFixture::say(const QString& room, const QString& sender, const QString& body,
-                       int minutesAgo) {
+QString StoreFixture::say(const QString& room, const QString& sender, const QString& body,
+                          int minutesAgo) {
     MatrixEvent event;
     event.event_id = u'$' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     event.sender = sender;
@@ -97,6 +97,11 @@ void StoreFixture::say(const QString& room, const QString& sender, const QString
         if (found != matrix.rooms.end())
             found->ingest({event});
     });
+    return event.event_id.value_or(QString());
+}
+
+void StoreFixture::showRoom(const QString& room, const QString& name) {
+    m_store->setPath({Route::room({room, name, {}, {}, {}, false})});
 }
 
 void StoreFixture::setCounts(const QString& room, int unread, int highlights) {

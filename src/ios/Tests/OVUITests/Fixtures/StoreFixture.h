@@ -40,14 +40,16 @@ public:
     //! The controller profile and the first sync: the tabs show instead of "正在连接…".
     Q_INVOKABLE void connect(const QString& name, int permissionLevel);
     Q_INVOKABLE void setManagers(const QVariantList& managers);
-    //! A plain text message in a synced room, `minutesAgo` before now.
-    Q_INVOKABLE void say(const QString& room, const QString& sender, const QString& body,
-                         int minutesAgo);
+    //! A plain text message in a synced room, `minutesAgo` before now; its event id.
+    Q_INVOKABLE QString say(const QString& room, const QString& sender, const QString& body,
+                            int minutesAgo);
     Q_INVOKABLE void setCounts(const QString& room, int unread, int highlights);
     //! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and
     //! the id.
     Q_INVOKABLE QStringList path() const;
     Q_INVOKABLE void clearPath();
+    //! The path becomes the one room route, as a tap on its row makes it.
+    Q_INVOKABLE void showRoom(const QString& room, const QString& name);
 
     // ---- Team page ----
     //! The name the top route's room opens with; empty when the top route is no room.

@@ -1,0 +1,102 @@
+#include "Chat/ChatViewModel.h"
+#include "Chat/TimelineCache.h"
+#include "Messages/MarkdownBlock.h"
+#include "Store/AppStore.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kRoom = QStringLiteral("!chat:bench");
+const QString kMe = QStringLiteral("@me:bench");
+const QString kPeer = QStringLiteral("@peer:bench");
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "ovbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QGuiApplication(argc, argv);
+}
+
+class NoVault : public SessionStorage {
+public:
+    QCoro::Task<> save(const AccountSession&) override { co_return; }
+    QCoro::Task<> clear() override { co_return; }
+};
+
+MatrixEvent message(qint64 n) {
+    MatrixEvent event;
+    event.event_id = QStringLiteral("$m%1").arg(n);
+    event.sender = n % 3 == 0 ? kMe : kPeer;
+    event.type = QStringLiteral("m.room.message");
+    event.origin_server_ts = double(1'700'000'000'000 + n * 60'000);
+    event.room_id = kRoom;
+    event.content = {{"msgtype", "m.text"},
+                     {"body", QStringLiteral("第 %1 条消息：**进展** 与 `代码`").arg(n)}};
+    return event;
+}
+
+ChatRoom makeRoom(qint64 messages) {
+    ChatRoom room(kRoom, QStringLiteral("研发群"));
+    QList<MatrixEvent> events;
+    for (qint64 n = 0; n < messages; ++n)
+        events.append(message(n));
+    room.ingest(events);
+    room.members = {{kMe, QStringLiteral("我")}, {kPeer, QStringLiteral("同事")}};
+    return room;
+}
+
+} // namespace
+
+//! The conversation rows and turn durations of a 1,000-message room, derived afresh.
+void BM_TimelineRows(benchmark::State& state) {
+    const ChatRoom room = makeRoom(1000);
+    for (auto _ : state) {
+        TimelineCache cache;
+        benchmark::DoNotOptimize(cache.rows(&room, {}, std::nullopt).size());
+    }
+}
+BENCHMARK(BM_TimelineRows)->Unit(benchmark::kMillisecond);
+
+//! One incoming message in an open timeline, from the store's change to the model's insert.
+void BM_TimelineIngestOne(benchmark::State& state) {
+    ensureApplication();
+    const AccountSession session(ServerAddress("http://127.0.0.1:9"),
+                                 ServerAddress("http://127.0.0.1:9"), "token", kMe);
+    AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(), nullptr);
+    MatrixState matrix;
+    matrix.rooms.insert(kRoom, makeRoom(state.range(0)));
+    store.setMatrix(matrix);
+    store.setPath({Route::room({kRoom, QStringLiteral("研发群"), {}, {}, {}, false})});
+    ChatViewModel model;
+    model.setStore(&store);
+    model.setPathIndex(0);
+    qint64 next = state.range(0);
+    for (auto _ : state) {
+        const MatrixEvent event = message(next++);
+        store.changeMatrix([&](MatrixState& state) { state.rooms.find(kRoom)->ingest({event}); });
+        benchmark::DoNotOptimize(model.timeline()->count());
+    }
+}
+BENCHMARK(BM_TimelineIngestOne)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+//! A 4 KB message holding every block kind, parsed into blocks.
+void BM_MarkdownBlocks(benchmark::State& state) {
+    const QString section = QStringLiteral(
+        "## 本周进展 🚀\n\n"
+        "登录改版完成**设计评审**，开发进行中，详见[文档](https://example.org/doc)。\n\n"
+        "1. 完成 `auth` 模块\n2. ~~旧接口~~ 已下线\n   - 子项：迁移脚本\n\n"
+        "> 引用：请在周五前提交。\n\n"
+        "```\nmake test && make deploy\n```\n\n"
+        "| # | 任务 | 负责人 |\n|---|---|---|\n| 1 | 联调 | @alice |\n| 2 | 发布 | @bob |\n\n");
+    QString source;
+    while (source.toUtf8().size() < 4096)
+        source += section;
+    state.counters["bytes"] = double(source.toUtf8().size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownBlock::parse(source).size());
+}
+BENCHMARK(BM_MarkdownBlocks)->Unit(benchmark::kMicrosecond);

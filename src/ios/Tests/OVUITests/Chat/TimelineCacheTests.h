@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+
+class TimelineCacheTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void durationText_data();
+    void durationText();
+    void turnDurations_data();
+    void turnDurations();
+    void rowsAreCachedPerRevision();
+    void progressiveReply_data();
+    void progressiveReply();
+};

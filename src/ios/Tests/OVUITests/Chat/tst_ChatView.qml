@@ -1,0 +1,85 @@
+import QtQuick
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+Item {
+    id: scene
+    width: 390
+    height: 844
+
+    StoreFixture {
+        id: fixture
+    }
+
+    Component {
+        id: chatView
+
+        ChatView {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "ChatView"
+        when: windowShown
+
+        readonly property string room: "!chat-test:orvanta.local"
+
+        function init() {
+            fixture.join(room, "讨论组", {
+                "@zhangwei:orvanta.local": "张伟",
+                "@lina:orvanta.local": "李娜"
+            });
+        }
+
+        function open() {
+            fixture.showRoom(room, "讨论组");
+            return createTemporaryObject(chatView, scene, {
+                    "store": fixture.store,
+                    "pathIndex": 0
+                });
+        }
+
+        function test_barAndRowsShowTheRoom() {
+            const earlier = fixture.say(room, "@lina:orvanta.local", "早上好", 30);
+            const later = fixture.say(room, "@lina:orvanta.local", "**今天** 发布", 2);
+            const view = open();
+            compare(findChild(view, "chat.heading").text, "讨论组");
+            compare(findChild(view, "chat.subtitle").text, "2 位成员");
+            tryVerify(() => findChild(view, "chat.row." + later) !== null);
+            const newer = findChild(view, "chat.row." + later);
+            const older = findChild(view, "chat.row." + earlier);
+            // Newest at the bottom.
+            verify(newer.mapToItem(view, 0, 0).y > older.mapToItem(view, 0, 0).y);
+            verify(findChild(view, "chat.timeline").count >= 2);
+        }
+
+        function test_retractingAsksFirstAndShowsAFailure() {
+            const own = fixture.say(room, "@zhangwei:orvanta.local", "这条要撤回", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "chat.bubble." + own) !== null);
+            const bubble = findChild(view, "chat.bubble." + own);
+            // A long press opens the message's menu.
+            mousePress(bubble, bubble.width - 60, 10);
+            const menu = findChild(bubble, "chat.menu");
+            tryVerify(() => menu.opened);
+            mouseRelease(bubble, bubble.width - 60, 10);
+            tryVerify(() => findChild(menu.contentItem, "chat.menu.retract") !== null);
+            verify(findChild(menu.contentItem, "chat.menu.copy") !== null);
+            menu.close();
+            // A right click opens it too.
+            mouseClick(bubble, bubble.width - 60, 10, Qt.RightButton);
+            tryVerify(() => menu.opened);
+            tryVerify(() => findChild(menu.contentItem, "chat.menu.retract") !== null);
+            mouseClick(findChild(menu.contentItem, "chat.menu.retract"));
+            const dialog = findChild(view, "chat.retractDialog");
+            tryVerify(() => dialog.opened);
+            tryVerify(() => findChild(dialog.contentItem, "chat.retractDialog.action.0") !== null);
+            mouseClick(findChild(dialog.contentItem, "chat.retractDialog.action.0"));
+            // The fixture's homeserver refuses it: the screen says so in its error line.
+            tryVerify(() => findChild(view, "chat.error").visible);
+            verify(findChild(view, "chat.error").text !== "");
+        }
+    }
+}
