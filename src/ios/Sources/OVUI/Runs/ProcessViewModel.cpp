@@ -121,22 +121,10 @@ void ProcessViewModel::watch() {
     });
 }
 
-std::optional<ChatMessage> ProcessViewModel::findMessage() const {
-    if (!m_store)
-        return std::nullopt;
-    const auto room = m_store->matrix().rooms.constFind(m_roomID);
-    if (room == m_store->matrix().rooms.cend())
-        return std::nullopt;
-    const QList<ChatMessage> messages = room->messages();
-    const auto found = std::find_if(messages.crbegin(), messages.crend(),
-                                    [&](const ChatMessage& m) { return m.id == m_eventID; });
-    return found == messages.crend() ? std::nullopt : std::optional(*found);
-}
-
 void ProcessViewModel::update() {
     if (!m_ready)
         return;
-    m_message = findMessage();
+    m_message = runMessage(m_store, m_roomID, m_eventID);
     m_process = resolveProcess();
     m_wait =
         active() && m_store && m_message ? runWait(*m_store, *m_message, m_roomID) : std::nullopt;
@@ -179,7 +167,7 @@ RunProcess ProcessViewModel::resolveProcess() const {
 void ProcessViewModel::reveal() {
     if (!m_ready || !m_state || m_searchSummary.isEmpty())
         return;
-    m_message = findMessage();
+    m_message = runMessage(m_store, m_roomID, m_eventID);
     const RunProcess process = resolveProcess();
     const SearchReveal found = searchReveal(process, m_searchSummary);
     if (!found.timeline)

@@ -123,7 +123,6 @@ private:
     void update();
     void reveal();
     void armDeadline();
-    std::optional<ChatMessage> findMessage() const;
     //! The given process, the one a conversation row folds, or the message segment's.
     RunProcess resolveProcess() const;
 

@@ -97,18 +97,7 @@ RunViewModel::StatusRow RunViewModel::statusRow(const QString& status, bool stop
 }
 
 void RunViewModel::update() {
-    m_message.reset();
-    if (m_store) {
-        const auto room = m_store->matrix().rooms.constFind(m_roomID);
-        if (room != m_store->matrix().rooms.cend()) {
-            const QList<ChatMessage> messages = room->messages();
-            const auto found =
-                std::find_if(messages.crbegin(), messages.crend(),
-                             [&](const ChatMessage& m) { return m.id == m_eventID; });
-            if (found != messages.crend())
-                m_message = *found;
-        }
-    }
+    m_message = runMessage(m_store, m_roomID, m_eventID);
     const auto execution = m_message ? m_message->execution() : std::nullopt;
     m_execution = execution.has_value();
     if (execution) {

@@ -46,6 +46,19 @@ std::optional<RunWait> approvalWait(const AppStore& store, const ChatMessage& me
 
 } // namespace
 
+std::optional<ChatMessage> runMessage(const AppStore* store, const QString& room,
+                                      const QString& event) {
+    if (!store)
+        return std::nullopt;
+    const auto chat = store->matrix().rooms.constFind(room);
+    if (chat == store->matrix().rooms.cend())
+        return std::nullopt;
+    const QList<ChatMessage> messages = chat->messages();
+    const auto found = std::find_if(messages.crbegin(), messages.crend(),
+                                    [&](const ChatMessage& m) { return m.id == event; });
+    return found == messages.crend() ? std::nullopt : std::optional(*found);
+}
+
 bool runStopping(const AppStore& store, const ChatMessage& message, const QString& room) {
     const QList<Execution> running = store.active(room);
     return std::any_of(running.cbegin(), running.cend(), [&](const Execution& execution) {

@@ -16,6 +16,10 @@ struct RunWait {
     bool operator==(const RunWait&) const = default;
 };
 
+//! The displayed message `event` of a synced room, newest first; none without store or room.
+std::optional<ChatMessage> runMessage(const AppStore* store, const QString& room,
+                                      const QString& event);
+
 //! The person's stop of the message's run waits for its acknowledgement.
 bool runStopping(const AppStore& store, const ChatMessage& message, const QString& room);
 //! Its stop, an answer, an answer's receipt or an approval, newest message first; none when the

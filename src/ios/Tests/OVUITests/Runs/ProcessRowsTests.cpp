@@ -31,7 +31,8 @@ QStringList lines(const QVariantList& details) {
     return result;
 }
 
-const QString kReport = uR"({"type":"review.report","payload":{"round":2,"verdict":"revision_needed","title":"登录页审查","project_id":"p1","issues":[{"id":"i1","severity":"blocker","anchor":"密码框","repro":"输错密码","owner_node":"前端"},{"id":"i2","severity":"suggestion","anchor":"文案"}]}})"_s;
+const QString kReport =
+    uR"({"type":"review.report","payload":{"round":2,"verdict":"revision_needed","title":"登录页审查","project_id":"p1","issues":[{"id":"i1","severity":"blocker","anchor":"密码框","repro":"输错密码","owner_node":"前端"},{"id":"i2","severity":"suggestion","anchor":"文案"}]}})"_s;
 
 BoardTask boardTask(const QString& id, const QString& project) {
     BoardTask task;
@@ -52,13 +53,15 @@ void ProcessRowsTests::stepState_data() {
     QTest::addColumn<bool>("ended");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("failed while running") << R"({"status":"running","result":{"isError":true}})"
-                                          << false << "失败" << "exclamationmark.circle.fill";
+    QTest::newRow("failed while running")
+        << R"({"status":"running","result":{"isError":true}})" << false << "失败"
+        << "exclamationmark.circle.fill";
     QTest::newRow("running") << R"({"status":"in_progress"})" << false << "执行中"
                              << "circle.dotted";
     QTest::newRow("running in an ended run") << R"({"status":"running"})" << true << "结果未确认"
                                              << "questionmark.circle";
-    QTest::newRow("thinking") << R"({"type":"thinking"})" << false << "成功" << "checkmark.circle";
+    QTest::newRow("thinking") << R"({"type":"thinking"})" << false << "成功"
+                              << "checkmark.circle";
     QTest::newRow("completed") << R"({"status":"completed"})" << false << "成功"
                                << "checkmark.circle";
     QTest::newRow("other case") << R"({"status":"Completed"})" << false << "结果未确认"
@@ -100,14 +103,13 @@ void ProcessRowsTests::toolDetails_data() {
                        "heading:错误详情 [复制错误详情]", "value:e code"};
     QTest::newRow("null result, empty result")
         << R"({"tool_name":"x","status":"succeeded","result":null})" << QStringList{};
-    QTest::newRow("empty text result")
-        << R"({"tool_name":"x","status":"succeeded","result":""})"
-        << QStringList{"heading:结果 [复制结果]", "value: code"};
+    QTest::newRow("empty text result") << R"({"tool_name":"x","status":"succeeded","result":""})"
+                                       << QStringList{"heading:结果 [复制结果]", "value: code"};
     QTest::newRow("command with exit code")
         << R"({"tool_name":"bash","status":"failed","arguments":{"command":"make"},"result":{"exit_code":2}})"
-        << QStringList{"status:失败 · 退出码 2", "name:bash", "heading:参数 [复制参数]",
-                       "value:{\n    \"command\": \"make\"\n} code", "heading:结果 [复制结果]",
-                       "value:{\n    \"exit_code\": 2\n} code"};
+        << QStringList{"status:失败 · 退出码 2",  "name:bash",
+                       "heading:参数 [复制参数]", "value:{\n    \"command\": \"make\"\n} code",
+                       "heading:结果 [复制结果]", "value:{\n    \"exit_code\": 2\n} code"};
     QTest::newRow("preview result")
         << R"({"tool_name":"x","status":"succeeded","result":{"truncated":true,"preview":"前面"}})"
         << QStringList{"result:前面", "heading:结果 [复制预览]", "value:前面 code"};

@@ -51,12 +51,7 @@ void RunEndToEndTests::aScriptedRunStreamsIntoTheBubble() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-    window.type(QStringLiteral("signIn.address"), deployment.address());
-    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
-    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
-    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
-    QTRY_VERIFY(submit->isEnabled());
-    window.tap(submit);
+    window.signInDemo(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row.button");
     QTRY_VERIFY_WITH_TIMEOUT(window.item(row) != nullptr, 30000);

@@ -29,6 +29,16 @@ struct WindowDriver {
         QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
     }
 
+    //! Signs the demo person in through the form.
+    void signInDemo(const QString& address) {
+        type(QStringLiteral("signIn.address"), address);
+        type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
+        type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
+        QQuickItem* submit = item(QStringLiteral("signIn.submit"));
+        QTRY_VERIFY(submit->isEnabled());
+        tap(submit);
+    }
+
     //! Replaces a field's text the way a person does: tap, select all, type.
     void type(const QString& name, const QString& text) {
         tap(item(name));
