@@ -149,6 +149,13 @@ Rectangle {
         anchors.top: bar.bottom
         width: parent.width
 
+        SyncFailure {
+            width: parent.width
+            failing: model.syncFailing
+            limitedUntil: model.syncLimitedUntil
+            onRetryRequested: model.retrySync()
+        }
+
         Row {
             width: parent.width
             visible: model.errorVisible

@@ -101,6 +101,17 @@ QString ChatViewModel::subtitle() const {
     return QString::number(chat ? chat->members.size() : 0) + QStringLiteral(" 位成员");
 }
 
+QDateTime ChatViewModel::syncLimitedUntil() const {
+    if (!m_store || !m_store->syncLimitedUntil())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(*m_store->syncLimitedUntil());
+}
+
+void ChatViewModel::retrySync() {
+    if (m_store)
+        m_store->renewSyncRetry();
+}
+
 bool ChatViewModel::errorVisible() const {
     return m_store && !m_store->reconnecting() && m_roomError.has_value();
 }

@@ -2,10 +2,12 @@
 
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
+#include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
 #include "Store/StoreSignals.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
@@ -38,6 +40,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
     Q_PROPERTY(QString roomError READ roomErrorText NOTIFY changed)
+    Q_PROPERTY(bool syncFailing READ syncFailing NOTIFY changed)
+    Q_PROPERTY(QDateTime syncLimitedUntil READ syncLimitedUntil NOTIFY changed)
     Q_PROPERTY(bool errorVisible READ errorVisible NOTIFY changed)
     Q_PROPERTY(bool readBannerVisible READ readBannerVisible NOTIFY changed)
     Q_PROPERTY(bool readRetryEnabled READ readRetryEnabled NOTIFY changed)
@@ -102,6 +106,9 @@ public:
     bool ready() const { return m_ready; }
     const std::optional<QString>& roomError() const { return m_roomError; }
     QString roomErrorText() const { return m_roomError.value_or(QString()); }
+    bool syncFailing() const { return m_store && m_store->syncError(); }
+    QDateTime syncLimitedUntil() const;
+    Q_INVOKABLE void retrySync();
     bool errorVisible() const;
     bool readBannerVisible() const;
     bool readRetryEnabled() const { return !m_marking; }

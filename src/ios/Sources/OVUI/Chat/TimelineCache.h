@@ -15,18 +15,8 @@
 //! the one new agent reply to reveal progressively.
 class TimelineCache {
 public:
-    //! One agent turn while durations are derived.
-    struct Turn {
-        QString sender;
-        QString run;
-        std::optional<QString> thread;
-
-        bool operator==(const Turn&) const = default;
-        friend size_t qHash(const Turn& turn, size_t seed = 0) {
-            return qHashMulti(seed, turn.sender, turn.run, turn.thread.value_or(QString()),
-                              turn.thread.has_value());
-        }
-    };
+    //! One agent turn while durations are derived: sender, run id and thread root.
+    using Turn = ChatRoom::RunKey;
 
     //! Oldest first.
     const QList<ConversationRow>& rows(const ChatRoom* room, const QSet<QString>& agents,

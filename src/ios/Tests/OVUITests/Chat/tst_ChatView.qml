@@ -55,6 +55,21 @@ Item {
             verify(findChild(view, "chat.timeline").count >= 2);
         }
 
+        function test_contextSheetListsMembersAndJumpsToActivity() {
+            const said = fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
+            const view = open();
+            mouseClick(findChild(view, "chat.context"));
+            const sheet = findChild(view, "chat.contextSheet");
+            tryVerify(() => sheet.opened);
+            tryVerify(() => findChild(sheet.contentItem, "chat.context.member.@lina:orvanta.local") !== null);
+            verify(findChild(sheet.contentItem, "chat.context.member.@zhangwei:orvanta.local") !== null);
+            const entry = findChild(sheet.contentItem, "chat.context.entry." + said);
+            verify(entry !== null);
+            mouseClick(entry);
+            tryVerify(() => !sheet.opened);
+            tryVerify(() => findChild(view, "chat.latest").visible);
+        }
+
         function test_retractingAsksFirstAndShowsAFailure() {
             const own = fixture.say(room, "@zhangwei:orvanta.local", "这条要撤回", 1);
             const view = open();

@@ -51,7 +51,7 @@ void RunEndToEndTests::aScriptedRunStreamsIntoTheBubble() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-    window.signInDemo(deployment.address());
+    window.signIn(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row.button");
     QTRY_VERIFY_WITH_TIMEOUT(window.item(row) != nullptr, 30000);

@@ -32,13 +32,7 @@ void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-
-    window.type(QStringLiteral("signIn.address"), deployment.address());
-    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
-    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
-    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
-    QTRY_VERIFY(submit->isEnabled());
-    window.tap(submit);
+    window.signIn(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
     QVERIFY(store.sceneActive());
 
@@ -72,12 +66,7 @@ void AppEndToEndTests::opensTheManagersRoomAndSeesTheAgentsPosts() {
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     WindowDriver window{app};
-    window.type(QStringLiteral("signIn.address"), deployment.address());
-    window.type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
-    window.type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
-    QQuickItem* submit = window.item(QStringLiteral("signIn.submit"));
-    QTRY_VERIFY(submit->isEnabled());
-    window.tap(submit);
+    window.signIn(deployment.address());
     QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
 
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row");

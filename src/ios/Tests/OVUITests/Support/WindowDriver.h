@@ -30,7 +30,7 @@ struct WindowDriver {
     }
 
     //! Signs the demo person in through the form.
-    void signInDemo(const QString& address) {
+    void signIn(const QString& address) {
         type(QStringLiteral("signIn.address"), address);
         type(QStringLiteral("signIn.username"), QStringLiteral("zhangwei"));
         type(QStringLiteral("signIn.password"), QStringLiteral("zhangwei-demo"));
