@@ -1,3 +1,4 @@
+#include "ConversationFixture.h"
 #include "Room/ChatRoom.h"
 
 #include <benchmark/benchmark.h>
@@ -102,3 +103,11 @@ void BM_ConversationRows(benchmark::State& state) {
 BENCHMARK(BM_ConversationRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+ChatRoom conversationBenchRoom() {
+    return makeRoom();
+}
+
+QString conversationBenchAgent() {
+    return kAgent;
+}

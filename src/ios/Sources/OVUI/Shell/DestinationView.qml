@@ -63,6 +63,7 @@ Rectangle {
         onLoaded: {
             item.store = root.store;
             item.pathIndex = root.index;
+            item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
         }
     }
@@ -71,6 +72,12 @@ Rectangle {
         id: chat
 
         ChatView {}
+    }
+
+    Component {
+        id: chatRunSlot
+
+        ChatRunSlot {}
     }
 
     Component {

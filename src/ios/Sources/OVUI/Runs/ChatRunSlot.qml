@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The run slot of a chat bubble: the process a conversation row folds, and the pieces of an
+// agent's run message. Open rows and revealed text live in the screen's run state.
+ColumnLayout {
+    id: root
+
+    property AppStore store
+    property ChatViewModel chat
+    // The bubble's `timelineRow`.
+    property var row
+
+    readonly property RunViewState runState: RunScreens.stateOf(root.chat)
+    readonly property bool folded: root.row ? root.row.process : false
+    readonly property bool run: root.row ? root.row.contentKind === "run" : false
+
+    spacing: 6
+
+    ProcessView {
+        visible: root.folded
+        Layout.fillWidth: true
+        store: root.folded ? root.store : null
+        roomID: root.chat ? root.chat.roomID : ""
+        eventID: root.row ? root.row.id : ""
+        thread: root.chat ? root.chat.thread : ""
+        runState: root.runState
+    }
+
+    RunView {
+        visible: root.run
+        Layout.fillWidth: true
+        store: root.run ? root.store : null
+        roomID: root.chat ? root.chat.roomID : ""
+        eventID: root.row ? root.row.messageID : ""
+        progressive: root.row ? root.row.progressive : false
+        draftKey: root.chat ? root.chat.key : ""
+        processes: !root.folded
+        runState: root.runState
+    }
+
+    // The chat screen lays the elapsed-time tip of its own rows over everything.
+    ElapsedTip {
+        parent: Overlay.overlay
+        anchors.fill: parent
+        visible: root.runState !== null && root.owns(root.runState.tipItem)
+        runState: root.runState
+    }
+
+    function owns(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === root)
+                return true;
+        return false;
+    }
+}

@@ -1,0 +1,75 @@
+#include "RunEndToEndTests.h"
+
+#include "Shell/AppWindow.h"
+#include "Support/StoreSupport.h"
+#include "Support/WindowDriver.h"
+
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kManagerRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
+
+//! The shown item of that name: a bubble keeps the views of its other kinds hidden.
+QQuickItem* shown(QQuickItem* item, const QString& name) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shown(child, name))
+            return found;
+    return nullptr;
+}
+
+QString accessible(QQuickItem* item, const QString& property) {
+    return item
+               ? QQmlProperty(item, u"Accessible."_s + property, qmlContext(item)).read().toString()
+               : QString();
+}
+
+} // namespace
+
+void RunEndToEndTests::initTestCase() {
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+void RunEndToEndTests::aScriptedRunStreamsIntoTheBubble() {
+    TestDeployment deployment(QStringLiteral("demo.json"));
+    AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
+                   nullptr);
+    AppWindow app(store);
+    QVERIFY(app.loaded());
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    WindowDriver window{app};
+    window.signIn(deployment.address());
+    QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
+    const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row.button");
+    QTRY_VERIFY_WITH_TIMEOUT(window.item(row) != nullptr, 30000);
+    window.tap(window.item(row));
+    QTRY_VERIFY_WITH_TIMEOUT(window.item(QStringLiteral("chat.heading")) != nullptr, 10000);
+
+    // The scripted Manager answers with a run whose call is still running.
+    QVERIFY(awaitTask(store.send(kManagerRoom, QStringLiteral("登录改版进展如何？"), std::nullopt,
+                                 newTransactionID(), {})));
+    const auto item = [&](const QString& name) { return shown(app.rootObject(), name); };
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chat.process")) != nullptr, 15000);
+    window.tap(item(QStringLiteral("chat.process")));
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chat.tool")) != nullptr, 10000);
+    // The opened timeline shows the call the agent is making.
+    const QString tool = accessible(item(u"chat.tool"_s), u"name"_s);
+    QVERIFY2(tool.contains(u"list_tasks"_s), qPrintable(tool));
+    QCOMPARE(accessible(item(u"chat.process"_s), u"description"_s), u"已展开"_s);
+    store.setSceneActive(false);
+}
+
+QTEST_MAIN(RunEndToEndTests)
