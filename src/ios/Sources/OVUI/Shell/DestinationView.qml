@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path: the team page for a known team; until the chat and task screens
-// exist, their bar only; for a team or task no longer known, the text saying so.
+// One pushed screen of the path: the team page for a known team; for a known task its action bar
+// and trace section until the task screen exists; a chat its bar only; for a team or task no
+// longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -51,6 +52,25 @@ Rectangle {
             item.store = root.store;
             item.teamName = Qt.binding(() => model.teamName);
         }
+    }
+
+    Loader {
+        objectName: "destination.task"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        active: model.taskKey !== ""
+        sourceComponent: taskPage
+        onLoaded: {
+            item.store = root.store;
+            item.task = Qt.binding(() => model.taskKey);
+        }
+    }
+
+    Component {
+        id: taskPage
+
+        TaskRoutePage {}
     }
 
     Component {

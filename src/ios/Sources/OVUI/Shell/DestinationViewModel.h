@@ -22,6 +22,8 @@ class DestinationViewModel : public QObject {
     Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
     //! The known team of a team route, whose page is shown; empty otherwise.
     Q_PROPERTY(QString teamName READ teamName NOTIFY changed)
+    //! The known task of a task route, whose actions and traces are shown; empty otherwise.
+    Q_PROPERTY(QString taskKey READ taskKey NOTIFY changed)
 
 public:
     explicit DestinationViewModel(QObject* parent = nullptr);
@@ -33,6 +35,7 @@ public:
     QString title() const { return m_title; }
     QString unavailableText() const { return m_unavailable; }
     QString teamName() const { return m_teamName; }
+    QString taskKey() const { return m_taskKey; }
 
 signals:
     void storeChanged();
@@ -47,5 +50,6 @@ private:
     QString m_title;
     QString m_unavailable;
     QString m_teamName;
+    QString m_taskKey;
     StoreSignals m_storeSignals;
 };

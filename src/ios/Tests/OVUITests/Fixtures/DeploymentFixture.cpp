@@ -29,6 +29,27 @@ AppStore* DeploymentFixture::newStore() {
     return m_stores.back().get();
 }
 
+namespace {
+
+QCoro::Task<> signInAndRefresh(QPointer<AppStore> store, QString address) {
+    co_await store->login(address, address, QStringLiteral("zhangwei"),
+                          QStringLiteral("zhangwei-demo"), std::nullopt, declineTrust);
+    if (store && store->signedIn())
+        co_await store->refresh();
+}
+
+} // namespace
+
+AppStore* DeploymentFixture::signedInStore() {
+    AppStore* store = newStore();
+    signInAndRefresh(store, address());
+    return store;
+}
+
+int DeploymentFixture::taskCount(AppStore* store) const {
+    return store ? int(store->tasks().size()) : 0;
+}
+
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
