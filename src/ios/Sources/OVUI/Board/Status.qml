@@ -18,7 +18,8 @@ RowLayout {
         width: 7
         height: 7
         radius: 3.5
-        color: Style.color[root.tone]
+        // Rows that show no chip carry no tone.
+        color: root.tone !== "" ? Style.color[root.tone] : "transparent"
     }
 
     Text {

@@ -89,15 +89,13 @@ Item {
         }
     }
 
-    AbstractButton {
+    // The panel draws the row; the button over it takes the taps (a pane keeps them for itself).
+    Item {
         id: task
         objectName: "board.task." + root.taskKey
         visible: root.kind === "task"
         width: parent.width
         implicitHeight: panel.implicitHeight
-        Accessible.role: Accessible.Button
-        Accessible.name: root.title
-        onClicked: root.board.open(root.taskKey)
 
         Panel {
             id: panel
@@ -190,6 +188,13 @@ Item {
                     }
                 }
             }
+        }
+
+        AbstractButton {
+            anchors.fill: parent
+            Accessible.role: Accessible.Button
+            Accessible.name: root.title
+            onClicked: root.board.open(root.taskKey)
         }
     }
 }

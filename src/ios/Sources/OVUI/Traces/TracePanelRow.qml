@@ -151,7 +151,7 @@ Item {
             SymbolImage {
                 name: root.symbol
                 size: Style.font.meta.pixelSize
-                color: Style.color[root.tone]
+                color: root.tone !== "" ? Style.color[root.tone] : "transparent"
                 Accessible.name: root.symbolLabel
             }
 
@@ -220,7 +220,7 @@ Item {
                     width: span
                     height: track.height
                     radius: 2.5
-                    color: Style.color[root.barTone]
+                    color: root.barTone !== "" ? Style.color[root.barTone] : "transparent"
                 }
             }
 

@@ -1,5 +1,6 @@
 #include "DeploymentFixture.h"
 
+#include "StoreFixture.h"
 #include "Support/StoreSupport.h"
 
 #include <QQmlEngine>
@@ -44,6 +45,10 @@ AppStore* DeploymentFixture::signedInStore() {
     AppStore* store = newStore();
     signInAndRefresh(store, address());
     return store;
+}
+
+QStringList DeploymentFixture::path(AppStore* store) const {
+    return store ? pathText(*store) : QStringList();
 }
 
 int DeploymentFixture::taskCount(AppStore* store) const {

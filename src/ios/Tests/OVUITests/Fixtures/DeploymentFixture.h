@@ -27,6 +27,8 @@ public:
     //! A new store signed in as the demo person, its first refresh started; `loading` turns
     //! false when the refresh is in.
     Q_INVOKABLE AppStore* signedInStore();
+    //! A store's navigation path as text (see `pathText`).
+    Q_INVOKABLE QStringList path(AppStore* store) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Ends every store's loops, so one test's store does not poll during the next.

@@ -109,9 +109,9 @@ void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
     });
 }
 
-QStringList StoreFixture::path() const {
+QStringList pathText(const AppStore& store) {
     QStringList routes;
-    for (const Route& route : m_store->path()) {
+    for (const Route& route : store.path()) {
         if (const auto* room = route.destination())
             routes.append(QStringLiteral("room:") + room->id);
         else if (const auto* team = std::get_if<Route::Team>(&route.value))
@@ -120,6 +120,10 @@ QStringList StoreFixture::path() const {
             routes.append(QStringLiteral("task:") + task->id);
     }
     return routes;
+}
+
+QStringList StoreFixture::path() const {
+    return pathText(*m_store);
 }
 
 void StoreFixture::clearPath() {

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+//! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and the id.
+QStringList pathText(const AppStore& store);
+
 //! A signed-in store filled from QML, for the views' Quick tests and the screen previews. Its
 //! servers are one loopback server that accepts joins and refuses everything else, so answers
 //! and loads end quickly and without a deployment.
