@@ -218,6 +218,8 @@ public:
     DecisionStatus status(const Approval& approval) const;
     QList<QuestionRequest> questions() const;
     QList<Approval> approvals() const;
+    //! The Matrix ids of the Managers and workers: only their messages carry requests.
+    QSet<QString> agentIDs() const;
     //! Appends the room's route when it is synced and allowed; `error` otherwise.
     void openRoom(const QString& room, const std::optional<QString>& name = {},
                   const std::optional<QString>& event = {}, bool mention = false);
@@ -458,7 +460,6 @@ private:
     void writeHistory(const QString& room);
     void afterPathChange(const QList<Route>& old);
     bool restorable(const Route& route) const;
-    QSet<QString> agentIDs() const;
     const Assistant* firstAgent(const std::function<bool(const Assistant&)>& test) const;
     std::optional<QString> roomAssistant(const QString& room) const;
     bool usableRoom(const QString& room) const;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+//! Counting and cutting by user-perceived characters (grapheme clusters), never by code units.
+
+qsizetype graphemeCount(const QString& text);
+//! The first `count` user-perceived characters, or the whole text when it has no more.
+QString graphemePrefix(const QString& text, qsizetype count);

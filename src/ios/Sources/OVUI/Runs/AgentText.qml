@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The text an agent writes in a run, revealed progressively while it streams in; a task link
+// becomes the card of the linked task.
+ColumnLayout {
+    id: root
+
+    property AppStore store
+    property string text: ""
+    property string sender: ""
+    property bool streaming: false
+    property bool progressive: false
+    property RunViewState runState
+    property string key: ""
+
+    spacing: 6
+
+    AgentTextViewModel {
+        id: viewModel
+        store: root.store
+        text: root.text
+        streaming: root.streaming
+        progressive: root.progressive
+        reduceMotion: Environment.reduceMotion
+        state: root.runState
+        key: root.key
+    }
+
+    AgentMarkdown {
+        objectName: "agentText.text"
+        visible: text !== ""
+        Layout.fillWidth: true
+        text: viewModel.shown
+    }
+
+    TaskCard {
+        visible: viewModel.taskID !== ""
+        Layout.fillWidth: true
+        store: root.store
+        taskID: viewModel.taskID
+        sender: root.sender
+    }
+
+    Row {
+        objectName: "agentText.missingTask"
+        visible: viewModel.taskLink && viewModel.taskID === ""
+        spacing: 4
+
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "doc.text.magnifyingglass"
+            size: 12
+            color: Style.color.muted
+        }
+
+        Text {
+            text: "当前任务列表中未找到此任务"
+            font: Style.font.meta
+            color: Style.color.muted
+        }
+    }
+}

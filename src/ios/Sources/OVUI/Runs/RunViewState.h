@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+//! The view-local state of the run views of one chat screen: which timelines, sub-agent groups
+//! and step rows are open, and how much of each agent text is revealed. The chat screen holds
+//! one, so a row that scrolls away and back keeps its state; the views only read and write it.
+class RunViewState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    //! The time column pressed or pointed at, and the tip it raises; the chat screen draws it.
+    Q_PROPERTY(QQuickItem* tipItem READ tipItem NOTIFY tipChanged)
+    Q_PROPERTY(QString tipText READ tipText NOTIFY tipChanged)
+
+public:
+    using QObject::QObject;
+
+    //! Keys: a timeline by message and segment, its groups and rows below it.
+    static QString timelineKey(const QString& message, const QString& segment);
+    static QString groupKey(const QString& timeline, const QString& group);
+    static QString rowKey(const QString& timeline, const QString& step);
+    static QString textKey(const QString& message, int block);
+
+    Q_INVOKABLE bool isOpen(const QString& key) const { return m_open.contains(key); }
+    Q_INVOKABLE void setOpen(const QString& key, bool open);
+    //! The revealed part of a streaming or progressive text; absent before its first reveal.
+    std::optional<QString> revealed(const QString& key) const;
+    void setRevealed(const QString& key, const QString& text);
+
+    //! The person opened a closed timeline or row; a following chat screen stops following.
+    void inspect() { emit inspecting(); }
+
+    QQuickItem* tipItem() const { return m_tipItem; }
+    QString tipText() const { return m_tipItem ? m_tipText : QString(); }
+    //! The latest column to raise a tip wins.
+    Q_INVOKABLE void showTip(QQuickItem* item, const QString& text);
+    //! Only the column that raised the tip takes it away.
+    Q_INVOKABLE void hideTip(QQuickItem* item);
+
+signals:
+    void openChanged(const QString& key);
+    void inspecting();
+    void tipChanged();
+
+private:
+    QSet<QString> m_open;
+    QHash<QString, QString> m_revealed;
+    QPointer<QQuickItem> m_tipItem;
+    QString m_tipText;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class RunViewModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusRow_data();
+    void statusRow();
+    void anExecutionMessageShowsOnlyItsStatus();
+    void segmentsChooseTheirViews();
+    void anErrorWithoutWordsOpensToItsPayload();
+    void aGrowingRunKeepsItsPieces();
+    void chunk_data();
+    void chunk();
+    void aProgressiveTextIsRevealedInChunks();
+    void aStreamingTextFirstShowsWhole();
+    void growthWhileStreamingRevealsTheNewPart();
+    void aReplacedTextShowsWhole();
+    void reduceMotionShowsWhole();
+    void aTextThatCameBackIsNotRevealedAgain();
+    void taskLinks();
+};
