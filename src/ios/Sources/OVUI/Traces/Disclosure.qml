@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Orvanta.UI
 
 // A folding group of the trace views: its label at least 44 points high, and when open its text
-// as code that can be selected and copied.
+// as a tool value in code text.
 ColumnLayout {
     id: root
 
@@ -45,10 +45,11 @@ ColumnLayout {
         }
     }
 
-    CodeText {
+    ToolValue {
         objectName: root.objectName + ".content"
         Layout.fillWidth: true
         visible: root.expanded
         text: root.expanded ? root.content : ""
+        code: true
     }
 }

@@ -68,6 +68,8 @@ ColumnLayout {
     Loader {
         objectName: "trace.panel"
         Layout.fillWidth: true
+        // The layout would otherwise squeeze the panel to the loader's own height.
+        Layout.preferredHeight: implicitHeight
         active: section.hasReport
         sourceComponent: panel
         onLoaded: item.report = Qt.binding(() => section.report)

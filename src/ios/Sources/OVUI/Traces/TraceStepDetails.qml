@@ -107,6 +107,7 @@ Item {
             }
 
             TextEdit {
+                objectName: "trace.details.traceID"
                 Layout.fillWidth: true
                 text: root.details.traceLine
                 textFormat: TextEdit.PlainText
@@ -118,15 +119,23 @@ Item {
                 color: Style.color.ink
             }
 
+            ToolCopyButton {
+                objectName: "trace.details.copy"
+                title: "复制 Trace ID"
+                copiedText: root.details.traceID
+            }
+
             Repeater {
                 model: [{
                         "heading": "输入",
                         "note": root.details.inputNote,
-                        "text": root.details.inputText
+                        "text": root.details.inputText,
+                        "preview": root.details.inputPreview
                     }, {
                         "heading": "输出",
                         "note": root.details.outputNote,
-                        "text": root.details.outputText
+                        "text": root.details.outputText,
+                        "preview": root.details.outputPreview
                     }]
 
                 delegate: ColumnLayout {
@@ -161,10 +170,22 @@ Item {
                         color: Style.color.muted
                     }
 
-                    CodeText {
+                    Text {
+                        objectName: "trace.details.preview"
+                        visible: section.modelData.note === "" && section.modelData.preview
+                        text: "服务端仅提供预览"
+                        textFormat: Text.PlainText
+                        font: Style.font.meta
+                        color: Style.color.waiting
+                    }
+
+                    ToolValue {
+                        objectName: "trace.details.value"
                         Layout.fillWidth: true
                         visible: section.modelData.note === ""
                         text: section.modelData.text
+                        code: true
+                        preview: section.modelData.preview
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "Traces/TraceStepDetailsViewModel.h"
 
+#include "Runs/RunVocabulary.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,5 +60,9 @@ QString TraceStepDetailsViewModel::note(const QString& member) const {
 QString TraceStepDetailsViewModel::content(const QString& member) const {
     if (m_step.missingContent(member))
         return {};
-    return m_step.fields.value(member).display();
+    return run::toolText(m_step.fields.value(member));
+}
+
+bool TraceStepDetailsViewModel::preview(const QString& member) const {
+    return !m_step.missingContent(member) && run::isToolPreview(m_step.fields.value(member));
 }

@@ -23,8 +23,11 @@ class TraceStepDetailsViewModel : public QObject {
     Q_PROPERTY(QString traceID READ traceID NOTIFY changed)
     Q_PROPERTY(QString inputNote READ inputNote NOTIFY changed)
     Q_PROPERTY(QString inputText READ inputText NOTIFY changed)
+    //! The server sent only a preview of the content.
+    Q_PROPERTY(bool inputPreview READ inputPreview NOTIFY changed)
     Q_PROPERTY(QString outputNote READ outputNote NOTIFY changed)
     Q_PROPERTY(QString outputText READ outputText NOTIFY changed)
+    Q_PROPERTY(bool outputPreview READ outputPreview NOTIFY changed)
     Q_PROPERTY(QString raw READ raw NOTIFY changed)
 
 public:
@@ -42,8 +45,10 @@ public:
     QString traceID() const { return m_step.traceID; }
     QString inputNote() const { return note(QStringLiteral("input")); }
     QString inputText() const { return content(QStringLiteral("input")); }
+    bool inputPreview() const { return preview(QStringLiteral("input")); }
     QString outputNote() const { return note(QStringLiteral("output")); }
     QString outputText() const { return content(QStringLiteral("output")); }
+    bool outputPreview() const { return preview(QStringLiteral("output")); }
     QString raw() const { return JSONValue(m_step.fields).display(); }
 
     //! The facts of a step as the panel's rows and the sheet share them.
@@ -56,6 +61,7 @@ private:
     QString note(const QString& member) const;
     //! The member's readable text; empty when a note stands in for it.
     QString content(const QString& member) const;
+    bool preview(const QString& member) const;
 
     TaskTraceReport::Step m_step;
 };
