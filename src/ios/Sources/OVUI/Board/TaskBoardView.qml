@@ -12,6 +12,7 @@ Item {
     property AppStore store
     property var items: []
     readonly property bool large: Environment.accessibilitySize
+    readonly property TaskBoardViewModel model: board
 
     TaskBoardViewModel {
         id: board

@@ -11,7 +11,7 @@ TextField {
     property string shortTitle: ""
 
     placeholderText: Environment.accessibilitySize ? root.shortTitle : root.title
-    leftPadding: 32
+    leftPadding: Style.font.copy.pixelSize + 18
     rightPadding: 10
     implicitHeight: Math.max(44, contentHeight + 16)
     font: Style.font.copy

@@ -117,14 +117,16 @@ ColumnLayout {
 
             objectName: "trace.agent." + agentRow.modelData.name
             Layout.fillWidth: true
-            implicitHeight: Math.max(44, agentColumn.implicitHeight + 8)
+            implicitHeight: Math.max(44, agentLine.implicitHeight + 8)
             Accessible.role: Accessible.Button
             Accessible.name: agentRow.modelData.name
             Accessible.selected: agentRow.modelData.active
             onClicked: agentRow.modelData.pick()
 
             RowLayout {
-                anchors.fill: parent
+                id: agentLine
+                width: parent.width
+                anchors.verticalCenter: parent.verticalCenter
 
                 SymbolImage {
                     name: agentRow.modelData.active ? "checkmark.circle.fill" : "circle"
@@ -133,13 +135,13 @@ ColumnLayout {
                     Accessible.ignored: true
                 }
 
-                ColumnLayout {
-                    id: agentColumn
+                // A plain column: wrapped texts in nested layouts keep re-polishing each other.
+                Column {
                     Layout.fillWidth: true
                     spacing: 3
 
                     Text {
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: agentRow.modelData.name
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -149,7 +151,7 @@ ColumnLayout {
 
                     Text {
                         objectName: "trace.agent.usage"
-                        Layout.fillWidth: true
+                        width: parent.width
                         text: agentRow.modelData.usage
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap

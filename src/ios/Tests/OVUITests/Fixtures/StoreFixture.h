@@ -52,11 +52,28 @@ public:
     Q_INVOKABLE QStringList path() const;
     Q_INVOKABLE void clearPath();
 
+    // ---- Board, archived rooms and traces ----
+    //! Board tasks from maps with "team", "project", "task", "title", "projectTitle", "status",
+    //! "assignee" and "room".
+    Q_INVOKABLE void setTasks(const QVariantList& tasks);
+    //! Archived rooms as the controller lists them.
+    Q_INVOKABLE void setArchived(const QVariantList& rooms);
+    //! The archive state the fixture's controller reports for a room.
+    Q_INVOKABLE void setRoomState(const QString& room, bool archived, bool canArchive,
+                                  bool canDelete);
+    //! Starts the store's refresh, which the fixture's controller refuses.
+    Q_INVOKABLE void refresh();
+    //! A trace report read from a document (a map), for the trace panel; invalid when rejected.
+    Q_INVOKABLE QVariant traceReport(const QVariantMap& document, const QString& task) const;
+
     // ---- Team page ----
     //! The name the top route's room opens with; empty when the top route is no room.
     Q_INVOKABLE QString openedRoomName() const;
 
 private:
+    CannedReply answer(const RecordedRequest& request) const;
+
+    QMap<QString, QByteArray> m_roomStates;
     LoopbackServer m_server;
     std::unique_ptr<AppStore> m_store;
 };
