@@ -7,28 +7,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString label(RoomAction action) {
-    switch (action) {
-    case RoomAction::Archive:
-        return u"归档"_s;
-    case RoomAction::Unarchive:
-        return u"恢复"_s;
-    case RoomAction::Delete:
-        break;
-    }
-    return u"永久删除"_s;
-}
+//! Everything the bar shows of one room action: its button and its confirmation alert.
+struct ActionTexts {
+    QString label;
+    QString symbol;
+    QString title;
+    QString button;
+    QString consequence;
+};
 
-QString symbol(RoomAction action) {
+ActionTexts texts(RoomAction action) {
     switch (action) {
     case RoomAction::Archive:
-        return u"archivebox"_s;
+        return {u"归档"_s, u"archivebox"_s, u"归档房间？"_s, u"确认归档"_s,
+                u"归档后所有成员将停止同步，消息与产物仍可查看。"_s};
     case RoomAction::Unarchive:
-        return u"arrow.uturn.backward"_s;
+        return {u"恢复"_s, u"arrow.uturn.backward"_s, u"恢复房间？"_s, u"恢复房间"_s,
+                u"恢复后可以继续协作。"_s};
     case RoomAction::Delete:
         break;
     }
-    return u"trash"_s;
+    return {u"永久删除"_s, u"trash"_s, u"永久删除房间？"_s, u"永久删除"_s,
+            u"该房间的消息和关联任务文件将永久删除，无法恢复。请先保存需要的产物。"_s};
 }
 
 } // namespace
@@ -149,8 +149,8 @@ QVariantList TaskActionsViewModel::roomActionList() const {
     QVariantList list;
     for (const RoomAction action : roomActions())
         list.append(QVariantMap{{u"action"_s, int(action)},
-                                {u"label"_s, label(action)},
-                                {u"symbol"_s, symbol(action)},
+                                {u"label"_s, texts(action).label},
+                                {u"symbol"_s, texts(action).symbol},
                                 {u"destructive"_s, action == RoomAction::Delete}});
     return list;
 }
@@ -168,31 +168,11 @@ QString TaskActionsViewModel::cancelMessage() const {
 }
 
 QString TaskActionsViewModel::pendingTitle() const {
-    if (!m_pending)
-        return {};
-    switch (*m_pending) {
-    case RoomAction::Archive:
-        return u"归档房间？"_s;
-    case RoomAction::Unarchive:
-        return u"恢复房间？"_s;
-    case RoomAction::Delete:
-        break;
-    }
-    return u"永久删除房间？"_s;
+    return m_pending ? texts(*m_pending).title : QString();
 }
 
 QString TaskActionsViewModel::pendingButton() const {
-    if (!m_pending)
-        return {};
-    switch (*m_pending) {
-    case RoomAction::Archive:
-        return u"确认归档"_s;
-    case RoomAction::Unarchive:
-        return u"恢复房间"_s;
-    case RoomAction::Delete:
-        break;
-    }
-    return u"永久删除"_s;
+    return m_pending ? texts(*m_pending).button : QString();
 }
 
 QString TaskActionsViewModel::pendingMessage() const {
@@ -200,19 +180,7 @@ QString TaskActionsViewModel::pendingMessage() const {
 }
 
 QString TaskActionsViewModel::confirmationMessage(RoomAction action) const {
-    QString consequence;
-    switch (action) {
-    case RoomAction::Archive:
-        consequence = u"归档后所有成员将停止同步，消息与产物仍可查看。"_s;
-        break;
-    case RoomAction::Unarchive:
-        consequence = u"恢复后可以继续协作。"_s;
-        break;
-    case RoomAction::Delete:
-        consequence = u"该房间的消息和关联任务文件将永久删除，无法恢复。请先保存需要的产物。"_s;
-        break;
-    }
-    return m_name + u'\n' + m_room + u'\n' + consequence;
+    return m_name + u'\n' + m_room + u'\n' + texts(action).consequence;
 }
 
 void TaskActionsViewModel::setBusy(bool busy) {
