@@ -1,6 +1,7 @@
 #include "TaskBoardViewModelTests.h"
 
 #include "Board/TaskBoardViewModel.h"
+#include "LoopbackServer.h"
 #include "Support/StoreSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -167,6 +168,23 @@ void TaskBoardViewModelTests::openAppendsTheTaskRoute() {
     Board board;
     board.model.open(QStringLiteral("dev/P/b"));
     QCOMPARE(board.store->path(), QList<Route>{Route::task("dev/P/b")});
+}
+
+void TaskBoardViewModelTests::pullHoldsUntilTheRefreshReturns() {
+    LoopbackServer server;
+    server.reply({500, {}, R"({"error":"down"})"});
+    TestStore store(sessionFor(QStringLiteral("@me:h"), server.address()));
+    TaskBoardViewModel model;
+    model.setStore(store.store.get());
+    QSignalSpy refreshing(model.pulled(), &PullRefresh::refreshingChanged);
+    model.pull();
+    QVERIFY(model.pulled()->refreshing());
+    model.pull(); // a second pull while one waits starts nothing
+    QTRY_VERIFY(!model.pulled()->refreshing());
+    QCOMPARE(refreshing.size(), 2);
+    // The refresh's failure lands in the store, where the list shows it.
+    QVERIFY(store->boardError());
+    QCOMPARE(model.emptyMessage(), *store->boardError());
 }
 
 void TaskBoardViewModelTests::progressFromTheDeployment() {

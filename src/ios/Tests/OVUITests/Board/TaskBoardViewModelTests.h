@@ -15,5 +15,6 @@ private slots:
     void assignee_data();
     void assignee();
     void openAppendsTheTaskRoute();
+    void pullHoldsUntilTheRefreshReturns();
     void progressFromTheDeployment();
 };
