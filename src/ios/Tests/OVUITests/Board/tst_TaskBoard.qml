@@ -32,6 +32,15 @@ Item {
     }
 
     Component {
+        id: destinationView
+
+        DestinationView {
+            anchors.fill: parent
+            index: 0
+        }
+    }
+
+    Component {
         id: archiveView
 
         ArchiveList {
@@ -137,6 +146,22 @@ Item {
             compare(findChild(row, "board.task.assignee").text, "worker-frontend");
             mouseClick(row);
             compare(deployment.path(store), ["task:dev/P-1/T-102"]);
+        }
+
+        // Until the task screen exists, a task's pushed page holds its action bar and traces.
+        function test_taskRouteShowsActionsAndTraces() {
+            const store = readyStore();
+            const view = board(store);
+            tryVerify(() => findChild(view, "board.task.dev/P-1/T-100") !== null);
+            mouseClick(findChild(view, "board.task.dev/P-1/T-100"));
+            const page = createTemporaryObject(destinationView, scene, {
+                    "store": store
+                });
+            tryVerify(() => findChild(page, "taskRoute.traces") !== null);
+            verify(findChild(page, "actions.taskRoom").visible);
+            mouseClick(findChild(page, "trace.action"));
+            tryVerify(() => findChild(page, "trace.summary") !== null, 20000);
+            deployment.clearPath(store);
         }
 
         function test_cancelWithAReason() {

@@ -51,6 +51,11 @@ QStringList DeploymentFixture::path(AppStore* store) const {
     return store ? pathText(*store) : QStringList();
 }
 
+void DeploymentFixture::clearPath(AppStore* store) const {
+    if (store)
+        store->setPath({});
+}
+
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }

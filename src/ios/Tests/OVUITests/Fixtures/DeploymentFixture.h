@@ -29,6 +29,7 @@ public:
     Q_INVOKABLE AppStore* signedInStore();
     //! A store's navigation path as text (see `pathText`).
     Q_INVOKABLE QStringList path(AppStore* store) const;
+    Q_INVOKABLE void clearPath(AppStore* store) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Ends every store's loops, so one test's store does not poll during the next.
