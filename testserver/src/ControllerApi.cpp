@@ -211,25 +211,50 @@ static bool settled(const std::string& status) {
            status == "cancelled";
 }
 
+//! The status a task shows on the board: its workflow detail's, else its node's, else its record's.
+static std::string boardStatus(Data& d, const std::string& task) {
+    for (auto& p : list(d, "projects")) {
+        json workflow = p.value("workflow", json::object());
+        for (const auto& detail : workflow.value("tasks_detail", json::array()))
+            if (detail.value("task_id", "") == task && detail.contains("status"))
+                return detail.value("status", "");
+        for (const auto& node : workflow.value("nodes", json::array()))
+            if (node.value("id", "") == task)
+                return node.value("status", "");
+    }
+    for (const auto& record : list(d, "tasks"))
+        if (record.value("task_id", "") == task)
+            return record.value("status", "");
+    plainError(404, "任务不存在");
+}
+
 static json cancelTask(Data& d, const httplib::Request& req, const std::string& task,
                        const std::string& matrixUser, const json& body) {
     if (!body.contains("reason") || !body["reason"].is_string() ||
         body["reason"].get<std::string>().empty())
         plainError(400, "请填写取消原因");
-    json& detail = taskDetail(d, req, task);
-    std::string status = detail.value("snapshot", json::object()).value("status", "");
+    json* detail = nullptr;
+    for (auto& t : list(d, "task_details"))
+        if (t.value("task_id", "") == task) {
+            requireScope(req, teamOf(t, "team_id"));
+            detail = &t;
+        }
+    std::string status = detail ? (*detail).value("snapshot", json::object()).value("status", "")
+                                : boardStatus(d, task);
     if (status == "cancelled" || status == "completed")
         plainError(409, "任务已结束，无法取消");
-    detail["snapshot"]["status"] = "cancelled";
-    json& meta = detail["meta"];
-    meta["status"] = "cancelled";
-    meta["cancel_reason"] = body["reason"];
-    meta["history"].push_back({{"ts", nowMs()},
-                               {"action", "cancel_task"},
-                               {"from", status},
-                               {"to", "cancelled"},
-                               {"actor", matrixUser},
-                               {"note", body["reason"]}});
+    if (detail) {
+        (*detail)["snapshot"]["status"] = "cancelled";
+        json& meta = (*detail)["meta"];
+        meta["status"] = "cancelled";
+        meta["cancel_reason"] = body["reason"];
+        meta["history"].push_back({{"ts", nowMs()},
+                                   {"action", "cancel_task"},
+                                   {"from", status},
+                                   {"to", "cancelled"},
+                                   {"actor", matrixUser},
+                                   {"note", body["reason"]}});
+    }
     bool pending = false;
     for (auto& record : list(d, "tasks")) {
         if (record.value("task_id", "") == task)
@@ -239,11 +264,13 @@ static json cancelTask(Data& d, const httplib::Request& req, const std::string& 
             pending |= !settled(record.value("status", ""));
     }
     for (auto& p : list(d, "projects")) {
-        if (!p.contains("workflow") || !p["workflow"].contains("nodes"))
+        if (!p.contains("workflow"))
             continue;
-        for (auto& node : p["workflow"]["nodes"])
-            if (node.value("id", "") == task)
-                node["status"] = "cancelled";
+        for (const char* part : {"nodes", "tasks_detail"})
+            if (p["workflow"].contains(part))
+                for (auto& node : p["workflow"][part])
+                    if (node.value(part == std::string("nodes") ? "id" : "task_id", "") == task)
+                        node["status"] = "cancelled";
     }
     return {{"ok", true},
             {"task_id", task},

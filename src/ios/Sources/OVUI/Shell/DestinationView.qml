@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path: the chat screen of a room, the team page for a known team; until
-// the task screen exists, its bar only; for a team or task no longer known, the text saying so.
+// One pushed screen of the path: the chat screen of a room, the team page for a known team; for a
+// known task its action bar and trace section until the task screen exists; for a team or task no
+// longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -68,6 +69,19 @@ Rectangle {
         }
     }
 
+    Loader {
+        objectName: "destination.task"
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        active: model.taskKey !== ""
+        sourceComponent: taskPage
+        onLoaded: {
+            item.store = root.store;
+            item.task = Qt.binding(() => model.taskKey);
+        }
+    }
+
     Component {
         id: chat
 
@@ -78,6 +92,12 @@ Rectangle {
         id: chatRunSlot
 
         ChatRunSlot {}
+    }
+
+    Component {
+        id: taskPage
+
+        TaskRoutePage {}
     }
 
     Component {

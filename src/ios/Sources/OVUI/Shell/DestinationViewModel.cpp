@@ -10,27 +10,28 @@ struct Shown {
     QString title;
     QString unavailable;
     QString team;
+    QString task;
     bool room = false;
     bool operator==(const Shown&) const = default;
 };
 
 Shown shown(const AppStore& store, const Route& route) {
     if (const RoomDestination* room = route.destination())
-        return {room->name, {}, {}, true};
+        return {room->name, {}, {}, {}, true};
     if (const auto* team = std::get_if<Route::Team>(&route.value)) {
         const bool known = std::ranges::any_of(
             store.teams(), [&](const Team& candidate) { return candidate.name == team->name; });
         const QString title = QStringLiteral("团队详情");
         if (!known)
-            return {title, QStringLiteral("团队已不可访问"), {}};
-        return {title, {}, team->name};
+            return {title, QStringLiteral("团队已不可访问"), {}, {}};
+        return {title, {}, team->name, {}};
     }
     const auto& task = std::get<Route::Task>(route.value);
     const auto found = std::ranges::find_if(
         store.tasks(), [&](const BoardTask& candidate) { return candidate.id == task.id; });
     if (found == store.tasks().end())
-        return {{}, QStringLiteral("任务已不可访问"), {}};
-    return {found->title, {}, {}};
+        return {{}, QStringLiteral("任务已不可访问"), {}, {}};
+    return {found->title, {}, {}, found->id};
 }
 
 } // namespace
@@ -62,11 +63,12 @@ void DestinationViewModel::update() {
     if (!m_store || m_index < 0 || m_index >= m_store->path().size())
         return;
     now = shown(*m_store, m_store->path()[m_index]);
-    if (now == Shown{m_title, m_unavailable, m_teamName, m_room})
+    if (now == Shown{m_title, m_unavailable, m_teamName, m_taskKey, m_room})
         return;
     m_room = now.room;
     m_title = now.title;
     m_unavailable = now.unavailable;
     m_teamName = now.team;
+    m_taskKey = now.task;
     emit changed();
 }

@@ -24,6 +24,8 @@ class DestinationViewModel : public QObject {
     Q_PROPERTY(QString teamName READ teamName NOTIFY changed)
     //! A room route, shown by the chat screen with its own bar.
     Q_PROPERTY(bool room READ room NOTIFY changed)
+    //! The known task of a task route, whose actions and traces are shown; empty otherwise.
+    Q_PROPERTY(QString taskKey READ taskKey NOTIFY changed)
 
 public:
     explicit DestinationViewModel(QObject* parent = nullptr);
@@ -36,6 +38,7 @@ public:
     QString unavailableText() const { return m_unavailable; }
     QString teamName() const { return m_teamName; }
     bool room() const { return m_room; }
+    QString taskKey() const { return m_taskKey; }
 
 signals:
     void storeChanged();
@@ -51,5 +54,6 @@ private:
     QString m_unavailable;
     QString m_teamName;
     bool m_room = false;
+    QString m_taskKey;
     StoreSignals m_storeSignals;
 };

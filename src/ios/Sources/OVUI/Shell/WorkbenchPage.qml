@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Orvanta.UI
 
 // The "工作台" tab: the sub-tabs "任务看板", "产物", "我的文件", kept in the store's workspace, over
-// the chosen screen. The screens themselves are not built yet; each shows its title.
+// the chosen screen: the task board; the other two are not built yet and show their titles.
 Item {
     id: root
 
@@ -33,9 +33,18 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            TaskBoardView {
+                objectName: "workbench.board"
+                anchors.fill: parent
+                visible: model.screen === WorkbenchViewModel.TaskBoard
+                store: root.store
+                items: root.items
+            }
+
             Text {
                 objectName: "workbench.screen"
                 anchors.centerIn: parent
+                visible: model.screen !== WorkbenchViewModel.TaskBoard
                 text: model.screenTitle
                 textFormat: Text.PlainText
                 font: Style.font.section

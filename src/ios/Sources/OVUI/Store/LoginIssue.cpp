@@ -147,6 +147,10 @@ QString connectionMessage(const std::exception_ptr& error) {
     return errorDescription(error);
 }
 
+bool isConnectionFailure(const std::exception_ptr& error) {
+    return connectionKind(error).has_value();
+}
+
 LoginIssue::LoginIssue(const std::exception_ptr& error, const QString& matrix,
                        const QString& controller) {
     std::exception_ptr cause;

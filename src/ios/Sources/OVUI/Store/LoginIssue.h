@@ -11,6 +11,8 @@ QString errorDescription(const std::exception_ptr& error);
 //! The one user text of a failed request: connection failures by kind, anything else by its own
 //! description.
 QString connectionMessage(const std::exception_ptr& error);
+//! Whether the error is one of the connection failures `connectionMessage` words itself.
+bool isConnectionFailure(const std::exception_ptr& error);
 
 //! What the sign-in form shows after a failed sign-in: which input is at fault and why.
 struct LoginIssue {

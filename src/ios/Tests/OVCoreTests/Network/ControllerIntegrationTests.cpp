@@ -285,7 +285,7 @@ void ControllerIntegrationTests::controllerReadsDecodeTheDemo() {
     main.taskID = "T-100";
     const JSONValue traces = awaitTask(client.taskTraces(session, main, true));
     const JSONArray* list = traces.object() ? traces.object()->value("traces").array() : nullptr;
-    QVERIFY(list && list->size() == 1);
+    QVERIFY(list && list->size() == 4);
     QCOMPARE(awaitTask(client.taskTraces(session, main, false)), traces);
 }
 

@@ -1,5 +1,6 @@
 #include "DeploymentFixture.h"
 
+#include "StoreFixture.h"
 #include "Support/StoreSupport.h"
 
 #include <QQmlEngine>
@@ -27,6 +28,36 @@ AppStore* DeploymentFixture::newStore() {
     QQmlEngine::setObjectOwnership(store.get(), QQmlEngine::CppOwnership);
     m_stores.push_back(std::move(store));
     return m_stores.back().get();
+}
+
+namespace {
+
+QCoro::Task<> signInAndRefresh(QPointer<AppStore> store, QString address) {
+    co_await store->login(address, address, QStringLiteral("zhangwei"),
+                          QStringLiteral("zhangwei-demo"), std::nullopt, declineTrust);
+    if (store && store->signedIn())
+        co_await store->refresh();
+}
+
+} // namespace
+
+AppStore* DeploymentFixture::signedInStore() {
+    AppStore* store = newStore();
+    signInAndRefresh(store, address());
+    return store;
+}
+
+QStringList DeploymentFixture::path(AppStore* store) const {
+    return store ? pathText(*store) : QStringList();
+}
+
+void DeploymentFixture::clearPath(AppStore* store) const {
+    if (store)
+        store->setPath({});
+}
+
+int DeploymentFixture::taskCount(AppStore* store) const {
+    return store ? int(store->tasks().size()) : 0;
 }
 
 void DeploymentFixture::retireStores() {

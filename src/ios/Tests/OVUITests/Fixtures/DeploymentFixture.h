@@ -24,6 +24,14 @@ public:
     QString address();
     //! A new signed-out store for the life of this object; its loops stop at `retireStores`.
     Q_INVOKABLE AppStore* newStore();
+    //! A new store signed in as the demo person, its first refresh started; `loading` turns
+    //! false when the refresh is in.
+    Q_INVOKABLE AppStore* signedInStore();
+    //! A store's navigation path as text (see `pathText`).
+    Q_INVOKABLE QStringList path(AppStore* store) const;
+    Q_INVOKABLE void clearPath(AppStore* store) const;
+    //! How many board tasks a store holds.
+    Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
 

@@ -1,6 +1,7 @@
 #include "StoreFixture.h"
 
 #include "Support/StoreSupport.h"
+#include "Traces/TaskTraceReport.h"
 #include "JSON/JSONDecoding.h"
 
 #include <QJsonDocument>
@@ -9,15 +10,6 @@
 
 namespace {
 
-CannedReply answer(const RecordedRequest& request) {
-    const QByteArray path = request.path();
-    if (request.method == "POST" && path.contains("/join/")) {
-        const QString room = QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
-        return {200, {}, encodeJSON({{"room_id", room}})};
-    }
-    return {500, {}, R"({"errcode":"M_UNKNOWN","error":"fixture"})"};
-}
-
 template <class T> QList<T> decoded(const QVariantList& list) {
     return decodeJSON<QList<T>>(
         QJsonDocument::fromVariant(QVariant(list)).toJson(QJsonDocument::Compact));
@@ -25,7 +17,22 @@ template <class T> QList<T> decoded(const QVariantList& list) {
 
 } // namespace
 
-StoreFixture::StoreFixture(QObject* parent) : QObject(parent), m_server(answer) {
+CannedReply StoreFixture::answer(const RecordedRequest& request) const {
+    const QByteArray path = request.path();
+    for (auto state = m_roomStates.cbegin(); state != m_roomStates.cend(); ++state)
+        if (request.method == "GET" &&
+            QUrl::fromPercentEncoding(path).endsWith("/task-rooms/" + state.key() + "/archive"))
+            return {200, {{"Content-Type", "application/json"}}, state.value()};
+    if (request.method == "POST" && path.contains("/join/")) {
+        const QString room = QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+        return {200, {}, encodeJSON({{"room_id", room}})};
+    }
+    return {500, {}, R"({"errcode":"M_UNKNOWN","error":"fixture"})"};
+}
+
+StoreFixture::StoreFixture(QObject* parent)
+    : QObject(parent),
+      m_server([this](const RecordedRequest& request) { return answer(request); }) {
     m_store = std::make_unique<AppStore>(
         sessionFor(QStringLiteral("@zhangwei:orvanta.local"), m_server.address()),
         std::make_unique<APIClient>(), std::make_unique<MemoryVault>(), nullptr);
@@ -114,9 +121,9 @@ void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
     });
 }
 
-QStringList StoreFixture::path() const {
+QStringList pathText(const AppStore& store) {
     QStringList routes;
-    for (const Route& route : m_store->path()) {
+    for (const Route& route : store.path()) {
         if (const auto* room = route.destination())
             routes.append(QStringLiteral("room:") + room->id);
         else if (const auto* team = std::get_if<Route::Team>(&route.value))
@@ -127,8 +134,61 @@ QStringList StoreFixture::path() const {
     return routes;
 }
 
+QStringList StoreFixture::path() const {
+    return pathText(*m_store);
+}
+
 void StoreFixture::clearPath() {
     m_store->setPath({});
+}
+
+// ---- Board, archived rooms and traces ----
+
+void StoreFixture::setTasks(const QVariantList& tasks) {
+    QList<BoardTask> board;
+    for (const QVariant& entry : tasks) {
+        const QVariantMap map = entry.toMap();
+        BoardTask task;
+        const QString team = map.value("team").toString();
+        task.projectID = map.value("project").toString();
+        task.taskID = map.value("task").toString();
+        task.id = team + u'/' + task.projectID + u'/' + task.taskID;
+        task.teamID = team.isEmpty() ? std::nullopt : std::optional(team);
+        task.title = map.value("title").toString();
+        task.projectTitle = map.value("projectTitle").toString();
+        task.status = map.value("status").toString();
+        task.assignee = map.value("assignee").toString();
+        if (map.contains("room"))
+            task.roomID = map.value("room").toString();
+        board.append(task);
+    }
+    m_store->setTasks(board);
+}
+
+void StoreFixture::setArchived(const QVariantList& rooms) {
+    m_store->setArchived(decoded<ArchivedRoomList::Room>(rooms));
+}
+
+void StoreFixture::setRoomState(const QString& room, bool archived, bool canArchive,
+                                bool canDelete) {
+    m_roomStates.insert(room, encodeJSON({{"is_task_room", true},
+                                          {"archived", archived},
+                                          {"can_archive", canArchive},
+                                          {"can_delete", canDelete}}));
+}
+
+void StoreFixture::refresh() {
+    m_store->refresh();
+}
+
+QVariant StoreFixture::traceReport(const QVariantMap& document, const QString& task) const {
+    try {
+        const QByteArray json = QJsonDocument::fromVariant(document).toJson();
+        return QVariant::fromValue(
+            TaskTraceReport(JSONValue::decode(json), task, std::nullopt, std::nullopt));
+    } catch (...) {
+        return {};
+    }
 }
 
 // ---- Team page ----

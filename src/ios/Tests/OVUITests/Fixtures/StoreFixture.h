@@ -11,6 +11,9 @@
 
 #include <memory>
 
+//! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and the id.
+QStringList pathText(const AppStore& store);
+
 //! A signed-in store filled from QML, for the views' Quick tests and the screen previews. Its
 //! servers are one loopback server that accepts joins and refuses everything else, so answers
 //! and loads end quickly and without a deployment.
@@ -51,11 +54,28 @@ public:
     //! The path becomes the one room route, as a tap on its row makes it.
     Q_INVOKABLE void showRoom(const QString& room, const QString& name);
 
+    // ---- Board, archived rooms and traces ----
+    //! Board tasks from maps with "team", "project", "task", "title", "projectTitle", "status",
+    //! "assignee" and "room".
+    Q_INVOKABLE void setTasks(const QVariantList& tasks);
+    //! Archived rooms as the controller lists them.
+    Q_INVOKABLE void setArchived(const QVariantList& rooms);
+    //! The archive state the fixture's controller reports for a room.
+    Q_INVOKABLE void setRoomState(const QString& room, bool archived, bool canArchive,
+                                  bool canDelete);
+    //! Starts the store's refresh, which the fixture's controller refuses.
+    Q_INVOKABLE void refresh();
+    //! A trace report read from a document (a map), for the trace panel; invalid when rejected.
+    Q_INVOKABLE QVariant traceReport(const QVariantMap& document, const QString& task) const;
+
     // ---- Team page ----
     //! The name the top route's room opens with; empty when the top route is no room.
     Q_INVOKABLE QString openedRoomName() const;
 
 private:
+    CannedReply answer(const RecordedRequest& request) const;
+
+    QMap<QString, QByteArray> m_roomStates;
     LoopbackServer m_server;
     std::unique_ptr<AppStore> m_store;
 };

@@ -222,6 +222,18 @@ void TaskBoardListingTests::groupTitlesAndDates() {
     QCOMPARE(result.groups.size(), 4);
 }
 
+void TaskBoardListingTests::namesOrderNumbersByValue() {
+    const QByteArray projects = R"([
+        {"project_id":"A","title":"Task 10","status":"a"},
+        {"project_id":"B","title":"task 2","status":"a"},
+        {"project_id":"C","title":"Task 1","status":"a"}])";
+    TaskBoardFilter filter;
+    filter.byProject = true;
+    filter.order = TaskBoardFilter::Order::Name;
+    QCOMPARE(titles(listing(filter, {}, "[]", projects).projects),
+             QStringList({"Task 1", "task 2", "Task 10"}));
+}
+
 void TaskBoardListingTests::selectedGroupMayBeEmpty() {
     TaskBoardFilter filter;
     filter.byProject = true;

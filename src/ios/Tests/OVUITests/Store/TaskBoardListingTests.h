@@ -13,6 +13,7 @@ private slots:
     void groupOrder_data();
     void groupOrder();
     void groupTitlesAndDates();
+    void namesOrderNumbersByValue();
     void selectedGroupMayBeEmpty();
     void eachModeKeepsItsSearch();
     void orderFromRawValue_data();

@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The status chip: the stage's coloured dot and the status label.
+RowLayout {
+    id: root
+
+    required property string label
+    // A colour token name.
+    required property string tone
+
+    spacing: 4
+    Accessible.name: root.label
+
+    Rectangle {
+        Layout.alignment: Qt.AlignVCenter
+        width: 7
+        height: 7
+        radius: 3.5
+        // Rows that show no chip carry no tone.
+        color: root.tone !== "" ? Style.color[root.tone] : "transparent"
+    }
+
+    Text {
+        text: root.label
+        textFormat: Text.PlainText
+        font: Style.font.meta
+        color: Style.color.ink
+    }
+}
