@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+//! The in-app quick preview of a local copy: an image, or a player for audio and video, chosen
+//! by extension.
+class QuickPreviewViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY changed)
+    Q_PROPERTY(Media media READ media NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+
+public:
+    enum class Media { None, Image, Audio, Video };
+    Q_ENUM(Media)
+
+    using QObject::QObject;
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl& url);
+    Media media() const;
+    QString name() const { return m_url.fileName(); }
+
+    //! The play button's symbol and label for a player's state.
+    Q_INVOKABLE QString playSymbol(bool playing) const;
+    Q_INVOKABLE QString playLabel(bool playing) const;
+
+signals:
+    void changed();
+
+private:
+    QUrl m_url;
+};

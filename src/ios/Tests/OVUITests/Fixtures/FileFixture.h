@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Files/BrowserFile.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+//! Local files and file values for the file screens' Quick tests and previews: files are written
+//! into a folder that goes with this object.
+class FileFixture : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QUrl text(const QString& name, const QString& content);
+    //! A PDF of `pages` pages, or one that asks for a password.
+    Q_INVOKABLE QUrl pdf(const QString& name, int pages, bool locked);
+    //! A PNG of one colour.
+    Q_INVOKABLE QUrl image(const QString& name, int width, int height, const QString& color);
+    //! A chat attachment; a negative size is none.
+    Q_INVOKABLE BrowserFile attachment(const QString& name, const QString& uri, qint64 size);
+    Q_INVOKABLE BrowserFile teamFile(const QString& team, const QString& area,
+                                     const QStringList& components, qint64 size);
+    Q_INVOKABLE BrowserFile artifact(const QString& name, const QString& task, bool result,
+                                     qint64 size);
+
+private:
+    QUrl written(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_folder;
+};
