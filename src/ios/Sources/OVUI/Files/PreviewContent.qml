@@ -11,6 +11,8 @@ ColumnLayout {
     property alias url: model.url
     property alias hasSource: model.hasSource
     property alias source: model.source
+    //! The tab shown first.
+    property alias mode: model.mode
 
     spacing: 6
 
@@ -57,6 +59,47 @@ ColumnLayout {
             selectByMouse: true
             text: visible ? model.shownText : ""
             textFormat: TextEdit.MarkdownText
+            wrapMode: TextEdit.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
+        }
+    }
+
+    Loader {
+        id: page
+        objectName: "previewContent.web"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: model.webPage
+        visible: active
+        sourceComponent: safePage
+        onLoaded: {
+            item.source = model.source;
+            item.readableText.connect(model.report);
+        }
+    }
+
+    Component {
+        id: safePage
+
+        SafeHTML {}
+    }
+
+    ScrollView {
+        objectName: "previewContent.reading"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: model.readingText
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        TextEdit {
+            objectName: "previewContent.readingText"
+            width: parent.width
+            readOnly: true
+            selectByMouse: true
+            text: model.readingShown
+            textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             font: Style.font.copy
             color: Style.color.ink

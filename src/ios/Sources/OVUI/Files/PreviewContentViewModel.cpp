@@ -41,6 +41,11 @@ void PreviewContentViewModel::setReadable(const QString& text) {
     emit changed();
 }
 
+void PreviewContentViewModel::report(const QVariant& text) {
+    if (text.typeId() == QMetaType::QString)
+        setReadable(text.toString());
+}
+
 QString PreviewContentViewModel::extension() const {
     return PreviewRules::extension(m_url.path());
 }

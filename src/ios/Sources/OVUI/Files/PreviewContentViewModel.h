@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 //! The content of a local copy: the text tabs when text was given, else the viewer its
@@ -45,6 +46,9 @@ public:
     void setMode(int mode);
     QString readable() const { return m_readable; }
     void setReadable(const QString& text);
+
+    //! What a page's text script gave: only a non-empty string replaces the reading text.
+    Q_INVOKABLE void report(const QVariant& text);
 
     Kind kind() const;
     QStringList tabLabels() const;

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Orvanta.UI
 
 // The in-app quick preview: an image fitted to the page, or audio and video with a play button.
@@ -28,40 +27,22 @@ Item {
         Accessible.name: model.name
     }
 
-    MediaPlayer {
-        id: player
-        source: model.media === QuickPreviewViewModel.Audio
-                || model.media === QuickPreviewViewModel.Video ? model.url : ""
-        audioOutput: AudioOutput {}
-        videoOutput: video
-    }
-
-    VideoOutput {
-        id: video
-        objectName: "quickPreview.video"
+    // The player exists only for audio and video, so other kinds open no audio device.
+    Loader {
         anchors.fill: parent
-        anchors.bottomMargin: 52
-        visible: model.media === QuickPreviewViewModel.Video
+        active: model.media === QuickPreviewViewModel.Audio
+                || model.media === QuickPreviewViewModel.Video
+        sourceComponent: player
+        onLoaded: {
+            item.url = model.url;
+            item.video = model.media === QuickPreviewViewModel.Video;
+            item.name = model.name;
+        }
     }
 
-    Text {
-        objectName: "quickPreview.audio"
-        anchors.centerIn: parent
-        visible: model.media === QuickPreviewViewModel.Audio
-        text: model.name
-        textFormat: Text.PlainText
-        font: Style.font.copy
-        color: Style.color.ink
-    }
+    Component {
+        id: player
 
-    PageBarButton {
-        objectName: "quickPreview.play"
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        visible: model.media === QuickPreviewViewModel.Audio
-                 || model.media === QuickPreviewViewModel.Video
-        symbol: model.playSymbol(player.playbackState === MediaPlayer.PlayingState)
-        label: model.playLabel(player.playbackState === MediaPlayer.PlayingState)
-        onClicked: player.playbackState === MediaPlayer.PlayingState ? player.pause() : player.play()
+        MediaPreview {}
     }
 }

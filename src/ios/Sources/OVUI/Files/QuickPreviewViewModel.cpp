@@ -24,10 +24,17 @@ QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {
     return Media::None;
 }
 
-QString QuickPreviewViewModel::playSymbol(bool playing) const {
-    return playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+void MediaPreviewViewModel::setPlaying(bool playing) {
+    if (m_playing == playing)
+        return;
+    m_playing = playing;
+    emit changed();
 }
 
-QString QuickPreviewViewModel::playLabel(bool playing) const {
-    return playing ? QStringLiteral("暂停") : QStringLiteral("播放");
+QString MediaPreviewViewModel::symbol() const {
+    return m_playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+}
+
+QString MediaPreviewViewModel::label() const {
+    return m_playing ? QStringLiteral("暂停") : QStringLiteral("播放");
 }

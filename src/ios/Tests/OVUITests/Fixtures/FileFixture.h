@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Files/BrowserFile.h"
+#include "LoopbackServer.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -12,6 +13,8 @@
 class FileFixture : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    //! A loopback server that pages may try to reach; it counts every connection.
+    Q_PROPERTY(QString recorderAddress READ recorderAddress CONSTANT)
 
 public:
     using QObject::QObject;
@@ -28,8 +31,12 @@ public:
     Q_INVOKABLE BrowserFile artifact(const QString& name, const QString& task, bool result,
                                      qint64 size);
 
+    QString recorderAddress() const { return m_recorder.address(); }
+    Q_INVOKABLE int recordedConnections() const { return m_recorder.connectionCount(); }
+
 private:
     QUrl written(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir m_folder;
+    LoopbackServer m_recorder;
 };
