@@ -51,17 +51,11 @@ ColumnLayout {
             color: Style.color.ink
         }
 
-        TextEdit {
+        MarkdownContent {
             objectName: "previewContent.markdown"
             width: parent.width
             visible: model.markdown
-            readOnly: true
-            selectByMouse: true
             text: visible ? model.shownText : ""
-            textFormat: TextEdit.MarkdownText
-            wrapMode: TextEdit.Wrap
-            font: Style.font.copy
-            color: Style.color.ink
         }
     }
 

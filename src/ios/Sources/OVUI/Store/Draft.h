@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Conversation/Execution.h"
+#include "Messages/ChatMention.h"
 #include "Network/Dashboard.h"
 #include "JSON/JSONValue.h"
 
@@ -10,14 +11,6 @@
 #include <QUuid>
 
 #include <optional>
-
-//! One mention written into a draft's text as `token`.
-struct ChatMention {
-    QString id;
-    QString name;
-    QString token;
-    bool operator==(const ChatMention&) const = default;
-};
 
 //! The one file attached to a draft; `mediaURI` is set once it is uploaded.
 struct Attachment {

@@ -97,6 +97,8 @@ class StyleFonts : public QObject {
     Q_PROPERTY(QFont section READ section NOTIFY changed)
     Q_PROPERTY(QFont heading READ heading NOTIFY changed)
     Q_PROPERTY(QFont bar READ bar NOTIFY changed)
+    //! Headings inside rich text.
+    Q_PROPERTY(QFont headline READ headline NOTIFY changed)
     //! Body text that stops growing at the largest standard size, for symbols such as the tab
     //! bar's that must not swell into the accessibility sizes.
     Q_PROPERTY(QFont bodyCapped READ bodyCapped NOTIFY changed)
@@ -116,6 +118,7 @@ public:
     QFont section() const { return system(TextStyle::Callout, QFont::Medium); }
     QFont heading() const;
     QFont bar() const { return system(TextStyle::Subheadline, QFont::Medium); }
+    QFont headline() const { return system(TextStyle::Headline, QFont::DemiBold); }
     QFont bodyCapped() const;
 
 signals:

@@ -62,7 +62,10 @@ Item {
             const plain = findChild(content, "previewContent.plain");
             verify(markdown.visible);
             verify(!plain.visible);
-            verify(markdown.getText(0, markdown.length).indexOf("#") < 0);
+            // Rendered: a heading block, then a paragraph.
+            tryVerify(() => findChild(markdown, "markdown.block.1") !== null);
+            compare(findChild(markdown, "markdown.block.0").modelData.kind, 1);
+            compare(findChild(markdown, "markdown.block.1").modelData.kind, 0);
             mouseClick(findChild(content, "previewContent.tabs.1"));
             verify(!markdown.visible);
             verify(plain.visible);

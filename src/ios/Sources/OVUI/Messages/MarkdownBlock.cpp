@@ -1,0 +1,316 @@
+#include "Messages/MarkdownBlock.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Document = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
+using Walker = std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)>;
+
+Document parseDocument(const QString& source) {
+    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
+    Q_UNUSED(registered);
+    const QByteArray utf8 = source.toUtf8();
+    std::unique_ptr<cmark_parser, decltype(&cmark_parser_free)> parser(
+        cmark_parser_new(CMARK_OPT_DEFAULT), &cmark_parser_free);
+    if (!parser)
+        return Document(nullptr, &cmark_node_free);
+    for (const char* name : {"table", "strikethrough"})
+        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser.get(), extension);
+    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
+    return Document(cmark_parser_finish(parser.get()), &cmark_node_free);
+}
+
+//! Extension nodes have no fixed type number; they are told apart by name.
+bool isType(cmark_node* node, const char* name) {
+    const char* type = cmark_node_get_type_string(node);
+    return type && std::strcmp(type, name) == 0;
+}
+
+QString literal(cmark_node* node) {
+    const char* text = cmark_node_get_literal(node);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+//! The inline content of one leaf block, walked without recursion.
+MarkdownText inlineText(cmark_node* leaf) {
+    MarkdownText text;
+    int emphasis = 0;
+    int strong = 0;
+    int strike = 0;
+    QStringList links;
+    Walker walk(cmark_iter_new(leaf), &cmark_iter_free);
+    for (cmark_event_type event = cmark_iter_next(walk.get()); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(walk.get())) {
+        cmark_node* node = cmark_iter_get_node(walk.get());
+        if (node == leaf)
+            continue;
+        const int step = event == CMARK_EVENT_ENTER ? 1 : -1;
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_EMPH) {
+            emphasis += step;
+        } else if (type == CMARK_NODE_STRONG) {
+            strong += step;
+        } else if (type == CMARK_NODE_LINK) {
+            if (step > 0) {
+                const char* url = cmark_node_get_url(node);
+                links.append(url ? QString::fromUtf8(url) : QString());
+            } else if (!links.isEmpty()) {
+                links.removeLast();
+            }
+        } else if (isType(node, "strikethrough")) {
+            strike += step;
+        } else if (event == CMARK_EVENT_ENTER) {
+            unsigned style = (emphasis > 0 ? unsigned(MarkdownSpan::Emphasis) : 0u) |
+                             (strong > 0 ? unsigned(MarkdownSpan::Strong) : 0u) |
+                             (strike > 0 ? unsigned(MarkdownSpan::Strikethrough) : 0u);
+            QString characters;
+            if (type == CMARK_NODE_TEXT || type == CMARK_NODE_HTML_INLINE) {
+                characters = literal(node);
+            } else if (type == CMARK_NODE_CODE) {
+                characters = literal(node);
+                style |= MarkdownSpan::Code;
+            } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+                characters = QStringLiteral("\n");
+            }
+            appendSpan(text, {characters, style, links.isEmpty() ? QString() : links.last()});
+        }
+    }
+    return text;
+}
+
+QString blockLiteral(cmark_node* node) {
+    QString text = literal(node);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+//! One pass over the parsed document, in the order its leaf blocks appear.
+class BlockWalk {
+public:
+    QList<MarkdownBlock> blocks;
+    bool structural = false;
+
+    void enterContainer(cmark_node* node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_ITEM) {
+            cmark_node* list = cmark_node_parent(node);
+            const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
+            m_ordinals.insert(node, (ordered ? cmark_node_get_list_start(list) : 1) +
+                                        m_listCounts[list]++);
+        } else if (isType(node, "table")) {
+            m_row = -1;
+        } else if (isType(node, "table_row") || isType(node, "table_header")) {
+            ++m_row;
+            m_cell = 0;
+        }
+    }
+
+    //! True when the node was a leaf whose content is taken.
+    bool leaf(cmark_node* node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (isType(node, "table_cell"))
+            return cell(node);
+        if (type == CMARK_NODE_THEMATIC_BREAK)
+            return true;
+        if (type != CMARK_NODE_PARAGRAPH && type != CMARK_NODE_HEADING &&
+            type != CMARK_NODE_CODE_BLOCK && type != CMARK_NODE_HTML_BLOCK)
+            return false;
+        flushTable();
+        if (type == CMARK_NODE_CODE_BLOCK) {
+            structural = true;
+            blocks.append({MarkdownBlock::Kind::Code, {}, {}, blockLiteral(node), {}});
+            return true;
+        }
+        const MarkdownText text =
+            type == CMARK_NODE_HTML_BLOCK ? MarkdownText{{blockLiteral(node)}} : inlineText(node);
+        if (type == CMARK_NODE_HEADING) {
+            structural = true;
+            blocks.append({MarkdownBlock::Kind::Heading, text, {}, {}, {}});
+        } else if (const auto marker = listMarker(node)) {
+            structural = true;
+            blocks.append({MarkdownBlock::Kind::ListItem, text, *marker, {}, {}});
+        } else if (!text.isEmpty()) {
+            blocks.append({MarkdownBlock::Kind::Text, text, {}, {}, {}});
+        }
+        return true;
+    }
+
+    void flushTable() {
+        if (m_rows.isEmpty())
+            return;
+        blocks.append({MarkdownBlock::Kind::Table, {}, {}, {}, m_rows});
+        m_rows.clear();
+    }
+
+private:
+    bool cell(cmark_node* node) {
+        cmark_node* row = cmark_node_parent(node);
+        cmark_node* table = row ? cmark_node_parent(row) : nullptr;
+        const int columns = table ? int(cmark_gfm_extensions_get_table_columns(table)) : 0;
+        const int column = m_cell++;
+        if (column >= columns) {
+            flushTable();
+            appendText(inlineText(node));
+            return true;
+        }
+        if (m_rows.isEmpty() || table != m_table) {
+            flushTable();
+            m_table = table;
+        }
+        const int at = cmark_gfm_extensions_get_table_row_is_header(row) ? 0 : std::max(m_row, 0);
+        while (m_rows.size() <= at)
+            m_rows.append(QList<MarkdownText>(columns));
+        m_rows[at][column] = inlineText(node);
+        structural = true;
+        return true;
+    }
+
+    void appendText(MarkdownText text) {
+        if (!text.isEmpty())
+            blocks.append({MarkdownBlock::Kind::Text, std::move(text), {}, {}, {}});
+    }
+
+    //! From the innermost item outwards; numbered when any enclosing list is ordered.
+    std::optional<QString> listMarker(cmark_node* node) const {
+        std::optional<int> ordinal;
+        bool ordered = false;
+        for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
+            const cmark_node_type type = cmark_node_get_type(up);
+            if (type == CMARK_NODE_ITEM && !ordinal)
+                ordinal = m_ordinals.value(up, 1);
+            else if (type == CMARK_NODE_LIST && cmark_node_get_list_type(up) == CMARK_ORDERED_LIST)
+                ordered = true;
+        }
+        if (!ordinal)
+            return std::nullopt;
+        return ordered ? QString::number(*ordinal) + u'.' : QStringLiteral("•");
+    }
+
+    QHash<cmark_node*, int> m_ordinals;
+    QHash<cmark_node*, int> m_listCounts;
+    cmark_node* m_table = nullptr;
+    QList<QList<MarkdownText>> m_rows;
+    int m_row = -1;
+    int m_cell = 0;
+};
+
+//! A line for the inline parse, with whatever would open a block at its start escaped.
+QString escapedBlockStart(const QString& line) {
+    static const QRegularExpression ordered(QStringLiteral(R"(^[0-9]{1,9}(?=[.)](?:\s|$)))"));
+    static const QRegularExpression opener(QStringLiteral(
+        R"(^(?:[#>]|[-*+](?=\s|$)|```|~~~|\[[^\]]+\]:|(?:-[ \t]*){3,}$|(?:\*[ \t]*){3,}$|)"
+        R"((?:_[ \t]*){3,}$))"));
+    static const QRegularExpression autolink(
+        QStringLiteral(R"(^<(?:[A-Za-z][A-Za-z0-9.+-]{1,31}:[^<>\s]*|[^<>\s@]+@[^<>\s]+)>)"));
+    if (const auto number = ordered.match(line); number.hasMatch())
+        return line.left(number.capturedEnd()) + u'\\' + line.mid(number.capturedEnd());
+    if (opener.match(line).hasMatch() ||
+        (line.startsWith(u'<') && !autolink.match(line).hasMatch()))
+        return u'\\' + line;
+    return line;
+}
+
+bool isBlank(QChar character) {
+    return character == u' ' || character == u'\t';
+}
+
+} // namespace
+
+MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
+    MarkdownBlock block;
+    const QStringList lines = source.split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        if (index > 0)
+            appendSpan(block.text, {QStringLiteral("\n")});
+        const QString& line = lines.at(index);
+        qsizetype lead = 0;
+        while (lead < line.size() && isBlank(line.at(lead)))
+            ++lead;
+        qsizetype end = line.size();
+        while (end > lead && (isBlank(line.at(end - 1)) || line.at(end - 1) == u'\r'))
+            --end;
+        appendSpan(block.text, {line.left(lead)});
+        const QString body = line.mid(lead, end - lead);
+        const Document document = body.isEmpty() ? Document(nullptr, &cmark_node_free)
+                                                 : parseDocument(escapedBlockStart(body));
+        if (document) {
+            for (cmark_node* child = cmark_node_first_child(document.get()); child;
+                 child = cmark_node_next(child))
+                for (const MarkdownSpan& span : inlineText(child))
+                    appendSpan(block.text, span);
+        } else {
+            appendSpan(block.text, {body});
+        }
+        appendSpan(block.text, {line.mid(end).remove(u'\r')});
+    }
+    return block;
+}
+
+QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
+    if (!source.contains(u'\n') && !source.startsWith(u'#') && !source.startsWith(u"- "))
+        return {inlineBlock(source)};
+    const Document document = parseDocument(source);
+    if (!document)
+        return {inlineBlock(source)};
+    BlockWalk walk;
+    Walker iterator(cmark_iter_new(document.get()), &cmark_iter_free);
+    for (cmark_event_type event = cmark_iter_next(iterator.get()); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(iterator.get())) {
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        cmark_node* node = cmark_iter_get_node(iterator.get());
+        if (walk.leaf(node))
+            cmark_iter_reset(iterator.get(), node, CMARK_EVENT_EXIT);
+        else
+            walk.enterContainer(node);
+    }
+    walk.flushTable();
+    // Plain paragraphs keep their line breaks as the person wrote them.
+    if (!walk.structural)
+        return {inlineBlock(source)};
+    return walk.blocks;
+}
+
+bool MarkdownBlock::numberedTable() const {
+    static const QRegularExpression integer(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+    if (kind != Kind::Table || rows.size() < 2)
+        return false;
+    return std::all_of(rows.begin(), rows.end(),
+                       [](const QList<MarkdownText>& row) { return row.size() == 2; }) &&
+           std::all_of(rows.begin() + 1, rows.end(), [](const QList<MarkdownText>& row) {
+               const QString first = plainCharacters(row.first());
+               bool number = false;
+               first.toLongLong(&number);
+               return number && integer.match(first).hasMatch();
+           });
+}
+
+QList<double> markdownColumnWidths(const MarkdownBlock& table, double cell, double visible) {
+    if (table.numberedTable())
+        return {0.32 * cell, std::max(cell, visible - 0.32 * cell - 27)};
+    const qsizetype columns = table.rows.isEmpty() ? 0 : table.rows.first().size();
+    QList<double> widths(columns, cell);
+    if (columns > 0)
+        widths[0] = 0.6 * cell;
+    return widths;
+}
+
+QString formattedJSON(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.isNull())
+        return text;
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+}

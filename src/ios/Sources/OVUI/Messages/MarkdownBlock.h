@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Messages/MarkdownText.h"
+
+#include <QList>
+#include <QString>
+
+//! One block of a Markdown text as the rich-text view stacks them. Computed from the source on
+//! every change, never stored between sources.
+struct MarkdownBlock {
+    enum class Kind { Text, Heading, ListItem, Code, Table };
+
+    Kind kind = Kind::Text;
+    //! Text, heading and list item.
+    MarkdownText text;
+    //! List items: "•", or the item's number and ".".
+    QString marker;
+    //! Code blocks: the plain characters, without the closing line end.
+    QString code;
+    //! Tables: row 0 is the header; every row has one cell per column.
+    QList<QList<MarkdownText>> rows;
+
+    //! Never fails: a text the parser refuses is one plain text block.
+    static QList<MarkdownBlock> parse(const QString& source);
+    //! Inline formatting only, line breaks and leading blanks kept: one text block.
+    static MarkdownBlock inlineBlock(const QString& source);
+
+    //! Two columns, at least two rows, and every body row starts with a whole number.
+    bool numberedTable() const;
+
+    bool operator==(const MarkdownBlock&) const = default;
+};
+
+//! The widths of a table's columns for the base width `cell` and the visible width `visible`.
+QList<double> markdownColumnWidths(const MarkdownBlock& table, double cell, double visible);
+
+//! JSON text pretty-printed with sorted keys and "/" unescaped; anything else as given.
+QString formattedJSON(const QString& text);

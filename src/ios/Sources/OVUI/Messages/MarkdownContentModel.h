@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Messages/MarkdownBlock.h"
+#include "Messages/MessageMentions.h"
+#include "Style/Environment.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+//! The blocks of one Markdown source as `MarkdownContent` draws them: kinds, escaped markup,
+//! list markers, code, table cells and spoken labels.
+class MarkdownContentModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(MessageMentions mentions READ mentions WRITE setMentions NOTIFY mentionsChanged)
+    Q_PROPERTY(Environment::ColorScheme colorScheme READ colorScheme WRITE setColorScheme NOTIFY
+                   colorSchemeChanged)
+    Q_PROPERTY(
+        Environment::TextSize textSize READ textSize WRITE setTextSize NOTIFY textSizeChanged)
+    //! The width tables scroll within; numbered tables fill it.
+    Q_PROPERTY(
+        double visibleWidth READ visibleWidth WRITE setVisibleWidth NOTIFY visibleWidthChanged)
+    //! One map per block: kind, markup, label, linkColor, marker, markerSpoken, code, topInset,
+    //! and rows of cells (markup, header, width, linkColor).
+    Q_PROPERTY(QVariantList blocks READ blocks NOTIFY blocksChanged)
+    //! The base width of table columns, growing with the text size.
+    Q_PROPERTY(double cellWidth READ cellWidth NOTIFY textSizeChanged)
+    Q_PROPERTY(QColor linkColor READ linkColor NOTIFY colorSchemeChanged)
+
+public:
+    //! Block kinds as QML compares them.
+    enum Kind { Text, Heading, ListItem, Code, Table };
+    Q_ENUM(Kind)
+
+    explicit MarkdownContentModel(QObject* parent = nullptr);
+
+    QString source() const { return m_source; }
+    void setSource(const QString& source);
+    MessageMentions mentions() const { return m_mentions; }
+    void setMentions(const MessageMentions& mentions);
+    Environment::ColorScheme colorScheme() const { return m_scheme; }
+    void setColorScheme(Environment::ColorScheme scheme);
+    Environment::TextSize textSize() const { return m_textSize; }
+    void setTextSize(Environment::TextSize size);
+    double visibleWidth() const { return m_visibleWidth; }
+    void setVisibleWidth(double width);
+    QVariantList blocks() const { return m_blocks; }
+    double cellWidth() const;
+    QColor linkColor() const;
+
+    //! A tapped link the embedding view left alone: web and mail addresses open outside.
+    Q_INVOKABLE bool open(const QString& link) const;
+
+signals:
+    void sourceChanged();
+    void mentionsChanged();
+    void colorSchemeChanged();
+    void textSizeChanged();
+    void visibleWidthChanged();
+    void blocksChanged();
+
+private:
+    void parse();
+    void render();
+
+    QString m_source;
+    MessageMentions m_mentions;
+    Environment::ColorScheme m_scheme = Environment::ColorScheme::Light;
+    Environment::TextSize m_textSize = Environment::TextSize::Large;
+    double m_visibleWidth = 0;
+    QList<MarkdownBlock> m_parsed;
+    QVariantList m_blocks;
+};

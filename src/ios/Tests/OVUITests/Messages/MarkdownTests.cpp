@@ -1,0 +1,281 @@
+#include "MarkdownTests.h"
+
+#include "Messages/ExternalLinks.h"
+#include "Messages/MarkdownBlock.h"
+#include "Messages/MarkdownContentModel.h"
+#include "Messages/MarkdownMarkup.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(MarkdownSpan)
+Q_DECLARE_METATYPE(MarkdownBlock)
+
+namespace {
+
+//! "kind:text" per block; list items "item:marker|text"; tables "table:a|b/c|d".
+QStringList describe(const QList<MarkdownBlock>& blocks) {
+    QStringList lines;
+    for (const MarkdownBlock& block : blocks) {
+        switch (block.kind) {
+        case MarkdownBlock::Kind::Text:
+            lines << QStringLiteral("text:") + plainCharacters(block.text);
+            break;
+        case MarkdownBlock::Kind::Heading:
+            lines << QStringLiteral("heading:") + plainCharacters(block.text);
+            break;
+        case MarkdownBlock::Kind::ListItem:
+            lines << QStringLiteral("item:") + block.marker + u'|' + plainCharacters(block.text);
+            break;
+        case MarkdownBlock::Kind::Code:
+            lines << QStringLiteral("code:") + block.code;
+            break;
+        case MarkdownBlock::Kind::Table: {
+            QStringList rows;
+            for (const auto& row : block.rows) {
+                QStringList cells;
+                for (const MarkdownText& cell : row)
+                    cells << plainCharacters(cell);
+                rows << cells.join(u'|');
+            }
+            lines << QStringLiteral("table:") + rows.join(u'/');
+            break;
+        }
+        }
+    }
+    return lines;
+}
+
+MarkdownBlock table(const QList<QStringList>& rows) {
+    MarkdownBlock block;
+    block.kind = MarkdownBlock::Kind::Table;
+    for (const QStringList& row : rows) {
+        QList<MarkdownText> cells;
+        for (const QString& cell : row)
+            cells.append(MarkdownText{{cell}});
+        block.rows.append(cells);
+    }
+    return block;
+}
+
+} // namespace
+
+void MarkdownTests::blocks_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("one numbered line stays literal")
+        << "1. 第一步 **先做**" << QStringList{"text:1. 第一步 先做"};
+    QTest::newRow("one table line stays literal") << "| a | b |" << QStringList{"text:| a | b |"};
+    QTest::newRow("hash without heading") << "#话题 讨论" << QStringList{"text:#话题 讨论"};
+    QTest::newRow("bullets") << "- 甲\n- 乙" << QStringList{"item:•|甲", "item:•|乙"};
+    QTest::newRow("numbers") << "1. one\n2. two" << QStringList{"item:1.|one", "item:2.|two"};
+    QTest::newRow("start number") << "3. 丙\n4. 丁" << QStringList{"item:3.|丙", "item:4.|丁"};
+    QTest::newRow("bullets inside a numbered list are numbered")
+        << "1. a\n   - b\n   - c\n2. d"
+        << QStringList{"item:1.|a", "item:1.|b", "item:2.|c", "item:2.|d"};
+    QTest::newRow("item with two paragraphs")
+        << "- a\n\n  b" << QStringList{"item:•|a", "item:•|b"};
+    QTest::newRow("plain paragraphs keep their breaks")
+        << "第一段\n\n第二段\n  缩进" << QStringList{"text:第一段\n\n第二段\n  缩进"};
+    QTest::newRow("quotes alone stay as written")
+        << "> 引用\n> 第二行" << QStringList{"text:> 引用\n> 第二行"};
+    QTest::newRow("heading between paragraphs")
+        << "甲\n\n# 标题\n\n乙" << QStringList{"text:甲", "heading:标题", "text:乙"};
+    QTest::newRow("quote beside a heading")
+        << "## 摘要\n> 原话" << QStringList{"heading:摘要", "text:原话"};
+    QTest::newRow("code block") << "看：\n```\nlet x = 1\n  y\n```"
+                                << QStringList{"text:看：", "code:let x = 1\n  y"};
+    QTest::newRow("table") << "| 名称 | 值 |\n|---|---|\n| 一 | 1 |\n| 二 | 2 |"
+                           << QStringList{"table:名称|值/一|1/二|2"};
+    QTest::newRow("short body row is padded")
+        << "| a | b |\n|---|---|\n| 1 |" << QStringList{"table:a|b/1|"};
+    QTest::newRow("two tables around a paragraph")
+        << "| a |\n|---|\n| 1 |\n\n中间\n\n| b |\n|---|\n| 2 |"
+        << QStringList{"table:a/1", "text:中间", "table:b/2"};
+    QTest::newRow("emoji and CJK")
+        << "# 进展 🚀\n- 完成 ✅ **部署**\n- 🧪 测试"
+        << QStringList{"heading:进展 🚀", "item:•|完成 ✅ 部署", "item:•|🧪 测试"};
+    QTest::newRow("rule and html are no blocks of their own")
+        << "# 甲\n\n---\n\n<div>x</div>" << QStringList{"heading:甲", "text:<div>x</div>"};
+    QTest::newRow("empty") << "" << QStringList{"text:"};
+}
+
+void MarkdownTests::blocks() {
+    QFETCH(QString, source);
+    QTEST(describe(MarkdownBlock::parse(source)), "blocks");
+}
+
+void MarkdownTests::inlineFormattingIsKept_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<MarkdownText>("text");
+    const QString url = QStringLiteral("https://example.org/a?b=1");
+    QTest::newRow("strong and code in one line")
+        << "1. **粗** 和 `代码`"
+        << MarkdownText{
+               {"1. "}, {"粗", MarkdownSpan::Strong}, {" 和 "}, {"代码", MarkdownSpan::Code}};
+    QTest::newRow("link") << "看 [文档](" + url + ")"
+                          << MarkdownText{{"看 "}, {"文档", MarkdownSpan::Plain, url}};
+    QTest::newRow("strikethrough and emphasis in a list")
+        << "- ~~旧~~ *新*"
+        << MarkdownText{{"旧", MarkdownSpan::Strikethrough}, {" "}, {"新", MarkdownSpan::Emphasis}};
+    QTest::newRow("nested emphasis")
+        << "***两者***" << MarkdownText{{"两者", MarkdownSpan::Emphasis | MarkdownSpan::Strong}};
+    QTest::newRow("markup in the source is text")
+        << "<b>不是粗体</b>" << MarkdownText{{"<b>不是粗体</b>"}};
+}
+
+void MarkdownTests::inlineFormattingIsKept() {
+    QFETCH(QString, source);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    QCOMPARE(blocks.size(), 1);
+    QTEST(blocks.first().text, "text");
+}
+
+void MarkdownTests::columnWidths_data() {
+    QTest::addColumn<MarkdownBlock>("table");
+    QTest::addColumn<QList<double>>("widths");
+    QTest::newRow("numbered") << table({{"#", "步骤"}, {"1", "a"}, {"2", "b"}, {"-3", "c"}})
+                              << QList<double>{32, 341};
+    QTest::newRow("numbered, second column at least the base")
+        << table({{"#", "x"}, {"+1", "a"}}) << QList<double>{32, 100};
+    QTest::newRow("a word in a body row")
+        << table({{"#", "x"}, {"1", "a"}, {"二", "b"}}) << QList<double>{60, 100};
+    QTest::newRow("an empty first cell")
+        << table({{"#", "x"}, {"", "a"}}) << QList<double>{60, 100};
+    QTest::newRow("beyond 64 bits")
+        << table({{"#", "x"}, {"99999999999999999999", "a"}}) << QList<double>{60, 100};
+    QTest::newRow("three columns")
+        << table({{"#", "x", "y"}, {"1", "a", "b"}}) << QList<double>{60, 100, 100};
+    QTest::newRow("header only") << table({{"1", "x"}}) << QList<double>{60, 100};
+}
+
+void MarkdownTests::columnWidths() {
+    QFETCH(MarkdownBlock, table);
+    const double visible = QByteArray(QTest::currentDataTag()).startsWith("numbered,") ? 50 : 400;
+    QTEST(markdownColumnWidths(table, 100, visible), "widths");
+}
+
+void MarkdownTests::markupEscapesEverySourceCharacter_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("forbidden");
+    QTest::newRow("tag") << "<img src=x onerror=alert(1)>"
+                         << "<img";
+    QTest::newRow("tag in code") << "`<script>`"
+                                 << "<script";
+    QTest::newRow("tag in a list") << "- <a href=\"file:///etc\">x</a>"
+                                   << "file:///etc\">x";
+    QTest::newRow("quote in a link target") << "[x](https://e.org/\"onclick=\"y)"
+                                            << "\"onclick";
+}
+
+void MarkdownTests::markupEscapesEverySourceCharacter() {
+    QFETCH(QString, source);
+    QFETCH(QString, forbidden);
+    for (const MarkdownBlock& block : MarkdownBlock::parse(source)) {
+        const RenderedText rendered =
+            renderMarkdownText(block.text, {}, Environment::ColorScheme::Light);
+        QVERIFY2(!rendered.markup.contains(forbidden), qPrintable(rendered.markup));
+        QVERIFY(!rendered.markup.isEmpty());
+    }
+}
+
+void MarkdownTests::spokenLabel_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("check mark") << "完成 ✅"
+                                << "完成 ✅"
+                                << "✓";
+    QTest::newRow("address") << "见 https://e.org 和 http://f.org"
+                             << "见  HTTPS e.org 和  HTTP f.org"
+                             << "https://e.org";
+    QTest::newRow("neither") << "普通文字"
+                             << ""
+                             << "普通文字";
+}
+
+void MarkdownTests::spokenLabel() {
+    QFETCH(QString, source);
+    QFETCH(QString, shown);
+    const RenderedText rendered = renderMarkdownText(MarkdownBlock::inlineBlock(source).text, {},
+                                                     Environment::ColorScheme::Light);
+    QTEST(rendered.accessibleLabel, "label");
+    QVERIFY2(rendered.markup.contains(shown), qPrintable(rendered.markup));
+    QVERIFY(!rendered.markup.contains(QStringLiteral("✅")));
+}
+
+void MarkdownTests::mentionsBecomeLinksOutsideCode() {
+    MessageMentions mentions;
+    mentions.members.insert(QStringLiteral("@alice:example.org"), QStringLiteral("爱丽丝"));
+    const QList<MarkdownBlock> blocks =
+        MarkdownBlock::parse(QStringLiteral("# 通知\n请 @alice 看看 `@alice`"));
+    const RenderedText rendered =
+        renderMarkdownText(blocks.at(1).text, mentions, Environment::ColorScheme::Dark);
+    QVERIFY(rendered.markup.contains(
+        QStringLiteral("href=\"orvanta-mention://member?id=%40alice%3Aexample.org\"")));
+    QVERIFY(rendered.markup.contains(QStringLiteral("@爱丽丝")));
+    QVERIFY(rendered.markup.contains(QStringLiteral("rgba(121,181,255,1)")));
+    // The one inside code stays as written.
+    QVERIFY(rendered.markup.contains(QStringLiteral("@alice</span>")));
+}
+
+void MarkdownTests::onlyWebAndMailLinksLeaveTheApp_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("leaves");
+    QTest::newRow("https") << "https://example.org/x" << true;
+    QTest::newRow("http upper case") << "HTTP://example.org" << true;
+    QTest::newRow("mail") << "mailto:a@example.org" << true;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("script") << "javascript:alert(1)" << false;
+    QTest::newRow("mention") << "orvanta-mention://member?id=%40a%3Ab" << false;
+    QTest::newRow("other handler") << "ssh://host" << false;
+    QTest::newRow("no scheme") << "/etc/passwd" << false;
+    QTest::newRow("web without host") << "https:relative" << false;
+}
+
+void MarkdownTests::onlyWebAndMailLinksLeaveTheApp() {
+    QFETCH(QString, link);
+    QTEST(opensExternally(QUrl(link)), "leaves");
+}
+
+void MarkdownTests::modelAnnouncesOnlyChangedBlocks() {
+    MarkdownContentModel model;
+    QSignalSpy changed(&model, &MarkdownContentModel::blocksChanged);
+    model.setSource(QStringLiteral("# 标题\n@bob 你好"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model.blocks().size(), 2);
+    // Mentions that change no text announce nothing.
+    MessageMentions strangers;
+    strangers.members.insert(QStringLiteral("@carol:x"), QStringLiteral("Carol"));
+    model.setMentions(strangers);
+    QCOMPARE(changed.count(), 1);
+    MessageMentions bob;
+    bob.members.insert(QStringLiteral("@bob:x"), QStringLiteral("Bob"));
+    model.setMentions(bob);
+    QCOMPARE(changed.count(), 2);
+    const QVariantMap second = model.blocks().at(1).toMap();
+    QVERIFY(second.value(QStringLiteral("markup")).toString().contains(QStringLiteral("@Bob")));
+    QCOMPARE(second.value(QStringLiteral("topInset")).toInt(), 4);
+}
+
+void MarkdownTests::formattedJSON_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("formatted");
+    QTest::newRow("sorted keys, slash kept") << R"({"b":1,"a":{"d":"x/y","c":[true]}})"
+                                             << "{\n    \"a\": {\n        \"c\": [\n            "
+                                                "true\n        ],\n        \"d\": \"x/y\"\n"
+                                                "    },\n    \"b\": 1\n}\n";
+    QTest::newRow("bare number") << "42"
+                                 << "42";
+    QTest::newRow("bare string") << R"("x")"
+                                 << R"("x")";
+    QTest::newRow("invalid") << "{a:1}"
+                             << "{a:1}";
+}
+
+void MarkdownTests::formattedJSON() {
+    QFETCH(QString, text);
+    QTEST(::formattedJSON(text), "formatted");
+}
+
+QTEST_GUILESS_MAIN(MarkdownTests)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class MarkdownTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blocks_data();
+    void blocks();
+    void inlineFormattingIsKept_data();
+    void inlineFormattingIsKept();
+    void columnWidths_data();
+    void columnWidths();
+    void markupEscapesEverySourceCharacter_data();
+    void markupEscapesEverySourceCharacter();
+    void spokenLabel_data();
+    void spokenLabel();
+    void mentionsBecomeLinksOutsideCode();
+    void onlyWebAndMailLinksLeaveTheApp_data();
+    void onlyWebAndMailLinksLeaveTheApp();
+    void modelAnnouncesOnlyChangedBlocks();
+    void formattedJSON_data();
+    void formattedJSON();
+};
