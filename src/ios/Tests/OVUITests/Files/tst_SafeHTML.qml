@@ -61,11 +61,14 @@ Item {
             verify(view.title !== "ran" && view.title !== "handler");
             compare(files.recordedConnections(), 0);
 
-            mouseClick(findChild(content, "previewContent.tabs.1"));
-            verify(!web.visible);
+            // Tabs are chosen through the bar's selection here (their taps are tested with the text
+            // tabs): a busy web engine can hold a tap long enough to make it a press-and-hold.
+            const tabs = findChild(content, "previewContent.tabs");
+            tabs.selected = 1;
             verify(findChild(content, "previewContent.reading").visible);
+            verify(!web.visible);
             verify(reading.text.indexOf("链接") >= 0);
-            mouseClick(findChild(content, "previewContent.tabs.2"));
+            tabs.selected = 2;
             compare(findChild(content, "previewContent.plain").text, source);
             compare(files.recordedConnections(), 0);
         }
