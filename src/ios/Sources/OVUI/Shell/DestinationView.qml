@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path: the team page for a known team; until the chat and task screens
-// exist, their bar only; for a team or task no longer known, the text saying so.
+// One pushed screen of the path: the chat screen of a room, the team page for a known team; until
+// the task screen exists, its bar only; for a team or task no longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -20,11 +20,13 @@ Rectangle {
     DetailBar {
         id: bar
         width: parent.width
+        visible: !model.room
         title: model.title
     }
 
     AbstractButton {
         objectName: "destination.back"
+        visible: !model.room
         anchors.verticalCenter: bar.verticalCenter
         width: 44
         height: 44
@@ -51,6 +53,24 @@ Rectangle {
             item.store = root.store;
             item.teamName = Qt.binding(() => model.teamName);
         }
+    }
+
+    Loader {
+        objectName: "destination.chat"
+        anchors.fill: parent
+        active: model.room
+        sourceComponent: chat
+        onLoaded: {
+            item.store = root.store;
+            item.pathIndex = root.index;
+            item.back.connect(root.navigator.back);
+        }
+    }
+
+    Component {
+        id: chat
+
+        ChatView {}
     }
 
     Component {

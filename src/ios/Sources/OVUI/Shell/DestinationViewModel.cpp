@@ -10,12 +10,13 @@ struct Shown {
     QString title;
     QString unavailable;
     QString team;
+    bool room = false;
     bool operator==(const Shown&) const = default;
 };
 
 Shown shown(const AppStore& store, const Route& route) {
     if (const RoomDestination* room = route.destination())
-        return {room->name, {}, {}};
+        return {room->name, {}, {}, true};
     if (const auto* team = std::get_if<Route::Team>(&route.value)) {
         const bool known = std::ranges::any_of(
             store.teams(), [&](const Team& candidate) { return candidate.name == team->name; });
@@ -61,8 +62,9 @@ void DestinationViewModel::update() {
     if (!m_store || m_index < 0 || m_index >= m_store->path().size())
         return;
     now = shown(*m_store, m_store->path()[m_index]);
-    if (now == Shown{m_title, m_unavailable, m_teamName})
+    if (now == Shown{m_title, m_unavailable, m_teamName, m_room})
         return;
+    m_room = now.room;
     m_title = now.title;
     m_unavailable = now.unavailable;
     m_teamName = now.team;

@@ -22,6 +22,8 @@ class DestinationViewModel : public QObject {
     Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
     //! The known team of a team route, whose page is shown; empty otherwise.
     Q_PROPERTY(QString teamName READ teamName NOTIFY changed)
+    //! A room route, shown by the chat screen with its own bar.
+    Q_PROPERTY(bool room READ room NOTIFY changed)
 
 public:
     explicit DestinationViewModel(QObject* parent = nullptr);
@@ -33,6 +35,7 @@ public:
     QString title() const { return m_title; }
     QString unavailableText() const { return m_unavailable; }
     QString teamName() const { return m_teamName; }
+    bool room() const { return m_room; }
 
 signals:
     void storeChanged();
@@ -47,5 +50,6 @@ private:
     QString m_title;
     QString m_unavailable;
     QString m_teamName;
+    bool m_room = false;
     StoreSignals m_storeSignals;
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+//! The person's locale for dates; the bare C locale of a desktop session reads as Chinese.
+QLocale chatLocale();
+//! Month and day without year or weekday ("12月26日", "Dec 26"), from the locale's own pattern
+//! for that skeleton.
+QString chatDayText(qint64 milliseconds, const QLocale& locale);
+//! Hours and minutes in the locale's short time form.
+QString chatTimeText(qint64 milliseconds, const QLocale& locale);
+//! Numeric date and short time, as read out.
+QString chatDateTimeText(qint64 milliseconds, const QLocale& locale);
+//! Both times fall on the same calendar day of the device's time zone.
+bool sameChatDay(qint64 first, qint64 second);

@@ -1,0 +1,440 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The chat screen of one room or thread: its bar, banners, the timeline laid out from the bottom
+// up, the return-to-latest button and the bottom slot, with the read status and room context
+// sheets and the retraction confirmation. Later screens fill the slots below; an empty slot
+// shows nothing.
+Rectangle {
+    id: root
+
+    property alias store: model.store
+    property alias pathIndex: model.pathIndex
+    readonly property ChatViewModel chat: model
+
+    // Slots of the screen. Each loaded item receives `store` and `chat` (this screen's model).
+    property Component composerSlot: null
+    property Component voiceSlot: null
+    property Component toolsSlot: null
+    property Component searchSlot: null
+    // Slots of every bubble, handed on through the model; see Messages/README.md.
+    property alias runSlot: model.runSlot
+    property alias cardSlot: model.cardSlot
+    property alias attachmentSlot: model.attachmentSlot
+    property alias imagesSlot: model.imagesSlot
+
+    signal back
+
+    color: Style.color.surface
+
+    ChatViewModel {
+        id: model
+        visible: root.visible
+        onScrollRequested: (index, placement, animated) => {
+            const mode = placement === ChatViewModel.Top ? ListView.Beginning
+                       : placement === ChatViewModel.Bottom ? ListView.End : ListView.Center;
+            timeline.positionViewAtIndex(index, mode);
+        }
+        onPinRequested: timeline.positionViewAtBeginning()
+    }
+
+    function loadSlot(item) {
+        item.store = root.store;
+        item.chat = model;
+    }
+
+    Item {
+        id: bar
+        width: parent.width
+        height: 52
+
+        AbstractButton {
+            objectName: "chat.back"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 44
+            Accessible.role: Accessible.Button
+            Accessible.name: "返回"
+            onClicked: root.back()
+
+            SymbolImage {
+                anchors.centerIn: parent
+                name: "chevron.left"
+                size: 18
+                color: Style.color.ink
+            }
+        }
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 8
+
+            Avatar {
+                side: 30
+                store: root.store
+                roomID: model.roomID
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
+            Column {
+                spacing: 1
+                anchors.verticalCenter: parent.verticalCenter
+
+                Text {
+                    objectName: "chat.heading"
+                    text: model.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, root.width - 170)
+                    font: Style.font.bar
+                    color: Style.color.ink
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: model.title + "、" + model.subtitle
+                }
+
+                Text {
+                    objectName: "chat.subtitle"
+                    text: model.subtitle
+                    textFormat: Text.PlainText
+                    font: Style.font.meta
+                    color: Style.color.muted
+                    Accessible.ignored: true
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+
+            AbstractButton {
+                objectName: "chat.search"
+                width: 44
+                height: 44
+                enabled: model.searchEnabled || model.searching
+                Accessible.role: Accessible.Button
+                Accessible.name: model.searching ? "关闭搜索" : "搜索会话"
+                onClicked: model.searching = !model.searching
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: model.searching ? "xmark" : "magnifyingglass"
+                    size: 17
+                    color: parent.enabled ? Style.color.ink : Style.color.muted
+                }
+            }
+
+            AbstractButton {
+                objectName: "chat.context"
+                width: 44
+                height: 44
+                Accessible.role: Accessible.Button
+                Accessible.name: "会话上下文"
+                onClicked: model.openContext()
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: "ellipsis"
+                    size: 17
+                    color: Style.color.ink
+                }
+            }
+        }
+    }
+
+    Column {
+        id: banners
+        anchors.top: bar.bottom
+        width: parent.width
+
+        Row {
+            width: parent.width
+            visible: model.errorVisible
+
+            ErrorBanner {
+                objectName: "chat.error"
+                width: parent.width - retry.width
+                text: model.roomError
+            }
+
+            ActionButton {
+                id: retry
+                objectName: "chat.error.retry"
+                text: "重试"
+                primary: false
+                onClicked: model.retryError()
+            }
+        }
+
+        Item {
+            objectName: "chat.readBanner"
+            width: parent.width
+            height: 44
+            visible: model.readBannerVisible
+
+            Text {
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "已读状态未同步"
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color.waiting
+            }
+
+            ActionButton {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: "重试"
+                primary: false
+                enabled: model.readRetryEnabled
+                Accessible.name: "重试同步已读状态"
+                onClicked: model.acknowledge()
+            }
+        }
+
+        AbstractButton {
+            objectName: "chat.leaveThread"
+            width: parent.width
+            height: 44
+            visible: model.leaveThreadVisible
+            onClicked: model.leaveThread()
+
+            Text {
+                anchors.centerIn: parent
+                text: "返回完整会话"
+                textFormat: Text.PlainText
+                font: Style.font.bar
+                color: Style.color.running
+            }
+        }
+    }
+
+    Text {
+        objectName: "chat.encrypted"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: model.encrypted
+        text: "加密房间请使用支持端到端加密的客户端。"
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: Style.font.copy
+        color: Style.color.muted
+    }
+
+    ListView {
+        id: timeline
+        objectName: "chat.timeline"
+        anchors.top: banners.bottom
+        anchors.bottom: bottomArea.top
+        width: parent.width
+        visible: !model.encrypted
+        enabled: !model.searching
+        clip: true
+        verticalLayoutDirection: ListView.BottomToTop
+        spacing: 7
+        topMargin: 7
+        bottomMargin: 7
+        boundsBehavior: Flickable.StopAtBounds
+        model: model.timeline
+        Accessible.name: model.timelineValue
+        ScrollBar.vertical: ScrollBar {}
+
+        readonly property real bottomGap: timeline.contentY - timeline.originY
+        readonly property real topGap: timeline.originY + timeline.contentHeight - timeline.contentY - timeline.height
+
+        delegate: TimelineRowView {}
+
+        footer: HistoryHeader {}
+        onFooterItemChanged: {
+            if (!footerItem)
+                return;
+            footerItem.width = Qt.binding(() => timeline.width);
+            footerItem.mode = Qt.binding(() => model.historyHeader);
+            footerItem.retry.connect(() => model.pageBack(true));
+            footerItem.pull.connect(() => model.pageBack(false));
+        }
+
+        onMovingChanged: model.scrollPhase(timeline.moving, -timeline.bottomGap, timeline.topGap)
+        onContentYChanged: model.scrollGeometry(-timeline.bottomGap)
+        onContentHeightChanged: model.scrollGeometry(-timeline.bottomGap)
+    }
+
+    Loader {
+        anchors.right: parent.right
+        anchors.verticalCenter: timeline.verticalCenter
+        active: model.toolsVisible && root.toolsSlot !== null
+        sourceComponent: root.toolsSlot
+        onLoaded: root.loadSlot(item)
+    }
+
+    Loader {
+        anchors.top: timeline.top
+        width: parent.width
+        active: model.searching && root.searchSlot !== null
+        sourceComponent: root.searchSlot
+        onLoaded: root.loadSlot(item)
+    }
+
+    AbstractButton {
+        objectName: "chat.latest"
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.bottom: timeline.bottom
+        anchors.bottomMargin: 8
+        visible: model.returnVisible
+        height: 44
+        width: latestLabel.implicitWidth + 24
+        onClicked: model.returnToLatest()
+
+        background: Rectangle {
+            radius: height / 2
+            color: Style.color.surface
+            border.width: 1
+            border.color: Style.color.line
+        }
+
+        Row {
+            id: latestLabel
+            anchors.centerIn: parent
+            spacing: 4
+
+            SymbolImage {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "arrow.down"
+                size: 14
+                color: Style.color.ink
+            }
+
+            Text {
+                text: model.returnText
+                textFormat: Text.PlainText
+                font: Style.weighted(Style.font.chatBody, Font.Medium)
+                color: Style.color.ink
+            }
+        }
+    }
+
+    Row {
+        anchors.centerIn: timeline
+        spacing: 6
+        visible: model.connectingVisible
+
+        BusyIndicator {
+            width: 24
+            height: 24
+            running: parent.visible
+        }
+
+        Text {
+            objectName: "chat.connecting"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "正在连接房间…"
+            textFormat: Text.PlainText
+            font: Style.font.meta
+            color: Style.color.muted
+        }
+    }
+
+    Column {
+        id: bottomArea
+        anchors.bottom: parent.bottom
+        width: parent.width
+
+        Loader {
+            width: parent.width
+            active: model.bottomSlot === "composer" && root.voiceSlot !== null
+            sourceComponent: root.voiceSlot
+            onLoaded: root.loadSlot(item)
+        }
+
+        Loader {
+            objectName: "chat.composer"
+            width: parent.width
+            active: model.bottomSlot === "composer" && root.composerSlot !== null
+            sourceComponent: root.composerSlot
+            onLoaded: root.loadSlot(item)
+        }
+
+        Rectangle {
+            objectName: "chat.readOnly"
+            width: parent.width
+            height: 44
+            visible: model.bottomSlot === "readOnly"
+            color: Style.color.surface
+
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Style.color.line
+            }
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "archivebox"
+                    size: 15
+                    color: Style.color.muted
+                }
+
+                Text {
+                    text: "已归档 · 只读"
+                    textFormat: Text.PlainText
+                    font: Style.font.copy
+                    color: Style.color.muted
+                }
+            }
+        }
+    }
+
+    ReadStatusSheet {
+        id: readingSheet
+        chat: model
+        store: root.store
+    }
+
+    RoomContextSheet {
+        id: contextSheet
+        chat: model
+        store: root.store
+    }
+
+    ConfirmationDialog {
+        id: retractDialog
+        objectName: "chat.retractDialog"
+        title: "撤回这条消息？"
+        actions: [
+            {
+                "text": "撤回",
+                "role": "destructive"
+            },
+            {
+                "text": "取消",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: index => index === 0 ? model.confirmRetract() : model.cancelRetract()
+    }
+
+    MemberCard {
+        chat: model
+        store: root.store
+    }
+
+    Connections {
+        target: model
+        function onChanged() {
+            if (model.readingVisible && !readingSheet.opened)
+                readingSheet.open();
+            if (model.contextVisible && !contextSheet.opened)
+                contextSheet.open();
+            if (model.retractVisible && !retractDialog.opened)
+                retractDialog.open();
+        }
+    }
+}

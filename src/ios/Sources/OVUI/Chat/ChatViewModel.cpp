@@ -1,0 +1,507 @@
+#include "Chat/ChatViewModel.h"
+
+#include "Chat/ChatDates.h"
+#include "Chat/ReadStatus.h"
+#include "Messages/ExternalLinks.h"
+#include "Store/AppStore.h"
+
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <algorithm>
+
+ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
+    m_timeline.setOwner(this, nullptr);
+}
+
+ChatViewModel::~ChatViewModel() {
+    m_opening.request_stop();
+    m_jump.request_stop();
+    m_paging.request_stop();
+}
+
+void ChatViewModel::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_timeline.setOwner(this, store);
+    m_storeSignals.watch(m_store,
+                         {&AppStore::matrixChanged, &AppStore::sessionChanged,
+                          &AppStore::managersChanged, &AppStore::workersChanged,
+                          &AppStore::readOnlyChanged, &AppStore::reconnectingChanged,
+                          &AppStore::pathChanged, &AppStore::draftsChanged, &AppStore::tasksChanged,
+                          &AppStore::teamsChanged},
+                         this, &ChatViewModel::update);
+    setPathIndex(m_pathIndex);
+    emit storeChanged();
+}
+
+void ChatViewModel::setPathIndex(int index) {
+    m_pathIndex = index;
+    // The destination is copied once: the screen keeps it for as long as it is shown.
+    if (m_store && m_destination.id.isEmpty() && index >= 0 && index < m_store->path().size())
+        if (const RoomDestination* destination = m_store->path().at(index).destination())
+            m_destination = *destination;
+    update();
+    emit storeChanged();
+}
+
+void ChatViewModel::setVisible(bool visible) {
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    notify();
+    if (visible) {
+        open();
+        acknowledge();
+    }
+}
+
+const ChatRoom* ChatViewModel::room() const {
+    if (!m_store || m_destination.id.isEmpty())
+        return nullptr;
+    const auto found = m_store->matrix().rooms.constFind(m_destination.id);
+    return found == m_store->matrix().rooms.cend() ? nullptr : &*found;
+}
+
+QSet<QString> ChatViewModel::agents() const {
+    QSet<QString> ids;
+    if (!m_store)
+        return ids;
+    for (const auto* list : {&m_store->managers(), &m_store->workers()})
+        for (const Assistant& assistant : *list)
+            if (assistant.matrixUserID)
+                ids.insert(*assistant.matrixUserID);
+    return ids;
+}
+
+std::optional<QString> ChatViewModel::userID() const {
+    if (!m_store || !m_store->session())
+        return std::nullopt;
+    return m_store->session()->userID();
+}
+
+QString ChatViewModel::key() const {
+    return m_destination.id + u'|' + m_thread.value_or(QString());
+}
+
+QString ChatViewModel::subtitle() const {
+    if (m_destination.target)
+        return QStringLiteral("团队助手 · ") +
+               m_destination.team.value_or(QStringLiteral("平台助手"));
+    const ChatRoom* chat = room();
+    return QString::number(chat ? chat->members.size() : 0) + QStringLiteral(" 位成员");
+}
+
+bool ChatViewModel::errorVisible() const {
+    return m_store && !m_store->reconnecting() && m_roomError.has_value();
+}
+
+bool ChatViewModel::readBannerVisible() const {
+    const ChatRoom* chat = room();
+    return m_failedRead && chat && chat->latestEventID() == m_failedRead &&
+           chat->fullyRead != m_failedRead && !m_store->reconnecting() && m_following &&
+           !m_thread && !m_searching && !m_roomError &&
+           !m_store->readOnly().contains(m_destination.id);
+}
+
+bool ChatViewModel::connectingVisible() const {
+    const ChatRoom* chat = room();
+    return m_store && !m_store->reconnecting() && !m_ready && !m_roomError &&
+           (!chat || chat->messages().isEmpty());
+}
+
+bool ChatViewModel::encrypted() const {
+    const ChatRoom* chat = room();
+    return chat && chat->encrypted;
+}
+
+QString ChatViewModel::bottomSlot() const {
+    if (m_store && m_store->readOnly().contains(m_destination.id))
+        return QStringLiteral("readOnly");
+    if (encrypted() || m_searching)
+        return QStringLiteral("none");
+    return QStringLiteral("composer");
+}
+
+bool ChatViewModel::returnVisible() const {
+    if (m_searching)
+        return false;
+    const bool shows = m_readPosition.kind == ReadPosition::Kind::Unavailable ||
+                       ((m_highlighted || m_readPosition.kind != ReadPosition::Kind::Latest) &&
+                        !m_following && !m_thread);
+    return shows || (m_thread && m_newMessages) ||
+           (!m_thread && m_ready && !m_following && !m_locating);
+}
+
+QString ChatViewModel::returnText() const {
+    return m_newMessages ? QStringLiteral("新消息") : QStringLiteral("回到最新");
+}
+
+QString ChatViewModel::historyHeader() const {
+    const ChatRoom* chat = room();
+    if (!chat || !chat->previousBatch)
+        return QStringLiteral("none");
+    if (m_loadingHistory)
+        return QStringLiteral("loading");
+    if (m_failedHistoryCursor == chat->previousBatch)
+        return QStringLiteral("retry");
+    return QStringLiteral("pull");
+}
+
+QString ChatViewModel::timelineValue() const {
+    return QStringLiteral("已加载 %1 条消息").arg(m_timeline.count());
+}
+
+bool ChatViewModel::toolsVisible() const {
+    return m_ready && isAssistant() && !m_searching && !m_thread;
+}
+
+bool ChatViewModel::searchEnabled() const {
+    return m_ready && !encrypted() && !m_locating && !m_searchTarget;
+}
+
+void ChatViewModel::setSearching(bool searching) {
+    if (m_searching == searching || (searching && !searchEnabled()))
+        return;
+    m_searching = searching;
+    notify();
+}
+
+bool ChatViewModel::timelineCovered() const {
+    return m_searching || m_context || m_reading || m_retract;
+}
+
+bool ChatViewModel::isAssistant() const {
+    if (!m_store)
+        return false;
+    const QList<RoomDestination> rooms = m_store->assistantRooms();
+    return std::any_of(rooms.begin(), rooms.end(), [&](const RoomDestination& destination) {
+        return destination.id == m_destination.id;
+    });
+}
+
+bool ChatViewModel::inFront() const {
+    return m_store && !m_store->path().isEmpty() &&
+           m_store->path().last() == Route::room(m_destination);
+}
+
+Draft ChatViewModel::draft() const {
+    if (!m_store)
+        return Draft();
+    return m_store->drafts().value(key(), Draft());
+}
+
+void ChatViewModel::setDraft(const Draft& draft) {
+    if (!m_store)
+        return;
+    Draft edited = draft;
+    edited.transaction = newTransactionID();
+    edited.failed = false;
+    edited.deliveryError.reset();
+    edited.failedRoute.reset();
+    edited.failedQueue.reset();
+    const QString at = key();
+    m_store->changeDrafts([&](QMap<QString, Draft>& drafts) { drafts.insert(at, edited); });
+}
+
+void ChatViewModel::setRoomError(std::optional<QString> error) {
+    if (m_roomError == error)
+        return;
+    m_roomError = std::move(error);
+    notify();
+}
+
+void ChatViewModel::notify() {
+    emit changed();
+}
+
+void ChatViewModel::update() {
+    const ChatRoom* chat = room();
+    const std::optional<QString> latest = chat ? chat->latestEventID() : std::nullopt;
+    if (m_opened && !chat && m_ready) {
+        m_ready = false;
+        m_roomError = QStringLiteral("你已离开这个房间。");
+    }
+    updateRows();
+    if (latest != m_latest) {
+        const std::optional<QString> previous = m_latest;
+        m_latest = latest;
+        latestChanged(previous);
+    }
+    notify();
+}
+
+void ChatViewModel::latestChanged(const std::optional<QString>& previous) {
+    const ChatRoom* chat = room();
+    if (!m_ready || !m_latest || !chat)
+        return;
+    const auto& events = chat->events();
+    const auto found = events.constFind(*m_latest);
+    if (m_latest == previous || found == events.cend())
+        return;
+    if (previous && events.contains(*previous) &&
+        events.value(*previous).origin_server_ts.value_or(0) > found->origin_server_ts.value_or(0))
+        return;
+    if (m_thread) {
+        const auto own = std::find_if(m_timeline.rows().begin(), m_timeline.rows().end(),
+                                      [&](const TimelineRow& row) {
+                                          return row.layout == u"mine" && row.messageID == m_latest;
+                                      });
+        if (own != m_timeline.rows().end())
+            return;
+    }
+    if (m_following && !m_thread && !m_locating && !m_loadingHistory) {
+        emit pinRequested();
+        acknowledge();
+        return;
+    }
+    m_newMessages = true;
+}
+
+void ChatViewModel::setScrollTarget(std::optional<QString> target) {
+    m_scrollTarget = std::move(target);
+    notify();
+    if (!m_scrollTarget || m_jumpScheduled)
+        return;
+    // The jump runs once the view has taken in the rows of this turn.
+    m_jumpScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { runJump(); }, Qt::QueuedConnection);
+}
+
+void ChatViewModel::runJump() {
+    m_jumpScheduled = false;
+    if (!m_scrollTarget)
+        return;
+    const QString target = *m_scrollTarget;
+    QString rowID = target;
+    for (const TimelineRow& row : m_timeline.rows())
+        if (row.messageID == target || row.id == target) {
+            rowID = row.id;
+            break;
+        }
+    if (const auto message = messageOfRow(target); !message && room()) {
+        for (const ConversationRow& row : m_cache.rows(room(), agents(), m_thread))
+            if (row.eventIDs.contains(target)) {
+                rowID = row.id();
+                break;
+            }
+    }
+    m_following = target == u"bottom";
+    const bool openingJump = m_locating && m_readPosition.kind != ReadPosition::Kind::Latest &&
+                             m_readPosition.kind != ReadPosition::Kind::Unavailable &&
+                             m_readPosition.event == target;
+    if (m_following || openingJump)
+        m_highlighted.reset();
+    else
+        m_highlighted = rowID;
+    const bool animated = !m_following && !m_locating;
+    if (m_following) {
+        emit pinRequested();
+    } else {
+        const int index = m_timeline.indexOf(rowID);
+        if (index >= 0)
+            emit scrollRequested(index, Placement::Centre, animated);
+    }
+    if (m_locating) {
+        m_following = false;
+        m_locating = false;
+        m_newMessages = false;
+    }
+    m_scrollTarget.reset();
+    m_searchTarget.reset();
+    updateRows();
+    notify();
+    if (m_following)
+        acknowledge();
+}
+
+void ChatViewModel::jumpFinished() {}
+
+void ChatViewModel::retryError() {
+    open();
+}
+
+void ChatViewModel::leaveThread() {
+    const std::optional<QString> root = m_thread;
+    m_thread.reset();
+    updateRows();
+    setScrollTarget(m_threadOrigin ? m_threadOrigin : root);
+    m_threadOrigin.reset();
+}
+
+void ChatViewModel::returnToLatest() {
+    m_thread.reset();
+    if (m_readPosition.kind == ReadPosition::Kind::Unavailable) {
+        m_readPosition = ReadPosition::latest();
+        m_roomError.reset();
+    }
+    m_newMessages = false;
+    updateRows();
+    setScrollTarget(QStringLiteral("bottom"));
+}
+
+bool ChatViewModel::needsRepin(double bottomGap) {
+    return std::abs(std::round(bottomGap)) > 1;
+}
+
+void ChatViewModel::scrollPhase(bool interacting, double bottomGap, double topGap) {
+    const bool wasInteracting = m_interacting;
+    m_interacting = interacting;
+    if (interacting) {
+        m_following = atBottom(bottomGap);
+    } else if (wasInteracting && atTop(topGap)) {
+        pageBack(false);
+    }
+    notify();
+}
+
+void ChatViewModel::scrollGeometry(double bottomGap) {
+    const bool bottom = atBottom(bottomGap);
+    if (bottom && (m_interacting || m_following)) {
+        const bool came = !m_following || m_newMessages;
+        m_following = true;
+        m_newMessages = false;
+        if (came)
+            notify();
+        acknowledge();
+        return;
+    }
+    if (!bottom && m_interacting && m_following) {
+        m_following = false;
+        notify();
+        return;
+    }
+    const bool track = m_ready && !m_loadingHistory && !m_locating && !m_thread &&
+                       !timelineCovered() && !m_scrollTarget && inFront();
+    if (track && m_following && !m_interacting && needsRepin(bottomGap))
+        emit pinRequested();
+}
+
+void ChatViewModel::openReading(const QString& row) {
+    m_reading = messageOfRow(row);
+    notify();
+}
+
+void ChatViewModel::closeReading() {
+    m_reading.reset();
+    notify();
+    acknowledge();
+}
+
+QVariantList ChatViewModel::readingLines() const {
+    QVariantList lines;
+    const ChatRoom* chat = room();
+    if (!m_reading || !chat || !m_store)
+        return lines;
+    const QList<ChatMessage> messages = chat->messages();
+    const auto found = std::find_if(messages.begin(), messages.end(),
+                                    [&](const ChatMessage& m) { return m.id == m_reading->id; });
+    if (found == messages.end())
+        return lines;
+    const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, isAssistant());
+    for (const ReadStatusLine& line :
+         readStatusLines(chat->readers(*found, agents(), m_store->humanIDs(), group),
+                         chat->supplementReceipts(*found), group, chat->members))
+        lines.append(QVariant::fromValue(line));
+    return lines;
+}
+
+void ChatViewModel::openContext() {
+    m_context = true;
+    notify();
+}
+
+void ChatViewModel::closeContext() {
+    m_context = false;
+    notify();
+    acknowledge();
+}
+
+QVariantList ChatViewModel::contextMembers() const {
+    QVariantList members;
+    const ChatRoom* chat = room();
+    if (!chat || !m_store)
+        return members;
+    // QMap keeps its keys in plain ascending order.
+    for (auto member = chat->members.cbegin(); member != chat->members.cend(); ++member)
+        members.append(QVariantMap{
+            {QStringLiteral("id"), member.key()},
+            {QStringLiteral("name"), member.value().isEmpty() ? member.key() : member.value()},
+            {QStringLiteral("role"), m_store->memberRole(member.key(), m_destination.id)},
+        });
+    return members;
+}
+
+QVariantList ChatViewModel::contextTasks() const {
+    QVariantList tasks;
+    if (!m_store)
+        return tasks;
+    QList<BoardTask> listed;
+    if (isAssistant()) {
+        listed = m_store->conversationTasks().list(m_store->tasks(), m_destination.id);
+    } else {
+        for (const BoardTask& task : m_store->tasks())
+            if (task.roomID == m_destination.id)
+                listed.append(task);
+    }
+    for (const BoardTask& task : listed)
+        tasks.append(
+            QVariantMap{{QStringLiteral("id"), task.id}, {QStringLiteral("title"), task.title}});
+    return tasks;
+}
+
+QVariantList ChatViewModel::contextActivity() const {
+    QVariantList activity;
+    const ChatRoom* chat = room();
+    if (!chat)
+        return activity;
+    const QList<ConversationRow> rows = chat->conversation(agents());
+    const QLocale locale = chatLocale();
+    for (qsizetype at = std::max<qsizetype>(0, rows.size() - 5); at < rows.size(); ++at) {
+        const ChatMessage& message = rows.at(at).message;
+        activity.append(QVariantMap{
+            {QStringLiteral("id"), rows.at(at).id()},
+            {QStringLiteral("name"), chat->members.value(message.sender, message.sender)},
+            {QStringLiteral("time"), chatTimeText(message.timestamp, locale)},
+            {QStringLiteral("summary"), message.listSummary()},
+        });
+    }
+    return activity;
+}
+
+void ChatViewModel::openActivity(const QString& row) {
+    m_context = false;
+    m_thread.reset();
+    updateRows();
+    setScrollTarget(row);
+}
+
+void ChatViewModel::openTask(const QString& task) {
+    m_context = false;
+    notify();
+    if (!m_store)
+        return;
+    QList<Route> path = m_store->path();
+    path.append(Route::task(task));
+    m_store->setPath(path);
+}
+
+void ChatViewModel::openLink(const QString& row, const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    if (url.scheme() == QLatin1String(MessageMentions::kScheme)) {
+        for (const TimelineRow& shown : m_timeline.rows())
+            if (shown.id == row) {
+                m_member = shown.mentions.member(url);
+                notify();
+            }
+        return;
+    }
+    openExternally(url);
+}
+
+void ChatViewModel::closeMember() {
+    m_member.reset();
+    notify();
+}

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "Chat/TimelineCache.h"
+#include "Chat/TimelineModel.h"
+#include "Store/ReadPosition.h"
+#include "Store/Route.h"
+#include "Store/StoreSignals.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <stop_token>
+
+class AppStore;
+class Draft;
+
+//! The chat screen of one room or thread: its state, the timeline rows, the banners and bars it
+//! shows, and the opening, receipts, paging, jumps, read status, room context and retraction it
+//! runs. The view lays out what this hands it and reports taps and scrolling back.
+class ChatViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
+    //! The room route's index on the store's path; the destination is copied from it once.
+    Q_PROPERTY(int pathIndex READ pathIndex WRITE setPathIndex NOTIFY storeChanged)
+    Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY changed)
+    Q_PROPERTY(TimelineModel* timeline READ timeline CONSTANT)
+    Q_PROPERTY(QString roomID READ roomID NOTIFY storeChanged)
+    Q_PROPERTY(QString key READ key NOTIFY changed)
+    Q_PROPERTY(QString thread READ threadText NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(QString roomError READ roomErrorText NOTIFY changed)
+    Q_PROPERTY(bool errorVisible READ errorVisible NOTIFY changed)
+    Q_PROPERTY(bool readBannerVisible READ readBannerVisible NOTIFY changed)
+    Q_PROPERTY(bool readRetryEnabled READ readRetryEnabled NOTIFY changed)
+    Q_PROPERTY(bool connectingVisible READ connectingVisible NOTIFY changed)
+    Q_PROPERTY(bool encrypted READ encrypted NOTIFY changed)
+    //! "composer", "readOnly" or "none".
+    Q_PROPERTY(QString bottomSlot READ bottomSlot NOTIFY changed)
+    Q_PROPERTY(bool leaveThreadVisible READ leaveThreadVisible NOTIFY changed)
+    Q_PROPERTY(bool returnVisible READ returnVisible NOTIFY changed)
+    Q_PROPERTY(QString returnText READ returnText NOTIFY changed)
+    //! "none", "loading", "retry" or "pull".
+    Q_PROPERTY(QString historyHeader READ historyHeader NOTIFY changed)
+    Q_PROPERTY(QString timelineValue READ timelineValue NOTIFY changed)
+    Q_PROPERTY(bool following READ following NOTIFY changed)
+    Q_PROPERTY(bool locating READ locating NOTIFY changed)
+    Q_PROPERTY(bool loadingHistory READ loadingHistory NOTIFY changed)
+    Q_PROPERTY(bool toolsVisible READ toolsVisible NOTIFY changed)
+    Q_PROPERTY(bool searchEnabled READ searchEnabled NOTIFY changed)
+    Q_PROPERTY(bool searching READ searching WRITE setSearching NOTIFY changed)
+    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY changed)
+    Q_PROPERTY(QVariantList readingLines READ readingLines NOTIFY changed)
+    Q_PROPERTY(bool retractVisible READ retractVisible NOTIFY changed)
+    Q_PROPERTY(bool contextVisible READ contextVisible NOTIFY changed)
+    Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY changed)
+    Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY changed)
+    Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY changed)
+    //! The member card of a tapped mention: name and user id, empty when closed.
+    Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
+    Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    // Slots of the bubble that later screens fill; a slot without a component shows nothing.
+    //! An agent run or process inside a bubble.
+    Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
+    //! The cards of a message: approval, question, secure input, task, review.
+    Q_PROPERTY(QQmlComponent* cardSlot MEMBER m_cardSlot NOTIFY slotsChanged)
+    //! The message's attachment and referenced team files.
+    Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
+    //! The message's images.
+    Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+
+public:
+    //! Where a jump puts its row in the viewport.
+    enum class Placement { Bottom, Top, Centre };
+    Q_ENUM(Placement)
+
+    explicit ChatViewModel(QObject* parent = nullptr);
+    ~ChatViewModel() override;
+
+    AppStore* store() const { return m_store; }
+    void setStore(AppStore* store);
+    int pathIndex() const { return m_pathIndex; }
+    void setPathIndex(int index);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
+    TimelineModel* timeline() { return &m_timeline; }
+    const RoomDestination& destination() const { return m_destination; }
+    QString roomID() const { return m_destination.id; }
+    QString key() const;
+    const std::optional<QString>& thread() const { return m_thread; }
+    QString threadText() const { return m_thread.value_or(QString()); }
+    QString title() const { return m_destination.name; }
+    QString subtitle() const;
+    bool ready() const { return m_ready; }
+    const std::optional<QString>& roomError() const { return m_roomError; }
+    QString roomErrorText() const { return m_roomError.value_or(QString()); }
+    bool errorVisible() const;
+    bool readBannerVisible() const;
+    bool readRetryEnabled() const { return !m_marking; }
+    bool connectingVisible() const;
+    bool encrypted() const;
+    QString bottomSlot() const;
+    bool leaveThreadVisible() const { return m_thread && !m_searching; }
+    bool returnVisible() const;
+    QString returnText() const;
+    QString historyHeader() const;
+    QString timelineValue() const;
+    bool following() const { return m_following; }
+    bool newMessages() const { return m_newMessages; }
+    bool locating() const { return m_locating; }
+    bool loadingHistory() const { return m_loadingHistory; }
+    const ReadPosition& readPosition() const { return m_readPosition; }
+    const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
+    const std::optional<QString>& highlighted() const { return m_highlighted; }
+    const std::optional<QString>& failedRead() const { return m_failedRead; }
+    bool toolsVisible() const;
+    bool searchEnabled() const;
+    bool searching() const { return m_searching; }
+    void setSearching(bool searching);
+    bool readingVisible() const { return m_reading.has_value(); }
+    QVariantList readingLines() const;
+    bool retractVisible() const { return m_retract.has_value(); }
+    bool contextVisible() const { return m_context; }
+    QVariantList contextMembers() const;
+    QVariantList contextTasks() const;
+    QVariantList contextActivity() const;
+    QString memberName() const { return m_member ? m_member->name : QString(); }
+    QString memberID() const { return m_member ? m_member->id : QString(); }
+
+    //! Nothing covers the timeline (no sheet, search or confirmation).
+    bool timelineCovered() const;
+    bool isAssistant() const;
+    //! This screen's room route is the last one of the path.
+    bool inFront() const;
+    //! The receipt may be sent now: every condition of marking read holds.
+    bool canAcknowledge() const;
+    bool canPageBack() const;
+
+    //! The draft under this screen's key, a fresh one when the store has none.
+    Draft draft() const;
+    //! The person's edit of the draft: a changed draft is a new message, with a new transaction
+    //! and no failure.
+    void setDraft(const Draft& draft);
+
+    //! Opens the room: state, reading position, first versions of edits, then the jump.
+    QCoro::Task<> prepare();
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void acknowledge();
+    //! Pages older history in at the top.
+    Q_INVOKABLE void pageBack(bool retry);
+    //! Shows the row of an event, paging back until it is loaded. A newer jump cancels an older
+    //! one, whose outcome is then dropped.
+    QCoro::Task<> locate(QString event);
+    Q_INVOKABLE void jumpTo(const QString& event);
+    QCoro::Task<> locateMention();
+
+    Q_INVOKABLE void retryError();
+    Q_INVOKABLE void leaveThread();
+    Q_INVOKABLE void returnToLatest();
+
+    //! The context menu of a row: maps of id, title and destructive.
+    Q_INVOKABLE QVariantList menu(const QString& row) const;
+    Q_INVOKABLE void choose(const QString& row, const QString& entry);
+    Q_INVOKABLE void openReading(const QString& row);
+    Q_INVOKABLE void closeReading();
+    Q_INVOKABLE void confirmRetract();
+    Q_INVOKABLE void cancelRetract();
+    Q_INVOKABLE void openContext();
+    Q_INVOKABLE void closeContext();
+    Q_INVOKABLE void openActivity(const QString& row);
+    Q_INVOKABLE void openTask(const QString& task);
+    //! A link tapped inside a row's bubble: members open their card, web and mail go out.
+    Q_INVOKABLE void openLink(const QString& row, const QString& link);
+    Q_INVOKABLE void closeMember();
+
+    //! Scroll reports of the list: whether the person touches or flings it, and the distances
+    //! from the visible edges to the ends of the content.
+    Q_INVOKABLE void scrollPhase(bool interacting, double bottomGap, double topGap);
+    Q_INVOKABLE void scrollGeometry(double bottomGap);
+    //! The list laid the jumped-to row out.
+    Q_INVOKABLE void jumpFinished();
+
+    // Thresholds of following the bottom, decided from measured geometry.
+    static bool atBottom(double bottomGap) { return bottomGap <= 28; }
+    static bool atTop(double topGap) { return topGap <= 12; }
+    //! While following, growth of more than 1 point pins the newest line again.
+    static bool needsRepin(double bottomGap);
+
+signals:
+    void storeChanged();
+    void changed();
+    //! The list scrolls the row at `index` to `placement`, animated or not.
+    void scrollRequested(int index, ChatViewModel::Placement placement, bool animated);
+    //! The list scrolls to its newest line without animation.
+    void pinRequested();
+    //! The text the person copied from a row.
+    void copied(const QString& text);
+    void slotsChanged();
+
+private:
+    struct Facts;
+    const ChatRoom* room() const;
+    QSet<QString> agents() const;
+    std::optional<QString> userID() const;
+    void update();
+    void updateRows();
+    QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows);
+    TimelineRow rowOf(const ConversationRow& row, const Facts& facts) const;
+    std::optional<ChatMessage> messageOfRow(const QString& row) const;
+    void setRoomError(std::optional<QString> error);
+    void setScrollTarget(std::optional<QString> target);
+    void runJump();
+    void latestChanged(const std::optional<QString>& previous);
+    QCoro::Task<> markRead(QString event);
+    QCoro::Task<> page(std::optional<QString> before, QString cursor);
+    QCoro::Task<> retractMessage(ChatMessage message);
+    void notify();
+
+    QPointer<AppStore> m_store;
+    StoreSignals m_storeSignals;
+    int m_pathIndex = -1;
+    RoomDestination m_destination;
+    TimelineModel m_timeline;
+    TimelineCache m_cache;
+
+    bool m_visible = false;
+    bool m_ready = false;
+    std::optional<QString> m_roomError;
+    bool m_loadingHistory = false;
+    std::optional<QString> m_failedHistoryCursor;
+    bool m_searching = false;
+    std::optional<QString> m_searchTarget;
+    std::optional<QString> m_thread;
+    std::optional<QString> m_threadOrigin;
+    bool m_context = false;
+    std::optional<ChatMessage> m_reading;
+    std::optional<ChatMessage> m_retract;
+    std::optional<ChatMention> m_member;
+    bool m_following = true;
+    bool m_newMessages = false;
+    std::optional<QString> m_scrollTarget;
+    std::optional<QString> m_highlighted;
+    bool m_locating = false;
+    ReadPosition m_readPosition = ReadPosition::latest();
+    std::optional<QString> m_marking;
+    std::optional<QString> m_failedRead;
+    bool m_interacting = false;
+    std::optional<QString> m_latest;
+    bool m_jumpScheduled = false;
+    quint64 m_jumpGeneration = 0;
+    //! The jump whose history page `m_loadingHistory` stands for.
+    quint64 m_historyOwner = 0;
+
+    QQmlComponent* m_runSlot = nullptr;
+    QQmlComponent* m_cardSlot = nullptr;
+    QQmlComponent* m_attachmentSlot = nullptr;
+    QQmlComponent* m_imagesSlot = nullptr;
+
+    std::stop_source m_opening;
+    std::stop_source m_jump;
+    std::stop_source m_paging;
+    bool m_opened = false;
+};

@@ -1,0 +1,415 @@
+#include "Chat/ChatViewModel.h"
+
+#include "Network/APIError.h"
+#include "Store/AppStore.h"
+#include "Store/LoginIssue.h"
+#include "Tasks/Models.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+//! A stopped task, or a request that reports its own cancellation: neither is a failure.
+bool cancelled(const std::stop_token& stop, const std::exception_ptr& error) {
+    if (stop.stop_requested())
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError& transport) {
+        return transport.isCancelled();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+void ChatViewModel::open() {
+    if (m_ready || !m_store || m_destination.id.isEmpty())
+        return;
+    m_opening.request_stop();
+    m_opening = std::stop_source();
+    prepare();
+}
+
+QCoro::Task<> ChatViewModel::prepare() {
+    const std::stop_token stop = m_opening.get_token();
+    QPointer<AppStore> store = m_store;
+    const RoomDestination destination = m_destination;
+    m_opened = true;
+    m_ready = false;
+    m_roomError.reset();
+    m_readPosition = ReadPosition::latest();
+    notify();
+    if (!store->readOnly().contains(destination.id)) {
+        std::exception_ptr failure;
+        try {
+            co_await store->loadRoom(destination.id, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (stop.stop_requested() || !store)
+            co_return;
+        if (failure) {
+            if (!cancelled(stop, failure))
+                setRoomError(errorDescription(failure));
+            co_return;
+        }
+    }
+    if (!destination.event && !destination.mention) {
+        try {
+            co_await store->loadTaskContext(destination.id, stop);
+        } catch (...) {
+        }
+        if (stop.stop_requested() || !store)
+            co_return;
+    }
+    std::exception_ptr positionFailure;
+    try {
+        m_readPosition = co_await store->readPosition(destination, stop);
+    } catch (...) {
+        positionFailure = std::current_exception();
+    }
+    if (stop.stop_requested() || !store)
+        co_return;
+    if (positionFailure) {
+        if (cancelled(stop, positionFailure))
+            co_return;
+        m_readPosition = ReadPosition::unavailable();
+        m_roomError = QStringLiteral("无法定位上次阅读位置。") + connectionMessage(positionFailure);
+    }
+    if (const ChatRoom* chat = room(); chat && !chat->missingEditRoots().isEmpty()) {
+        std::exception_ptr editFailure;
+        try {
+            co_await store->recoverEdits(destination.id, stop);
+        } catch (...) {
+            editFailure = std::current_exception();
+        }
+        if (stop.stop_requested() || !store)
+            co_return;
+        if (editFailure && !cancelled(stop, editFailure))
+            m_roomError = connectionMessage(editFailure);
+    }
+    m_locating = destination.event || destination.mention ||
+                 m_readPosition.kind != ReadPosition::Kind::Latest;
+    m_following = !m_locating;
+    m_ready = true;
+    updateRows();
+    notify();
+    if (destination.event) {
+        co_await locate(*destination.event);
+    } else if (destination.mention) {
+        co_await locateMention();
+    } else if (m_readPosition.kind == ReadPosition::Kind::Unavailable) {
+        m_locating = false;
+        if (!m_roomError)
+            m_roomError = QStringLiteral("暂时找不到上次阅读位置。");
+        notify();
+    } else {
+        setScrollTarget(m_readPosition.kind == ReadPosition::Kind::Latest ? QStringLiteral("bottom")
+                                                                          : m_readPosition.event);
+        if (m_following)
+            acknowledge();
+    }
+}
+
+bool ChatViewModel::canAcknowledge() const {
+    const ChatRoom* chat = room();
+    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive ||
+                        (m_store && m_store->sceneActive());
+    return m_visible && m_ready && m_following && !timelineCovered() && !m_searchTarget &&
+           !m_scrollTarget && !m_locating &&
+           m_readPosition.kind != ReadPosition::Kind::Unavailable && active && !m_thread &&
+           inFront() && !m_store->readOnly().contains(m_destination.id) && chat &&
+           chat->latestEventID() && chat->fullyRead != chat->latestEventID() && !m_marking;
+}
+
+void ChatViewModel::acknowledge() {
+    if (!canAcknowledge())
+        return;
+    const QString event = *room()->latestEventID();
+    m_marking = event;
+    notify();
+    markRead(event);
+}
+
+QCoro::Task<> ChatViewModel::markRead(QString event) {
+    QPointer<ChatViewModel> self = this;
+    QPointer<AppStore> store = m_store;
+    const QString roomID = m_destination.id;
+    bool failed = false;
+    try {
+        co_await store->markRead(roomID, event);
+    } catch (...) {
+        failed = true;
+    }
+    // Not bound to the screen: a screen that went away takes no outcome.
+    if (!self)
+        co_return;
+    m_marking.reset();
+    if (failed)
+        m_failedRead = event;
+    else
+        m_failedRead.reset();
+    notify();
+    const ChatRoom* chat = room();
+    if (!chat || chat->latestEventID() != event)
+        acknowledge();
+}
+
+bool ChatViewModel::canPageBack() const {
+    const bool active = QGuiApplication::applicationState() == Qt::ApplicationActive ||
+                        (m_store && m_store->sceneActive());
+    return m_visible && m_ready && active && !timelineCovered() && !m_locating && !m_searchTarget &&
+           !m_scrollTarget && inFront();
+}
+
+void ChatViewModel::pageBack(bool retry) {
+    const ChatRoom* chat = room();
+    if (!canPageBack() || m_loadingHistory || !chat || !chat->previousBatch)
+        return;
+    const QString cursor = *chat->previousBatch;
+    if (!retry && m_failedHistoryCursor == cursor)
+        return;
+    std::optional<QString> before;
+    if (!m_timeline.rows().isEmpty())
+        before = m_timeline.rows().last().id;
+    m_loadingHistory = true;
+    m_failedHistoryCursor.reset();
+    notify();
+    m_paging.request_stop();
+    m_paging = std::stop_source();
+    page(before, cursor);
+}
+
+QCoro::Task<> ChatViewModel::page(std::optional<QString> before, QString cursor) {
+    const std::stop_token stop = m_paging.get_token();
+    QPointer<AppStore> store = m_store;
+    const QString screen = key();
+    bool failed = false;
+    try {
+        co_await store->loadEarlierRows(m_destination.id, before, m_thread, stop);
+    } catch (...) {
+        failed = true;
+    }
+    if (stop.stop_requested() || !store)
+        co_return;
+    // The list keeps the rows on screen where they are: older rows join at its far end.
+    if (failed && key() == screen) {
+        const ChatRoom* chat = room();
+        m_failedHistoryCursor = chat ? chat->previousBatch : std::nullopt;
+    }
+    Q_UNUSED(cursor);
+    m_loadingHistory = false;
+    notify();
+}
+
+void ChatViewModel::jumpTo(const QString& event) {
+    locate(event);
+}
+
+QCoro::Task<> ChatViewModel::locate(QString event) {
+    // A newer jump replaces this one: the older outcome is dropped, never shown.
+    m_jump.request_stop();
+    m_jump = std::stop_source();
+    const std::stop_token stop = m_jump.get_token();
+    const quint64 generation = ++m_jumpGeneration;
+    QPointer<ChatViewModel> self = this;
+    QPointer<AppStore> store = m_store;
+    m_locating = true;
+    m_following = false;
+    m_thread.reset();
+    updateRows();
+    notify();
+    const ChatRoom* chat = room();
+    if (chat && !chat->events().contains(event) && chat->previousBatch) {
+        m_loadingHistory = true;
+        m_historyOwner = generation;
+        notify();
+        std::exception_ptr failure;
+        try {
+            co_await store->olderMessages(m_destination.id, event, {}, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || !store)
+            co_return;
+        if (m_historyOwner == generation)
+            m_loadingHistory = false;
+        if (stop.stop_requested()) {
+            notify();
+            co_return;
+        }
+        if (failure) {
+            if (!cancelled(stop, failure)) {
+                m_roomError = errorDescription(failure);
+                m_locating = false;
+            }
+            notify();
+            co_return;
+        }
+    }
+    if (stop.stop_requested())
+        co_return;
+    chat = room();
+    const std::optional<QString> canonical = chat ? chat->canonicalID(event) : std::nullopt;
+    if (canonical)
+        for (const ConversationRow& row : chat->conversation(agents()))
+            if (row.eventIDs.contains(*canonical)) {
+                setScrollTarget(row.id());
+                co_return;
+            }
+    m_locating = false;
+    m_roomError = QStringLiteral("原消息已撤回或暂不可读。");
+    notify();
+}
+
+QCoro::Task<> ChatViewModel::locateMention() {
+    const std::optional<QString> user = userID();
+    if (!user)
+        co_return;
+    const std::stop_token stop = m_opening.get_token();
+    QPointer<AppStore> store = m_store;
+    QSet<QString> tried;
+    while (store && !stop.stop_requested()) {
+        const ChatRoom* chat = room();
+        if (!chat)
+            break;
+        if (const std::optional<QString> mention = chat->latestMention(*user)) {
+            co_await locate(*mention);
+            co_return;
+        }
+        if ((chat->fullyRead && chat->events().contains(*chat->fullyRead)) ||
+            !chat->previousBatch || tried.contains(*chat->previousBatch))
+            break;
+        tried.insert(*chat->previousBatch);
+        if (!m_loadingHistory) {
+            m_loadingHistory = true;
+            notify();
+            std::exception_ptr failure;
+            try {
+                co_await store->olderMessages(m_destination.id, {}, {}, stop);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (stop.stop_requested() || !store)
+                co_return;
+            m_loadingHistory = false;
+            if (failure && !cancelled(stop, failure))
+                m_roomError = errorDescription(failure);
+        }
+        if (m_roomError)
+            break;
+    }
+    if (stop.stop_requested() || !store)
+        co_return;
+    m_locating = false;
+    if (!m_roomError)
+        m_roomError = QStringLiteral("暂未找到提及你的原消息。");
+    notify();
+}
+
+std::optional<ChatMessage> ChatViewModel::messageOfRow(const QString& row) const {
+    const ChatRoom* chat = room();
+    if (!chat)
+        return std::nullopt;
+    for (const ConversationRow& shown : chat->conversation(agents(), m_thread))
+        if (shown.id() == row)
+            return shown.message;
+    return std::nullopt;
+}
+
+QVariantList ChatViewModel::menu(const QString& row) const {
+    QVariantList entries;
+    const std::optional<ChatMessage> message = messageOfRow(row);
+    if (!message || !m_store)
+        return entries;
+    const auto add = [&](const QString& id, const QString& title, bool destructive = false) {
+        entries.append(QVariantMap{{QStringLiteral("id"), id},
+                                   {QStringLiteral("title"), title},
+                                   {QStringLiteral("destructive"), destructive}});
+    };
+    const bool mine = userID() == message->sender;
+    const bool posting = m_store->canPost(m_destination.id, QStringLiteral("m.room.message"));
+    const Draft current = draft();
+    add(QStringLiteral("copy"), QStringLiteral("复制"));
+    if (posting && !current.edit)
+        add(QStringLiteral("reply"), QStringLiteral("引用回复"));
+    if (!m_thread)
+        add(QStringLiteral("thread"), QStringLiteral("打开话题"));
+    const bool editable = mine && posting &&
+                          message->content.value(QStringLiteral("msgtype")).string() == u"m.text" &&
+                          !message->attachment() &&
+                          !message->content.contains(QStringLiteral("com.orvanta.answer")) &&
+                          !message->content.contains(TeamFile::contentKey()) &&
+                          TeamFile::references(*message, m_store->teams()).isEmpty() &&
+                          current.canBeginEditing() && !m_store->sending(m_destination.id);
+    if (editable)
+        add(QStringLiteral("edit"), QStringLiteral("编辑"));
+    if (mine && m_store->canPost(m_destination.id, QStringLiteral("m.room.redaction")))
+        add(QStringLiteral("retract"), QStringLiteral("撤回"), true);
+    const ChatRoom* chat = room();
+    if (mine && chat) {
+        const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, isAssistant());
+        if (!chat->readers(*message, agents(), m_store->humanIDs(), group).isEmpty() ||
+            !chat->supplementReceipts(*message).isEmpty())
+            add(QStringLiteral("reading"), QStringLiteral("阅读状态"));
+    }
+    return entries;
+}
+
+void ChatViewModel::choose(const QString& row, const QString& entry) {
+    const std::optional<ChatMessage> message = messageOfRow(row);
+    if (!message)
+        return;
+    if (entry == u"copy") {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(message->body);
+        emit copied(message->body);
+    } else if (entry == u"reply") {
+        Draft changed = draft();
+        changed.reply = message->id;
+        setDraft(changed);
+    } else if (entry == u"thread") {
+        m_threadOrigin = message->id;
+        m_thread = message->threadID().value_or(message->id);
+        updateRows();
+        setScrollTarget(m_thread);
+    } else if (entry == u"retract") {
+        m_retract = message;
+        notify();
+    } else if (entry == u"reading") {
+        m_reading = message;
+        notify();
+    }
+}
+
+void ChatViewModel::cancelRetract() {
+    m_retract.reset();
+    notify();
+    acknowledge();
+}
+
+void ChatViewModel::confirmRetract() {
+    const std::optional<ChatMessage> message = m_retract;
+    m_retract.reset();
+    notify();
+    if (message)
+        retractMessage(*message);
+}
+
+QCoro::Task<> ChatViewModel::retractMessage(ChatMessage message) {
+    QPointer<ChatViewModel> self = this;
+    QPointer<AppStore> store = m_store;
+    if (!store || !store->session() || store->session()->userID() != message.sender ||
+        !store->canPost(m_destination.id, QStringLiteral("m.room.redaction")))
+        co_return;
+    try {
+        co_await store->api().redact(*store->session(), m_destination.id, message.id,
+                                     newTransactionID());
+    } catch (...) {
+        if (self)
+            setRoomError(errorDescription(std::current_exception()));
+    }
+}

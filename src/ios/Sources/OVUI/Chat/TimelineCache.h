@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Room/ChatRoom.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+//! A chat screen's conversation rows, derived again only when the room's message list, the agent
+//! set or the open thread changed; with them the elapsed-time texts of finished agent turns and
+//! the one new agent reply to reveal progressively.
+class TimelineCache {
+public:
+    //! One agent turn while durations are derived.
+    struct Turn {
+        QString sender;
+        QString run;
+        std::optional<QString> thread;
+
+        bool operator==(const Turn&) const = default;
+        friend size_t qHash(const Turn& turn, size_t seed = 0) {
+            return qHashMulti(seed, turn.sender, turn.run, turn.thread.value_or(QString()),
+                              turn.thread.has_value());
+        }
+    };
+
+    //! Oldest first.
+    const QList<ConversationRow>& rows(const ChatRoom* room, const QSet<QString>& agents,
+                                       const std::optional<QString>& thread);
+    //! Row id → elapsed-time text of the finished turn it ends.
+    const QHash<QString, QString>& turnDurations() const { return m_durations; }
+    const std::optional<QString>& progressiveID() const { return m_progressive; }
+
+    static QHash<QString, QString> durations(const QList<ConversationRow>& rows,
+                                             const QList<ChatMessage>& messages);
+    //! "用时不到 1 秒", "用时 5 秒", "用时 1 分 05 秒", … up to days.
+    static QString durationText(qint64 seconds);
+
+private:
+    struct Snapshot {
+        QString room;
+        QUuid revision;
+        QSet<QString> agents;
+        std::optional<QString> thread;
+        QList<ConversationRow> rows;
+    };
+
+    void pickProgressive(const ChatRoom& room, const QSet<QString>& agents,
+                         const std::optional<QString>& thread, const QList<ConversationRow>& rows);
+    void clear();
+
+    std::optional<Snapshot> m_snapshot;
+    QHash<QString, QString> m_durations;
+    std::optional<QString> m_progressive;
+    //! Holds the rows of an uncached derivation for the caller.
+    QList<ConversationRow> m_uncached;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Messages/MessageMentions.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+//! One timeline row as the chat screen draws it: the separators above it, the bubble with its
+//! header, quote, content, slots and footer, and the awaiting-reply indicator below it.
+struct TimelineRow {
+    Q_GADGET
+    QML_VALUE_TYPE(timelineRow)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString messageID MEMBER messageID)
+    Q_PROPERTY(QString senderID MEMBER senderID)
+    Q_PROPERTY(QString layout MEMBER layout)
+    Q_PROPERTY(QString daySeparator MEMBER daySeparator)
+    Q_PROPERTY(bool unreadDivider MEMBER unreadDivider)
+    Q_PROPERTY(bool awaiting MEMBER awaiting)
+    Q_PROPERTY(int awaitingInset MEMBER awaitingInset)
+    Q_PROPERTY(bool highlighted MEMBER highlighted)
+    Q_PROPERTY(bool headerVisible MEMBER headerVisible)
+    Q_PROPERTY(bool headerNameOnly MEMBER headerNameOnly)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString status MEMBER status)
+    Q_PROPERTY(bool statusRunning MEMBER statusRunning)
+    Q_PROPERTY(QString timeText MEMBER timeText)
+    Q_PROPERTY(QString headerSpoken MEMBER headerSpoken)
+    Q_PROPERTY(bool quoteVisible MEMBER quoteVisible)
+    Q_PROPERTY(QString quoteID MEMBER quoteID)
+    Q_PROPERTY(QString quoteText MEMBER quoteText)
+    Q_PROPERTY(bool quoteEnabled MEMBER quoteEnabled)
+    Q_PROPERTY(QString missingMentions MEMBER missingMentions)
+    Q_PROPERTY(QString contentKind MEMBER contentKind)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(bool progressive MEMBER progressive)
+    Q_PROPERTY(bool process MEMBER process)
+    Q_PROPERTY(bool images MEMBER images)
+    Q_PROPERTY(int fileReferences MEMBER fileReferences)
+    Q_PROPERTY(bool attachment MEMBER attachment)
+    Q_PROPERTY(bool approval MEMBER approval)
+    Q_PROPERTY(bool control MEMBER control)
+    Q_PROPERTY(bool footerVisible MEMBER footerVisible)
+    Q_PROPERTY(QString footerName MEMBER footerName)
+    Q_PROPERTY(QString footerStatus MEMBER footerStatus)
+    Q_PROPERTY(QString footerTime MEMBER footerTime)
+    Q_PROPERTY(QString footerElapsed MEMBER footerElapsed)
+    Q_PROPERTY(QString receipt MEMBER receipt)
+    Q_PROPERTY(bool receiptButton MEMBER receiptButton)
+    Q_PROPERTY(QString footerSpoken MEMBER footerSpoken)
+    Q_PROPERTY(MessageMentions mentions MEMBER mentions)
+
+public:
+    //! The row id: the process origin's id when the row folds a process, else the message's.
+    QString id;
+    QString messageID;
+    QString senderID;
+    //! "mine", "assistant" or "other": which side the avatar and the column stand on.
+    QString layout;
+    //! The date above the row when it starts a calendar day; empty otherwise.
+    QString daySeparator;
+    bool unreadDivider = false;
+    bool awaiting = false;
+    int awaitingInset = 36;
+    bool highlighted = false;
+
+    bool headerVisible = false;
+    //! A finished turn's header: the name alone.
+    bool headerNameOnly = false;
+    QString name;
+    QString status;
+    bool statusRunning = false;
+    QString timeText;
+    QString headerSpoken;
+
+    bool quoteVisible = false;
+    QString quoteID;
+    QString quoteText;
+    bool quoteEnabled = true;
+    //! Addressed members the text does not name, as mention tokens joined by "、".
+    QString missingMentions;
+
+    //! "text" (a person's message), "agentText", "run", "task" or empty.
+    QString contentKind;
+    //! The Markdown source of "text" and "agentText".
+    QString text;
+    bool progressive = false;
+
+    // What the slots of later screens receive.
+    bool process = false;
+    bool images = false;
+    int fileReferences = 0;
+    bool attachment = false;
+    bool approval = false;
+    //! The row of the execution the composer addresses.
+    bool control = false;
+
+    bool footerVisible = false;
+    QString footerName;
+    QString footerStatus;
+    QString footerTime;
+    QString footerElapsed;
+    QString receipt;
+    bool receiptButton = false;
+    QString footerSpoken;
+
+    MessageMentions mentions;
+
+    bool operator==(const TimelineRow&) const = default;
+};
