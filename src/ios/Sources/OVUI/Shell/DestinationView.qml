@@ -64,6 +64,7 @@ Rectangle {
             item.store = root.store;
             item.pathIndex = root.index;
             item.back.connect(root.navigator.back);
+            item.attachmentSlot = messageFiles;
         }
     }
 
@@ -71,6 +72,12 @@ Rectangle {
         id: chat
 
         ChatView {}
+    }
+
+    Component {
+        id: messageFiles
+
+        MessageFiles {}
     }
 
     Component {
