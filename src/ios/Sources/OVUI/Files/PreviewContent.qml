@@ -108,6 +108,25 @@ ColumnLayout {
         url: visible ? model.url : ""
     }
 
+    Loader {
+        objectName: "previewContent.slides"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: model.kind === PreviewContentViewModel.Slides
+        visible: active
+        sourceComponent: slides
+        onLoaded: {
+            item.slides = true;
+            item.url = model.url;
+        }
+    }
+
+    Component {
+        id: slides
+
+        DocumentConversion {}
+    }
+
     QuickPreview {
         objectName: "previewContent.quick"
         Layout.fillWidth: true

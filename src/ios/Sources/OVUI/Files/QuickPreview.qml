@@ -45,4 +45,18 @@ Item {
 
         MediaPreview {}
     }
+
+    Loader {
+        objectName: "quickPreview.document"
+        anchors.fill: parent
+        active: model.media === QuickPreviewViewModel.Document
+        sourceComponent: document
+        onLoaded: item.url = model.url
+    }
+
+    Component {
+        id: document
+
+        DocumentConversion {}
+    }
 }

@@ -8,6 +8,7 @@ namespace QuickPreviewKinds {
 Media media(const QString& extension) {
     static const QSet<QString> audio{"mp3", "m4a", "aac", "wav", "flac", "ogg", "oga", "opus"};
     static const QSet<QString> video{"mp4", "m4v", "mov", "webm", "mkv", "ogv"};
+    static const QSet<QString> documents{"doc", "docx", "odt", "rtf", "xls", "xlsx", "ods", "odp"};
     static const QSet<QString> images = [] {
         QSet<QString> formats;
         for (const QByteArray& format : QImageReader::supportedImageFormats())
@@ -22,6 +23,8 @@ Media media(const QString& extension) {
         return Media::Audio;
     if (video.contains(extension))
         return Media::Video;
+    if (documents.contains(extension))
+        return Media::Document;
     return Media::None;
 }
 

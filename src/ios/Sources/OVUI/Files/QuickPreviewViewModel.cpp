@@ -18,6 +18,8 @@ QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {
         return Media::Audio;
     case QuickPreviewKinds::Media::Video:
         return Media::Video;
+    case QuickPreviewKinds::Media::Document:
+        return Media::Document;
     case QuickPreviewKinds::Media::None:
         break;
     }

@@ -14,7 +14,7 @@ class QuickPreviewViewModel : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
 
 public:
-    enum class Media { None, Image, Audio, Video };
+    enum class Media { None, Image, Audio, Video, Document };
     Q_ENUM(Media)
 
     using QObject::QObject;

@@ -150,6 +150,22 @@ Item {
             verify(!findChild(viewer, "pdfPages.canvas").visible);
         }
 
+        function test_aWordDocumentConvertsToThePdfViewer() {
+            if (!files.officeAvailable())
+                skip("LibreOffice or bubblewrap is not installed");
+            const content = createTemporaryObject(contentComponent, top, {
+                "url": files.docx("周报.docx", "本周进展"),
+                "hasSource": false
+            });
+            tryVerify(() => findChild(content, "conversion.pdf") !== null);
+            const viewer = findChild(content, "conversion.pdf");
+            tryVerify(() => viewer.visible, 60000);
+            const label = findChild(viewer, "pageBar.label");
+            tryVerify(() => label.visible);
+            compare(label.text, "1 / 1");
+            verify(!findChild(content, "conversion.failure").visible);
+        }
+
         function test_aRowShowsItsFileAndOpensItsPreview() {
             const row = createTemporaryObject(rowComponent, top, {
                 "store": fixture.store,

@@ -1,6 +1,8 @@
 #include "FileFixture.h"
 
+#include "Files/OfficeConversion.h"
 #include "Support/PDFSupport.h"
+#include "Support/ZipSupport.h"
 
 #include <QColor>
 #include <QFile>
@@ -27,6 +29,15 @@ QUrl FileFixture::text(const QString& name, const QString& content) {
 
 QUrl FileFixture::pdf(const QString& name, int pages, bool locked) {
     return written(name, pdfsupport::document(pages, locked));
+}
+
+QUrl FileFixture::docx(const QString& name, const QString& text) {
+    const QString path = m_folder.filePath(name);
+    return zipsupport::write(path, zipsupport::document(text)) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+bool FileFixture::officeAvailable() const {
+    return OfficeConversion().available();
 }
 
 QUrl FileFixture::image(const QString& name, int width, int height, const QString& color) {

@@ -23,6 +23,10 @@ public:
     //! A PDF of `pages` pages, or one that asks for a password.
     Q_INVOKABLE QUrl pdf(const QString& name, int pages, bool locked);
     //! A PNG of one colour.
+    //! A word-processing document with one paragraph.
+    Q_INVOKABLE QUrl docx(const QString& name, const QString& text);
+    //! Whether the sandboxed office conversion can run here.
+    Q_INVOKABLE bool officeAvailable() const;
     Q_INVOKABLE QUrl image(const QString& name, int width, int height, const QString& color);
     //! A chat attachment; a negative size is none.
     Q_INVOKABLE BrowserFile attachment(const QString& name, const QString& uri, qint64 size);

@@ -62,4 +62,25 @@ inline bool damageFirstEntry(const QString& file, char byte) {
     return archive.seek(30 + little(26) + little(28)) && archive.write(&byte, 1) == 1;
 }
 
+//! A one-paragraph word-processing document.
+inline QList<Entry> document(const QString& text) {
+    const QByteArray word = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    return {{"[Content_Types].xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas."
+             "openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override "
+             "PartName=\"/word/document.xml\" ContentType=\"application/vnd.openxmlformats-"
+             "officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+            {"_rels/.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://"
+             "schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+             "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+             "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+            {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document "
+                                  "xmlns:w=\"" +
+                                      word + "\"><w:body><w:p><w:r><w:t>" + text.toUtf8() +
+                                      "</w:t></w:r></w:p></w:body></w:document>"}};
+}
+
 } // namespace zipsupport
