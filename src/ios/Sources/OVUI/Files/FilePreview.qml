@@ -199,10 +199,29 @@ Rectangle {
             source: model.source
         }
 
+        AbstractButton {
+            objectName: "filePreview.saved"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(44, savedLabel.implicitHeight)
+            visible: model.stage === FilePreviewViewModel.Copy && model.savedShown
+            Accessible.role: Accessible.Link
+            Accessible.name: model.savedText
+            onClicked: savedPreview.open()
+
+            SymbolLabel {
+                id: savedLabel
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                symbol: "checkmark.circle"
+                text: model.savedText
+                tint: Style.color.ink
+            }
+        }
+
         Text {
             objectName: "filePreview.state"
             Layout.fillWidth: true
-            visible: model.stage === FilePreviewViewModel.Copy && text !== ""
+            visible: model.stage === FilePreviewViewModel.Copy && !model.savedShown && text !== ""
             text: model.stateText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -237,6 +256,68 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
+
+            AbstractButton {
+                id: saveButton
+                objectName: "filePreview.save"
+                visible: model.saveMenuShown
+                enabled: !model.saving
+                implicitWidth: saveText.implicitWidth + 20
+                implicitHeight: Math.max(44, saveText.implicitHeight + 12)
+                Accessible.role: Accessible.Button
+                Accessible.name: model.saveLabel
+                onClicked: saveMenu.open()
+
+                background: Rectangle {
+                    radius: 8
+                    color: Style.color.actionPrimary
+                }
+
+                Text {
+                    id: saveText
+                    anchors.centerIn: parent
+                    text: model.saveLabel
+                    textFormat: Text.PlainText
+                    font: Style.font.copy
+                    // The same dark ink on the action colour in both schemes.
+                    color: "#22252a"
+                }
+
+                Menu {
+                    id: saveMenu
+                    objectName: "filePreview.saveMenu"
+                    y: -height
+
+                    MenuItem {
+                        objectName: "filePreview.savePersonal"
+                        text: "保存到我的文件"
+                        onTriggered: model.savePersonal()
+                    }
+
+                    MenuSeparator {
+                        visible: model.writableTeams.length > 0
+                    }
+
+                    MenuItem {
+                        enabled: false
+                        visible: model.writableTeams.length > 0
+                        height: visible ? implicitHeight : 0
+                        text: "保存到团队文件区"
+                    }
+
+                    Repeater {
+                        model: root.teams
+                        delegate: MenuItem {
+                            required property var modelData
+                            required property int index
+
+                            objectName: "filePreview.saveTeam." + index
+                            text: modelData.name
+                            onTriggered: modelData.ask()
+                        }
+                    }
+                }
+            }
         }
 
         // Keeps the rows at the top when no content fills the page.
@@ -244,6 +325,56 @@ Rectangle {
             Layout.fillHeight: true
             visible: !model.controlsShown || model.stage !== FilePreviewViewModel.Copy
                      || model.overLimit
+        }
+    }
+
+    // Menu items for the teams, each with its own action.
+    readonly property var writableTeams: model.writableTeams
+    readonly property var teams: writableTeams.map((name, index) => ({
+                "name": name,
+                "ask": () => model.askTeam(index)
+            }))
+
+    ConfirmationDialog {
+        id: teamConfirmation
+        objectName: "filePreview.teamConfirmation"
+        title: "保存后团队成员可见"
+        actions: [
+            {
+                "text": model.confirmText,
+                "role": "default"
+            },
+            {
+                "text": "取消",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: index => index === 0 ? model.confirmTeam() : model.cancelTeam()
+    }
+
+    Connections {
+        target: model
+        function onChanged() {
+            if (model.confirmText !== "" && !teamConfirmation.opened)
+                teamConfirmation.open();
+        }
+    }
+
+    // The saved file's own preview; loaded by address, since a preview inside a preview would
+    // make the type contain itself.
+    Loader {
+        id: savedPreview
+        active: false
+        source: "FilePreviewPopup.qml"
+        onLoaded: {
+            item.store = root.store;
+            item.file = model.savedFile;
+            item.closed.connect(() => savedPreview.active = false);
+            item.open();
+        }
+
+        function open() {
+            active = true;
         }
     }
 

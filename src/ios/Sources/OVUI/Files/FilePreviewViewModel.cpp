@@ -87,6 +87,8 @@ void FilePreviewViewModel::restart() {
     m_state.reset();
     m_showingActions = false;
     m_wasWide = false;
+    m_confirmTeam.reset();
+    m_saved.reset();
     emit changed();
     if (!m_refused)
         startLoad();

@@ -45,6 +45,18 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(bool wideSlides READ wideSlides NOTIFY changed)
     Q_PROPERTY(bool controlsShown READ controlsShown NOTIFY changed)
     Q_PROPERTY(QString actionsSymbol READ actionsSymbol NOTIFY changed)
+    // Saving into a file area (FilePreviewSaving.cpp).
+    //! Task artifacts and chat attachments only.
+    Q_PROPERTY(bool saveMenuShown READ saveMenuShown NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    //! Display names of the teams the person may save into, in the store's order.
+    Q_PROPERTY(QStringList writableTeams READ writableTeams NOTIFY changed)
+    //! "保存到 " and the team awaiting confirmation; empty when none does.
+    Q_PROPERTY(QString confirmText READ confirmText NOTIFY changed)
+    Q_PROPERTY(bool savedShown READ savedShown NOTIFY changed)
+    Q_PROPERTY(QString savedText READ savedText NOTIFY changed)
+    Q_PROPERTY(BrowserFile savedFile READ savedFile NOTIFY changed)
 
 public:
     enum class Stage {
@@ -101,6 +113,26 @@ public:
     //! Puts the copy's location on the clipboard.
     Q_INVOKABLE void copyLocation() const;
 
+    bool saveMenuShown() const;
+    bool saving() const { return m_saving; }
+    QString saveLabel() const;
+    QStringList writableTeams() const;
+    QString confirmText() const;
+    bool savedShown() const { return m_saved.has_value(); }
+    QString savedText() const;
+    BrowserFile savedFile() const { return m_saved.value_or(BrowserFile()); }
+    //! "保存到我的文件".
+    Q_INVOKABLE void savePersonal();
+    //! A team of the menu, by its place in `writableTeams`: asks for confirmation first.
+    Q_INVOKABLE void askTeam(int index);
+    Q_INVOKABLE void confirmTeam();
+    Q_INVOKABLE void cancelTeam();
+    //! The teams the person may write into.
+    QList<Team> writable() const;
+    //! The same team in `teams` while the person may still write into it.
+    static std::optional<Team> writeTarget(const Team& team, const QList<Team>& teams,
+                                           const QString& human);
+
     //! The page's access identity: the session id, or for a team file its dashboard access id.
     std::optional<QUuid> accessID() const;
 
@@ -119,6 +151,7 @@ private:
     void startLoad();
     QCoro::Task<> load(std::stop_token stop);
     void readSource();
+    QCoro::Task<> save(std::optional<Team> team);
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
@@ -134,6 +167,9 @@ private:
     std::optional<FilePreviewIssue> m_failure;
     std::optional<QString> m_state;
     bool m_showingActions = false;
+    bool m_saving = false;
+    std::optional<Team> m_confirmTeam;
+    std::optional<BrowserFile> m_saved;
     bool m_wasWide = false;
     std::stop_source m_load;
 };

@@ -153,4 +153,32 @@ void FilePreviewIntegrationTests::aTeamFileOutsideThePersonsTeamsIsRefusedWithou
     QVERIFY(model->localPath().isEmpty());
 }
 
+void FilePreviewIntegrationTests::aChatAttachmentSavesIntoThePersonalArea() {
+    SignedIn account;
+    awaitTask(account.store->refresh());
+    QVERIFY(account.store->profile().has_value());
+    auto model = preview(account.store.store.get(),
+                         attachment("发布说明.md", "mxc://orvanta.local/release-notes"));
+    QTRY_COMPARE(model->stage(), Stage::Copy);
+    QVERIFY(model->saveMenuShown());
+    model->savePersonal();
+    QVERIFY(model->saving());
+    QCOMPARE(model->saveLabel(), QStringLiteral("保存中…"));
+    QCOMPARE(model->stateText(), QStringLiteral("正在保存到 个人文件 / 聊天附件"));
+    // A second tap while the save runs does nothing.
+    model->savePersonal();
+    QTRY_VERIFY(!model->saving());
+    QCOMPARE(model->savedText(), QStringLiteral("已保存至 个人文件 / 聊天附件，点此打开"));
+    // The saved file shows under its own name, not its stored one.
+    QCOMPARE(model->savedFile().displayName(), QStringLiteral("发布说明.md"));
+    QVERIFY(model->savedFile().storedName().endsWith(QStringLiteral("-发布说明.md")));
+
+    // The saved file opens in a preview of its own.
+    auto saved = preview(account.store.store.get(), model->savedFile());
+    QTRY_COMPARE(saved->stage(), Stage::Copy);
+    QVERIFY(saved->storedNameShown());
+    QVERIFY(!saved->saveMenuShown());
+    QVERIFY(saved->source().startsWith(QStringLiteral("# 登录页发布说明")));
+}
+
 QTEST_MAIN(FilePreviewIntegrationTests)

@@ -13,4 +13,5 @@ private slots:
     void aFileAboveItsLimitWaitsForDownloadOriginal();
     void aMissingFileOffersRetry();
     void aTeamFileOutsideThePersonsTeamsIsRefusedWithoutARequest();
+    void aChatAttachmentSavesIntoThePersonalArea();
 };

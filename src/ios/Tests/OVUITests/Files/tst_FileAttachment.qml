@@ -84,7 +84,10 @@ Item {
             compare(findChild(Overlay.overlay, "filePreview.originText").text, "会话附件");
             tryVerify(() => findChild(Overlay.overlay, "markdown.block.0") !== null);
             compare(findChild(Overlay.overlay, "markdown.block.0").modelData.kind, 1);
+            // Taps go where the page's layout has placed its items.
+            waitForRendering(findChild(Overlay.overlay, "previewContent.tabs"));
             mouseClick(findChild(Overlay.overlay, "previewContent.tabs.1"));
+            tryVerify(() => shown("previewContent.plain"));
             verify(findChild(Overlay.overlay, "previewContent.plain").text.startsWith("# 登录页发布说明"));
             mouseClick(findChild(Overlay.overlay, "filePreview.back"));
             tryVerify(() => findChild(Overlay.overlay, "filePreview.back") === null);
@@ -92,10 +95,16 @@ Item {
             const design = findChild(view, "messageFiles.$team3.0");
             verify(design !== null);
             mouseClick(design);
-            tryVerify(() => shown("pdfPages.bar"), 15000);
-            compare(findChild(Overlay.overlay, "pageBar.label").text, "1 / 2");
-            mouseClick(findChild(Overlay.overlay, "pageBar.next"));
-            compare(findChild(Overlay.overlay, "pageBar.label").text, "2 / 2");
+            tryVerify(() => shown("previewContent.pdf"), 15000);
+            const viewer = findChild(Overlay.overlay, "previewContent.pdf");
+            const bar = findChild(viewer, "pdfPages.bar");
+            const next = findChild(viewer, "pageBar.next");
+            // The bar settles into its row once the document gives it a page count.
+            tryVerify(() => bar.visible && bar.width > 0 && next.enabled);
+            compare(findChild(viewer, "pageBar.label").text, "1 / 2");
+            waitForRendering(bar);
+            mouseClick(next);
+            tryCompare(findChild(viewer, "pageBar.label"), "text", "2 / 2");
             mouseClick(findChild(Overlay.overlay, "filePreview.back"));
         }
     }
