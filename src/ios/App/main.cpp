@@ -1,3 +1,4 @@
+#include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 #include "Style/Style.h"
@@ -17,6 +18,7 @@ public:
 };
 
 int OrvantaApp::main(int argc, char** argv) {
+    WebContent::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));

@@ -66,6 +66,7 @@ Rectangle {
             item.pathIndex = root.index;
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
+            item.attachmentSlot = messageFiles;
         }
     }
 
@@ -98,6 +99,12 @@ Rectangle {
         id: taskPage
 
         TaskRoutePage {}
+    }
+
+    Component {
+        id: messageFiles
+
+        MessageFiles {}
     }
 
     Component {

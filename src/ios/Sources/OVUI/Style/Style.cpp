@@ -80,6 +80,14 @@ QFont Style::weighted(const QFont& font, int weight) const {
     return result;
 }
 
+QFont Style::monospaced(const QFont& font) const {
+    QFont result(font);
+    result.setFamilies(
+        {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("DejaVu Sans Mono")});
+    result.setStyleHint(QFont::Monospace);
+    return result;
+}
+
 QColor Style::faded(const QColor& color, double opacity) const {
     QColor result(color);
     result.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));

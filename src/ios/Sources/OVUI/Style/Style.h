@@ -168,6 +168,8 @@ public:
 
     //! A token font with another weight (`Font.Medium` and so on).
     Q_INVOKABLE QFont weighted(const QFont& font, int weight) const;
+    //! A token font in the monospaced variant, with the Chinese glyphs (source text, code).
+    Q_INVOKABLE QFont monospaced(const QFont& font) const;
     //! A colour with an opacity, as views derive tints from tokens.
     Q_INVOKABLE QColor faded(const QColor& color, double opacity) const;
 

@@ -1,3 +1,4 @@
+#include "Files/WebContent.h"
 #include "QmlTestSetup.h"
 
 #include <QtQml/QQmlExtensionPlugin>
@@ -6,4 +7,10 @@
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FixturesPlugin)
 
-QUICK_TEST_MAIN_WITH_SETUP(OVUIQml, QmlTestSetup)
+// The web engine is readied before the test application exists, as the app does.
+int main(int argc, char** argv) {
+    WebContent::prepare();
+    QTEST_SET_MAIN_SOURCE_PATH
+    QmlTestSetup setup;
+    return quick_test_main_with_setup(argc, argv, "OVUIQml", QUICK_TEST_SOURCE_DIR, &setup);
+}

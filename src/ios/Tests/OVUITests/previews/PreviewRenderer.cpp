@@ -1,3 +1,4 @@
+#include "Files/WebContent.h"
 #include "Style/Environment.h"
 #include "Style/Style.h"
 
@@ -62,6 +63,7 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    WebContent::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

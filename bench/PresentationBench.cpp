@@ -1,0 +1,67 @@
+#include "Files/PresentationPreview.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString rels =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+//! A 40-slide package of the repaired family: no master, the layout pointing at the theme,
+//! slides with long shape ids, runs in the wrong namespace and bold as an element.
+PresentationPreview::Parts deckOfForty() {
+    PresentationPreview::Parts parts{
+        {"[Content_Types].xml", "<Types xmlns=\"ct\"></Types>"},
+        {"ppt/_rels/presentation.xml.rels", "<Relationships></Relationships>"},
+        {"ppt/slideLayouts/slideLayout1.xml", "<sld:sldLayout type=\"blank\"/>"},
+        {"ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"" + rels +
+             "/theme\" Target=\"../theme/theme1.xml\"/></Relationships>"},
+        {"ppt/theme/theme1.xml", "<a:theme/>"},
+    };
+    QString list;
+    for (int slide = 1; slide <= 40; ++slide) {
+        list += QStringLiteral("<sld:sldId id=\"%1\"/>").arg(255 + slide);
+        QString shapes = "<sld:cNvPr id=\"1\" name=\"Rect\"/>";
+        for (int shape = 0; shape < 12; ++shape)
+            shapes += QStringLiteral("<sld:sp><sld:cNvPr id=\"%1\" name=\"TextBox\"/><a:rPr "
+                                     "lang=\"zh\"><a:b /></a:rPr><sld:r><a:t>第 %2 页第 %3 段正文"
+                                     "</a:t></sld:r></sld:sp>")
+                          .arg(10'000'000'000LL + shape)
+                          .arg(slide)
+                          .arg(shape);
+        parts.insert(QStringLiteral("ppt/slides/slide%1.xml").arg(slide),
+                     "<sld:sld xmlns:sld=\"p\">" + shapes + "</sld:sld>");
+    }
+    parts.insert("ppt/presentation.xml",
+                 "<sld:presentation><sld:sldIdLst>" + list + "</sld:sldIdLst></sld:presentation>");
+    return parts;
+}
+
+void BM_CompatibilityCopy(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deck.pptx");
+    QFile file(path);
+    const std::optional<QByteArray> package = PresentationPreview::archive(deckOfForty(), {});
+    if (!package || !file.open(QIODevice::WriteOnly) || file.write(*package) != package->size()) {
+        state.SkipWithError("no package");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        const std::optional<PresentationPreview::Parts> parts = PresentationPreview::read(path, {});
+        const std::optional<PresentationPreview::Parts> fixed =
+            parts ? PresentationPreview::repaired(*parts) : std::nullopt;
+        std::optional<QByteArray> copy =
+            fixed ? PresentationPreview::archive(*fixed, {}) : std::nullopt;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+
+} // namespace
+
+// The repair of a 40-slide package, read, rewritten and written in memory: goal 100 ms.
+BENCHMARK(BM_CompatibilityCopy)->Unit(benchmark::kMillisecond);

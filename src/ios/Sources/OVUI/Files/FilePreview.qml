@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The full-screen preview of one file: where it comes from, then the content by file kind, a
+// failure with its way out, or the size-limit notice with "下载原件"; the copy can be saved.
+Rectangle {
+    id: root
+
+    property alias store: model.store
+    property alias file: model.file
+    property alias origin: model.origin
+
+    signal dismissRequested
+
+    color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
+
+    FilePreviewViewModel {
+        id: model
+        compactHeight: root.height > 0 && root.height < 500
+    }
+
+    DetailBar {
+        id: bar
+        width: parent.width
+        title: model.title
+    }
+
+    AbstractButton {
+        objectName: "filePreview.back"
+        anchors.verticalCenter: bar.verticalCenter
+        width: 44
+        height: 44
+        Accessible.role: Accessible.Button
+        Accessible.name: "返回"
+        onClicked: root.dismissRequested()
+
+        SymbolImage {
+            anchors.centerIn: parent
+            name: "chevron.left"
+            size: 18
+            color: Style.color.ink
+        }
+    }
+
+    AbstractButton {
+        objectName: "filePreview.actions"
+        anchors.right: bar.right
+        anchors.verticalCenter: bar.verticalCenter
+        width: 44
+        height: 44
+        visible: model.wideSlides
+        Accessible.role: Accessible.Button
+        Accessible.name: "文件操作"
+        onClicked: model.toggleActions()
+
+        SymbolImage {
+            anchors.centerIn: parent
+            name: model.actionsSymbol
+            size: 18
+            color: Style.color.ink
+        }
+    }
+
+    ColumnLayout {
+        id: page
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: model.controlsShown ? 14 : 0
+        anchors.rightMargin: anchors.leftMargin
+        anchors.topMargin: 6
+        spacing: 6
+
+        Flow {
+            objectName: "filePreview.origin"
+            Layout.fillWidth: true
+            visible: model.controlsShown && model.stage !== FilePreviewViewModel.Refused
+            spacing: 12
+
+            Text {
+                objectName: "filePreview.originText"
+                width: Math.min(implicitWidth, page.width)
+                text: model.originText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Style.font.meta
+                color: Style.color.muted
+            }
+
+            Text {
+                objectName: "preview.bytes"
+                visible: text !== ""
+                text: model.sizeText
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color.muted
+            }
+        }
+
+        StoredNameDisclosure {
+            Layout.fillWidth: true
+            visible: model.controlsShown && model.storedNameShown
+                     && model.stage !== FilePreviewViewModel.Refused
+            storedName: model.storedName
+        }
+
+        DeniedPreview {
+            objectName: "filePreview.denied"
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Refused
+                     || model.stage === FilePreviewViewModel.Denied
+            onDismissRequested: root.dismissRequested()
+        }
+
+        DashboardConnection {
+            objectName: "filePreview.dashboard"
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Dashboard
+            store: root.store
+            expired: true
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Retry
+            spacing: 6
+
+            ErrorBanner {
+                objectName: "filePreview.failure"
+                Layout.fillWidth: true
+                text: model.failureText
+            }
+
+            ActionButton {
+                objectName: "filePreview.retry"
+                text: "重试"
+                onClicked: model.retry()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Limit
+            spacing: 6
+
+            SymbolLabel {
+                objectName: "filePreview.limit"
+                Layout.fillWidth: true
+                symbol: "doc"
+                text: model.limitText
+            }
+
+            ActionButton {
+                objectName: "filePreview.downloadOriginal"
+                text: "下载原件"
+                onClicked: model.downloadOriginal()
+            }
+        }
+
+        RowLayout {
+            objectName: "filePreview.loading"
+            visible: model.stage === FilePreviewViewModel.Loading
+            spacing: 8
+
+            BusyIndicator {
+                Layout.preferredWidth: 28
+                Layout.preferredHeight: 28
+                running: parent.visible
+            }
+
+            Text {
+                objectName: "filePreview.loadingText"
+                text: model.loadingText
+                textFormat: Text.PlainText
+                font: Style.font.copy
+                color: Style.color.muted
+            }
+        }
+
+        SymbolLabel {
+            objectName: "filePreview.overLimit"
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Copy && model.overLimit
+            symbol: "arrow.down.doc"
+            text: "已下载原件，文件超过预览上限。"
+        }
+
+        PreviewContent {
+            objectName: "filePreview.content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: model.stage === FilePreviewViewModel.Copy && !model.overLimit
+            url: visible ? model.localUrl : ""
+            hasSource: model.hasSource
+            source: model.source
+        }
+
+        AbstractButton {
+            objectName: "filePreview.saved"
+            Layout.fillWidth: true
+            implicitHeight: Math.max(44, savedLabel.implicitHeight)
+            visible: model.stage === FilePreviewViewModel.Copy && model.savedShown
+            Accessible.role: Accessible.Link
+            Accessible.name: model.savedText
+            onClicked: savedPreview.open()
+
+            SymbolLabel {
+                id: savedLabel
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                symbol: "checkmark.circle"
+                text: model.savedText
+                tint: Style.color.ink
+            }
+        }
+
+        Text {
+            objectName: "filePreview.state"
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Copy && !model.savedShown && text !== ""
+            text: model.stateText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.meta
+            color: Style.color.muted
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: model.stage === FilePreviewViewModel.Copy && model.controlsShown
+
+            AbstractButton {
+                objectName: "filePreview.share"
+                implicitWidth: shareLabel.implicitWidth + 8
+                implicitHeight: Math.max(44, shareLabel.implicitHeight)
+                Accessible.role: Accessible.Button
+                Accessible.name: "下载或分享"
+                onClicked: {
+                    model.copyLocation();
+                    saveDialog.open();
+                }
+
+                SymbolLabel {
+                    id: shareLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    symbol: "square.and.arrow.up"
+                    text: "下载或分享"
+                    tint: Style.color.ink
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            AbstractButton {
+                id: saveButton
+                objectName: "filePreview.save"
+                visible: model.saveMenuShown
+                enabled: !model.saving
+                implicitWidth: saveText.implicitWidth + 20
+                implicitHeight: Math.max(44, saveText.implicitHeight + 12)
+                Accessible.role: Accessible.Button
+                Accessible.name: model.saveLabel
+                onClicked: saveMenu.open()
+
+                background: Rectangle {
+                    radius: 8
+                    color: Style.color.actionPrimary
+                }
+
+                Text {
+                    id: saveText
+                    anchors.centerIn: parent
+                    text: model.saveLabel
+                    textFormat: Text.PlainText
+                    font: Style.font.copy
+                    // The same dark ink on the action colour in both schemes.
+                    color: "#22252a"
+                }
+
+                Menu {
+                    id: saveMenu
+                    objectName: "filePreview.saveMenu"
+                    y: -height
+
+                    MenuItem {
+                        objectName: "filePreview.savePersonal"
+                        text: "保存到我的文件"
+                        onTriggered: model.savePersonal()
+                    }
+
+                    MenuSeparator {
+                        visible: model.writableTeams.length > 0
+                    }
+
+                    MenuItem {
+                        enabled: false
+                        visible: model.writableTeams.length > 0
+                        height: visible ? implicitHeight : 0
+                        text: "保存到团队文件区"
+                    }
+
+                    Repeater {
+                        model: root.teams
+                        delegate: MenuItem {
+                            required property var modelData
+                            required property int index
+
+                            objectName: "filePreview.saveTeam." + index
+                            text: modelData.name
+                            onTriggered: modelData.ask()
+                        }
+                    }
+                }
+            }
+        }
+
+        // Keeps the rows at the top when no content fills the page.
+        Item {
+            Layout.fillHeight: true
+            visible: !model.controlsShown || model.stage !== FilePreviewViewModel.Copy
+                     || model.overLimit
+        }
+    }
+
+    // Menu items for the teams, each with its own action.
+    readonly property var writableTeams: model.writableTeams
+    readonly property var teams: writableTeams.map((name, index) => ({
+                "name": name,
+                "ask": () => model.askTeam(index)
+            }))
+
+    ConfirmationDialog {
+        id: teamConfirmation
+        objectName: "filePreview.teamConfirmation"
+        title: "保存后团队成员可见"
+        actions: [
+            {
+                "text": model.confirmText,
+                "role": "default"
+            },
+            {
+                "text": "取消",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: index => index === 0 ? model.confirmTeam() : model.cancelTeam()
+    }
+
+    Connections {
+        target: model
+        function onChanged() {
+            if (model.confirmText !== "" && !teamConfirmation.opened)
+                teamConfirmation.open();
+        }
+    }
+
+    // The saved file's own preview; loaded by address, since a preview inside a preview would
+    // make the type contain itself.
+    Loader {
+        id: savedPreview
+        active: false
+        source: "FilePreviewPopup.qml"
+        onLoaded: {
+            item.store = root.store;
+            item.file = model.savedFile;
+            item.closed.connect(() => savedPreview.active = false);
+            item.open();
+        }
+
+        function open() {
+            active = true;
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: "下载或分享"
+        fileMode: FileDialog.SaveFile
+        currentFile: "file:///" + model.title
+        onAccepted: model.saveCopy(selectedFile)
+    }
+}

@@ -1,0 +1,54 @@
+#include "Files/MessageFilesViewModel.h"
+
+#include "Store/AppStore.h"
+
+void MessageFilesViewModel::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_storeSignals.watch(m_store, {&AppStore::matrixChanged, &AppStore::teamsChanged}, this,
+                         &MessageFilesViewModel::update);
+    update();
+}
+
+void MessageFilesViewModel::setRoomID(const QString& room) {
+    if (m_roomID == room)
+        return;
+    m_roomID = room;
+    update();
+}
+
+void MessageFilesViewModel::setMessageID(const QString& message) {
+    if (m_messageID == message)
+        return;
+    m_messageID = message;
+    update();
+}
+
+QVariantList MessageFilesViewModel::files() const {
+    QVariantList list;
+    for (const BrowserFile& file : m_files)
+        list.append(QVariant::fromValue(file));
+    return list;
+}
+
+void MessageFilesViewModel::update() {
+    QList<BrowserFile> files;
+    const auto room = m_store ? m_store->matrix().rooms.constFind(m_roomID)
+                              : QHash<QString, ChatRoom>::const_iterator();
+    if (m_store && room != m_store->matrix().rooms.cend()) {
+        for (const ChatMessage& message : room->messages()) {
+            if (message.id != m_messageID)
+                continue;
+            if (const std::optional<WorkspaceFile> attachment = message.attachment())
+                files.append(BrowserFile::workspace(*attachment));
+            for (const TeamFile& file : TeamFile::references(message, m_store->teams()))
+                files.append(BrowserFile::team(file));
+            break;
+        }
+    }
+    if (files == m_files)
+        return;
+    m_files = std::move(files);
+    emit changed();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include "Files/PDFPagesViewModel.h"
+
+//! Draws the current page of a PDF viewer at its zoom, the page's width fitted to `fitWidth`.
+class PDFCanvas : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(PDFPagesViewModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(double fitWidth READ fitWidth WRITE setFitWidth NOTIFY fitWidthChanged)
+
+public:
+    explicit PDFCanvas(QQuickItem* parent = nullptr);
+
+    PDFPagesViewModel* model() const { return m_model; }
+    void setModel(PDFPagesViewModel* model);
+    double fitWidth() const { return m_fitWidth; }
+    void setFitWidth(double width);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void modelChanged();
+    void fitWidthChanged();
+
+private:
+    void relayout();
+
+    QPointer<PDFPagesViewModel> m_model;
+    double m_fitWidth = 0;
+    QImage m_rendered;
+    int m_renderedPage = -1;
+};

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The content of a local copy by file kind: the text tabs, or the PDF, slide or quick preview,
+// or one line for what cannot be shown.
+ColumnLayout {
+    id: root
+
+    property alias url: model.url
+    property alias hasSource: model.hasSource
+    property alias source: model.source
+    //! The tab shown first.
+    property alias mode: model.mode
+
+    spacing: 6
+
+    PreviewContentViewModel {
+        id: model
+    }
+
+    Tabs {
+        objectName: "previewContent.tabs"
+        Layout.fillWidth: true
+        visible: model.tabLabels.length > 0
+        labels: model.tabLabels
+        selected: model.mode
+        onSelectedChanged: model.mode = selected
+    }
+
+    ScrollView {
+        objectName: "previewContent.text"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: model.kind === PreviewContentViewModel.Text
+                 || (model.kind === PreviewContentViewModel.Web && model.mode >= 2)
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        TextEdit {
+            objectName: "previewContent.plain"
+            width: parent.width
+            visible: !model.markdown
+            readOnly: true
+            selectByMouse: true
+            text: visible ? model.shownText : ""
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+            font: Style.monospaced(Style.font.copy)
+            color: Style.color.ink
+        }
+
+        MarkdownContent {
+            objectName: "previewContent.markdown"
+            width: parent.width
+            visible: model.markdown
+            text: visible ? model.shownText : ""
+        }
+    }
+
+    Loader {
+        id: page
+        objectName: "previewContent.web"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: model.webPage
+        visible: active
+        sourceComponent: safePage
+        onLoaded: {
+            item.source = model.source;
+            item.readableText.connect(model.report);
+        }
+    }
+
+    Component {
+        id: safePage
+
+        SafeHTML {}
+    }
+
+    ScrollView {
+        objectName: "previewContent.reading"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: model.readingText
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+        TextEdit {
+            objectName: "previewContent.readingText"
+            width: parent.width
+            readOnly: true
+            selectByMouse: true
+            text: model.readingShown
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
+        }
+    }
+
+    PDFPages {
+        objectName: "previewContent.pdf"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: model.kind === PreviewContentViewModel.PDF
+        url: visible ? model.url : ""
+    }
+
+    Loader {
+        objectName: "previewContent.slides"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        active: model.kind === PreviewContentViewModel.Slides
+        visible: active
+        sourceComponent: slides
+        onLoaded: {
+            item.slides = true;
+            item.url = model.url;
+        }
+    }
+
+    Component {
+        id: slides
+
+        DocumentConversion {}
+    }
+
+    QuickPreview {
+        objectName: "previewContent.quick"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        visible: model.kind === PreviewContentViewModel.Quick
+        url: visible ? model.url : ""
+    }
+
+    Text {
+        objectName: "previewContent.notice"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: model.notice
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Style.font.copy
+        color: Style.color.muted
+    }
+}

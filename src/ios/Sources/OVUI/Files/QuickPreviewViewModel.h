@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+//! The in-app quick preview of a local copy: an image, or a player for audio and video, chosen
+//! by extension.
+class QuickPreviewViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY changed)
+    Q_PROPERTY(Media media READ media NOTIFY changed)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+
+public:
+    enum class Media { None, Image, Audio, Video, Document };
+    Q_ENUM(Media)
+
+    using QObject::QObject;
+
+    QUrl url() const { return m_url; }
+    void setUrl(const QUrl& url);
+    Media media() const;
+    QString name() const { return m_url.fileName(); }
+
+signals:
+    void changed();
+
+private:
+    QUrl m_url;
+};
+
+//! The play button of an audio or video preview.
+class MediaPreviewViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY changed)
+    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
+    Q_PROPERTY(QString label READ label NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    bool playing() const { return m_playing; }
+    void setPlaying(bool playing);
+    QString symbol() const;
+    QString label() const;
+
+signals:
+    void changed();
+
+private:
+    bool m_playing = false;
+};

@@ -1,0 +1,51 @@
+#include "Files/SafeHTMLViewModel.h"
+
+#include "Files/WebContent.h"
+
+void SafeHTMLViewModel::setProfile(QObject* profile) {
+    auto* engineProfile = qobject_cast<QQuickWebEngineProfile*>(profile);
+    if (m_profile || !engineProfile)
+        return;
+    m_profile = engineProfile;
+    build();
+}
+
+void SafeHTMLViewModel::setSource(const QString& source) {
+    if (m_hasSource)
+        return;
+    m_hasSource = true;
+    m_source = source;
+    build();
+}
+
+void SafeHTMLViewModel::build() {
+    if (!m_profile || !m_hasSource || !m_pageUrl.isEmpty()) {
+        emit changed();
+        return;
+    }
+    auto* pages = new WebContent::Pages();
+    WebContent::secure(m_profile, pages);
+    m_pageUrl = pages->add(page(m_source));
+    emit changed();
+}
+
+bool SafeHTMLViewModel::allowsNavigation(const QUrl& url) {
+    if (!m_pageUrl.isEmpty() && url == m_pageUrl)
+        return true;
+    ++m_refused;
+    emit refusedChanged();
+    return false;
+}
+
+QByteArray SafeHTMLViewModel::page(const QString& source) {
+    return QByteArrayLiteral(
+               "<!doctype html>\n"
+               "<meta charset=\"utf-8\">\n"
+               "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+               "style-src 'unsafe-inline'; img-src data:\">\n"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n") +
+           source.toUtf8() +
+           QByteArrayLiteral(
+               "\n<style>:lang(zh):not(code, pre, svg *) { font-family: \"PingFang SC\", "
+               "\"Hiragino Sans GB\", system-ui, sans-serif !important }</style>");
+}

@@ -1,0 +1,93 @@
+#include "PDFPagesViewModelTests.h"
+
+#include "Files/PDFPagesViewModel.h"
+#include "Support/PDFSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+QUrl written(const QTemporaryDir& folder, const QString& name, const QByteArray& bytes) {
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+} // namespace
+
+void PDFPagesViewModelTests::opensOnlyReadableUnlockedDocuments_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("count");
+    QTest::newRow("three pages") << pdfsupport::document(3) << 3;
+    QTest::newRow("one page") << pdfsupport::document(1) << 1;
+    QTest::newRow("locked") << pdfsupport::document(2, true) << 0;
+    QTest::newRow("not a pdf") << QByteArray("%PDF-1.4\n% 登录页\n%%EOF\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+}
+
+void PDFPagesViewModelTests::opensOnlyReadableUnlockedDocuments() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, count);
+    QTemporaryDir folder;
+    PDFPagesViewModel model;
+    QCOMPARE(model.count(), -1);
+    QVERIFY(!model.failed());
+    model.setUrl(written(folder, "a.pdf", bytes));
+    QCOMPARE(model.count(), count);
+    QCOMPARE(model.failed(), count == 0);
+    QCOMPARE(model.failureText(), QStringLiteral("文档已加密或无法预览。"));
+    QCOMPARE(model.pageSize().isEmpty(), count == 0);
+}
+
+void PDFPagesViewModelTests::pagesStayWithinTheDocument() {
+    QTemporaryDir folder;
+    PDFPagesViewModel model;
+    model.setUrl(written(folder, "a.pdf", pdfsupport::document(12)));
+    QCOMPARE(model.pageLabel(), QStringLiteral("1 / 12"));
+    QCOMPARE(model.widestLabel(), QStringLiteral("12 / 12"));
+    QVERIFY(!model.canGoBack());
+    QVERIFY(model.canGoForward());
+    QSignalSpy changed(&model, &PDFPagesViewModel::changed);
+    model.move(-1);
+    model.move(12);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(model.page(), 0);
+    model.move(11);
+    QCOMPARE(model.pageLabel(), QStringLiteral("12 / 12"));
+    QVERIFY(model.canGoBack());
+    QVERIFY(!model.canGoForward());
+    model.move(8);
+    QCOMPARE(model.pageLabel(), QStringLiteral("9 / 12"));
+    QCOMPARE(model.widestLabel(), QStringLiteral("12 / 12"));
+
+    // Another document starts on its first page.
+    model.setUrl(written(folder, "b.pdf", pdfsupport::document(1)));
+    QCOMPARE(model.pageLabel(), QStringLiteral("1 / 1"));
+    QVERIFY(!model.canGoBack());
+    QVERIFY(!model.canGoForward());
+}
+
+void PDFPagesViewModelTests::zoomStepsAndFitsAgain() {
+    QTemporaryDir folder;
+    PDFPagesViewModel model;
+    model.setUrl(written(folder, "a.pdf", pdfsupport::document(2)));
+    QCOMPARE(model.zoom(), 1.0);
+    model.larger();
+    model.larger();
+    QVERIFY(model.zoom() > 1.5);
+    model.fit();
+    QCOMPARE(model.zoom(), 1.0);
+    for (int i = 0; i < 20; ++i)
+        model.smaller();
+    QVERIFY(model.zoom() > 0);
+    const double smallest = model.zoom();
+    model.smaller();
+    QCOMPARE(model.zoom(), smallest);
+}
+
+QTEST_MAIN(PDFPagesViewModelTests)

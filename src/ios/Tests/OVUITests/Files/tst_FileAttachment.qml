@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+// A message's files in the running app over the local test deployment: the team room's
+// attachments open their preview, downloaded from the deployment's media routes.
+Item {
+    id: scene
+    width: 390
+    height: 844
+
+    DeploymentFixture {
+        id: deployment
+    }
+
+    Component {
+        id: rootView
+
+        RootView {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "FileAttachment"
+        when: windowShown
+
+        function cleanup() {
+            deployment.retireStores();
+        }
+
+        function type(view, name, text) {
+            const input = findChild(view, "signIn." + name);
+            mouseClick(input);
+            keyClick(Qt.Key_A, Qt.ControlModifier);
+            keyClick(Qt.Key_Delete);
+            for (const character of text)
+                keyClick(character);
+        }
+
+        function openTeamRoom() {
+            const store = deployment.newStore();
+            const view = createTemporaryObject(rootView, scene, {
+                    "store": store
+                });
+            type(view, "address", deployment.address);
+            type(view, "username", "zhangwei");
+            type(view, "password", "zhangwei-demo");
+            mouseClick(findChild(view, "signIn.submit"));
+            tryVerify(() => store.signedIn, 10000);
+            store.sceneActive = true;
+            tryVerify(() => findChild(view, "root.page.0") !== null
+                      && findChild(view, "root.page.0").visible, 15000);
+            mouseClick(findChild(view, "root.tab.1"));
+            compare(store.selectedTab, 1);
+            tryVerify(() => findChild(view, "home.team:dev.row") !== null
+                      && findChild(view, "home.team:dev.row").visible
+                      && findChild(view, "home.team:dev.row").width > 0, 30000);
+            mouseClick(findChild(view, "home.team:dev.row"));
+            // The row is placed by the team page's next layout pass.
+            tryVerify(() => findChild(view, "team.chat") !== null
+                      && findChild(view, "team.chat").visible
+                      && findChild(view, "team.chat").width > 0, 15000);
+            mouseClick(findChild(view, "team.chat.button"));
+            return view;
+        }
+
+        function shown(name) {
+            const item = findChild(Overlay.overlay, name);
+            return item !== null && item.visible;
+        }
+
+        function test_aMessagesFilesOpenTheirPreviews() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            compare(findChild(notes, "fileRow.name").text, "发布说明.md");
+            compare(findChild(notes, "fileRow.meta.0").text, "MD");
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            compare(findChild(Overlay.overlay, "filePreview.originText").text, "会话附件");
+            tryVerify(() => findChild(Overlay.overlay, "markdown.block.0") !== null);
+            compare(findChild(Overlay.overlay, "markdown.block.0").modelData.kind, 1);
+            // Taps go where the page's layout has placed its items.
+            waitForRendering(findChild(Overlay.overlay, "previewContent.tabs"));
+            mouseClick(findChild(Overlay.overlay, "previewContent.tabs.1"));
+            tryVerify(() => shown("previewContent.plain"));
+            verify(findChild(Overlay.overlay, "previewContent.plain").text.startsWith("# 登录页发布说明"));
+            mouseClick(findChild(Overlay.overlay, "filePreview.back"));
+            tryVerify(() => findChild(Overlay.overlay, "filePreview.back") === null);
+
+            const design = findChild(view, "messageFiles.$team3.0");
+            verify(design !== null);
+            mouseClick(design);
+            tryVerify(() => shown("previewContent.pdf"), 15000);
+            const viewer = findChild(Overlay.overlay, "previewContent.pdf");
+            const bar = findChild(viewer, "pdfPages.bar");
+            const next = findChild(viewer, "pageBar.next");
+            // The bar settles into its row once the document gives it a page count.
+            tryVerify(() => bar.visible && bar.width > 0 && next.enabled);
+            compare(findChild(viewer, "pageBar.label").text, "1 / 2");
+            waitForRendering(bar);
+            mouseClick(next);
+            tryCompare(findChild(viewer, "pageBar.label"), "text", "2 / 2");
+            mouseClick(findChild(Overlay.overlay, "filePreview.back"));
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Files/BrowserFile.h"
+#include "LoopbackServer.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+//! Local files and file values for the file screens' Quick tests and previews: files are written
+//! into a folder that goes with this object.
+class FileFixture : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    //! A loopback server that pages may try to reach; it counts every connection.
+    Q_PROPERTY(QString recorderAddress READ recorderAddress CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QUrl text(const QString& name, const QString& content);
+    //! A PDF of `pages` pages, or one that asks for a password.
+    Q_INVOKABLE QUrl pdf(const QString& name, int pages, bool locked);
+    //! A PNG of one colour.
+    //! A word-processing document with one paragraph.
+    Q_INVOKABLE QUrl docx(const QString& name, const QString& text);
+    //! Whether the sandboxed office conversion can run here.
+    Q_INVOKABLE bool officeAvailable() const;
+    Q_INVOKABLE QUrl image(const QString& name, int width, int height, const QString& color);
+    //! A chat attachment; a negative size is none.
+    Q_INVOKABLE BrowserFile attachment(const QString& name, const QString& uri, qint64 size);
+    Q_INVOKABLE BrowserFile teamFile(const QString& team, const QString& area,
+                                     const QStringList& components, qint64 size);
+    Q_INVOKABLE BrowserFile artifact(const QString& name, const QString& task, bool result,
+                                     qint64 size);
+
+    QString recorderAddress() const { return m_recorder.address(); }
+    Q_INVOKABLE int recordedConnections() const { return m_recorder.connectionCount(); }
+
+private:
+    QUrl written(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_folder;
+    LoopbackServer m_recorder;
+};
