@@ -1,8 +1,8 @@
 #include "RunEndToEndTests.h"
 
 #include "Shell/AppWindow.h"
+#include "Support/SignedInApp.h"
 #include "Support/StoreSupport.h"
-#include "Support/WindowDriver.h"
 
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -44,15 +44,13 @@ void RunEndToEndTests::initTestCase() {
 
 void RunEndToEndTests::aScriptedRunStreamsIntoTheBubble() {
     TestDeployment deployment(QStringLiteral("demo.json"));
-    AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
-                   nullptr);
-    AppWindow app(store);
-    QVERIFY(app.loaded());
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    WindowDriver window{app};
-    window.signIn(deployment.address());
-    QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    WindowDriver& window = demo.driver;
+    AppWindow& app = demo.window;
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row.button");
     QTRY_VERIFY_WITH_TIMEOUT(window.item(row) != nullptr, 30000);
     window.tap(window.item(row));

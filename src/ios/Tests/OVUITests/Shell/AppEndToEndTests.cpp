@@ -1,8 +1,8 @@
 #include "AppEndToEndTests.h"
 
 #include "Shell/AppWindow.h"
+#include "Support/SignedInApp.h"
 #include "Support/StoreSupport.h"
-#include "Support/WindowDriver.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,15 +25,12 @@ void AppEndToEndTests::initTestCase() {
 
 void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
     TestDeployment deployment(QStringLiteral("demo.json"), {QStringLiteral("--test-control")});
-    AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
-                   nullptr);
-    AppWindow app(store);
-    QVERIFY(app.loaded());
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    WindowDriver window{app};
-    window.signIn(deployment.address());
-    QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    WindowDriver& window = demo.driver;
     QVERIFY(store.sceneActive());
 
     // The assistant list shows the default Manager's room once the account is connected.
@@ -59,15 +56,12 @@ void AppEndToEndTests::signsInAndFollowsTheManagersRoom() {
 
 void AppEndToEndTests::opensTheManagersRoomAndSeesTheAgentsPosts() {
     TestDeployment deployment(QStringLiteral("demo.json"), {QStringLiteral("--test-control")});
-    AppStore store(std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
-                   nullptr);
-    AppWindow app(store);
-    QVERIFY(app.loaded());
-    app.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app));
-    WindowDriver window{app};
-    window.signIn(deployment.address());
-    QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    WindowDriver& window = demo.driver;
 
     const QString row = QStringLiteral("home.room:") + kManagerRoom + QStringLiteral(".row");
     const auto openRoom = [&] {
