@@ -2,7 +2,9 @@
 #include "Chat/ChatViewModel.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
+#include "Messages/RoomImages.h"
 #include "Network/Dashboard.h"
 #include "Store/AppStore.h"
 
@@ -185,7 +187,11 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
                                                   board.roomID == m_destination.id;
                                        })) {
             row.contentKind = QStringLiteral("task");
-        } else if (!text.isEmpty() && !approval) {
+            row.taskID = *task;
+        } else if (approval && zudarPrompt(*approval, message.body)) {
+            // The approval card shows the runtime's question instead of the text.
+            text.clear();
+        } else if (!text.isEmpty()) {
             row.contentKind = QStringLiteral("agentText");
         }
         row.text = text;
@@ -194,7 +200,8 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
     row.progressive =
         m_following && m_ready && !m_loadingHistory && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images = message.imageURI().has_value();
+    row.images =
+        message.imageURI().has_value() || !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
     row.attachment = message.attachment().has_value();
     row.approval = approval.has_value();

@@ -14,12 +14,14 @@ Rectangle {
     property alias origin: model.origin
 
     signal dismissRequested
+    signal galleryDownload(browserFile file, string path, real size)
 
     color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
 
     FilePreviewViewModel {
         id: model
         compactHeight: root.height > 0 && root.height < 500
+        onGalleryDownload: (file, path, size) => root.galleryDownload(file, path, size)
     }
 
     DetailBar {

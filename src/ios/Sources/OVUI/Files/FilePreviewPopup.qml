@@ -11,6 +11,8 @@ Popup {
     property var file
     property string origin
 
+    signal galleryDownload(browserFile file, string path, real size)
+
     parent: Overlay.overlay
     x: 0
     y: 0
@@ -33,6 +35,7 @@ Popup {
             item.file = root.file;
             item.origin = root.origin;
             item.dismissRequested.connect(root.close);
+            item.galleryDownload.connect(root.galleryDownload);
         }
     }
 

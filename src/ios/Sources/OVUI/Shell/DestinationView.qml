@@ -67,6 +67,8 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.cardSlot = messageCards;
+            item.imagesSlot = messageImages;
         }
     }
 
@@ -105,6 +107,18 @@ Rectangle {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: messageImages
+
+        MessageImages {}
+    }
+
+    Component {
+        id: messageCards
+
+        MessageCards {}
     }
 
     Component {
