@@ -25,8 +25,8 @@ QCoro::Task<QByteArray> ImageThumbnail::matrixData(AppStore& store, QString uri,
 }
 
 QCoro::Task<std::optional<QImage>> ImageThumbnail::decode(QByteArray bytes, int maxPixels) {
-    co_return co_await offThread(
-        [bytes = std::move(bytes), maxPixels] { return decodeNow(bytes, maxPixels); });
+    // Not a coroutine of its own: GCC 12 miscompiles `co_return co_await` of this result.
+    return offThread([bytes = std::move(bytes), maxPixels] { return decodeNow(bytes, maxPixels); });
 }
 
 std::optional<QImage> ImageThumbnail::decodeNow(const QByteArray& bytes, int maxPixels) {
