@@ -4,6 +4,7 @@
 #include "Support/StoreSupport.h"
 
 #include <QQmlEngine>
+#include <QSettings>
 
 DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
 
@@ -63,4 +64,12 @@ int DeploymentFixture::taskCount(AppStore* store) const {
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
+}
+
+void DeploymentFixture::setUserDefault(const QString& key, const QVariant& value) {
+    QSettings settings(QStringLiteral("Orvanta"), QStringLiteral("OrvantaMobile"));
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
 }

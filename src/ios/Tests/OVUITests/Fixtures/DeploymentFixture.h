@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     Q_INVOKABLE void clearPath(AppStore* store) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
+    //! Writes a user default the views read (an undefined value removes it).
+    Q_INVOKABLE void setUserDefault(const QString& key, const QVariant& value);
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
 
