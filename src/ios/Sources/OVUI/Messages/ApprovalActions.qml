@@ -116,6 +116,8 @@ Item {
                 AbstractButton {
                     id: details
                     objectName: "approval.details"
+                    // In the one-row form the space between pushes the decisions to the end.
+                    Layout.fillWidth: decision.oneRow
                     implicitWidth: detailsRow.implicitWidth
                     implicitHeight: 44
                     Accessible.role: Accessible.Button

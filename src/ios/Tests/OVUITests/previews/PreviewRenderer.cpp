@@ -3,8 +3,10 @@
 #include "Style/Style.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTextStream>
@@ -53,8 +55,13 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     environment->setTextSize(variant.size);
     environment->setWindow(&view);
     view.show();
-    // Let popups open and layouts settle before the frame is taken.
+    // Let popups open and layouts settle before the frame is taken; a preview that loads from
+    // a local server says when it is ready ("ready" false until then), for at most ten seconds.
     for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer waited;
+    waited.start();
+    while (view.rootObject()->property("ready") == QVariant(false) && waited.elapsed() < 10'000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QString file = preview.completeBaseName() + '-' + variant.name + QStringLiteral(".png");
     return view.grabWindow().save(out.filePath(file));
