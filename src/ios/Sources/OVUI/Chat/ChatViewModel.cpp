@@ -1,6 +1,7 @@
 #include "Chat/ChatViewModel.h"
 
 #include "Chat/ChatDates.h"
+#include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
 #include "Messages/ExternalLinks.h"
 #include "Store/AppStore.h"

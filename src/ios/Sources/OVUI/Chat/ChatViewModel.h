@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -213,15 +214,22 @@ signals:
     void slotsChanged();
 
 private:
+    struct RowContext;
     struct Facts;
+    struct Derived;
     const ChatRoom* room() const;
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
     void update();
     void updateRows();
-    QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows);
-    TimelineRow rowOf(const ConversationRow& row, const Facts& facts) const;
+    Facts rowFacts(const QList<ConversationRow>& rows) const;
+    QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows, Facts& facts) const;
+    //! Only the rows added at the end and those whose own state moved, when nothing else that
+    //! rows read changed since the last derivation.
+    bool updateChangedRows(const QList<ConversationRow>& rows, Facts& facts);
+    TimelineRow rowAt(const QList<ConversationRow>& rows, qsizetype at, Facts& facts) const;
+    TimelineRow rowOf(const ConversationRow& row, Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
     QString timeText(qint64 milliseconds, bool withDate) const;
     void setRoomError(std::optional<QString> error);
@@ -239,6 +247,7 @@ private:
     RoomDestination m_destination;
     TimelineModel m_timeline;
     TimelineCache m_cache;
+    std::unique_ptr<Derived> m_derived;
 
     bool m_visible = false;
     bool m_ready = false;
