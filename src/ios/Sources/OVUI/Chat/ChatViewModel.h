@@ -151,6 +151,10 @@ public:
     bool canAcknowledge() const;
     bool canPageBack() const;
 
+    void setRoomError(std::optional<QString> error);
+    //! Where the timeline scrolls next: an event or row id, or "bottom" for its end.
+    void setScrollTarget(std::optional<QString> target);
+
     //! The draft under this screen's key, a fresh one when the store has none.
     Draft draft() const;
     //! The person's edit of the draft: a changed draft is a new message, with a new transaction
@@ -224,8 +228,6 @@ private:
     TimelineRow rowOf(const ConversationRow& row, const Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
     QString timeText(qint64 milliseconds, bool withDate) const;
-    void setRoomError(std::optional<QString> error);
-    void setScrollTarget(std::optional<QString> target);
     void runJump();
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);
