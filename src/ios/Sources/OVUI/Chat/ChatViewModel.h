@@ -6,6 +6,7 @@
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechInput.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -80,6 +81,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The screen's one voice recorder.
+    Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
 
 public:
     //! Where a jump puts its row in the viewport.
@@ -141,6 +144,7 @@ public:
     QVariantList contextActivity() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
+    SpeechInput* voice() const { return m_voice; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -274,6 +278,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    SpeechInput* m_voice;
 
     mutable QHash<qint64, QString> m_timeTexts;
     mutable QHash<qint64, QString> m_dateTimeTexts;
