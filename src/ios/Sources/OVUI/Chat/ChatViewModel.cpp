@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
+ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechInput.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -81,6 +82,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The screen's one voice recorder.
+    Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
 
 public:
     //! Where a jump puts its row in the viewport.
@@ -142,6 +145,7 @@ public:
     QVariantList contextActivity() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
+    SpeechInput* voice() const { return m_voice; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -151,6 +155,10 @@ public:
     //! The receipt may be sent now: every condition of marking read holds.
     bool canAcknowledge() const;
     bool canPageBack() const;
+
+    void setRoomError(std::optional<QString> error);
+    //! Where the timeline scrolls next: an event or row id, or "bottom" for its end.
+    void setScrollTarget(std::optional<QString> target);
 
     //! The draft under this screen's key, a fresh one when the store has none.
     Draft draft() const;
@@ -232,8 +240,6 @@ private:
     TimelineRow rowOf(const ConversationRow& row, Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
     QString timeText(qint64 milliseconds, bool withDate) const;
-    void setRoomError(std::optional<QString> error);
-    void setScrollTarget(std::optional<QString> target);
     void runJump();
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);
@@ -281,6 +287,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    SpeechInput* m_voice;
 
     mutable QHash<qint64, QString> m_timeTexts;
     mutable QHash<qint64, QString> m_dateTimeTexts;

@@ -67,6 +67,7 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.composerSlot = chatComposer;
         }
     }
 
@@ -87,6 +88,12 @@ Rectangle {
         id: chat
 
         ChatView {}
+    }
+
+    Component {
+        id: chatComposer
+
+        ChatComposer {}
     }
 
     Component {
