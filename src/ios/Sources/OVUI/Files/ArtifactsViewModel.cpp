@@ -146,7 +146,10 @@ QCoro::Task<Artifacts::Entry> ArtifactsViewModel::read(APIClient& api, AccountSe
     const std::optional<JSONValue> result = member("result_path");
     const std::optional<QString> resultPath = result ? result->string() : std::nullopt;
     Artifacts::Entry entry;
-    entry.files = task.outputFiles(artifacts, resultPath);
+    // The file list and the snapshot often name the same artifact: it is listed once.
+    for (const WorkspaceFile& file : task.outputFiles(artifacts, resultPath))
+        if (!entry.files.contains(file))
+            entry.files.append(file);
     entry.date = TaskEvent::readDate(member("completed_at"));
     if (!entry.date)
         entry.date = TaskEvent::readDate(member("created_at"));
