@@ -29,6 +29,9 @@ Item {
 
         AbstractButton {
             id: areaButton
+
+            readonly property alias menu: areaMenu
+
             objectName: "fileBrowser.area"
             implicitWidth: Math.max(44, areaRow.implicitWidth)
             implicitHeight: Math.max(44, areaRow.implicitHeight)
