@@ -25,10 +25,26 @@ QList<Artifacts::Revision> Artifacts::revision(const QList<BoardTask>& tasks, in
     return key;
 }
 
+namespace {
+
+const QList<WorkspaceFile>& source(const BoardTask& task, const Artifacts::Entries& entries) {
+    const auto entry = entries.constFind(task.id);
+    return entry != entries.cend() ? entry->files : task.projectFiles;
+}
+
+//! Whether any file passes the format; the order does not matter for that.
+bool anyFile(const BoardTask& task, const Artifacts::Entries& entries,
+             const ArtifactFilter& format) {
+    const QList<WorkspaceFile>& files = source(task, entries);
+    return std::any_of(files.begin(), files.end(),
+                       [&](const WorkspaceFile& file) { return format.keeps(file.name); });
+}
+
+} // namespace
+
 QList<WorkspaceFile> Artifacts::files(const BoardTask& task, const Entries& entries,
                                       const ArtifactSelection& selection) {
-    const auto entry = entries.constFind(task.id);
-    const QList<WorkspaceFile>& source = entry != entries.cend() ? entry->files : task.projectFiles;
+    const QList<WorkspaceFile>& source = ::source(task, entries);
     QList<WorkspaceFile> kept;
     for (const WorkspaceFile& file : source)
         if (selection.format.keeps(file.name))
@@ -48,8 +64,7 @@ QList<TaskBoardListing::Group> Artifacts::groups(const QList<TaskBoardListing::G
         QList<BoardTask> rows;
         for (const BoardTask& task : std::as_const(group.rows)) {
             const auto entry = entries.constFind(task.id);
-            if (entry == entries.cend() || entry->error ||
-                !files(task, entries, selection).isEmpty())
+            if (entry == entries.cend() || entry->error || anyFile(task, entries, selection.format))
                 rows.append(task);
         }
         group.rows = std::move(rows);
