@@ -50,9 +50,10 @@ QVariant FileListingRows::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> FileListingRows::roleNames() const {
-    return {{KindRole, "kind"}, {NameRole, "name"}, {SymbolRole, "symbol"}, {DepthRole, "depth"},
-            {PathRole, "path"}, {FileRole, "file"}, {SourceRole, "source"},
-            {ListingRole, "listing"}, {StoreRole, "store"}, {PickingRole, "picking"}};
+    return {{KindRole, "kind"},      {NameRole, "name"},       {SymbolRole, "symbol"},
+            {DepthRole, "depth"},    {PathRole, "path"},       {FileRole, "file"},
+            {SourceRole, "source"},  {ListingRole, "listing"}, {StoreRole, "store"},
+            {PickingRole, "picking"}};
 }
 
 FileListingViewModel::FileListingViewModel(QObject* parent) : QObject(parent), m_rows(this) {}
