@@ -184,6 +184,7 @@ QCoro::Task<> ArtifactsViewModel::load(std::stop_token stop) {
     if (!self || stop.stop_requested())
         co_return;
     m_loaded = key;
+    emit changed();
 }
 
 QString ArtifactsViewModel::level() const {

@@ -70,6 +70,8 @@ class ArtifactsViewModel : public QObject {
     //! Loads run while the screen is on screen; leaving cancels the running one.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
     Q_PROPERTY(ArtifactRows* rows READ rowModel CONSTANT)
+    //! Every task of the key is read.
+    Q_PROPERTY(bool complete READ complete NOTIFY changed)
     Q_PROPERTY(QString level READ level NOTIFY levelChanged)
     Q_PROPERTY(QString teamLabel READ teamLabel NOTIFY changed)
     Q_PROPERTY(QStringList teamOptions READ teamOptions NOTIFY changed)
@@ -95,6 +97,7 @@ public:
     const Artifacts::Entries& entries() const { return m_entries; }
     const std::optional<QList<Artifacts::Revision>>& loaded() const { return m_loaded; }
     int retry() const { return m_retry; }
+    bool complete() const { return m_loaded.has_value(); }
 
     //! The scroll position's identity: the task, else the project, else "all".
     QString level() const;

@@ -13,6 +13,7 @@ Item {
     property bool picking: false
     readonly property FileBrowserViewModel model: browser
     readonly property var areaOptions: browser.areaOptions
+    readonly property FileListingViewModel listing: listingView.model
     signal picked(var file)
 
     FileBrowserViewModel {
@@ -105,6 +106,7 @@ Item {
 
         // Another area, team title or dashboard sign-in starts the listing afresh.
         FileListing {
+            id: listingView
             objectName: "fileBrowser.listing"
             Layout.fillWidth: true
             Layout.fillHeight: true

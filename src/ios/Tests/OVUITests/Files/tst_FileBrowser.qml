@@ -25,6 +25,24 @@ Item {
     }
 
     Component {
+        id: pickerView
+
+        PersonalFilesPicker {
+            anchors.fill: parent
+        }
+    }
+
+    QtObject {
+        id: composer
+
+        property var added: []
+
+        function addReferences(files) {
+            composer.added = composer.added.concat(files.map(file => file.displayName));
+        }
+    }
+
+    Component {
         id: artifactsView
 
         Artifacts {
@@ -142,6 +160,23 @@ Item {
             verify(!findChild(view, "fileListing.file.会议纪要.txt").visible);
             mouseClick(pick);
             compare(picked, ["会议纪要.txt"]);
+        }
+
+        function test_theComposersPickerHandsEachTappedFileToTheDraft() {
+            composer.added = [];
+            const view = createTemporaryObject(pickerView, scene, {
+                    "store": readyStore(),
+                    "composer": composer
+                });
+            const browser = findChild(view, "personalFiles.browser");
+            tryVerify(() => !browser.listing.loading, 10000);
+            tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null);
+            waitForRendering(view);
+            mouseClick(findChild(view, "fileListing.folder.任务文件"));
+            tryVerify(() => visibleChild(view, "fileListing.pick.需求说明.md") !== null, 10000);
+            waitForRendering(view);
+            mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
+            compare(composer.added, ["需求说明.md"]);
         }
 
         function test_anArtifactLeadsToItsPreviewAndItsTask() {
