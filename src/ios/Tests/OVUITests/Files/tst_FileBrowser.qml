@@ -25,6 +25,14 @@ Item {
     }
 
     Component {
+        id: tabsView
+
+        TabPages {
+            anchors.fill: parent
+        }
+    }
+
+    Component {
         id: pickerView
 
         PersonalFilesPicker {
@@ -84,6 +92,24 @@ Item {
                 keyClick(character);
         }
 
+        function test_theWorkbenchTabsShowTheArtifactsAndTheFileAreas() {
+            const store = readyStore();
+            const pages = createTemporaryObject(tabsView, scene, {
+                    "store": store,
+                    "selected": 2
+                });
+            const tabs = findChild(pages, "workbench.tabs");
+            tryVerify(() => findChild(tabs, "workbench.tabs.2") && findChild(tabs, "workbench.tabs.2").x > 0);
+            mouseClick(findChild(tabs, "workbench.tabs.1"));
+            verify(findChild(pages, "workbench.artifacts").visible);
+            tryVerify(() => visibleChild(pages, "artifacts.open.会员登录改版 · dev") !== null, 10000);
+            mouseClick(findChild(tabs, "workbench.tabs.2"));
+            verify(findChild(pages, "workbench.files").visible);
+            verify(!findChild(pages, "workbench.artifacts").visible);
+            tryVerify(() => visibleChild(pages, "fileListing.folder.任务文件") !== null, 10000);
+            store.workspace = 0;
+        }
+
         function test_browsesThePersonalAreaIntoAFolderAndBack() {
             const view = createTemporaryObject(browserView, scene, {
                     "store": readyStore()
@@ -93,11 +119,13 @@ Item {
             tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null);
             const folder = findChild(view, "fileListing.folder.任务文件");
             verify(!findChild(view, "fileListing.crumbs").visible);
+            waitForRendering(view);
             mouseClick(folder);
             tryVerify(() => visibleChild(view, "fileListing.file.需求说明.md") !== null, 10000);
             verify(findChild(view, "fileListing.crumbs").visible);
             compare(findChild(view, "fileListing.crumb.0").text, "任务文件");
             verify(visibleChild(view, "fileListing.folder.登录页") !== null);
+            waitForRendering(view);
             mouseClick(findChild(view, "fileListing.crumb.root"));
             tryVerify(() => visibleChild(view, "fileListing.folder.周报") !== null, 10000);
             verify(!findChild(view, "fileListing.crumbs").visible);
@@ -154,10 +182,13 @@ Item {
             const picked = [];
             view.picked.connect(file => picked.push(file.displayName));
             loaded(view);
+            tryVerify(() => visibleChild(view, "fileListing.folder.聊天附件") !== null);
+            waitForRendering(view);
             mouseClick(findChild(view, "fileListing.folder.聊天附件"));
             tryVerify(() => visibleChild(view, "fileListing.pick.会议纪要.txt") !== null, 10000);
             const pick = findChild(view, "fileListing.pick.会议纪要.txt");
             verify(!findChild(view, "fileListing.file.会议纪要.txt").visible);
+            waitForRendering(view);
             mouseClick(pick);
             compare(picked, ["会议纪要.txt"]);
         }
