@@ -10,6 +10,7 @@ Popup {
     property AppStore store
     property var file
     property string origin
+    property var target
 
     parent: Overlay.overlay
     x: 0
@@ -32,6 +33,8 @@ Popup {
             item.store = root.store;
             item.file = root.file;
             item.origin = root.origin;
+            if (root.target)
+                item.target = root.target;
             item.dismissRequested.connect(root.close);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Files/FilePreviewIssue.h"
 #include "Store/StoreSignals.h"
@@ -30,6 +31,13 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString originText READ originText NOTIFY changed)
+    //! The board task and node of a task artifact; a default value for any other file.
+    Q_PROPERTY(ArtifactTarget target READ target WRITE setTarget NOTIFY changed)
+    //! The origin is a link to the task while its board task is on the board.
+    Q_PROPERTY(bool taskLinked READ taskLinked NOTIFY changed)
+    Q_PROPERTY(QString linkText READ linkText NOTIFY changed)
+    //! "所属节点" or "所属任务": the link at the accessibility sizes, and its hint.
+    Q_PROPERTY(QString linkKind READ linkKind NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(bool storedNameShown READ storedNameShown NOTIFY changed)
     Q_PROPERTY(QString storedName READ storedName NOTIFY changed)
@@ -79,6 +87,13 @@ public:
     void setFile(const BrowserFile& file);
     QString origin() const { return m_origin.value_or(QString()); }
     void setOrigin(const QString& origin);
+    const ArtifactTarget& target() const { return m_target; }
+    void setTarget(const ArtifactTarget& target);
+    bool taskLinked() const;
+    QString linkText() const;
+    QString linkKind() const;
+    //! Follows the origin link: the task's screen, which says so when the task has gone.
+    Q_INVOKABLE void openTarget();
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
 
@@ -157,6 +172,8 @@ private:
     StoreSignals m_storeSignals;
     BrowserFile m_file;
     std::optional<QString> m_origin;
+    ArtifactTarget m_target;
+    StoreSignals m_boardSignals;
     bool m_compactHeight = false;
     std::optional<QUuid> m_accessID;
     bool m_refused = false;
