@@ -197,6 +197,7 @@ Rectangle {
             url: visible ? model.localUrl : ""
             hasSource: model.hasSource
             source: model.source
+            compactHeight: model.compactHeight
         }
 
         AbstractButton {
