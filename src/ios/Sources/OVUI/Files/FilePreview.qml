@@ -20,6 +20,7 @@ Rectangle {
     FilePreviewViewModel {
         id: model
         compactHeight: root.height > 0 && root.height < 500
+        accessibilitySize: Environment.accessibilitySize
     }
 
     DetailBar {
@@ -106,6 +107,14 @@ Rectangle {
             visible: model.controlsShown && model.storedNameShown
                      && model.stage !== FilePreviewViewModel.Refused
             storedName: model.storedName
+        }
+
+        DashboardConnection {
+            objectName: "filePreview.linkDashboard"
+            Layout.fillWidth: true
+            visible: model.linkDashboard && model.controlsShown
+            store: root.store
+            expired: true
         }
 
         DeniedPreview {
@@ -249,7 +258,7 @@ Rectangle {
                     id: shareLabel
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "square.and.arrow.up"
-                    text: "下载或分享"
+                    text: model.shareText
                     tint: Style.color.ink
                 }
             }
@@ -277,7 +286,7 @@ Rectangle {
                 Text {
                     id: saveText
                     anchors.centerIn: parent
-                    text: model.saveLabel
+                    text: model.saveText
                     textFormat: Text.PlainText
                     font: Style.font.copy
                     // The same dark ink on the action colour in both schemes.
