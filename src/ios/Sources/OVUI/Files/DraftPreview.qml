@@ -15,6 +15,9 @@ Rectangle {
 
     signal dismissRequested
 
+    // A draft whose attachment was removed or sent has nothing left to show.
+    onHasAttachmentChanged: if (!hasAttachment)
+                                dismissRequested()
     color: model.wideSlides ? Style.color.canvas : Style.color.surface
 
     DraftPreviewViewModel {

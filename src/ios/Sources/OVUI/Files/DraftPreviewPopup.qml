@@ -41,14 +41,4 @@ Popup {
 
         DraftPreview {}
     }
-
-    Connections {
-        target: page.item
-        ignoreUnknownSignals: true
-
-        function onHasAttachmentChanged() {
-            if (page.item && !page.item.hasAttachment)
-                root.close();
-        }
-    }
 }
