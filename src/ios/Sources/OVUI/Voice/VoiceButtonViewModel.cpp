@@ -102,17 +102,26 @@ QString VoiceButtonViewModel::accessibilityValue() const {
     return permitted() ? QStringLiteral("已授权") : QStringLiteral("未授权");
 }
 
-QVariantList VoiceButtonViewModel::languages() const {
+QStringList VoiceButtonViewModel::languageNames() {
+    QStringList names;
+    for (const SpeechLanguage language : SpeechLanguage::allCases())
+        names.append(language.rawValue());
+    return names;
+}
+
+int VoiceButtonViewModel::languageIndex() const {
+    return int(SpeechLanguage::allCases().indexOf(storedLanguage()));
+}
+
+QVariantList VoiceButtonViewModel::menuLanguages() const {
     QVariantList rows;
+    if (phase() != Phase::ready)
+        return rows;
     const SpeechLanguage chosen = storedLanguage();
     for (const SpeechLanguage language : SpeechLanguage::allCases())
         rows.append(QVariantMap{{QStringLiteral("raw"), language.rawValue()},
                                 {QStringLiteral("checked"), language == chosen}});
     return rows;
-}
-
-QVariantList VoiceButtonViewModel::menuLanguages() const {
-    return phase() == Phase::ready ? languages() : QVariantList();
 }
 
 double VoiceButtonViewModel::promptHeight() const {
@@ -169,7 +178,7 @@ void VoiceButtonViewModel::chooseLanguage(const QString& raw) {
 }
 
 void VoiceButtonViewModel::pickLanguage(const QString& raw) {
-    if (!store(raw))
+    if (raw == storedLanguage().rawValue() || !store(raw))
         return;
     if (m_voice)
         m_voice->prepare(storedLanguage(), m_scope);

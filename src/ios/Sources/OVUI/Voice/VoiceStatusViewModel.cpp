@@ -125,6 +125,8 @@ void VoiceStatusViewModel::append(bool usePartial) {
     m_voice->setDraft(draft);
     if (m_apply)
         m_apply(*text, send);
+    else
+        emit applied(*text);
 }
 
 void VoiceStatusViewModel::takeFragment() {
