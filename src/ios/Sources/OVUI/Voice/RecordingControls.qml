@@ -10,7 +10,7 @@ Item {
 
     property SpeechWaveform wave: null
     //! Invalid once the audio ended.
-    property var started
+    property var started: new Date(NaN)
     property bool local: false
     property string transcript: ""
 

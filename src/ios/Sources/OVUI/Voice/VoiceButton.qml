@@ -10,6 +10,8 @@ Item {
     property AppStore store: null
     property ChatViewModel chat: null
     property var composer: null
+    //! The permission sheet, for the previews that draw it without its slide.
+    readonly property alias sheet: sheet
 
     implicitWidth: Environment.accessibilitySize ? 44 : 36
     implicitHeight: 44
@@ -95,12 +97,14 @@ Item {
         objectName: "voice.sheet"
         visible: button.sheetOpen
         detent: button.sheetHeight === 0 ? Sheet.Medium : Sheet.Large
-        height: button.sheetHeight > 0 ? button.sheetHeight : (parent ? (detent === Sheet.Medium ? parent.height / 2 : parent.height - 48) : 0)
+        // A prompt height never cuts the start button off: the content's own height is the least.
+        height: button.sheetHeight > 0 ? Math.max(button.sheetHeight, content.implicitHeight + 16) : (parent ? (detent === Sheet.Medium ? parent.height / 2 : parent.height - 48) : 0)
         interactive: !button.sheetLocked
         closePolicy: button.sheetLocked ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
         onDismissed: button.dismissSheet()
 
         Column {
+            id: content
             x: 16
             width: sheet.width - 32
             spacing: 10

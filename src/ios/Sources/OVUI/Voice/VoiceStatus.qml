@@ -30,7 +30,7 @@ Column {
         visible: model.recording
         width: root.width
         wave: root.voice ? root.voice.waveform : null
-        started: root.voice ? root.voice.started : undefined
+        started: root.voice ? root.voice.started : new Date(NaN)
         local: root.voice ? root.voice.onDevice : false
         transcript: root.voice ? root.voice.text : ""
         onCancel: root.voice.reset()

@@ -55,3 +55,9 @@ void VoiceFixture::pose(SpeechInput* voice, const QString& scope, int phase, con
     voice->setDraft(draft);
     voice->setPresented(presented);
 }
+
+void VoiceFixture::fillWaveform(SpeechInput* voice) {
+    for (int bar = 0; bar < SpeechWaveform::count; ++bar)
+        voice->waveform()->receive(0.004F + 0.02F * static_cast<float>((bar * 7) % 11) / 10.0F,
+                                   SpeechWaveform::barSeconds);
+}

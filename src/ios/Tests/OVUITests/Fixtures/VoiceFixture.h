@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void pose(SpeechInput* voice, const QString& scope, int phase, const QString& text,
                           const QString& failure, bool presented);
 
+    //! Speech-like levels into the recorder's level meter, for the previews.
+    Q_INVOKABLE void fillWaveform(SpeechInput* voice);
+
 signals:
     void filesEndedChanged();
 
