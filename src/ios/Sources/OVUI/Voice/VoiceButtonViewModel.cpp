@@ -20,15 +20,13 @@ VoiceButtonViewModel::VoiceButtonViewModel(QObject* parent) : QObject(parent) {}
 void VoiceButtonViewModel::setVoice(SpeechInput* voice) {
     if (m_voice == voice)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(m_watching))
-        disconnect(connection);
     m_watching.clear();
     m_voice = voice;
     if (m_voice) {
         for (const auto signal :
              {&SpeechInput::draftChanged, &SpeechInput::presentedChanged,
               &SpeechInput::recognizerChanged, &SpeechInput::showSettingsChanged})
-            m_watching.append(connect(m_voice, signal, this, &VoiceButtonViewModel::changed));
+            m_watching.add(connect(m_voice, signal, this, &VoiceButtonViewModel::changed));
     }
     emit voiceChanged();
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Style/Environment.h"
+#include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
 
 #include <QObject>
@@ -97,5 +98,5 @@ private:
     Environment::TextSize m_textSize = Environment::TextSize::Large;
     Environment::ScenePhase m_scene = Environment::ScenePhase::Active;
     bool m_sceneKnown = false;
-    QList<QMetaObject::Connection> m_watching;
+    SignalGroup m_watching;
 };

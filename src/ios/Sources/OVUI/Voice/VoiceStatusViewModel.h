@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
 
 #include <QObject>
@@ -79,5 +80,5 @@ private:
     Apply m_apply;
     SpeechDraft::Phase m_phase = SpeechDraft::Phase::ready;
     QTimer m_limit;
-    QList<QMetaObject::Connection> m_watching;
+    SignalGroup m_watching;
 };
