@@ -35,6 +35,9 @@ void VoiceButtonViewModel::setVoice(SpeechInput* voice) {
 void VoiceButtonViewModel::setScope(const QString& scope) {
     if (m_scope == scope)
         return;
+    // Another room or thread is another button: the dictation of the old one is abandoned.
+    if (!m_scope.isEmpty())
+        disappear();
     m_scope = scope;
     emit voiceChanged();
 }

@@ -289,4 +289,15 @@ void VoiceButtonViewModelTests::disappearingAbandonsTheDictation() {
     QVERIFY(button.platform->recognition->cancelled);
 }
 
+void VoiceButtonViewModelTests::anotherScopeAbandonsTheDictation() {
+    Button button;
+    button.model.tap();
+    QCOMPARE(button.voice.draft().phase, Phase::recording);
+    button.model.setScope(QStringLiteral("!room:example|$thread"));
+    QCOMPARE(button.voice.draft().phase, Phase::ready);
+    QVERIFY(!button.voice.started().isValid());
+    button.model.tap();
+    QCOMPARE(button.voice.draft().scope, QStringLiteral("!room:example|$thread"));
+}
+
 QTEST_GUILESS_MAIN(VoiceButtonViewModelTests)

@@ -23,4 +23,5 @@ private Q_SLOTS:
     void background();
     void returningWithPermissionClearsTheHint();
     void disappearingAbandonsTheDictation();
+    void anotherScopeAbandonsTheDictation();
 };
