@@ -73,6 +73,8 @@ class ChatViewModel : public QObject {
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    //! The web link shown in the in-app preview; empty when closed.
+    Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
@@ -146,6 +148,7 @@ public:
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
     SpeechInput* voice() const { return m_voice; }
+    QString webLink() const { return m_webLink; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -193,9 +196,11 @@ public:
     Q_INVOKABLE void closeContext();
     Q_INVOKABLE void openActivity(const QString& row);
     Q_INVOKABLE void openTask(const QString& task);
-    //! A link tapped inside a row's bubble: members open their card, web and mail go out.
+    //! A link tapped inside a row's bubble: web links open in the in-app preview, members their
+    //! card; other web and mail links go out.
     Q_INVOKABLE void openLink(const QString& row, const QString& link);
     Q_INVOKABLE void closeMember();
+    Q_INVOKABLE void closeWebLink();
 
     //! Scroll reports of the list: whether the person touches or flings it, and the distances
     //! from the visible edges to the ends of the content.
@@ -268,6 +273,7 @@ private:
     std::optional<ChatMessage> m_reading;
     std::optional<ChatMessage> m_retract;
     std::optional<ChatMention> m_member;
+    QString m_webLink;
     bool m_following = true;
     bool m_newMessages = false;
     std::optional<QString> m_scrollTarget;

@@ -15,6 +15,7 @@ Rectangle {
     property alias target: model.target
 
     signal dismissRequested
+    signal galleryDownload(browserFile file, string path, real size)
 
     color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
 
@@ -22,6 +23,7 @@ Rectangle {
         id: model
         compactHeight: root.height > 0 && root.height < 500
         accessibilitySize: Environment.accessibilitySize
+        onGalleryDownload: (file, path, size) => root.galleryDownload(file, path, size)
     }
 
     DetailBar {

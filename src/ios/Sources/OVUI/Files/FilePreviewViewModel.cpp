@@ -145,6 +145,21 @@ void FilePreviewViewModel::toggleActions() {
     emit changed();
 }
 
+namespace {
+
+bool refusedDownload(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& refused) {
+        const int status = refused.kind() == APIError::Kind::Http ? refused.status() : 0;
+        return status == 401 || status == 403 || status == 404;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     if (!m_store || !m_store->session())
         co_return;
@@ -171,6 +186,8 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
             co_return;
         m_failure = FilePreviewIssue::from(error, m_file.teamFile() != nullptr);
         emit changed();
+        if (refusedDownload(error))
+            emit galleryDownload(m_file, QString(), -1);
         co_return;
     }
     if (!copy)
@@ -179,6 +196,7 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     readSource();
     m_wasWide = wideSlides();
     emit changed();
+    emit galleryDownload(m_file, m_download->path(), m_download->size());
 }
 
 void FilePreviewViewModel::readSource() {

@@ -170,6 +170,9 @@ signals:
     void fileChanged();
     void originChanged();
     void changed();
+    //! The full-size file arrived at `path` (`size` bytes), or was refused with 401, 403 or 404
+    //! (an empty path): what an image gallery that opened this page learns from it.
+    void galleryDownload(const BrowserFile& file, const QString& path, qint64 size);
 
 private:
     QString extension() const;

@@ -68,6 +68,8 @@ Rectangle {
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
             item.composerSlot = chatComposer;
+            item.cardSlot = messageCards;
+            item.imagesSlot = messageImages;
         }
     }
 
@@ -112,6 +114,18 @@ Rectangle {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: messageImages
+
+        MessageImages {}
+    }
+
+    Component {
+        id: messageCards
+
+        MessageCards {}
     }
 
     Component {
