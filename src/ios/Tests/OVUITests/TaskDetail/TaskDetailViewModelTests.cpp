@@ -53,15 +53,20 @@ CannedReply controller(const RecordedRequest& request) {
     const QByteArray part = parts.size() > 5 ? parts.at(5) : QByteArray();
     if (part == "meta")
         return json(R"({"task_id":")" + id + R"(","team_id":"dev","project_id":"P",
-                    "source_room_id":"!source:h","result_path":"out/)" + id + R"(.md"})");
+                    "source_room_id":"!source:h","result_path":"out/)" +
+                    id + R"(.md"})");
     if (part == "files")
         return json(R"({"taskId":")" + id + R"(","files":[{"name":"listed.md","size":3}]})");
     return json(R"({"task":{"id":")" + id + R"(","team":"dev","projectId":"P","title":"快照 )" +
                 id + R"(","status":"in_progress","originEventId":"$origin",
-                "nodes":[{"id":"n1","taskId":")" + id + R"(-1","title":"甲","status":"completed"},
-                         {"id":"n2","taskId":")" + id + R"(-2","title":"乙","status":"pending",
-                          "dependsOn":[")" + id + R"(-1"]}],
-                "artifacts":[{"taskId":")" + id + R"(-1","name":"from-node.md"}]}})");
+                "nodes":[{"id":"n1","taskId":")" +
+                id + R"(-1","title":"甲","status":"completed"},
+                         {"id":"n2","taskId":")" +
+                id + R"(-2","title":"乙","status":"pending",
+                          "dependsOn":[")" +
+                id + R"(-1"]}],
+                "artifacts":[{"taskId":")" +
+                id + R"(-1","name":"from-node.md"}]}})");
 }
 
 struct Screen {
@@ -136,13 +141,14 @@ void TaskDetailViewModelTests::runTime_data() {
     QTest::addColumn<QByteArray>("meta");
     QTest::addColumn<QString>("shown");
     QTest::newRow("iso texts") << QByteArray(R"({"created_at":"2026-12-01T09:00:00Z",
-        "completed_at":"2026-12-01T09:05:07Z"})") << u"0:05:07"_s;
+        "completed_at":"2026-12-01T09:05:07Z"})")
+                               << u"0:05:07"_s;
     QTest::newRow("milliseconds") << QByteArray(R"({"created_at":1000,"completed_at":3601000})")
                                   << u"1:00:00"_s;
     QTest::newRow("equal") << QByteArray(R"({"created_at":5000,"completed_at":5000})")
                            << u"0:00:00"_s;
-    QTest::newRow("completed first") << QByteArray(R"({"created_at":9000,"completed_at":5000})")
-                                     << QString();
+    QTest::newRow("completed first")
+        << QByteArray(R"({"created_at":9000,"completed_at":5000})") << QString();
     QTest::newRow("no completion") << QByteArray(R"({"created_at":5000})") << QString();
     QTest::newRow("unreadable") << QByteArray(R"({"created_at":"soon","completed_at":5000})")
                                 << QString();
@@ -164,9 +170,9 @@ void TaskDetailViewModelTests::overviewTexts_data() {
     // No snapshot: the metadata's texts, then the board task's summary.
     QTest::newRow("no snapshot") << QByteArray() << QByteArray(R"({"summary":"元数据结果"})")
                                  << u"任务信息"_s << u"元数据结果"_s << QString() << QString();
-    QTest::newRow("metadata spec") << QByteArray()
-                                   << QByteArray(R"({"spec":"说明","result_status":"BLOCKED"})")
-                                   << u"任务说明"_s << u"看板摘要"_s << u"阻塞"_s << QString();
+    QTest::newRow("metadata spec")
+        << QByteArray() << QByteArray(R"({"spec":"说明","result_status":"BLOCKED"})")
+        << u"任务说明"_s << u"看板摘要"_s << u"阻塞"_s << QString();
     QTest::newRow("empty snapshot summary hides it")
         << QByteArray(R"({"id":"T","summary":"","resultStatus":"SUCCESS_WITH_NOTES"})")
         << QByteArray(R"({"summary":"元数据结果"})") << u"任务信息"_s << QString()
@@ -283,9 +289,8 @@ void TaskDetailViewModelTests::revisionFollowsTheTasksExecutions() {
 void TaskDetailViewModelTests::loadsSnapshotMetadataAndFiles() {
     Screen screen;
     screen.open(u"dev/P/T"_s);
-    QCOMPARE(screen.requested(),
-             (QStringList{u"/api/v1/tasks/T"_s, u"/api/v1/tasks/T/meta"_s,
-                          u"/api/v1/tasks/T/files"_s}));
+    QCOMPARE(screen.requested(), (QStringList{u"/api/v1/tasks/T"_s, u"/api/v1/tasks/T/meta"_s,
+                                              u"/api/v1/tasks/T/files"_s}));
     QVERIFY(screen.server.requests().first().target.contains("team=dev"));
     QCOMPARE(screen.detail.title(), u"快照 T"_s);
     QCOMPARE(screen.detail.failures(), QStringList());
@@ -314,9 +319,9 @@ void TaskDetailViewModelTests::switchingBetweenTasksOfEqualStatusShowsTheNewTask
     QTRY_VERIFY(!screen.detail.loading());
     QCOMPARE(screen.detail.title(), u"快照 U"_s);
     QCOMPARE(screen.detail.nodes().first().taskId, u"U-1"_s);
-    QCOMPARE(screen.requested().mid(3),
-             (QStringList{u"/api/v1/tasks/U"_s, u"/api/v1/tasks/U/meta"_s,
-                          u"/api/v1/tasks/U/files"_s}));
+    QCOMPARE(
+        screen.requested().mid(3),
+        (QStringList{u"/api/v1/tasks/U"_s, u"/api/v1/tasks/U/meta"_s, u"/api/v1/tasks/U/files"_s}));
 }
 
 void TaskDetailViewModelTests::sessionChangeDuringMetadataAppliesNothing() {
