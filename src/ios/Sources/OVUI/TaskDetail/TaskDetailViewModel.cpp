@@ -3,7 +3,7 @@
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
-#include "TaskDetail/ArtifactTarget.h"
+#include "Files/ArtifactTarget.h"
 #include "TaskDetail/NodeLook.h"
 #include "JSON/JSONContent.h"
 
