@@ -258,8 +258,15 @@ static void loadController(const json& root, Data& data) {
               where + ".workspace_files");
     for (const auto& [owner, files] : objectOf(controller, "personal_files", where).items())
         loadFiles(files, data.personalFiles[owner], where + ".personal_files." + owner);
+    if (controller.contains("personal_page_size")) {
+        const json& size = controller["personal_page_size"];
+        if (!size.is_number_unsigned() || size.get<size_t>() == 0)
+            fail(where + ".personal_page_size", "must be a positive whole number");
+        data.personalPageSize = size;
+    }
     controller.erase("workspace_files");
     controller.erase("personal_files");
+    controller.erase("personal_page_size");
     data.controller = controller;
 }
 

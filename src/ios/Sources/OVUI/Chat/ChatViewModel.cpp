@@ -1,6 +1,7 @@
 #include "Chat/ChatViewModel.h"
 
 #include "Chat/ChatDates.h"
+#include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 
-ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
+ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
 }
 

@@ -58,5 +58,8 @@ private:
     std::variant<WorkspaceFile, TeamFile> m_value;
 };
 
+//! The case first, then every field of the file.
+size_t qHash(const BrowserFile& file, size_t seed = 0);
+
 //! Whether a team file lies in the shared area of one of the given teams.
 bool isVisible(const TeamFile& file, const QList<Team>& teams);

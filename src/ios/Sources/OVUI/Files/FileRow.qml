@@ -12,6 +12,8 @@ AbstractButton {
     property alias origin: rowModel.origin
     property alias showOrigin: rowModel.showOrigin
     property bool inList: false
+    //! The task and node of a task artifact, for the preview's way to the task.
+    property var target
     //! A Matrix image's URI: the row is then its image tile.
     property string imageURI: ""
     readonly property bool largeText: Environment.accessibilitySize
@@ -126,5 +128,6 @@ AbstractButton {
         store: root.store
         file: root.file
         origin: root.origin
+        target: root.target
     }
 }

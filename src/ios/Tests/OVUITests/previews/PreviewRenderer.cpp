@@ -55,13 +55,14 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     environment->setTextSize(variant.size);
     environment->setWindow(&view);
     view.show();
-    // Let popups open and layouts settle before the frame is taken; a preview that loads from
-    // a local server says when it is ready ("ready" false until then), for at most ten seconds.
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A preview over the test deployment says when its data is in.
     QElapsedTimer waited;
     waited.start();
-    while (view.rootObject()->property("ready") == QVariant(false) && waited.elapsed() < 10'000)
+    while (view.rootObject()->property("ready").isValid() &&
+           !view.rootObject()->property("ready").toBool() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Let popups open and layouts settle before the frame is taken.
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const QString file = preview.completeBaseName() + '-' + variant.name + QStringLiteral(".png");
     return view.grabWindow().save(out.filePath(file));
