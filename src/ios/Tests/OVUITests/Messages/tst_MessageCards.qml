@@ -100,11 +100,15 @@ Item {
             return card === null ? null : findChild(card, child);
         }
 
-        // Opened, with its rows placed by the next layout pass.
-        function present(dialog) {
-            tryVerify(() => dialog.opened);
-            tryVerify(() => dialog.contentItem.height > 0
-                      && dialog.y + dialog.height <= scene.height);
+        // The card's dialog, opened, with its rows placed by the next layout pass; looked up
+        // afresh like the card's parts.
+        function present(view, name, dialogName) {
+            tryVerify(() => {
+                const dialog = part(view, name, dialogName);
+                return dialog !== null && dialog.opened && dialog.contentItem.height > 0
+                    && dialog.y + dialog.height <= scene.height;
+            }, 15000);
+            return part(view, name, dialogName);
         }
 
         function press(view, name, child) {
@@ -125,8 +129,7 @@ Item {
             press(view, name, "approval.details");
             tryVerify(() => placed(part(view, name, "approval.parameters")));
             press(view, name, "approval.approve");
-            const dialog = part(view, name, "approval.dialog.approve");
-            present(dialog);
+            const dialog = present(view, name, "approval.dialog.approve");
             verify(showsText(dialog.contentItem, "批准这次工具调用？"));
             const act = findChild(dialog.contentItem, "approval.dialog.approve.action.0");
             compare(act.text, "批准本次");
@@ -156,8 +159,7 @@ Item {
             tryVerify(() => part(view, name, "question.option.0.1").Accessible.selected);
             verify(part(view, name, "question.option.0.0").Accessible.selected);
             press(view, name, "question.submit");
-            const dialog = part(view, name, "question.dialog");
-            present(dialog);
+            const dialog = present(view, name, "question.dialog");
             verify(showsText(dialog.contentItem, "将回答发到当前会话？"));
             verify(showsText(dialog.contentItem,
                              "@leader-dev:orvanta.local\n【干预答复】\n单元测试；端到端测试"));
