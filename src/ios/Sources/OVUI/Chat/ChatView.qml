@@ -250,8 +250,9 @@ Rectangle {
         Accessible.name: model.timelineValue
         ScrollBar.vertical: ScrollBar {}
 
-        readonly property real bottomGap: timeline.contentY - timeline.originY
-        readonly property real topGap: timeline.originY + timeline.contentHeight - timeline.contentY - timeline.height
+        // Distances from the visible edges to the ends of the content, margins included.
+        readonly property real topGap: timeline.contentY - timeline.originY + timeline.topMargin
+        readonly property real bottomGap: timeline.originY + timeline.contentHeight + timeline.bottomMargin - timeline.contentY - timeline.height
 
         delegate: TimelineRowView {}
 
@@ -265,9 +266,9 @@ Rectangle {
             footerItem.pull.connect(() => model.pageBack(false));
         }
 
-        onMovingChanged: model.scrollPhase(timeline.moving, -timeline.bottomGap, timeline.topGap)
-        onContentYChanged: model.scrollGeometry(-timeline.bottomGap)
-        onContentHeightChanged: model.scrollGeometry(-timeline.bottomGap)
+        onMovingChanged: model.scrollPhase(timeline.moving, timeline.bottomGap, timeline.topGap)
+        onContentYChanged: model.scrollGeometry(timeline.bottomGap)
+        onContentHeightChanged: model.scrollGeometry(timeline.bottomGap)
     }
 
     Loader {

@@ -227,6 +227,88 @@ void ChatViewModelTests::aRevealedReplyStopsRevealingWhenAMessageFollows() {
     QVERIFY(kept == freshRows(screen.store.store.get(), std::nullopt));
 }
 
+void ChatViewModelTests::acknowledgeConditions_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("every condition holds") << "" << true;
+    QTest::newRow("not shown") << "hidden" << false;
+    QTest::newRow("scrolled away from the end") << "scrolled" << false;
+    QTest::newRow("a sheet covers the timeline") << "sheet" << false;
+    QTest::newRow("a scroll is pending") << "scroll" << false;
+    QTest::newRow("a jump is under way") << "jump" << false;
+    QTest::newRow("in the background") << "background" << false;
+    QTest::newRow("a thread is open") << "thread" << false;
+    QTest::newRow("another screen on top") << "covered" << false;
+    QTest::newRow("read-only room") << "readOnly" << false;
+    QTest::newRow("already read to the latest") << "read" << false;
+    QTest::newRow("a receipt is in flight") << "marking" << false;
+    QTest::newRow("the room left the store") << "left" << false;
+}
+
+void ChatViewModelTests::acknowledgeConditions() {
+    QFETCH(QString, change);
+    // Read up to "$2" of three messages, with older history still on the server.
+    Screen screen(
+        rooms::room(rooms::messages(1, 3), QStringLiteral("$2"), 1, QStringLiteral("t0")));
+    // The room's state loads and receipts fail until `holdReceipts`; every other request,
+    // history included, stays open.
+    bool holdReceipts = false;
+    screen.server.setHandler([&](const RecordedRequest& request) -> CannedReply {
+        if (request.path().endsWith("/state"))
+            return {200, {}, "[]"};
+        if (request.path().endsWith("/read_markers") && !holdReceipts)
+            return {500, {}, "{}"};
+        return {200, {}, {}, true};
+    });
+    screen.store->setSceneActive(true);
+    screen.model.setVisible(true);
+    QTRY_VERIFY(screen.model.ready());
+    // It opened at the unread divider; the person goes to the end, which sends a receipt. That
+    // one fails, so the room is still unread up to its latest message.
+    screen.model.returnToLatest();
+    QTRY_VERIFY(!screen.model.scrollTarget());
+    QVERIFY(screen.model.following());
+    QTRY_COMPARE(rooms::requestsTo(screen.server, "read_markers"), 1);
+    QTRY_VERIFY(screen.model.readRetryEnabled());
+    holdReceipts = true;
+    QCOMPARE(screen.model.failedRead(), std::optional<QString>("$3"));
+    const int before = rooms::requestsTo(screen.server, "read_markers");
+
+    if (change == u"hidden")
+        screen.model.setVisible(false);
+    else if (change == u"scrolled")
+        screen.model.scrollPhase(true, 100, 500);
+    else if (change == u"sheet")
+        screen.model.openContext();
+    else if (change == u"scroll")
+        screen.model.returnToLatest();
+    else if (change == u"jump")
+        screen.model.jumpTo(QStringLiteral("$older"));
+    else if (change == u"background")
+        screen.store->setSceneActive(false);
+    else if (change == u"thread")
+        screen.model.choose(QStringLiteral("$3"), QStringLiteral("thread"));
+    else if (change == u"covered")
+        screen.store->setPath(QList<Route>(screen.store->path())
+                              << Route::task(QStringLiteral("t")));
+    else if (change == u"readOnly")
+        screen.store->setReadOnly({rooms::kRoom});
+    else if (change == u"read")
+        screen.change([](ChatRoom& room) { room.fullyRead = QStringLiteral("$3"); });
+    else if (change == u"marking")
+        screen.model.acknowledge();
+    else if (change == u"left")
+        screen.store->changeMatrix([](MatrixState& state) { state.rooms.remove(rooms::kRoom); });
+
+    QFETCH(bool, marks);
+    QCOMPARE(screen.model.canAcknowledge(), marks);
+    screen.model.acknowledge();
+    // A receipt under way holds the read banner's retry.
+    QCOMPARE(!screen.model.readRetryEnabled(), marks || change == u"marking");
+    if (marks)
+        QTRY_COMPARE(rooms::requestsTo(screen.server, "read_markers") - before, 1);
+}
+
 void ChatViewModelTests::onlyThePersonsEditsRenewTheTransaction() {
     Screen screen(rooms::room(rooms::messages(1, 1)));
     Draft draft = screen.model.draft();

@@ -10,6 +10,8 @@ private slots:
     void aPageOfHistoryIsOneInsertAtTheFarEnd();
     void rowsKeptAcrossChangesMatchAFullDerivation();
     void aRevealedReplyStopsRevealingWhenAMessageFollows();
+    void acknowledgeConditions_data();
+    void acknowledgeConditions();
     void onlyThePersonsEditsRenewTheTransaction();
     void locateOutcomes_data();
     void locateOutcomes();

@@ -13,7 +13,7 @@ DeploymentFixture::~DeploymentFixture() {
 
 TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
-        m_deployment = std::make_unique<TestDeployment>();
+        m_deployment = std::make_unique<TestDeployment>(m_fixture);
     return *m_deployment;
 }
 
@@ -54,6 +54,16 @@ QStringList DeploymentFixture::path(AppStore* store) const {
 void DeploymentFixture::clearPath(AppStore* store) const {
     if (store)
         store->setPath({});
+}
+
+bool DeploymentFixture::holdsRoom(AppStore* store, const QString& room) const {
+    return store && store->matrix().rooms.contains(room);
+}
+
+void DeploymentFixture::showRoom(AppStore* store, const QString& room, const QString& name,
+                                 bool mention) const {
+    if (store)
+        store->setPath({Route::room({room, name, {}, {}, {}, mention})});
 }
 
 int DeploymentFixture::taskCount(AppStore* store) const {

@@ -16,6 +16,8 @@ class DeploymentFixture : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString address READ address CONSTANT)
+    //! The deployment's fixture file in testserver/fixtures, set before the first use.
+    Q_PROPERTY(QString fixture MEMBER m_fixture)
 
 public:
     explicit DeploymentFixture(QObject* parent = nullptr);
@@ -30,6 +32,11 @@ public:
     //! A store's navigation path as text (see `pathText`).
     Q_INVOKABLE QStringList path(AppStore* store) const;
     Q_INVOKABLE void clearPath(AppStore* store) const;
+    //! The store holds the room from a sync.
+    Q_INVOKABLE bool holdsRoom(AppStore* store, const QString& room) const;
+    //! The path becomes the one room route, opened at the person's latest mention or not.
+    Q_INVOKABLE void showRoom(AppStore* store, const QString& room, const QString& name,
+                              bool mention) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Ends every store's loops, so one test's store does not poll during the next.
@@ -38,6 +45,7 @@ public:
 private:
     TestDeployment& deployment();
 
+    QString m_fixture = QStringLiteral("demo.json");
     std::unique_ptr<TestDeployment> m_deployment;
     std::vector<std::unique_ptr<AppStore>> m_stores;
 };
