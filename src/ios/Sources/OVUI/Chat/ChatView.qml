@@ -156,6 +156,18 @@ Rectangle {
             onRetryRequested: model.retrySync()
         }
 
+        Text {
+            objectName: "chat.squadNotice"
+            x: 12
+            width: parent.width - 24
+            visible: model.squadSent
+            text: "部署请求已发送，等待 Manager 回报结果。"
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.meta
+            color: Style.color.muted
+        }
+
         Row {
             width: parent.width
             visible: model.errorVisible
@@ -370,7 +382,7 @@ Rectangle {
         Rectangle {
             objectName: "chat.readOnly"
             width: parent.width
-            height: 44
+            height: Math.max(44, readOnlyLabel.implicitHeight + 12)
             visible: model.bottomSlot === "readOnly"
             color: Style.color.surface
 
@@ -381,6 +393,7 @@ Rectangle {
             }
 
             Row {
+                id: readOnlyLabel
                 anchors.centerIn: parent
                 spacing: 6
 
@@ -433,6 +446,20 @@ Rectangle {
     MemberCard {
         chat: model
         store: root.store
+        target: {
+            const row = model.memberRow !== "" ? timeline.itemAtIndex(model.timeline.indexOf(model.memberRow)) : null;
+            if (!row)
+                return Qt.rect(0, 0, 0, 0);
+            const corner = row.bubble.mapToItem(root, 0, 0);
+            return Qt.rect(corner.x, corner.y, row.bubble.width, row.bubble.height);
+        }
+    }
+
+    // The elapsed-time tips of the rows' step times, over the whole screen.
+    ElapsedTip {
+        anchors.fill: parent
+        chat: model
+        runState: RunScreens.stateOf(model)
     }
 
     Connections {

@@ -522,11 +522,26 @@ void ChatViewModel::openLink(const QString& row, const QString& link) {
         for (const TimelineRow& shown : m_timeline.rows())
             if (shown.id == row) {
                 m_member = shown.mentions.member(url);
+                m_memberRow = row;
                 notify();
             }
         return;
     }
     openExternally(url);
+}
+
+void ChatViewModel::setSquadSent(bool sent) {
+    if (m_squadSent == sent)
+        return;
+    m_squadSent = sent;
+    notify();
+}
+
+double ChatViewModel::floatingTop(double itemTop, double itemBottom, double height, double area,
+                                  double gap) {
+    if ((itemTop + itemBottom) / 2 <= area / 2)
+        return std::max(0.0, itemBottom + gap);
+    return area - std::max(0.0, area - itemTop + gap) - height;
 }
 
 void ChatViewModel::closeMember() {

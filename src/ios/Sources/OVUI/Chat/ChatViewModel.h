@@ -72,6 +72,11 @@ class ChatViewModel : public QObject {
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    //! The row whose bubble the member card points at.
+    Q_PROPERTY(QString memberRow READ memberRow NOTIFY changed)
+    //! A squad deployment request was sent from this screen (written by the squad menu of the
+    //! default Manager's chat); the notice under the sync banner shows while it holds.
+    Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
@@ -142,6 +147,9 @@ public:
     QVariantList contextActivity() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
+    QString memberRow() const { return m_member ? m_memberRow : QString(); }
+    bool squadSent() const { return m_squadSent; }
+    void setSquadSent(bool sent);
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -195,6 +203,18 @@ public:
     Q_INVOKABLE void scrollGeometry(double bottomGap);
     //! The list laid the jumped-to row out.
     Q_INVOKABLE void jumpFinished();
+
+    //! Where something floating beside an item of an area stands: below it with `gap` when the
+    //! item's middle is in the upper half of the area, else above it; never past the area's top.
+    static double floatingTop(double itemTop, double itemBottom, double height, double area,
+                              double gap);
+    Q_INVOKABLE double floatTop(double itemTop, double itemBottom, double height, double area,
+                                double gap) const {
+        return floatingTop(itemTop, itemBottom, height, area, gap);
+    }
+    Q_INVOKABLE bool floatsBelow(double itemTop, double itemBottom, double area) const {
+        return (itemTop + itemBottom) / 2 <= area / 2;
+    }
 
     // Thresholds of following the bottom, decided from measured geometry.
     static bool atBottom(double bottomGap) { return bottomGap <= 28; }
@@ -262,6 +282,8 @@ private:
     std::optional<ChatMessage> m_reading;
     std::optional<ChatMessage> m_retract;
     std::optional<ChatMention> m_member;
+    QString m_memberRow;
+    bool m_squadSent = false;
     bool m_following = true;
     bool m_newMessages = false;
     std::optional<QString> m_scrollTarget;

@@ -381,6 +381,24 @@ void ChatViewModelTests::aReplacedJumpShowsOnlyTheNewerOutcome() {
     QVERIFY(!screen.model.locating());
 }
 
+void ChatViewModelTests::floatingPlacement_data() {
+    QTest::addColumn<double>("itemTop");
+    QTest::addColumn<double>("itemBottom");
+    QTest::addColumn<double>("top");
+    // An 844-point screen and a 40-point tip, 6 points from its row.
+    QTest::newRow("upper half: below the row") << 100.0 << 130.0 << 136.0;
+    QTest::newRow("middle exactly at half: below") << 407.0 << 437.0 << 443.0;
+    QTest::newRow("lower half: above the row") << 600.0 << 630.0 << 554.0;
+    QTest::newRow("a row above the screen: from its top") << -50.0 << -20.0 << 0.0;
+    QTest::newRow("a row below the screen: at its bottom") << 900.0 << 930.0 << 804.0;
+}
+
+void ChatViewModelTests::floatingPlacement() {
+    QFETCH(double, itemTop);
+    QFETCH(double, itemBottom);
+    QTEST(ChatViewModel::floatingTop(itemTop, itemBottom, 40, 844, 6), "top");
+}
+
 void ChatViewModelTests::edges_data() {
     QTest::addColumn<double>("gap");
     QTest::addColumn<bool>("bottom");

@@ -16,6 +16,8 @@ private slots:
     void locateOutcomes_data();
     void locateOutcomes();
     void aReplacedJumpShowsOnlyTheNewerOutcome();
+    void floatingPlacement_data();
+    void floatingPlacement();
     void edges_data();
     void edges();
     void menuOfAnotherPersonsMessage();
