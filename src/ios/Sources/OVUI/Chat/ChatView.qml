@@ -44,6 +44,37 @@ Rectangle {
         item.chat = model;
     }
 
+    // Whether the top of a row lies inside the visible part of the timeline.
+    function rowTopShown(id) {
+        const row = id !== "" ? timeline.itemAtIndex(model.timeline.indexOf(id)) : null;
+        if (!row)
+            return false;
+        const top = row.mapToItem(timeline, 0, 0).y;
+        return top >= 0 && top < timeline.height;
+    }
+
+    function composerFocused() {
+        for (let item = root.Window.activeFocusItem; item; item = item.parent)
+            if (item === composer)
+                return true;
+        return false;
+    }
+
+    // The keyboard rising over a reply target on screen keeps that message in view.
+    readonly property var keyboard: Qt.inputMethod
+
+    Connections {
+        target: root.keyboard
+        function onVisibleChanged() {
+            if (root.keyboard.visible)
+                model.keyboardWillShow(root.rowTopShown(model.replyRow));
+        }
+        function onAnimatingChanged() {
+            if (!root.keyboard.animating && root.keyboard.visible)
+                model.keyboardDidShow(root.composerFocused());
+        }
+    }
+
     Item {
         id: bar
         width: parent.width
@@ -372,6 +403,7 @@ Rectangle {
         }
 
         Loader {
+            id: composer
             objectName: "chat.composer"
             width: parent.width
             active: model.bottomSlot === "composer" && root.composerSlot !== null

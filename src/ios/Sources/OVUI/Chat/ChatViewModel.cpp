@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
     m_timeline.setOwner(this, nullptr);
@@ -405,6 +406,32 @@ void ChatViewModel::scrollGeometry(double bottomGap) {
                        !timelineCovered() && !m_scrollTarget && inFront();
     if (track && m_following && !m_interacting && needsRepin(bottomGap))
         emit pinRequested();
+}
+
+QString ChatViewModel::replyRow() const {
+    const std::optional<QString> reply = draft().reply;
+    if (!reply)
+        return QString();
+    for (const TimelineRow& row : m_timeline.rows())
+        if (row.messageID == *reply || row.id == *reply)
+            return row.id;
+    return QString();
+}
+
+void ChatViewModel::keyboardWillShow(bool replyOnScreen) {
+    m_visibleReply.reset();
+    if (m_following || !draft().reply || !inFront() || !replyOnScreen)
+        return;
+    m_visibleReply = draft().reply;
+}
+
+void ChatViewModel::keyboardDidShow(bool composerFocused) {
+    const std::optional<QString> reply = std::exchange(m_visibleReply, std::nullopt);
+    if (!composerFocused || m_following || !reply || draft().reply != reply || !inFront())
+        return;
+    const int index = m_timeline.indexOf(replyRow());
+    if (index >= 0)
+        emit scrollRequested(index, Placement::Top, false);
 }
 
 void ChatViewModel::openReading(const QString& row) {

@@ -72,6 +72,8 @@ class ChatViewModel : public QObject {
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    //! The row of the message the draft replies to; empty without a reply.
+    Q_PROPERTY(QString replyRow READ replyRow NOTIFY changed)
     //! The row whose bubble the member card points at.
     Q_PROPERTY(QString memberRow READ memberRow NOTIFY changed)
     //! A squad deployment request was sent from this screen (written by the squad menu of the
@@ -201,6 +203,12 @@ public:
     //! from the visible edges to the ends of the content.
     Q_INVOKABLE void scrollPhase(bool interacting, double bottomGap, double topGap);
     Q_INVOKABLE void scrollGeometry(double bottomGap);
+    //! The keyboard starts to rise; `replyOnScreen` tells whether the top of the reply row lies
+    //! in the viewport.
+    Q_INVOKABLE void keyboardWillShow(bool replyOnScreen);
+    //! The keyboard has risen: a reply target that was on screen goes to the top of the list.
+    Q_INVOKABLE void keyboardDidShow(bool composerFocused);
+    QString replyRow() const;
     //! The list laid the jumped-to row out.
     Q_INVOKABLE void jumpFinished();
 
@@ -283,6 +291,8 @@ private:
     std::optional<ChatMessage> m_retract;
     std::optional<ChatMention> m_member;
     QString m_memberRow;
+    //! The reply target seen on screen while the keyboard rises.
+    std::optional<QString> m_visibleReply;
     bool m_squadSent = false;
     bool m_following = true;
     bool m_newMessages = false;

@@ -381,6 +381,51 @@ void ChatViewModelTests::aReplacedJumpShowsOnlyTheNewerOutcome() {
     QVERIFY(!screen.model.locating());
 }
 
+void ChatViewModelTests::replyAboveTheKeyboard_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("onScreen");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true;
+    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false;
+    QTest::newRow("the composer lost its focus") << "" << true << false << false;
+    QTest::newRow("while following the end") << "following" << true << true << false;
+    QTest::newRow("no reply") << "noReply" << true << true << false;
+    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false;
+    QTest::newRow("another screen on top") << "covered" << true << true << false;
+}
+
+void ChatViewModelTests::replyAboveTheKeyboard() {
+    QFETCH(QString, change);
+    QFETCH(bool, onScreen);
+    Screen screen(rooms::room(rooms::messages(1, 5)));
+    Draft draft = screen.model.draft();
+    draft.reply = change == u"noReply" ? std::nullopt : std::optional<QString>("$2");
+    screen.model.setDraft(draft);
+    screen.model.scrollPhase(true, change == u"following" ? 0 : 300, 500);
+    screen.model.scrollPhase(false, change == u"following" ? 0 : 300, 500);
+    QSignalSpy scrolled(&screen.model, &ChatViewModel::scrollRequested);
+    screen.model.keyboardWillShow(onScreen);
+    if (change == u"otherReply") {
+        draft.reply = QStringLiteral("$3");
+        screen.model.setDraft(draft);
+    } else if (change == u"covered") {
+        screen.store->setPath(QList<Route>(screen.store->path()) << Route::task("t"));
+    }
+    QFETCH(bool, focused);
+    screen.model.keyboardDidShow(focused);
+    QFETCH(bool, scrolls);
+    QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+    if (scrolls) {
+        QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf("$2"));
+        QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(),
+                 ChatViewModel::Placement::Top);
+    }
+    // The target is used once: a second rise without it on screen moves nothing.
+    screen.model.keyboardDidShow(focused);
+    QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+}
+
 void ChatViewModelTests::floatingPlacement_data() {
     QTest::addColumn<double>("itemTop");
     QTest::addColumn<double>("itemBottom");

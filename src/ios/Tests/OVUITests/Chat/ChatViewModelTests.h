@@ -16,6 +16,8 @@ private slots:
     void locateOutcomes_data();
     void locateOutcomes();
     void aReplacedJumpShowsOnlyTheNewerOutcome();
+    void replyAboveTheKeyboard_data();
+    void replyAboveTheKeyboard();
     void floatingPlacement_data();
     void floatingPlacement();
     void edges_data();
