@@ -1,6 +1,7 @@
 #include "Chat/ChatDates.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
@@ -18,31 +19,29 @@ QLocale chatLocale() {
 
 namespace {
 
-//! The locale's month-and-day format; building one takes ICU a while, so it is kept per thread.
-icu::SimpleDateFormat* dayFormat(const QLocale& locale) {
-    thread_local QString name;
-    thread_local std::unique_ptr<icu::SimpleDateFormat> format;
-    if (format && name == locale.name())
-        return format.get();
-    name = locale.name();
-    format.reset();
+//! The locale's format for a skeleton; building one takes ICU a while, so it is kept per thread.
+icu::SimpleDateFormat* skeletonFormat(const QLocale& locale, const char* skeleton) {
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formats;
+    const QString name = locale.name() + u'|' + QLatin1String(skeleton);
+    if (const auto found = formats.constFind(name); found != formats.cend())
+        return found->get();
+    std::shared_ptr<icu::SimpleDateFormat>& format = formats[name];
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(name.toUtf8().constData());
+    const icu::Locale icuLocale(locale.name().toUtf8().constData());
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status))
         return nullptr;
-    const icu::UnicodeString pattern = generator->getBestPattern("MMMd", status);
+    const icu::UnicodeString pattern = generator->getBestPattern(skeleton, status);
     auto made = std::make_unique<icu::SimpleDateFormat>(pattern, icuLocale, status);
     if (U_SUCCESS(status))
         format = std::move(made);
     return format.get();
 }
 
-} // namespace
-
-QString chatDayText(qint64 milliseconds, const QLocale& locale) {
-    if (icu::SimpleDateFormat* format = dayFormat(locale)) {
+std::optional<QString> skeletonText(qint64 milliseconds, const QLocale& locale,
+                                    const char* skeleton) {
+    if (icu::SimpleDateFormat* format = skeletonFormat(locale, skeleton)) {
         UErrorCode status = U_ZERO_ERROR;
         icu::UnicodeString text;
         icu::FieldPosition position;
@@ -51,8 +50,23 @@ QString chatDayText(qint64 milliseconds, const QLocale& locale) {
             return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()),
                                       text.length());
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString chatDayText(qint64 milliseconds, const QLocale& locale) {
+    if (const auto text = skeletonText(milliseconds, locale, "MMMd"))
+        return *text;
     return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).date(),
                            QStringLiteral("MMM d"));
+}
+
+QString chatMomentText(qint64 milliseconds, const QLocale& locale) {
+    if (const auto text = skeletonText(milliseconds, locale, "MMMdjms"))
+        return *text;
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds),
+                           QStringLiteral("MMM d HH:mm:ss"));
 }
 
 QString chatTimeText(qint64 milliseconds, const QLocale& locale) {

@@ -3,7 +3,9 @@
 #include "Chat/ChatViewModel.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
+#include "Messages/RoomImages.h"
 #include "Network/Dashboard.h"
 #include "Store/AppStore.h"
 
@@ -248,7 +250,11 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                                                   board.roomID == m_destination.id;
                                        })) {
             row.contentKind = QStringLiteral("task");
-        } else if (!text.isEmpty() && !approval) {
+            row.taskID = *task;
+        } else if (approval && zudarPrompt(*approval, message.body)) {
+            // The approval card shows the runtime's question instead of the text.
+            text.clear();
+        } else if (!text.isEmpty()) {
             row.contentKind = QStringLiteral("agentText");
         }
         row.text = text;
@@ -256,7 +262,8 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     }
     row.progressive = facts.revealing && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images = message.imageURI().has_value();
+    row.images =
+        message.imageURI().has_value() || !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
     row.attachment = message.attachment().has_value();
     row.approval = approval.has_value();

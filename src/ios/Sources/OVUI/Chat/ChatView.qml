@@ -494,6 +494,10 @@ Rectangle {
         runState: RunScreens.stateOf(model)
     }
 
+    WebLinkSheet {
+        chat: model
+    }
+
     Connections {
         target: model
         function onChanged() {

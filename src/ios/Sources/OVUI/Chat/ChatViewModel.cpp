@@ -3,6 +3,7 @@
 #include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
+#include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Store/AppStore.h"
 
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
+ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
 }
 
@@ -545,6 +546,11 @@ void ChatViewModel::openTask(const QString& task) {
 
 void ChatViewModel::openLink(const QString& row, const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
+    if (const auto web = ChatWebLink::from(url, LinkSettings::stored())) {
+        m_webLink = web->id.toString(QUrl::FullyEncoded);
+        notify();
+        return;
+    }
     if (url.scheme() == QLatin1String(MessageMentions::kScheme)) {
         for (const TimelineRow& shown : m_timeline.rows())
             if (shown.id == row) {
@@ -569,6 +575,11 @@ double ChatViewModel::floatingTop(double itemTop, double itemBottom, double heig
     if ((itemTop + itemBottom) / 2 <= area / 2)
         return std::max(0.0, itemBottom + gap);
     return area - std::max(0.0, area - itemTop + gap) - height;
+}
+
+void ChatViewModel::closeWebLink() {
+    m_webLink.clear();
+    notify();
 }
 
 void ChatViewModel::closeMember() {

@@ -6,6 +6,7 @@
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechInput.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -79,6 +80,8 @@ class ChatViewModel : public QObject {
     //! A squad deployment request was sent from this screen (written by the squad menu of the
     //! default Manager's chat); the notice under the sync banner shows while it holds.
     Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY changed)
+    //! The web link shown in the in-app preview; empty when closed.
+    Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
@@ -88,6 +91,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The screen's one voice recorder.
+    Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
 
 public:
     //! Where a jump puts its row in the viewport.
@@ -152,6 +157,8 @@ public:
     QString memberRow() const { return m_member ? m_memberRow : QString(); }
     bool squadSent() const { return m_squadSent; }
     void setSquadSent(bool sent);
+    SpeechInput* voice() const { return m_voice; }
+    QString webLink() const { return m_webLink; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -161,6 +168,10 @@ public:
     //! The receipt may be sent now: every condition of marking read holds.
     bool canAcknowledge() const;
     bool canPageBack() const;
+
+    void setRoomError(std::optional<QString> error);
+    //! Where the timeline scrolls next: an event or row id, or "bottom" for its end.
+    void setScrollTarget(std::optional<QString> target);
 
     //! The draft under this screen's key, a fresh one when the store has none.
     Draft draft() const;
@@ -195,9 +206,11 @@ public:
     Q_INVOKABLE void closeContext();
     Q_INVOKABLE void openActivity(const QString& row);
     Q_INVOKABLE void openTask(const QString& task);
-    //! A link tapped inside a row's bubble: members open their card, web and mail go out.
+    //! A link tapped inside a row's bubble: web links open in the in-app preview, members their
+    //! card; other web and mail links go out.
     Q_INVOKABLE void openLink(const QString& row, const QString& link);
     Q_INVOKABLE void closeMember();
+    Q_INVOKABLE void closeWebLink();
 
     //! Scroll reports of the list: whether the person touches or flings it, and the distances
     //! from the visible edges to the ends of the content.
@@ -260,8 +273,6 @@ private:
     TimelineRow rowOf(const ConversationRow& row, Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
     QString timeText(qint64 milliseconds, bool withDate) const;
-    void setRoomError(std::optional<QString> error);
-    void setScrollTarget(std::optional<QString> target);
     void runJump();
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);
@@ -294,6 +305,7 @@ private:
     //! The reply target seen on screen while the keyboard rises.
     std::optional<QString> m_visibleReply;
     bool m_squadSent = false;
+    QString m_webLink;
     bool m_following = true;
     bool m_newMessages = false;
     std::optional<QString> m_scrollTarget;
@@ -313,6 +325,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    SpeechInput* m_voice;
 
     mutable QHash<qint64, QString> m_timeTexts;
     mutable QHash<qint64, QString> m_dateTimeTexts;

@@ -54,6 +54,9 @@ public:
     //! The room becomes an archived, read-only one.
     Q_INVOKABLE void setReadOnly(const QString& room);
     Q_INVOKABLE void setCounts(const QString& room, int unread, int highlights);
+    //! The draft of `draftKey` holds a new attachment of these bytes; an empty name removes it.
+    Q_INVOKABLE void attach(const QString& draftKey, const QString& name, const QString& mime,
+                            const QString& text);
     //! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and
     //! the id.
     Q_INVOKABLE QStringList path() const;
