@@ -60,6 +60,16 @@ void DeploymentFixture::clearPath(AppStore* store) const {
         store->setPath({});
 }
 
+bool DeploymentFixture::holdsRoom(AppStore* store, const QString& room) const {
+    return store && store->matrix().rooms.contains(room);
+}
+
+void DeploymentFixture::showRoom(AppStore* store, const QString& room, const QString& name,
+                                 bool mention) const {
+    if (store)
+        store->setPath({Route::room({room, name, {}, {}, {}, mention})});
+}
+
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }
