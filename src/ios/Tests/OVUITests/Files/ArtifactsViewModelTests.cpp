@@ -70,13 +70,13 @@ void ArtifactsViewModelTests::drillsDownToATasksFilesWithTheirOriginsAndTargets(
     const ArtifactRow* own = fileRow(*model, "总体方案.md");
     QVERIFY(own);
     QCOMPARE(own->origin, QString());
-    QCOMPARE(own->target.boardID(), board);
-    QCOMPARE(own->target.nodeID(), std::nullopt);
+    QCOMPARE(own->target.boardID, board);
+    QCOMPARE(own->target.nodeID, std::nullopt);
     const ArtifactRow* node = fileRow(*model, "登录页截图.png");
     QVERIFY(node);
     QCOMPARE(node->origin, QStringLiteral("实现登录页面"));
-    QCOMPARE(node->target.boardID(), board);
-    QCOMPARE(node->target.nodeID(), std::optional<QString>("T-102"));
+    QCOMPARE(node->target.boardID, board);
+    QCOMPARE(node->target.nodeID, std::optional<QString>("T-102"));
 
     // The type filter narrows the task's files; the extension menu offers what loaded.
     QCOMPARE(model->extensionOptions(), (QStringList{"MD", "PNG"}));
