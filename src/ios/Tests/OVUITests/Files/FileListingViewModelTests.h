@@ -10,6 +10,8 @@ private slots:
     void aSearchCrossesEveryPageAndFiltersOnEachKeystroke_data();
     void aSearchCrossesEveryPageAndFiltersOnEachKeystroke();
     void treeFoldersOpenInPlaceAndCloseWithoutARequest();
+    void aFailedChildLoadClosesItsFolderWithTheFailure();
+    void aFolderOpenedDuringALoadDropsTheOlderReply();
     void aTeamAreaListsAndSearchesThroughTheDashboard();
     void aDashboardRefusalEndsTheTeamAreasAccess();
     void anUnsafeProfileNameLoadsNothing();
