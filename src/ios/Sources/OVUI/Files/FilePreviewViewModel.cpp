@@ -234,7 +234,7 @@ void FilePreviewViewModel::openTarget() {
     if (!m_store || !m_target.valid())
         return;
     QList<Route> path = m_store->path();
-    path.append(Route::task(m_target.boardID));
+    path.append(Route::task(m_target.boardID, m_target.nodeID));
     m_store->setPath(std::move(path));
 }
 

@@ -223,7 +223,7 @@ void ArtifactsViewModelTests::thePreviewLinksToTheTaskOrItsNode() {
     preview.openTarget();
     QCOMPARE(account.store->path().size(), board.isEmpty() ? 0 : 1);
     if (!board.isEmpty())
-        QCOMPARE(account.store->path().first(), Route::task(board));
+        QCOMPARE(account.store->path().first(), Route::task(board, node));
 }
 
 QTEST_GUILESS_MAIN(ArtifactsViewModelTests)
