@@ -223,6 +223,22 @@ void FileListingViewModelTests::aDashboardRefusalEndsTheTeamAreasAccess() {
     QCOMPARE(personal->rowModel()->rowCount(), 3);
 }
 
+void FileListingViewModelTests::aDashboardRefusalEndsATeamSearch() {
+    SignedIn account;
+    awaitTask(account.store->connectDashboard(QStringLiteral("zhangwei-demo")));
+    auto model = listing(account.store.store.get(), QStringLiteral("dev"));
+    QTRY_VERIFY(!model->loading());
+    model->setSearch(QStringLiteral("md"));
+    QTRY_VERIFY(!model->loading());
+    QCOMPARE(model->results().size(), 2);
+    awaitTask(account.store->api().logoutDashboard(*account.store->session()));
+    model->reload();
+    QTRY_VERIFY(!model->loading());
+    QVERIFY(model->expired());
+    QVERIFY(model->matches().isEmpty());
+    QCOMPARE(model->rowModel()->rowCount(), 0);
+}
+
 void FileListingViewModelTests::anUnsafeProfileNameLoadsNothing() {
     SignedIn account;
     Profile profile = *account.store->profile();

@@ -14,6 +14,7 @@ private slots:
     void aFolderOpenedDuringALoadDropsTheOlderReply();
     void aTeamAreaListsAndSearchesThroughTheDashboard();
     void aDashboardRefusalEndsTheTeamAreasAccess();
+    void aDashboardRefusalEndsATeamSearch();
     void anUnsafeProfileNameLoadsNothing();
     void aListingShownBeforeTheProfileLoadsWhenItArrives();
     void modeButtonsSwitchBetweenListTreeAndGrid_data();
