@@ -284,6 +284,11 @@ static void loadDashboard(const json& root, Data& data) {
     for (const auto& [team, files] : objectOf(dashboard, "team_files", where).items())
         loadFiles(files, data.teamFiles[team], where + ".team_files." + team);
     loadFiles(objectOf(root, "squad_catalogue", "fixture"), data.catalogue, "squad_catalogue");
+    for (const auto& [doi, work] : objectOf(root, "works", "fixture").items()) {
+        if (!work.is_object())
+            fail("works." + doi, "must be an object");
+        data.works[doi] = work;
+    }
 }
 
 static void checkPosts(const json& posts, const std::string& where) {

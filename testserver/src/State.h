@@ -128,6 +128,8 @@ struct Data {
     std::map<std::string, std::map<std::string, StoredFile>> teamFiles;
     std::map<std::string, StoredFile> avatars;
     std::map<std::string, StoredFile> catalogue;
+    //! Works of the bibliographic works endpoint, by DOI.
+    std::map<std::string, json> works;
 
     std::vector<NewEvent> fresh;
 

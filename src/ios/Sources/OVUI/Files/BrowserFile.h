@@ -24,6 +24,7 @@ class BrowserFile {
     Q_GADGET
     QML_VALUE_TYPE(browserFile)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
+    Q_PROPERTY(QString storedName READ storedName CONSTANT)
 
 public:
     BrowserFile() = default;

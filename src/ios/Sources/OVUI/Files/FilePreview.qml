@@ -15,12 +15,15 @@ Rectangle {
     property alias target: model.target
 
     signal dismissRequested
+    signal galleryDownload(browserFile file, string path, real size)
 
     color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
 
     FilePreviewViewModel {
         id: model
         compactHeight: root.height > 0 && root.height < 500
+        accessibilitySize: Environment.accessibilitySize
+        onGalleryDownload: (file, path, size) => root.galleryDownload(file, path, size)
     }
 
     DetailBar {
@@ -150,6 +153,14 @@ Rectangle {
             storedName: model.storedName
         }
 
+        DashboardConnection {
+            objectName: "filePreview.linkDashboard"
+            Layout.fillWidth: true
+            visible: model.linkDashboard && model.controlsShown
+            store: root.store
+            expired: true
+        }
+
         DeniedPreview {
             objectName: "filePreview.denied"
             Layout.fillWidth: true
@@ -239,6 +250,7 @@ Rectangle {
             url: visible ? model.localUrl : ""
             hasSource: model.hasSource
             source: model.source
+            compactHeight: model.compactHeight
         }
 
         AbstractButton {
@@ -290,7 +302,7 @@ Rectangle {
                     id: shareLabel
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "square.and.arrow.up"
-                    text: "下载或分享"
+                    text: model.shareText
                     tint: Style.color.ink
                 }
             }
@@ -318,7 +330,7 @@ Rectangle {
                 Text {
                     id: saveText
                     anchors.centerIn: parent
-                    text: model.saveLabel
+                    text: model.saveText
                     textFormat: Text.PlainText
                     font: Style.font.copy
                     // The same dark ink on the action colour in both schemes.

@@ -12,6 +12,8 @@ Popup {
     property string origin
     property var target
 
+    signal galleryDownload(browserFile file, string path, real size)
+
     parent: Overlay.overlay
     x: 0
     y: 0
@@ -36,6 +38,7 @@ Popup {
             if (root.target)
                 item.target = root.target;
             item.dismissRequested.connect(root.close);
+            item.galleryDownload.connect(root.galleryDownload);
         }
     }
 
