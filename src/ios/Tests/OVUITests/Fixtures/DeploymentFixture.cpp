@@ -59,6 +59,12 @@ void DeploymentFixture::clearPath(AppStore* store) const {
         store->setPath({});
 }
 
+void DeploymentFixture::openRoom(AppStore* store, const QString& room) const {
+    if (store)
+        store->setPath(
+            {Route::room({room, room, std::nullopt, std::nullopt, std::nullopt, false})});
+}
+
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }

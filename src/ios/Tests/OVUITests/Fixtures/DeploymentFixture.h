@@ -35,6 +35,8 @@ public:
     //! A store's navigation path as text (see `pathText`).
     Q_INVOKABLE QStringList path(AppStore* store) const;
     Q_INVOKABLE void clearPath(AppStore* store) const;
+    //! The path holding only the room.
+    Q_INVOKABLE void openRoom(AppStore* store, const QString& room) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Makes every scripted agent post still to come due now (test control only).
