@@ -5,6 +5,7 @@
 
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include <QSettings>
 
 DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
 
@@ -79,4 +80,12 @@ void DeploymentFixture::hurryAgents() {
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
+}
+
+void DeploymentFixture::setUserDefault(const QString& key, const QVariant& value) {
+    QSettings settings(QStringLiteral("Orvanta"), QStringLiteral("OrvantaMobile"));
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
 }

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
     Q_INVOKABLE void openRoom(AppStore* store, const QString& room) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
+    //! Writes a user default the views read (an undefined value removes it).
+    Q_INVOKABLE void setUserDefault(const QString& key, const QVariant& value);
     //! Makes every scripted agent post still to come due now (test control only).
     Q_INVOKABLE void hurryAgents();
     //! Ends every store's loops, so one test's store does not poll during the next.
