@@ -101,7 +101,8 @@ public:
     bool taskLinked() const;
     QString linkText() const;
     QString linkKind() const;
-    //! Follows the origin link: the task's screen, which says so when the task has gone.
+    //! Follows the origin link: the task's screen at the producing node, which says so when the
+    //! task has gone.
     Q_INVOKABLE void openTarget();
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
