@@ -359,7 +359,7 @@ Rectangle {
         }
 
         Loader {
-            objectName: "chat.composer"
+            objectName: "chat.composerSlot"
             width: parent.width
             active: model.bottomSlot === "composer" && root.composerSlot !== null
             sourceComponent: root.composerSlot

@@ -32,6 +32,11 @@ Rectangle {
         id: model
         chat: root.chat
         accessibilitySize: Environment.accessibilitySize
+        // The field follows the draft imperatively: a binding would loop through its own edits.
+        onChanged: {
+            if (field.text !== model.text)
+                field.text = model.text;
+        }
         onCaretRequested: (position, focus) => {
             field.cursorPosition = position;
             if (focus)
@@ -329,13 +334,12 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
                 width: parent.width - 12
-                opacity: model.dictating ? 0 : 1
-                enabled: !model.dictating
 
                 AttachButton {
                     id: attach
                     visible: model.attachVisible
-                    enabled: model.toolsEnabled
+                    enabled: model.toolsEnabled && !model.dictating
+                    opacity: model.dictating ? 0 : (enabled ? 1 : 0.4)
                     composer: model
                     store: root.store
                     chat: root.chat
@@ -346,7 +350,8 @@ Rectangle {
                     id: mention
                     objectName: "composer.mention"
                     visible: model.mentionVisible
-                    enabled: model.toolsEnabled
+                    enabled: model.toolsEnabled && !model.dictating
+                    opacity: model.dictating ? 0 : (enabled ? 1 : 0.4)
                     symbol: "at"
                     text: "提及成员"
                     onClicked: model.toggleMentions()
@@ -355,6 +360,8 @@ Rectangle {
                 Loader {
                     id: meter
                     anchors.verticalCenter: parent.verticalCenter
+                    opacity: model.dictating ? 0 : 1
+                    enabled: !model.dictating
                     active: model.meterVisible && root.meterSlot !== null
                     sourceComponent: root.meterSlot
                     onLoaded: root.loadSlot(item)
@@ -374,7 +381,10 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     active: root.voiceButtonSlot !== null
                     sourceComponent: root.voiceButtonSlot
-                    onLoaded: root.loadSlot(item)
+                    onLoaded: {
+                        root.loadSlot(item);
+                        item.enabled = Qt.binding(() => model.voiceEnabled);
+                    }
                 }
 
                 ActionButton {
@@ -394,7 +404,6 @@ Rectangle {
                 x: model.expanded ? 15 : toolRow.x + gap.x
                 y: model.expanded ? 6 : toolRow.y + (gap.height - height) / 2
                 width: model.expanded ? parent.width - 30 : gap.width
-                text: model.text
                 placeholderText: "输入消息…"
                 placeholderTextColor: Style.color.muted
                 color: Style.color.ink
@@ -413,6 +422,7 @@ Rectangle {
                 clip: true
                 Accessible.name: "输入消息"
                 onTextChanged: model.setText(text)
+                Component.onCompleted: text = model.text
                 onCursorPositionChanged: model.setSelection(selectionStart, selectionEnd)
                 onSelectionStartChanged: model.setSelection(selectionStart, selectionEnd)
                 onActiveFocusChanged: model.focused = activeFocus

@@ -186,7 +186,7 @@ void ComposerViewModel::applyDictation(const QString& text) {
 }
 
 void ComposerViewModel::applyDictation(const QString& text,
-                                       const std::optional<DictationRequest>& request) {
+                                       const std::optional<SpeechDraft::SendRequest>& request) {
     if (!m_chat || !store())
         return;
     const auto stored = store()->drafts().constFind(m_chat->key());

@@ -27,9 +27,12 @@ void ComposerViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     QObject::disconnect(m_chatSignal);
+    QObject::disconnect(m_voiceSignal);
     m_chat = chat;
     if (m_chat) {
         m_chatSignal = connect(m_chat, &ChatViewModel::changed, this, &ComposerViewModel::notify);
+        m_voiceSignal =
+            connect(m_chat->voice(), &SpeechInput::draftChanged, this, &ComposerViewModel::notify);
         connect(m_chat, &ChatViewModel::storeChanged, this, [this] { setChat(m_chat); });
     }
     m_storeSignals.watch(store(),
@@ -207,20 +210,48 @@ bool ComposerViewModel::sendEnabled() const {
     if (!routePermission() || !m_chat || !m_chat->ready() || changedTarget() || composed.busy() ||
         sending())
         return false;
-    return dictationReady() && hasContent(composed);
+    if (dictationReady())
+        return hasContent(composed);
+    return canSendVoice() && !composed.failedQueue;
 }
 
-bool ComposerViewModel::dictating() const {
-    return false;
+SpeechDraft::Phase ComposerViewModel::dictation() const {
+    return m_chat ? m_chat->voice()->draft().phase : SpeechDraft::Phase::ready;
 }
 
 bool ComposerViewModel::dictationReady() const {
-    return true;
+    return dictation() == SpeechDraft::Phase::ready;
+}
+
+bool ComposerViewModel::dictating() const {
+    return dictation() == SpeechDraft::Phase::recording ||
+           dictation() == SpeechDraft::Phase::transcribing;
+}
+
+bool ComposerViewModel::canSendVoice() const {
+    return m_chat && dictation() == SpeechDraft::Phase::recording &&
+           m_chat->voice()->draft().scope == m_chat->key();
+}
+
+bool ComposerViewModel::voiceEnabled() const {
+    if (!dictationReady())
+        return true;
+    return messagePermission() && m_chat && m_chat->ready() && !draft().busy() && !sending() &&
+           !draft().edit;
 }
 
 void ComposerViewModel::sendDraft() {
     if (!sendEnabled())
         return;
+    if (canSendVoice()) {
+        // The recording ends; the transcript and the send come back through applyDictation.
+        const auto stored = store()->drafts().constFind(m_chat->key());
+        const std::optional<QString> transaction = stored == store()->drafts().constEnd()
+                                                       ? std::nullopt
+                                                       : std::optional(stored->transaction);
+        m_chat->voice()->stop(SpeechDraft::SendRequest{route(), transaction});
+        return;
+    }
     send(route(), draft().failedQueue);
 }
 

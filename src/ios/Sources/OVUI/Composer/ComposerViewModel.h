@@ -5,6 +5,7 @@
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechDraft.h"
 
 #include <QColor>
 #include <QObject>
@@ -47,6 +48,8 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString sendText READ sendText NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
     Q_PROPERTY(bool dictating READ dictating NOTIFY changed)
+    //! The microphone button may start a dictation.
+    Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY changed)
     Q_PROPERTY(bool meterVisible READ meterVisible NOTIFY changed)
 
     // Attach menu.
@@ -135,6 +138,9 @@ public:
     QString sendText() const;
     bool sendEnabled() const;
     bool dictating() const;
+    bool voiceEnabled() const;
+    //! A recording of this screen's room and thread is running.
+    bool canSendVoice() const;
     bool meterVisible() const;
     bool queueOffered() const { return queueAction().has_value(); }
     bool pasteEnabled() const { return !draft().attachment; }
@@ -232,12 +238,8 @@ public:
     //! The transcript into the draft; with a send request ("route" and "transaction" of the
     //! recorder), sends it when the screen and the route still fit.
     Q_INVOKABLE void applyDictation(const QString& text);
-    //! A send wish captured while the transcript was still being produced.
-    struct DictationRequest {
-        SendRoute route;
-        std::optional<QString> transaction;
-    };
-    void applyDictation(const QString& text, const std::optional<DictationRequest>& request);
+    void applyDictation(const QString& text,
+                        const std::optional<SpeechDraft::SendRequest>& request);
     Q_INVOKABLE void chooseTarget(const QString& agent);
     Q_INVOKABLE void requestStop(const QString& agent, const QString& run);
     Q_INVOKABLE void toggleQueue();
@@ -265,6 +267,7 @@ private:
     bool sending() const;
     bool hasContent(const Draft& draft) const;
     bool dictationReady() const;
+    SpeechDraft::Phase dictation() const;
     std::optional<Execution> queueAction() const;
     QList<QueuedMessage> queue() const;
     int failedQueued() const;
@@ -283,6 +286,7 @@ private:
     QPointer<ChatViewModel> m_chat;
     StoreSignals m_storeSignals;
     QMetaObject::Connection m_chatSignal;
+    QMetaObject::Connection m_voiceSignal;
     bool m_accessibilitySize = false;
     bool m_focused = false;
     bool m_showMentions = false;

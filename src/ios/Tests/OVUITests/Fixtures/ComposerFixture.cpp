@@ -37,3 +37,12 @@ int ComposerFixture::queued(AppStore* store, const QString& room) const {
 int ComposerFixture::running(AppStore* store, const QString& room) const {
     return store ? int(store->active(room).size()) : 0;
 }
+
+bool ComposerFixture::holds(AppStore* store, const QString& room) const {
+    return store && store->matrix().rooms.contains(room);
+}
+
+void ComposerFixture::open(AppStore* store, const QString& room, const QString& name) const {
+    if (store)
+        store->setPath({Route::room({room, name, {}, {}, {}, false})});
+}

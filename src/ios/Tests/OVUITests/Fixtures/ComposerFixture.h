@@ -22,6 +22,10 @@ public:
     //! The event id of that message.
     Q_INVOKABLE QString eventID(AppStore* store, const QString& room, const QString& sender,
                                 const QString& body) const;
+    //! Whether the store holds the room yet.
+    Q_INVOKABLE bool holds(AppStore* store, const QString& room) const;
+    //! The path becomes that room's route, as a tap on its row makes it.
+    Q_INVOKABLE void open(AppStore* store, const QString& room, const QString& name) const;
     //! How many messages wait in the room's queue.
     Q_INVOKABLE int queued(AppStore* store, const QString& room) const;
     //! The room's running executions.
