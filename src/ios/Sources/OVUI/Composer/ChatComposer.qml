@@ -58,6 +58,7 @@ Rectangle {
         width: parent.width - 24
 
         ExecutionControls {
+            objectName: "composer.controls"
             width: parent.width
             visible: model.controlsVisible
             composer: model

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Orvanta.UI
 
 // The line above the composer while agents run: what the draft addresses, the stop control or
@@ -35,16 +34,17 @@ Column {
         return list;
     }
 
-    GridLayout {
+    // One line at ordinary sizes; at accessibility sizes every part takes a line of its own.
+    Flow {
+        id: line
         width: parent.width
-        height: implicitHeight
-        flow: Environment.accessibilitySize ? GridLayout.TopToBottom : GridLayout.LeftToRight
-        columnSpacing: 6
-        rowSpacing: 0
+        spacing: Environment.accessibilitySize ? 0 : 6
 
         Text {
             objectName: "controls.status"
-            Layout.fillWidth: true
+            width: Environment.accessibilitySize ? line.width : Math.min(implicitWidth, line.width)
+            height: Math.max(44, implicitHeight)
+            verticalAlignment: Text.AlignVCenter
             visible: root.composer.statusText !== ""
             text: root.composer.statusText
             textFormat: Text.PlainText
@@ -109,11 +109,6 @@ Column {
                 height: options.length * 44 + topPadding + bottomPadding
                 y: -height
             }
-        }
-
-        Item {
-            Layout.fillWidth: true
-            visible: root.composer.statusText === "" && !Environment.accessibilitySize
         }
 
         AbstractButton {

@@ -77,9 +77,15 @@ Item {
             return findChild(view, name);
         }
 
+        // Taps an item once the scene has been laid out and drawn with it.
+        function tap(view, target) {
+            waitForRendering(view);
+            mouseClick(target);
+        }
+
         function type(view, text) {
             const field = item(view, "chat.composer");
-            mouseClick(field);
+            tap(view, field);
             for (const character of text)
                 keyClick(character);
         }
@@ -87,7 +93,7 @@ Item {
         function send(view) {
             const button = item(view, "composer.send");
             tryVerify(() => button.enabled, 5000);
-            mouseClick(button);
+            tap(view, button);
         }
 
         function content(room, body) {
@@ -117,7 +123,7 @@ Item {
             // Two members share the localpart: both are listed, each with its full id.
             verify(item(view, "mention.@lina:orvanta.local") !== null);
             verify(item(view, "mention.@lina:partner.example") !== null);
-            mouseClick(item(view, "mention.@lina:orvanta.local"));
+            tap(view, item(view, "mention.@lina:orvanta.local"));
             tryVerify(() => !picker.visible);
             compare(item(view, "chat.composer").text, "@lina:orvanta.local ");
             type(view, "hi");
@@ -153,6 +159,72 @@ Item {
                 verify(seen[n] >= seen[n - 1], JSON.stringify(seen));
             tryVerify(() => !item(view, "draft.preview").visible);
         }
+
+        function test_queuedMessageIsSentWhenTheRunCompletes() {
+            const view = open(scene.manager, "Orvanta 助手");
+            type(view, "long task");
+            send(view);
+            tryVerify(() => read.running(store, scene.manager) === 1, 15000);
+            type(view, "queued after the run");
+            tap(view, item(view, "composer.attach"));
+            const menu = item(view, "composer.attachMenu");
+            tryVerify(() => menu.opened);
+            const queue = findChild(menu.contentItem, "attach.queue");
+            verify(queue !== null);
+            tap(view, queue);
+            tryVerify(() => read.queued(store, scene.manager) === 1, 5000);
+            tryCompare(item(view, "queue.toggle"), "visible", true);
+            compare(item(view, "queue.toggle").Accessible.name, "1 条排队中");
+            compare(read.content(store, scene.manager, scene.me, "queued after the run"), "");
+            deployment.hurryAgents();
+            compare(content(scene.manager, "queued after the run").body, "queued after the run");
+            tryVerify(() => read.queued(store, scene.manager) === 0, 15000);
+        }
+
+
+        function test_runIsStoppedFromTheControls() {
+            const view = open(scene.manager, "Orvanta 助手");
+            type(view, "long task");
+            send(view);
+            tryVerify(() => read.running(store, scene.manager) === 1, 15000);
+            const trigger = read.eventID(store, scene.manager, scene.me, "long task");
+            view.chat.choose(trigger, "thread");
+            const status = item(view, "controls.status");
+            tryVerify(() => status.visible && status.text === "执行中 · 默认经理", 15000);
+            const stop = item(view, "controls.stop");
+            verify(stop.visible);
+            tap(view, stop);
+            tryVerify(() => read.content(store, scene.manager, scene.me, "停止当前执行") !== "", 15000);
+            tryVerify(() => read.running(store, scene.manager) === 0, 15000);
+        }
+
+
+        function test_ownMessageIsEdited() {
+            const view = open(scene.manager, "Orvanta 助手");
+            type(view, "first draft");
+            send(view);
+            tryVerify(() => read.eventID(store, scene.manager, scene.me, "first draft") !== "",
+                      15000);
+            const edited = read.eventID(store, scene.manager, scene.me, "first draft");
+            view.chat.choose(edited, "edit");
+            const banner = item(view, "chat.draft.context." + edited);
+            tryVerify(() => banner !== null && banner.visible);
+            compare(banner.text, "编辑消息");
+            const field = item(view, "chat.composer");
+            compare(field.text, "first draft");
+            tap(view, field);
+            keyClick(Qt.Key_End);
+            for (const character of " fixed")
+                keyClick(character);
+            send(view);
+            // The edit comes back folded into the message it replaces.
+            tryVerify(() => read.eventID(store, scene.manager, scene.me, "first draft fixed") === edited,
+                      15000);
+            const replacement = read.latestID(store, scene.manager, scene.me, "first draft fixed");
+            verify(replacement !== edited && replacement.startsWith("$"), replacement);
+            tryVerify(() => !banner.visible);
+        }
+
 
         function test_replyCarriesItsRelation() {
             const view = open(scene.manager, "Orvanta 助手");

@@ -30,6 +30,12 @@ QString ComposerFixture::eventID(AppStore* store, const QString& room, const QSt
     return message ? message->id : QString();
 }
 
+QString ComposerFixture::latestID(AppStore* store, const QString& room, const QString& sender,
+                                  const QString& body) const {
+    const auto message = newest(store, room, sender, body);
+    return message ? message->latestID : QString();
+}
+
 int ComposerFixture::queued(AppStore* store, const QString& room) const {
     return store ? int(store->queues().value(room).size()) : 0;
 }

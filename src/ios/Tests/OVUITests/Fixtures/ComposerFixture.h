@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE bool holds(AppStore* store, const QString& room) const;
     //! The path becomes that room's route, as a tap on its row makes it.
     Q_INVOKABLE void open(AppStore* store, const QString& room, const QString& name) const;
+    //! The id of the newest version of that message: its own id until an edit replaced it.
+    Q_INVOKABLE QString latestID(AppStore* store, const QString& room, const QString& sender,
+                                 const QString& body) const;
     //! How many messages wait in the room's queue.
     Q_INVOKABLE int queued(AppStore* store, const QString& room) const;
     //! The room's running executions.
