@@ -476,7 +476,8 @@ QString ComposerViewModel::attachmentExtension() const {
 
 QString ComposerViewModel::attachmentSize() const {
     const Draft composed = draft();
-    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size())
+    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size(), 1,
+                                                             QLocale::DataSizeSIFormat)
                                : QString();
 }
 
