@@ -26,8 +26,8 @@ Rectangle {
 
                 required property int index
 
-                width: preview.width
-                height: (preview.height - 24) / 4
+                width: parent ? parent.width : 0
+                height: parent ? (parent.height - 24) / 4 : 0
                 color: Style.color.surface
                 clip: true
 
