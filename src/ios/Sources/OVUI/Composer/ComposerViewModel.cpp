@@ -1,6 +1,7 @@
 #include "Composer/ComposerViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Composer/DraftThumbnail.h"
 #include "Composer/Mentions.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Room/ChatRoom.h"
@@ -47,7 +48,28 @@ void ComposerViewModel::setChat(ChatViewModel* chat) {
 }
 
 void ComposerViewModel::notify() {
+    updateThumbnail();
     emit changed();
+}
+
+void ComposerViewModel::updateThumbnail() {
+    const Draft composed = draft();
+    const QUuid id = composed.attachment ? composed.attachment->id : QUuid();
+    if (id == m_thumbnailOf)
+        return;
+    // A new attachment never shows the previous file's thumbnail.
+    m_thumbnailOf = id;
+    m_thumbnail.reset();
+    if (!composed.attachment)
+        return;
+    QPointer<ComposerViewModel> self = this;
+    [](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
+        std::shared_ptr<FileDownload> made = co_await DraftThumbnail::make(attachment, 76);
+        if (!self || !made || self->m_thumbnailOf != attachment.id)
+            co_return;
+        self->m_thumbnail = std::move(made);
+        emit self->changed();
+    }(self, *composed.attachment);
 }
 
 AppStore* ComposerViewModel::store() const {
@@ -606,8 +628,12 @@ QString ComposerViewModel::attachmentPreview() const {
 
 QUrl ComposerViewModel::attachmentImage() const {
     const Draft composed = draft();
-    if (!composed.attachment || !composed.attachment->mime.startsWith(u"image/"))
+    if (!composed.attachment)
         return {};
+    if (!composed.attachment->mime.startsWith(u"image/"))
+        return m_thumbnail && m_thumbnailOf == composed.attachment->id
+                   ? QUrl::fromLocalFile(m_thumbnail->path())
+                   : QUrl();
     if (m_chipCopyOf != composed.attachment->id) {
         m_chipCopyOf = composed.attachment->id;
         m_chipCopy.reset();

@@ -298,4 +298,8 @@ private:
     //! The attachment's local copy for its chip, kept while that attachment is the draft's.
     mutable std::shared_ptr<FileDownload> m_chipCopy;
     mutable QUuid m_chipCopyOf;
+    //! A document's thumbnail, made once per attachment.
+    std::shared_ptr<FileDownload> m_thumbnail;
+    QUuid m_thumbnailOf;
+    void updateThumbnail();
 };
