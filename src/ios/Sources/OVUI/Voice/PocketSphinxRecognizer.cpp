@@ -23,10 +23,14 @@ QString modelFile(const QString& directory, const char* name) {
     return QDir(directory).filePath(QString::fromLatin1(name));
 }
 
-// Recognition workers wait on audio for as long as a recording lasts; they get threads of
-// their own rather than the global pool's.
+// Recognitions run one after another on a thread of their own, so that two decoders never work
+// side by side; a cancelled one ends after its current buffer.
+struct Workers : QThreadPool {
+    Workers() { setMaxThreadCount(1); }
+};
+
 QThreadPool& workers() {
-    static QThreadPool pool;
+    static Workers pool;
     return pool;
 }
 

@@ -47,14 +47,11 @@ void SpeechInput::setPlatform(std::shared_ptr<SpeechPlatform> platform) {
 }
 
 void SpeechInput::watchPlatform() {
-    for (const QMetaObject::Connection& connection : std::as_const(m_platformSignals))
-        disconnect(connection);
-    m_platformSignals = {
-        connect(m_platform.get(), &SpeechPlatform::interruption, this,
-                &SpeechInput::audioInterruption),
-        connect(m_platform.get(), &SpeechPlatform::routeChange, this,
-                &SpeechInput::audioRouteChange),
-    };
+    m_platformSignals.clear();
+    m_platformSignals.add(connect(m_platform.get(), &SpeechPlatform::interruption, this,
+                                  &SpeechInput::audioInterruption));
+    m_platformSignals.add(connect(m_platform.get(), &SpeechPlatform::routeChange, this,
+                                  &SpeechInput::audioRouteChange));
 }
 
 void SpeechInput::prepare(SpeechLanguage language, const QString& scope) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voice/SignalGroup.h"
 #include "Voice/SpeechDraft.h"
 #include "Voice/SpeechPlatform.h"
 #include "Voice/SpeechWaveform.h"
@@ -100,7 +101,7 @@ private:
     static bool current(const QPointer<SpeechInput>& self, const QUuid& id);
 
     std::shared_ptr<SpeechPlatform> m_platform;
-    QList<QMetaObject::Connection> m_platformSignals;
+    SignalGroup m_platformSignals;
     SpeechDraft m_draft;
     bool m_presented = false;
     std::optional<QDateTime> m_started;

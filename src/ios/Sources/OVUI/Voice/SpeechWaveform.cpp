@@ -5,14 +5,6 @@
 
 SpeechWaveform::SpeechWaveform(QObject* parent) : QObject(parent), m_heights(count, 2.0) {}
 
-QVariantList SpeechWaveform::heightList() const {
-    QVariantList list;
-    list.reserve(m_heights.size());
-    for (const double height : m_heights)
-        list.append(height);
-    return list;
-}
-
 void SpeechWaveform::receive(float rms, double seconds) {
     if (rms >= m_peak)
         m_peak = rms;
@@ -44,9 +36,9 @@ QList<QRectF> SpeechWaveform::bars(const QList<double>& heights, double width, d
     return rects;
 }
 
-QVariantList SpeechWaveform::barRects(double width, double height) const {
+QVariantList SpeechWaveform::barRects() const {
     QVariantList list;
-    for (const QRectF& rect : bars(m_heights, width, height))
+    for (const QRectF& rect : bars(m_heights, 64, 24))
         list.append(rect);
     return list;
 }

@@ -12,7 +12,8 @@ class SpeechWaveform : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The recorder makes one per recording")
-    Q_PROPERTY(QVariantList heights READ heightList NOTIFY heightsChanged)
+    //! The bars of the recording bar's canvas, 64 by 24 points.
+    Q_PROPERTY(QVariantList bars READ barRects NOTIFY heightsChanged)
 
 public:
     static constexpr int count = 40;
@@ -21,7 +22,6 @@ public:
     explicit SpeechWaveform(QObject* parent = nullptr);
 
     const QList<double>& heights() const { return m_heights; }
-    QVariantList heightList() const;
     double interval() const { return m_interval; }
     float peak() const { return m_peak; }
 
@@ -30,7 +30,7 @@ public:
     //! The bars of the newest 18 heights in a canvas of the given size: centred in their slots,
     //! at most 2 points wide.
     static QList<QRectF> bars(const QList<double>& heights, double width, double height);
-    Q_INVOKABLE QVariantList barRects(double width, double height) const;
+    QVariantList barRects() const;
 
 signals:
     void heightsChanged();

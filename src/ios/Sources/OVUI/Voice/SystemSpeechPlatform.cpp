@@ -4,10 +4,7 @@
 #include "Voice/MicrophoneEngine.h"
 #include "Voice/PocketSphinxRecognizer.h"
 
-SystemSpeechPlatform::SystemSpeechPlatform(QObject* parent) : SpeechPlatform(parent) {
-    connect(&m_devices, &QMediaDevices::audioInputsChanged, this,
-            &SystemSpeechPlatform::inputsChanged);
-}
+SystemSpeechPlatform::SystemSpeechPlatform(QObject* parent) : SpeechPlatform(parent) {}
 
 void SystemSpeechPlatform::useAudioFile(const QString& path, bool realTime) {
     m_file = path;
@@ -42,6 +39,11 @@ std::unique_ptr<SpeechAudioEngine> SystemSpeechPlatform::audioEngine() {
     if (m_file)
         return std::make_unique<AudioFileEngine>(*m_file, m_realTime,
                                                  [this] { emit audioFileEnded(); });
+    if (!m_devices) {
+        m_devices = std::make_unique<QMediaDevices>();
+        connect(m_devices.get(), &QMediaDevices::audioInputsChanged, this,
+                &SystemSpeechPlatform::inputsChanged);
+    }
     m_recording = QMediaDevices::defaultAudioInput();
     return std::make_unique<MicrophoneEngine>(*m_recording);
 }

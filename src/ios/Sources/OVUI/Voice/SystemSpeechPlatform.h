@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 //! The speech services of this machine. Recognition runs on the device with PocketSphinx, for
@@ -38,7 +39,9 @@ signals:
 private:
     void inputsChanged();
 
-    QMediaDevices m_devices;
+    //! Made with the first microphone recording: watching the devices connects to the sound
+    //! server.
+    std::unique_ptr<QMediaDevices> m_devices;
     std::optional<QString> m_file;
     bool m_realTime = true;
     //! The input the last microphone recording used.

@@ -20,15 +20,13 @@ VoiceButtonViewModel::VoiceButtonViewModel(QObject* parent) : QObject(parent) {}
 void VoiceButtonViewModel::setVoice(SpeechInput* voice) {
     if (m_voice == voice)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(m_watching))
-        disconnect(connection);
     m_watching.clear();
     m_voice = voice;
     if (m_voice) {
         for (const auto signal :
              {&SpeechInput::draftChanged, &SpeechInput::presentedChanged,
               &SpeechInput::recognizerChanged, &SpeechInput::showSettingsChanged})
-            m_watching.append(connect(m_voice, signal, this, &VoiceButtonViewModel::changed));
+            m_watching.add(connect(m_voice, signal, this, &VoiceButtonViewModel::changed));
     }
     emit voiceChanged();
     emit changed();
@@ -37,6 +35,9 @@ void VoiceButtonViewModel::setVoice(SpeechInput* voice) {
 void VoiceButtonViewModel::setScope(const QString& scope) {
     if (m_scope == scope)
         return;
+    // Another room or thread is another button: the dictation of the old one is abandoned.
+    if (!m_scope.isEmpty())
+        disappear();
     m_scope = scope;
     emit voiceChanged();
 }
@@ -102,17 +103,26 @@ QString VoiceButtonViewModel::accessibilityValue() const {
     return permitted() ? QStringLiteral("已授权") : QStringLiteral("未授权");
 }
 
-QVariantList VoiceButtonViewModel::languages() const {
+QStringList VoiceButtonViewModel::languageNames() {
+    QStringList names;
+    for (const SpeechLanguage language : SpeechLanguage::allCases())
+        names.append(language.rawValue());
+    return names;
+}
+
+int VoiceButtonViewModel::languageIndex() const {
+    return int(SpeechLanguage::allCases().indexOf(storedLanguage()));
+}
+
+QVariantList VoiceButtonViewModel::menuLanguages() const {
     QVariantList rows;
+    if (phase() != Phase::ready)
+        return rows;
     const SpeechLanguage chosen = storedLanguage();
     for (const SpeechLanguage language : SpeechLanguage::allCases())
         rows.append(QVariantMap{{QStringLiteral("raw"), language.rawValue()},
                                 {QStringLiteral("checked"), language == chosen}});
     return rows;
-}
-
-QVariantList VoiceButtonViewModel::menuLanguages() const {
-    return phase() == Phase::ready ? languages() : QVariantList();
 }
 
 double VoiceButtonViewModel::promptHeight() const {
@@ -169,7 +179,7 @@ void VoiceButtonViewModel::chooseLanguage(const QString& raw) {
 }
 
 void VoiceButtonViewModel::pickLanguage(const QString& raw) {
-    if (!store(raw))
+    if (raw == storedLanguage().rawValue() || !store(raw))
         return;
     if (m_voice)
         m_voice->prepare(storedLanguage(), m_scope);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Style/Environment.h"
+#include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
 
 #include <QObject>
@@ -25,8 +26,9 @@ class VoiceButtonViewModel : public QObject {
     Q_PROPERTY(QString accessibilityValue READ accessibilityValue NOTIFY changed)
     //! The long-press menu's rows (`raw`, `checked`); none while a dictation is under way.
     Q_PROPERTY(QVariantList menuLanguages READ menuLanguages NOTIFY changed)
-    //! The sheet's picker rows, the same three.
-    Q_PROPERTY(QVariantList languages READ languages NOTIFY changed)
+    //! The sheet's picker: the three raw values and the chosen one's index.
+    Q_PROPERTY(QStringList languageNames READ languageNames CONSTANT)
+    Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
     Q_PROPERTY(bool sheetOpen READ sheetOpen NOTIFY changed)
     //! The sheet may not be swiped away while the permissions are asked for.
     Q_PROPERTY(bool sheetLocked READ sheetLocked NOTIFY changed)
@@ -58,7 +60,8 @@ public:
     bool enabled() const;
     QString accessibilityValue() const;
     QVariantList menuLanguages() const;
-    QVariantList languages() const;
+    static QStringList languageNames();
+    int languageIndex() const;
     bool sheetOpen() const { return m_voice && m_voice->presented(); }
     bool sheetLocked() const { return phase() == SpeechDraft::Phase::requesting; }
     double sheetHeight() const;
@@ -71,7 +74,7 @@ public:
     Q_INVOKABLE void tap();
     //! The long-press menu: only stores the language.
     Q_INVOKABLE void chooseLanguage(const QString& raw);
-    //! The sheet's picker: stores it and prepares again for it.
+    //! The sheet's picker: a new choice is stored and prepared for at once.
     Q_INVOKABLE void pickLanguage(const QString& raw);
     Q_INVOKABLE void startFromSheet();
     Q_INVOKABLE void cancel();
@@ -95,5 +98,5 @@ private:
     Environment::TextSize m_textSize = Environment::TextSize::Large;
     Environment::ScenePhase m_scene = Environment::ScenePhase::Active;
     bool m_sceneKnown = false;
-    QList<QMetaObject::Connection> m_watching;
+    SignalGroup m_watching;
 };

@@ -23,19 +23,17 @@ VoiceStatusViewModel::VoiceStatusViewModel(QObject* parent) : QObject(parent) {
 void VoiceStatusViewModel::setVoice(SpeechInput* voice) {
     if (m_voice == voice)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(m_watching))
-        disconnect(connection);
     m_watching.clear();
     m_voice = voice;
     if (m_voice) {
-        m_watching = {
-            connect(m_voice, &SpeechInput::draftChanged, this, &VoiceStatusViewModel::draftChanged),
-            connect(m_voice, &SpeechInput::presentedChanged, this, &VoiceStatusViewModel::changed),
-            connect(m_voice, &SpeechInput::audioInterruption, this,
-                    &VoiceStatusViewModel::interruption),
-            connect(m_voice, &SpeechInput::audioRouteChange, this,
-                    &VoiceStatusViewModel::routeChange),
-        };
+        m_watching.add(connect(m_voice, &SpeechInput::draftChanged, this,
+                               &VoiceStatusViewModel::draftChanged));
+        m_watching.add(
+            connect(m_voice, &SpeechInput::presentedChanged, this, &VoiceStatusViewModel::changed));
+        m_watching.add(connect(m_voice, &SpeechInput::audioInterruption, this,
+                               &VoiceStatusViewModel::interruption));
+        m_watching.add(connect(m_voice, &SpeechInput::audioRouteChange, this,
+                               &VoiceStatusViewModel::routeChange));
     }
     // The phase handler reacts to changes only, not to the phase found at the start.
     m_phase = m_voice ? m_voice->draft().phase : Phase::ready;
@@ -125,6 +123,8 @@ void VoiceStatusViewModel::append(bool usePartial) {
     m_voice->setDraft(draft);
     if (m_apply)
         m_apply(*text, send);
+    else
+        emit applied(*text);
 }
 
 void VoiceStatusViewModel::takeFragment() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
 
 #include <QObject>
@@ -20,7 +21,6 @@ class VoiceStatusViewModel : public QObject {
     Q_PROPERTY(QString scope READ scope WRITE setScope NOTIFY changed)
     //! The composer's text the transcript is joined to.
     Q_PROPERTY(QString original MEMBER m_original NOTIFY changed)
-    Q_PROPERTY(bool accessibilitySize MEMBER m_accessibilitySize NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
     //! The recording bar shows: this scope's dictation records or awaits its transcript.
     Q_PROPERTY(bool recording READ recording NOTIFY changed)
@@ -29,7 +29,6 @@ class VoiceStatusViewModel : public QObject {
     Q_PROPERTY(QString dismissText READ dismissText NOTIFY changed)
     Q_PROPERTY(QString dismissAccessibleName READ dismissAccessibleName NOTIFY changed)
     Q_PROPERTY(QString fragment READ fragment NOTIFY changed)
-    Q_PROPERTY(int fragmentLines READ fragmentLines NOTIFY changed)
 
 public:
     using Apply =
@@ -54,7 +53,6 @@ public:
     QString dismissText() const;
     QString dismissAccessibleName() const;
     QString fragment() const;
-    int fragmentLines() const { return m_accessibilitySize ? 1 : 2; }
     //! The running limit: 60 s while recording, 15 s while transcribing, else stopped.
     const QTimer& limit() const { return m_limit; }
     //! The limit of the phase it was armed for ran out.
@@ -65,6 +63,8 @@ public:
 
 signals:
     void changed();
+    //! The new composer text, when no apply operation was set.
+    void applied(const QString& text);
 
 private:
     void draftChanged();
@@ -77,9 +77,8 @@ private:
     QPointer<SpeechInput> m_voice;
     QString m_scope;
     QString m_original;
-    bool m_accessibilitySize = false;
     Apply m_apply;
     SpeechDraft::Phase m_phase = SpeechDraft::Phase::ready;
     QTimer m_limit;
-    QList<QMetaObject::Connection> m_watching;
+    SignalGroup m_watching;
 };
