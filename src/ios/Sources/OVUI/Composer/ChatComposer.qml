@@ -14,9 +14,9 @@ Rectangle {
 
     // Slots filled by other areas; each loaded item receives `store`, `chat` and `composer`.
     property Component meterSlot: null
-    property Component voiceButtonSlot: null
-    property Component dictationSlot: null
-    property Component personalFilesSlot: null
+    property Component voiceButtonSlot: microphone
+    property Component dictationSlot: voiceStatus
+    property Component personalFilesSlot: personalFiles
 
     function loadSlot(item) {
         item.store = root.store;
@@ -434,6 +434,24 @@ Rectangle {
                 }
             }
         }
+    }
+
+    Component {
+        id: microphone
+
+        VoiceButton {}
+    }
+
+    Component {
+        id: voiceStatus
+
+        VoiceStatus {}
+    }
+
+    Component {
+        id: personalFiles
+
+        PersonalFilePicker {}
     }
 
     FilePreviewPopup {

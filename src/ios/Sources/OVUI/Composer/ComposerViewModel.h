@@ -6,6 +6,7 @@
 #include "Store/Draft.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechDraft.h"
+#include "Voice/VoiceStatusViewModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -240,6 +241,8 @@ public:
     Q_INVOKABLE void applyDictation(const QString& text);
     void applyDictation(const QString& text,
                         const std::optional<SpeechDraft::SendRequest>& request);
+    //! The dictation bar hands its transcripts, with their send requests, to this composer.
+    Q_INVOKABLE void takeDictation(VoiceStatusViewModel* status);
     Q_INVOKABLE void chooseTarget(const QString& agent);
     Q_INVOKABLE void requestStop(const QString& agent, const QString& run);
     Q_INVOKABLE void toggleQueue();
