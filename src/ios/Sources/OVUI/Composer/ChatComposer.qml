@@ -338,6 +338,7 @@ Rectangle {
 
                 AttachButton {
                     id: attach
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: model.attachVisible
                     enabled: model.toolsEnabled && !model.dictating
                     opacity: model.dictating ? 0 : (enabled ? 1 : 0.4)
@@ -349,6 +350,7 @@ Rectangle {
 
                 ComposerTool {
                     id: mention
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "composer.mention"
                     visible: model.mentionVisible
                     enabled: model.toolsEnabled && !model.dictating
