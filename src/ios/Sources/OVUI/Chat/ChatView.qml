@@ -404,7 +404,7 @@ Rectangle {
 
         Loader {
             id: composer
-            objectName: "chat.composer"
+            objectName: "chat.composerSlot"
             width: parent.width
             active: model.bottomSlot === "composer" && root.composerSlot !== null
             sourceComponent: root.composerSlot

@@ -17,44 +17,57 @@ ComposerTool {
     objectName: "composer.attach"
     symbol: "plus"
     text: "添加附件"
-    onClicked: menu.open()
+    // The entries are fixed when the menu opens: rebuilding them on every change of the draft or
+    // the room would replace an entry under the person's finger.
+    onClicked: {
+        menu.options = root.entries();
+        // Above the button, in the window's overlay.
+        const corner = root.mapToItem(menu.parent, 0, 0);
+        menu.x = corner.x;
+        menu.y = corner.y - menu.height;
+        menu.open();
+    }
+
+    function entries() {
+        const queue = {
+            "text": "排队发送",
+            "name": "attach.queue",
+            "pick": () => root.composer.enqueue()
+        };
+        const personal = {
+            "text": "我的文件",
+            "name": "attach.personal",
+            "pick": () => root.composer.picker = "workspace"
+        };
+        const paste = {
+            "text": "粘贴图片",
+            "name": "attach.paste",
+            "pick": () => root.composer.pasteImage()
+        };
+        const file = {
+            "text": "选择文件",
+            "name": "attach.file",
+            "pick": () => root.composer.picker = "file"
+        };
+        const photo = {
+            "text": "选择照片",
+            "name": "attach.photo",
+            "pick": () => root.composer.picker = "photo"
+        };
+        const shown = [];
+        for (const entry of [root.composer.queueOffered ? queue : null,
+                             root.personalFilesSlot !== null ? personal : null, file, photo,
+                             root.composer.pasteEnabled ? paste : null])
+            if (entry !== null)
+                shown.push(entry);
+        return shown;
+    }
 
     OptionMenu {
         id: menu
         objectName: "composer.attachMenu"
-        y: -height
-        options: {
-            const entries = [];
-            if (root.composer.queueOffered)
-                entries.push({
-                    "text": "排队发送",
-                    "name": "attach.queue",
-                    "pick": () => root.composer.enqueue()
-                });
-            if (root.personalFilesSlot !== null)
-                entries.push({
-                    "text": "我的文件",
-                    "name": "attach.personal",
-                    "pick": () => root.composer.picker = "workspace"
-                });
-            entries.push({
-                "text": "选择文件",
-                "name": "attach.file",
-                "pick": () => root.composer.picker = "file"
-            });
-            entries.push({
-                "text": "选择照片",
-                "name": "attach.photo",
-                "pick": () => root.composer.picker = "photo"
-            });
-            if (root.composer.pasteEnabled)
-                entries.push({
-                    "text": "粘贴图片",
-                    "name": "attach.paste",
-                    "pick": () => root.composer.pasteImage()
-                });
-            return entries;
-        }
+        parent: Overlay.overlay
+        height: options.length * 44 + topPadding + bottomPadding
     }
 
     FileDialog {

@@ -14,9 +14,9 @@ Rectangle {
 
     // Slots filled by other areas; each loaded item receives `store`, `chat` and `composer`.
     property Component meterSlot: null
-    property Component voiceButtonSlot: null
-    property Component dictationSlot: null
-    property Component personalFilesSlot: null
+    property Component voiceButtonSlot: microphone
+    property Component dictationSlot: voiceStatus
+    property Component personalFilesSlot: personalFiles
 
     function loadSlot(item) {
         item.store = root.store;
@@ -32,6 +32,11 @@ Rectangle {
         id: model
         chat: root.chat
         accessibilitySize: Environment.accessibilitySize
+        // The field follows the draft imperatively: a binding would loop through its own edits.
+        onChanged: {
+            if (field.text !== model.text)
+                field.text = model.text;
+        }
         onCaretRequested: (position, focus) => {
             field.cursorPosition = position;
             if (focus)
@@ -53,6 +58,7 @@ Rectangle {
         width: parent.width - 24
 
         ExecutionControls {
+            objectName: "composer.controls"
             width: parent.width
             visible: model.controlsVisible
             composer: model
@@ -329,13 +335,13 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 6
                 width: parent.width - 12
-                opacity: model.dictating ? 0 : 1
-                enabled: !model.dictating
 
                 AttachButton {
                     id: attach
+                    anchors.verticalCenter: parent.verticalCenter
                     visible: model.attachVisible
-                    enabled: model.toolsEnabled
+                    enabled: model.toolsEnabled && !model.dictating
+                    opacity: model.dictating ? 0 : (enabled ? 1 : 0.4)
                     composer: model
                     store: root.store
                     chat: root.chat
@@ -344,9 +350,11 @@ Rectangle {
 
                 ComposerTool {
                     id: mention
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "composer.mention"
                     visible: model.mentionVisible
-                    enabled: model.toolsEnabled
+                    enabled: model.toolsEnabled && !model.dictating
+                    opacity: model.dictating ? 0 : (enabled ? 1 : 0.4)
                     symbol: "at"
                     text: "提及成员"
                     onClicked: model.toggleMentions()
@@ -355,6 +363,8 @@ Rectangle {
                 Loader {
                     id: meter
                     anchors.verticalCenter: parent.verticalCenter
+                    opacity: model.dictating ? 0 : 1
+                    enabled: !model.dictating
                     active: model.meterVisible && root.meterSlot !== null
                     sourceComponent: root.meterSlot
                     onLoaded: root.loadSlot(item)
@@ -374,7 +384,10 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     active: root.voiceButtonSlot !== null
                     sourceComponent: root.voiceButtonSlot
-                    onLoaded: root.loadSlot(item)
+                    onLoaded: {
+                        root.loadSlot(item);
+                        item.enabled = Qt.binding(() => model.voiceEnabled);
+                    }
                 }
 
                 ActionButton {
@@ -394,7 +407,6 @@ Rectangle {
                 x: model.expanded ? 15 : toolRow.x + gap.x
                 y: model.expanded ? 6 : toolRow.y + (gap.height - height) / 2
                 width: model.expanded ? parent.width - 30 : gap.width
-                text: model.text
                 placeholderText: "输入消息…"
                 placeholderTextColor: Style.color.muted
                 color: Style.color.ink
@@ -413,6 +425,7 @@ Rectangle {
                 clip: true
                 Accessible.name: "输入消息"
                 onTextChanged: model.setText(text)
+                Component.onCompleted: text = model.text
                 onCursorPositionChanged: model.setSelection(selectionStart, selectionEnd)
                 onSelectionStartChanged: model.setSelection(selectionStart, selectionEnd)
                 onActiveFocusChanged: model.focused = activeFocus
@@ -423,6 +436,24 @@ Rectangle {
                 }
             }
         }
+    }
+
+    Component {
+        id: microphone
+
+        VoiceButton {}
+    }
+
+    Component {
+        id: voiceStatus
+
+        VoiceStatus {}
+    }
+
+    Component {
+        id: personalFiles
+
+        PersonalFilePicker {}
     }
 
     FilePreviewPopup {

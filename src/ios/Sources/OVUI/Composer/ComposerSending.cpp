@@ -181,12 +181,23 @@ void ComposerViewModel::enqueue() {
         send(route(), target);
 }
 
+void ComposerViewModel::takeDictation(VoiceStatusViewModel* status) {
+    if (!status)
+        return;
+    QPointer<ComposerViewModel> self = this;
+    status->setApply(
+        [self](const QString& text, const std::optional<SpeechDraft::SendRequest>& request) {
+            if (self)
+                self->applyDictation(text, request);
+        });
+}
+
 void ComposerViewModel::applyDictation(const QString& text) {
     applyDictation(text, std::nullopt);
 }
 
 void ComposerViewModel::applyDictation(const QString& text,
-                                       const std::optional<DictationRequest>& request) {
+                                       const std::optional<SpeechDraft::SendRequest>& request) {
     if (!m_chat || !store())
         return;
     const auto stored = store()->drafts().constFind(m_chat->key());

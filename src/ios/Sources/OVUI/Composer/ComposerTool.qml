@@ -7,6 +7,8 @@ import Orvanta.UI
 AbstractButton {
     id: root
 
+    focusPolicy: Qt.NoFocus
+
     property string symbol: ""
     property color tint: Style.color.ink
 

@@ -1,6 +1,7 @@
 #include "Composer/ComposerViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Composer/DraftThumbnail.h"
 #include "Composer/Mentions.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Room/ChatRoom.h"
@@ -27,9 +28,12 @@ void ComposerViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     QObject::disconnect(m_chatSignal);
+    QObject::disconnect(m_voiceSignal);
     m_chat = chat;
     if (m_chat) {
         m_chatSignal = connect(m_chat, &ChatViewModel::changed, this, &ComposerViewModel::notify);
+        m_voiceSignal =
+            connect(m_chat->voice(), &SpeechInput::draftChanged, this, &ComposerViewModel::notify);
         connect(m_chat, &ChatViewModel::storeChanged, this, [this] { setChat(m_chat); });
     }
     m_storeSignals.watch(store(),
@@ -44,7 +48,28 @@ void ComposerViewModel::setChat(ChatViewModel* chat) {
 }
 
 void ComposerViewModel::notify() {
+    updateThumbnail();
     emit changed();
+}
+
+void ComposerViewModel::updateThumbnail() {
+    const Draft composed = draft();
+    const QUuid id = composed.attachment ? composed.attachment->id : QUuid();
+    if (id == m_thumbnailOf)
+        return;
+    // A new attachment never shows the previous file's thumbnail.
+    m_thumbnailOf = id;
+    m_thumbnail.reset();
+    if (!composed.attachment)
+        return;
+    QPointer<ComposerViewModel> self = this;
+    [](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
+        std::shared_ptr<FileDownload> made = co_await DraftThumbnail::make(attachment, 76);
+        if (!self || !made || self->m_thumbnailOf != attachment.id)
+            co_return;
+        self->m_thumbnail = std::move(made);
+        emit self->changed();
+    }(self, *composed.attachment);
 }
 
 AppStore* ComposerViewModel::store() const {
@@ -207,20 +232,48 @@ bool ComposerViewModel::sendEnabled() const {
     if (!routePermission() || !m_chat || !m_chat->ready() || changedTarget() || composed.busy() ||
         sending())
         return false;
-    return dictationReady() && hasContent(composed);
+    if (dictationReady())
+        return hasContent(composed);
+    return canSendVoice() && !composed.failedQueue;
 }
 
-bool ComposerViewModel::dictating() const {
-    return false;
+SpeechDraft::Phase ComposerViewModel::dictation() const {
+    return m_chat ? m_chat->voice()->draft().phase : SpeechDraft::Phase::ready;
 }
 
 bool ComposerViewModel::dictationReady() const {
-    return true;
+    return dictation() == SpeechDraft::Phase::ready;
+}
+
+bool ComposerViewModel::dictating() const {
+    return dictation() == SpeechDraft::Phase::recording ||
+           dictation() == SpeechDraft::Phase::transcribing;
+}
+
+bool ComposerViewModel::canSendVoice() const {
+    return m_chat && dictation() == SpeechDraft::Phase::recording &&
+           m_chat->voice()->draft().scope == m_chat->key();
+}
+
+bool ComposerViewModel::voiceEnabled() const {
+    if (!dictationReady())
+        return true;
+    return messagePermission() && m_chat && m_chat->ready() && !draft().busy() && !sending() &&
+           !draft().edit;
 }
 
 void ComposerViewModel::sendDraft() {
     if (!sendEnabled())
         return;
+    if (canSendVoice()) {
+        // The recording ends; the transcript and the send come back through applyDictation.
+        const auto stored = store()->drafts().constFind(m_chat->key());
+        const std::optional<QString> transaction = stored == store()->drafts().constEnd()
+                                                       ? std::nullopt
+                                                       : std::optional(stored->transaction);
+        m_chat->voice()->stop(SpeechDraft::SendRequest{route(), transaction});
+        return;
+    }
     send(route(), draft().failedQueue);
 }
 
@@ -445,7 +498,8 @@ QString ComposerViewModel::attachmentExtension() const {
 
 QString ComposerViewModel::attachmentSize() const {
     const Draft composed = draft();
-    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size())
+    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size(), 1,
+                                                             QLocale::DataSizeSIFormat)
                                : QString();
 }
 
@@ -574,8 +628,12 @@ QString ComposerViewModel::attachmentPreview() const {
 
 QUrl ComposerViewModel::attachmentImage() const {
     const Draft composed = draft();
-    if (!composed.attachment || !composed.attachment->mime.startsWith(u"image/"))
+    if (!composed.attachment)
         return {};
+    if (!composed.attachment->mime.startsWith(u"image/"))
+        return m_thumbnail && m_thumbnailOf == composed.attachment->id
+                   ? QUrl::fromLocalFile(m_thumbnail->path())
+                   : QUrl();
     if (m_chipCopyOf != composed.attachment->id) {
         m_chipCopyOf = composed.attachment->id;
         m_chipCopy.reset();

@@ -5,6 +5,8 @@
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechDraft.h"
+#include "Voice/VoiceStatusViewModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -47,6 +49,8 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString sendText READ sendText NOTIFY changed)
     Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
     Q_PROPERTY(bool dictating READ dictating NOTIFY changed)
+    //! The microphone button may start a dictation.
+    Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY changed)
     Q_PROPERTY(bool meterVisible READ meterVisible NOTIFY changed)
 
     // Attach menu.
@@ -135,6 +139,9 @@ public:
     QString sendText() const;
     bool sendEnabled() const;
     bool dictating() const;
+    bool voiceEnabled() const;
+    //! A recording of this screen's room and thread is running.
+    bool canSendVoice() const;
     bool meterVisible() const;
     bool queueOffered() const { return queueAction().has_value(); }
     bool pasteEnabled() const { return !draft().attachment; }
@@ -232,12 +239,10 @@ public:
     //! The transcript into the draft; with a send request ("route" and "transaction" of the
     //! recorder), sends it when the screen and the route still fit.
     Q_INVOKABLE void applyDictation(const QString& text);
-    //! A send wish captured while the transcript was still being produced.
-    struct DictationRequest {
-        SendRoute route;
-        std::optional<QString> transaction;
-    };
-    void applyDictation(const QString& text, const std::optional<DictationRequest>& request);
+    void applyDictation(const QString& text,
+                        const std::optional<SpeechDraft::SendRequest>& request);
+    //! The dictation bar hands its transcripts, with their send requests, to this composer.
+    Q_INVOKABLE void takeDictation(VoiceStatusViewModel* status);
     Q_INVOKABLE void chooseTarget(const QString& agent);
     Q_INVOKABLE void requestStop(const QString& agent, const QString& run);
     Q_INVOKABLE void toggleQueue();
@@ -265,6 +270,7 @@ private:
     bool sending() const;
     bool hasContent(const Draft& draft) const;
     bool dictationReady() const;
+    SpeechDraft::Phase dictation() const;
     std::optional<Execution> queueAction() const;
     QList<QueuedMessage> queue() const;
     int failedQueued() const;
@@ -283,6 +289,7 @@ private:
     QPointer<ChatViewModel> m_chat;
     StoreSignals m_storeSignals;
     QMetaObject::Connection m_chatSignal;
+    QMetaObject::Connection m_voiceSignal;
     bool m_accessibilitySize = false;
     bool m_focused = false;
     bool m_showMentions = false;
@@ -294,4 +301,8 @@ private:
     //! The attachment's local copy for its chip, kept while that attachment is the draft's.
     mutable std::shared_ptr<FileDownload> m_chipCopy;
     mutable QUuid m_chipCopyOf;
+    //! A document's thumbnail, made once per attachment.
+    std::shared_ptr<FileDownload> m_thumbnail;
+    QUuid m_thumbnailOf;
+    void updateThumbnail();
 };

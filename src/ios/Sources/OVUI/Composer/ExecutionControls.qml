@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Orvanta.UI
 
 // The line above the composer while agents run: what the draft addresses, the stop control or
@@ -11,15 +10,41 @@ Column {
 
     required property ComposerViewModel composer
 
-    GridLayout {
+    // The menus' entries are fixed when they open, so a change meanwhile replaces no entry.
+    function stopEntries() {
+        const list = [];
+        for (const stop of root.composer.stops)
+            list.push({
+                "text": stop.title,
+                "name": "controls.stop." + stop.agent,
+                "destructive": true,
+                "pick": () => root.composer.requestStop(stop.agent, stop.run)
+            });
+        return list;
+    }
+
+    function targetEntries() {
+        const list = [];
+        for (const choice of root.composer.targetChoices)
+            list.push({
+                "text": choice.title,
+                "name": "controls.target." + choice.id,
+                "pick": () => root.composer.chooseTarget(choice.id)
+            });
+        return list;
+    }
+
+    // One line at ordinary sizes; at accessibility sizes every part takes a line of its own.
+    Flow {
+        id: line
         width: parent.width
-        flow: Environment.accessibilitySize ? GridLayout.TopToBottom : GridLayout.LeftToRight
-        columnSpacing: 6
-        rowSpacing: 0
+        spacing: Environment.accessibilitySize ? 0 : 6
 
         Text {
             objectName: "controls.status"
-            Layout.fillWidth: true
+            width: Environment.accessibilitySize ? line.width : Math.min(implicitWidth, line.width)
+            height: Math.max(44, implicitHeight)
+            verticalAlignment: Text.AlignVCenter
             visible: root.composer.statusText !== ""
             text: root.composer.statusText
             textFormat: Text.PlainText
@@ -45,22 +70,16 @@ Column {
             objectName: "controls.stopMenu"
             visible: root.composer.stopMenu
             enabled: root.composer.stopEnabled
-            onClicked: stopMenu.open()
+            onClicked: {
+                stopMenu.options = root.stopEntries();
+                stopMenu.open();
+            }
 
             OptionMenu {
                 id: stopMenu
+                // Every entry is 44 points high; the menu opens above its button.
+                height: options.length * 44 + topPadding + bottomPadding
                 y: -height
-                options: {
-                    const entries = [];
-                    for (const stop of root.composer.stops)
-                        entries.push({
-                            "text": stop.title,
-                            "name": "controls.stop." + stop.agent,
-                            "destructive": true,
-                            "pick": () => root.composer.requestStop(stop.agent, stop.run)
-                        });
-                    return entries;
-                }
             }
         }
 
@@ -71,7 +90,10 @@ Column {
             implicitHeight: 44
             Accessible.role: Accessible.Button
             Accessible.name: targetLabel.text
-            onClicked: targetMenu.open()
+            onClicked: {
+                targetMenu.options = root.targetEntries();
+                targetMenu.open();
+            }
 
             Text {
                 id: targetLabel
@@ -84,23 +106,9 @@ Column {
 
             OptionMenu {
                 id: targetMenu
+                height: options.length * 44 + topPadding + bottomPadding
                 y: -height
-                options: {
-                    const entries = [];
-                    for (const choice of root.composer.targetChoices)
-                        entries.push({
-                            "text": choice.title,
-                            "name": "controls.target." + choice.id,
-                            "pick": () => root.composer.chooseTarget(choice.id)
-                        });
-                    return entries;
-                }
             }
-        }
-
-        Item {
-            Layout.fillWidth: true
-            visible: root.composer.statusText === "" && !Environment.accessibilitySize
         }
 
         AbstractButton {

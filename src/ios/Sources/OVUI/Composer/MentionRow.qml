@@ -7,6 +7,8 @@ import Orvanta.UI
 AbstractButton {
     id: row
 
+    focusPolicy: Qt.NoFocus
+
     required property var modelData
     property AppStore store
     property string roomID: ""

@@ -6,6 +6,8 @@ import Orvanta.UI
 AbstractButton {
     id: root
 
+    focusPolicy: Qt.NoFocus
+
     implicitWidth: Math.max(44, label.implicitWidth)
     implicitHeight: 44
     text: "停止"

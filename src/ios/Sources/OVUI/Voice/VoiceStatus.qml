@@ -15,6 +15,10 @@ Column {
 
     readonly property SpeechInput voice: root.chat ? root.chat.voice : null
 
+    // The composer takes the transcript together with a send asked for while dictating.
+    onComposerChanged: if (root.composer)
+                           root.composer.takeDictation(model)
+
     spacing: 2
 
     VoiceStatusViewModel {

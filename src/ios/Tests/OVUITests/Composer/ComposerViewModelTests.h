@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+
+class ComposerViewModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aPlainMessageIsSentAndTheDraftEmptied();
+    void guardsSendNothing_data();
+    void guardsSendNothing();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void aFailedSendMarksTheDraft();
+    void aThreadMessageRefersToItsRoot();
+    void queueingAppendsBehindTheRun();
+    void reconfirmingFreesAFailedQueueingOnceTheRunEnded();
+    void anAttachmentIsUploadedOnceAndSentAsAFile();
+    void pastingIntoAFullDraftSaysSo();
+    void referenceLimits_data();
+    void referenceLimits();
+    void queueLabels_data();
+    void queueLabels();
+    void uploadLine_data();
+    void uploadLine();
+};
