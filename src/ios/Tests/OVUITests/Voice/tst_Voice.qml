@@ -140,6 +140,26 @@ Item {
             tryVerify(() => !findChild(view, "voice.status").visible);
         }
 
+        function test_accessibilitySizePutsTheFailureOnItsOwnLine() {
+            const view = open("中文");
+            mouseClick(findChild(view, "voice.button"));
+            const sheet = findChild(view, "voice.sheet");
+            tryVerify(() => sheet.opened);
+            mouseClick(findChild(sheet.contentItem, "voice.sheet.start"));
+            tryVerify(() => findChild(sheet.contentItem, "voice.sheet.failure").visible);
+            sheet.close();
+            tryVerify(() => findChild(view, "voice.status").visible);
+            const line = findChild(view, "voice.status.failureLine");
+            verify(!line.visible);
+            const before = Environment.textSize;
+            Environment.textSize = Environment.Accessibility2;
+            verify(line.visible);
+            compare(line.text, "当前语言不支持语音识别，请切换语言。");
+            verify(!findChild(view, "voice.status.failure").visible);
+            Environment.textSize = before;
+            verify(!line.visible);
+        }
+
         function test_sheetPickerSwitchesToEnglish() {
             const view = open("中文");
             mouseClick(findChild(view, "voice.button"));
