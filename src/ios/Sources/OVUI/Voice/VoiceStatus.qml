@@ -102,16 +102,29 @@ Column {
         }
     }
 
-    Text {
-        objectName: "voice.status.fragment"
+    // The fragment's last lines (one at accessibility sizes): the end of what was said stays in
+    // view, its beginning is cut off above.
+    Item {
         visible: model.visible && model.fragment.length > 0
         width: root.width
-        text: model.fragment
-        textFormat: Text.PlainText
-        font: Style.font.copy
-        color: Style.color.muted
-        // Text cuts only a single line at its head, which keeps the end of what was said.
-        maximumLineCount: 1
-        elide: Text.ElideLeft
+        height: Math.min(fragment.implicitHeight, (Environment.accessibilitySize ? 1 : 2) * metrics.height)
+        clip: true
+
+        FontMetrics {
+            id: metrics
+            font: fragment.font
+        }
+
+        Text {
+            id: fragment
+            objectName: "voice.status.fragment"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            text: model.fragment
+            textFormat: Text.PlainText
+            font: Style.font.copy
+            color: Style.color.muted
+            wrapMode: Text.Wrap
+        }
     }
 }
