@@ -94,7 +94,14 @@ Rectangle {
     Component {
         id: chatComposer
 
-        ChatComposer {}
+        ChatComposer {
+            voiceButtonSlot: Component {
+                VoiceButton {}
+            }
+            dictationSlot: Component {
+                VoiceStatus {}
+            }
+        }
     }
 
     Component {

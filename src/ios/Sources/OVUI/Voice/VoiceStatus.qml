@@ -10,19 +10,20 @@ Column {
 
     property AppStore store: null
     property ChatViewModel chat: null
-    //! The composer's view model: its `text` and `applyDictation(text)`.
-    property var composer: null
+    property ComposerViewModel composer: null
+    // The composer hands its slots the chat once, possibly before it has one; its own follows.
+    readonly property ChatViewModel screen: root.composer && root.composer.chat ? root.composer.chat : root.chat
 
-    readonly property SpeechInput voice: root.chat ? root.chat.voice : null
+    readonly property SpeechInput voice: root.screen ? root.screen.voice : null
 
     spacing: 2
 
     VoiceStatusViewModel {
         id: model
         voice: root.voice
-        scope: root.chat ? root.chat.key : ""
+        scope: root.screen ? root.screen.key : ""
+        composer: root.composer
         original: root.composer ? root.composer.text : ""
-        onApplied: text => root.composer.applyDictation(text)
     }
 
     RecordingControls {
