@@ -453,7 +453,7 @@ Rectangle {
     Component {
         id: personalFiles
 
-        PersonalFilePicker {}
+        PersonalFilesPicker {}
     }
 
     FilePreviewPopup {

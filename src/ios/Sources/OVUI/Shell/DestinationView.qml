@@ -95,11 +95,7 @@ Rectangle {
     Component {
         id: chatComposer
 
-        ChatComposer {
-            personalFilesSlot: Component {
-                PersonalFilesPicker {}
-            }
-        }
+        ChatComposer {}
     }
 
     Component {

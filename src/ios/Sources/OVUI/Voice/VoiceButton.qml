@@ -9,7 +9,11 @@ Item {
 
     property AppStore store: null
     property ChatViewModel chat: null
+    //! The composer's view model; its `voiceEnabled`, where it has one, keeps dictation off in
+    //! states of its own.
     property var composer: null
+    // The composer hands its slots the chat once, possibly before it has one; its own follows.
+    readonly property ChatViewModel screen: root.composer && root.composer.chat ? root.composer.chat : root.chat
     //! The permission sheet, for the previews that draw it without its slide.
     readonly property alias sheet: sheet
 
@@ -18,8 +22,8 @@ Item {
 
     VoiceButtonViewModel {
         id: button
-        voice: root.chat ? root.chat.voice : null
-        scope: root.chat ? root.chat.key : ""
+        voice: root.screen ? root.screen.voice : null
+        scope: root.screen ? root.screen.key : ""
         textSize: Environment.textSize
         scenePhase: Environment.scenePhase
     }
@@ -34,7 +38,7 @@ Item {
     AbstractButton {
         objectName: "voice.button"
         anchors.fill: parent
-        enabled: button.enabled
+        enabled: button.enabled && (!root.composer || root.composer.voiceEnabled !== false)
         opacity: enabled ? 1 : 0.4
         Accessible.role: Accessible.Button
         Accessible.name: "语音输入"

@@ -10,10 +10,11 @@ Column {
 
     property AppStore store: null
     property ChatViewModel chat: null
-    //! The composer's view model: its `text` and `applyDictation(text)`.
-    property var composer: null
+    property ComposerViewModel composer: null
+    // The composer hands its slots the chat once, possibly before it has one; its own follows.
+    readonly property ChatViewModel screen: root.composer && root.composer.chat ? root.composer.chat : root.chat
 
-    readonly property SpeechInput voice: root.chat ? root.chat.voice : null
+    readonly property SpeechInput voice: root.screen ? root.screen.voice : null
 
     // The composer takes the transcript together with a send asked for while dictating.
     onComposerChanged: if (root.composer)
@@ -24,9 +25,9 @@ Column {
     VoiceStatusViewModel {
         id: model
         voice: root.voice
-        scope: root.chat ? root.chat.key : ""
+        scope: root.screen ? root.screen.key : ""
+        composer: root.composer
         original: root.composer ? root.composer.text : ""
-        onApplied: text => root.composer.applyDictation(text)
     }
 
     RecordingControls {
@@ -106,16 +107,29 @@ Column {
         }
     }
 
-    Text {
-        objectName: "voice.status.fragment"
+    // The fragment's last lines (one at accessibility sizes): the end of what was said stays in
+    // view, its beginning is cut off above.
+    Item {
         visible: model.visible && model.fragment.length > 0
         width: root.width
-        text: model.fragment
-        textFormat: Text.PlainText
-        font: Style.font.copy
-        color: Style.color.muted
-        // Text cuts only a single line at its head, which keeps the end of what was said.
-        maximumLineCount: 1
-        elide: Text.ElideLeft
+        height: Math.min(fragment.implicitHeight, (Environment.accessibilitySize ? 1 : 2) * metrics.height)
+        clip: true
+
+        FontMetrics {
+            id: metrics
+            font: fragment.font
+        }
+
+        Text {
+            id: fragment
+            objectName: "voice.status.fragment"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            text: model.fragment
+            textFormat: Text.PlainText
+            font: Style.font.copy
+            color: Style.color.muted
+            wrapMode: Text.Wrap
+        }
     }
 }

@@ -1,5 +1,8 @@
 #include "Voice/VoiceStatusViewModel.h"
 
+#include "Chat/ChatViewModel.h"
+#include "Composer/ComposerViewModel.h"
+
 using Phase = SpeechDraft::Phase;
 
 namespace {
@@ -38,6 +41,40 @@ void VoiceStatusViewModel::setVoice(SpeechInput* voice) {
     // The phase handler reacts to changes only, not to the phase found at the start.
     m_phase = m_voice ? m_voice->draft().phase : Phase::ready;
     armLimit();
+    emit changed();
+}
+
+ComposerViewModel* VoiceStatusViewModel::composer() const {
+    return m_composer;
+}
+
+namespace {
+
+// The composer's apply operation takes the send request as its own record in one version of the
+// composer and as `SpeechDraft::SendRequest` in the next; both carry the same two fields.
+template <typename Composer>
+void applyInto(Composer& composer, const QString& text,
+               const std::optional<SpeechDraft::SendRequest>& send) {
+    if constexpr (requires { typename Composer::DictationRequest; }) {
+        std::optional<typename Composer::DictationRequest> request;
+        if (send)
+            request = typename Composer::DictationRequest{send->route, send->transaction};
+        composer.applyDictation(text, request);
+    } else {
+        composer.applyDictation(text, send);
+    }
+}
+
+} // namespace
+
+void VoiceStatusViewModel::setComposer(ComposerViewModel* composer) {
+    if (m_composer == composer)
+        return;
+    m_composer = composer;
+    m_apply = [composer = QPointer(composer)](const QString& text, const auto& send) {
+        if (composer)
+            applyInto(*composer, text, send);
+    };
     emit changed();
 }
 
@@ -123,8 +160,6 @@ void VoiceStatusViewModel::append(bool usePartial) {
     m_voice->setDraft(draft);
     if (m_apply)
         m_apply(*text, send);
-    else
-        emit applied(*text);
 }
 
 void VoiceStatusViewModel::takeFragment() {

@@ -14,11 +14,15 @@
 //! send pressed while dictating), shows a failure with the kept fragment, stops a recording after
 //! 60 s, fails a transcription after 15 s, and cuts a recording short when its audio is cut off.
 //! It shows nothing without a failure, yet acts all the same.
+class ComposerViewModel;
+
 class VoiceStatusViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(SpeechInput* voice READ voice WRITE setVoice NOTIFY changed)
     Q_PROPERTY(QString scope READ scope WRITE setScope NOTIFY changed)
+    //! The composer the transcript goes into; its apply operation sends with a send request.
+    Q_PROPERTY(ComposerViewModel* composer READ composer WRITE setComposer NOTIFY changed)
     //! The composer's text the transcript is joined to.
     Q_PROPERTY(QString original MEMBER m_original NOTIFY changed)
     Q_PROPERTY(bool visible READ visible NOTIFY changed)
@@ -43,7 +47,9 @@ public:
     void setVoice(SpeechInput* voice);
     QString scope() const { return m_scope; }
     void setScope(const QString& scope);
-    //! The composer's apply operation: the new composer text and the send request with it.
+    ComposerViewModel* composer() const;
+    void setComposer(ComposerViewModel* composer);
+    //! The apply operation: the new composer text and the send request with it.
     void setApply(Apply apply) { m_apply = std::move(apply); }
 
     bool visible() const;
@@ -63,8 +69,6 @@ public:
 
 signals:
     void changed();
-    //! The new composer text, when no apply operation was set.
-    void applied(const QString& text);
 
 private:
     void draftChanged();
@@ -75,6 +79,7 @@ private:
     bool ready() const;
 
     QPointer<SpeechInput> m_voice;
+    QPointer<ComposerViewModel> m_composer;
     QString m_scope;
     QString m_original;
     Apply m_apply;

@@ -16,25 +16,14 @@ Item {
         id: voiceFixture
     }
 
-    // The composer's side of the slots: its text and the transcript applied into it.
-    QtObject {
-        id: composerStub
-        property string text: ""
-        property int applied: 0
-        function applyDictation(text) {
-            composerStub.text = text;
-            composerStub.applied += 1;
-        }
-    }
-
     Component {
         id: dictation
 
         Column {
             id: column
             property AppStore store: null
-            property var composerObject: null
             property alias chat: chatModel
+            property alias composer: composerModel
 
             ChatViewModel {
                 id: chatModel
@@ -42,15 +31,20 @@ Item {
                 pathIndex: 0
             }
 
+            ComposerViewModel {
+                id: composerModel
+                chat: chatModel
+            }
+
             VoiceStatus {
                 width: column.width
                 chat: chatModel
-                composer: column.composerObject
+                composer: composerModel
             }
 
+            // Without the composer's own states, which need a deployment.
             VoiceButton {
                 chat: chatModel
-                composer: column.composerObject
             }
         }
     }
@@ -62,8 +56,6 @@ Item {
         readonly property string room: "!voice-test:orvanta.local"
 
         function init() {
-            composerStub.text = "";
-            composerStub.applied = 0;
             fixture.join(room, "语音", {
                 "@zhangwei:orvanta.local": "张伟"
             });
@@ -74,8 +66,7 @@ Item {
             voiceFixture.setLanguage(language);
             const view = createTemporaryObject(dictation, scene, {
                     "width": scene.width,
-                    "store": fixture.store,
-                    "composerObject": composerStub
+                    "store": fixture.store
                 });
             verify(voiceFixture.feed(view.chat.voice, "coffee", true));
             return view;
@@ -83,7 +74,7 @@ Item {
 
         function test_recordStopAndTranscriptInComposer() {
             const view = open("English");
-            composerStub.text = "备注";
+            view.composer.setText("备注");
             const ended = voiceFixture.filesEnded;
             mouseClick(findChild(view, "voice.button"));
             const bar = findChild(view, "voice.recording");
@@ -97,9 +88,8 @@ Item {
             tryVerify(() => findChild(view, "voice.recording.transcript").text.length > 0, 30000);
             tryVerify(() => voiceFixture.filesEnded > ended, 30000);
             mouseClick(findChild(view, "voice.recording.stop"));
-            tryVerify(() => composerStub.applied === 1, 30000);
-            verify(composerStub.text.startsWith("备注 "));
-            verify(composerStub.text.indexOf("would like") > 0, composerStub.text);
+            tryVerify(() => view.composer.text.indexOf("would like") > 0, 30000);
+            verify(view.composer.text.startsWith("备注 "), view.composer.text);
             tryVerify(() => !bar.visible);
             verify(findChild(view, "voice.button").enabled);
             verify(!findChild(view, "voice.status").visible);
@@ -113,7 +103,7 @@ Item {
             mouseClick(findChild(view, "voice.recording.cancel"));
             tryVerify(() => !bar.visible);
             compare(view.chat.voice.phase, 0);
-            compare(composerStub.applied, 0);
+            compare(view.composer.text, "");
         }
 
         function test_chineseOpensTheSheetAndReportsTheLanguage() {
@@ -138,6 +128,26 @@ Item {
             compare(dismiss.Accessible.name, "关闭语音提示");
             mouseClick(dismiss);
             tryVerify(() => !findChild(view, "voice.status").visible);
+        }
+
+        function test_accessibilitySizePutsTheFailureOnItsOwnLine() {
+            const view = open("中文");
+            mouseClick(findChild(view, "voice.button"));
+            const sheet = findChild(view, "voice.sheet");
+            tryVerify(() => sheet.opened);
+            mouseClick(findChild(sheet.contentItem, "voice.sheet.start"));
+            tryVerify(() => findChild(sheet.contentItem, "voice.sheet.failure").visible);
+            sheet.close();
+            tryVerify(() => findChild(view, "voice.status").visible);
+            const line = findChild(view, "voice.status.failureLine");
+            verify(!line.visible);
+            const before = Environment.textSize;
+            Environment.textSize = Environment.Accessibility2;
+            verify(line.visible);
+            compare(line.text, "当前语言不支持语音识别，请切换语言。");
+            verify(!findChild(view, "voice.status.failure").visible);
+            Environment.textSize = before;
+            verify(!line.visible);
         }
 
         function test_sheetPickerSwitchesToEnglish() {

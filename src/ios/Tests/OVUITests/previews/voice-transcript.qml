@@ -34,7 +34,7 @@ Rectangle {
         fixture.join(root.room, "语音", {});
         fixture.showRoom(root.room, "语音");
         voiceFixture.pose(first.voice, first.key, 0, "", "未识别到文字，可以重试。", false);
-        voiceFixture.pose(second.voice, second.key, 4, "i would like a cup of", "转写超时，请检查识别结果或重试。", false);
+        voiceFixture.pose(second.voice, second.key, 4, "i would like a cup of coffee and then we can talk about the report for the team before the meeting tomorrow morning and after lunch", "转写超时，请检查识别结果或重试。", false);
     }
 
     Column {
