@@ -80,6 +80,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The secure credential card under a Manager message.
+    Q_PROPERTY(QQmlComponent* secureInputSlot MEMBER m_secureInputSlot NOTIFY slotsChanged)
 
 public:
     //! Where a jump puts its row in the viewport.
@@ -272,6 +274,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    QQmlComponent* m_secureInputSlot = nullptr;
 
     mutable QHash<qint64, QString> m_timeTexts;
     mutable QHash<qint64, QString> m_dateTimeTexts;

@@ -67,6 +67,10 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.toolsSlot = conversationTools;
+            item.searchSlot = roomSearch;
+            item.secureInputSlot = secureInput;
+            item.squadSlot = squadMenu;
         }
     }
 
@@ -105,6 +109,30 @@ Rectangle {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: conversationTools
+
+        ConversationTools {}
+    }
+
+    Component {
+        id: squadMenu
+
+        SquadMenu {}
+    }
+
+    Component {
+        id: secureInput
+
+        SecureInputCard {}
+    }
+
+    Component {
+        id: roomSearch
+
+        RoomSearchView {}
     }
 
     Component {
