@@ -25,7 +25,7 @@ Sheet {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        active: root.opened
+        active: root.visible
         sourceComponent: root.shelf === "会话文件" ? files : tasks
         onLoaded: {
             item.store = root.store;

@@ -101,17 +101,7 @@ Item {
     }
 
     SquadDeploymentForm {
-        id: form
         menu: menu
-    }
-
-    Connections {
-        target: menu
-        function onChanged() {
-            if (menu.formOpen && !form.opened)
-                form.open();
-            if (!menu.formOpen && form.opened)
-                form.close();
-        }
+        visible: menu.formOpen
     }
 }

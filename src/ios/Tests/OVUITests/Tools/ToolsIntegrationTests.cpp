@@ -1,6 +1,7 @@
 #include "ToolsIntegrationTests.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Support/QuickClock.h"
 #include "Support/StoreSupport.h"
 #include "Tools/ContextMeterViewModel.h"
 #include "Tools/ReminderForm.h"
@@ -18,21 +19,6 @@ constexpr int kWait = 20000;
 const QString kManagerRoom = u"!manager-zhangwei:orvanta.local"_s;
 const QString kManager = u"@manager-default:orvanta.local"_s;
 const QString kTicket = u"3f9a1c7e5b2d4f6081a9c3e5d7f90b12"_s;
-
-//! The store's time a hundred times faster: every wait still yields to the event loop, so the
-//! store's own loops and the tools' polling run their course without the real pauses.
-class QuickClock : public Clock {
-public:
-    qint64 now() const override { return m_system.now() + m_ahead; }
-    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, std::stop_token stop) override {
-        m_ahead += duration.count() - duration.count() / 100;
-        co_return co_await m_system.sleep(duration / 100, std::move(stop));
-    }
-
-private:
-    SystemClock m_system;
-    qint64 m_ahead = 0;
-};
 
 //! The demo person signed in, with the store's loops running in the foreground.
 struct Deployed {
