@@ -6,7 +6,9 @@
 #include "Tools/ManagerChatContext.h"
 #include "Tools/ReminderForm.h"
 #include "Tools/SecureInputCardViewModel.h"
+#include "Tools/SquadMenuViewModel.h"
 
+#include <QSettings>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -95,6 +97,119 @@ void ManagerInputsTests::markersOnlyAtTheFirstMessage() {
     QCOMPARE(markers.value(u"$2"_s).id, id);
     QCOMPARE(SecureInputCardViewModel::receiptTransaction(id),
              u"secure-input-"_s + id + u"-receipt"_s);
+}
+
+namespace {
+
+SquadTemplate squad(const QString& id, const QString& version) {
+    SquadTemplate value;
+    value.id = id;
+    value.version = version;
+    value.title = u"辩论小队"_s;
+    value.submitLabel = u"部署"_s;
+    value.name = u"debate"_s;
+    value.fields = {{u"name"_s, u"团队名称"_s, {}}};
+    value.agents = {
+        {u"pro"_s, u"正方"_s, u"debate-squad-pro"_s, u"v1/debate-squad-pro/SKILL.md"_s}};
+    return value;
+}
+
+//! The default Manager's private chat of a signed-in store whose controller refuses connections.
+struct ManagerChat {
+    TestStore store{sessionFor(rooms::kMe)};
+    ChatViewModel chat;
+    SquadMenuViewModel menu;
+
+    ManagerChat() {
+        // The catalogue of a refusing address loads nothing, at once.
+        QSettings(u"Orvanta"_s, u"OrvantaMobile"_s)
+            .setValue(SquadCatalog::settingsKey(), u"http://127.0.0.1:9/skills/"_s);
+        Assistant manager;
+        manager.name = u"default"_s;
+        manager.matrixUserID = rooms::kAgent;
+        manager.roomID = rooms::kRoom;
+        store->setProfile(Profile{u"我"_s, 1, std::nullopt});
+        store->setManagers({manager});
+        rooms::put(*store.store, rooms::room({rooms::message(u"$1"_s, 1000)}));
+        store->openRoom(rooms::kRoom);
+        chat.setStore(store.store.get());
+        chat.setPathIndex(0);
+        menu.setStore(store.store.get());
+        QSignalSpy loaded(&menu, &SquadMenuViewModel::changed);
+        menu.setChat(&chat);
+        // The chat's own catalogue load ends (empty) before the test's templates come in.
+        if (!QTest::qWaitFor([&] { return loaded.count() > 1; }, 20000))
+            qFatal("the catalogue load did not end");
+        menu.setTemplates(
+            {squad(u"debate-squad"_s, u"1.0.0"_s), squad(u"debate-squad"_s, u"1.1.0"_s)});
+    }
+};
+
+} // namespace
+
+void ManagerInputsTests::squadListHeight_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("height");
+    QTest::newRow("two") << 2 << 96.0;
+    QTest::newRow("seven") << 7 << 316.0;
+    QTest::newRow("eight scrolls") << 8 << 320.0;
+}
+
+void ManagerInputsTests::squadListHeight() {
+    QFETCH(int, count);
+    QFETCH(double, height);
+    QCOMPARE(SquadMenuViewModel::listHeight(count), height);
+}
+
+void ManagerInputsTests::squadDraftIsKeptPerTemplate() {
+    ManagerChat c;
+    QVERIFY(c.menu.shown());
+    c.menu.open(0);
+    QCOMPARE(c.menu.draft().name, u"debate"_s);
+    c.menu.edit(u"name"_s, u"arena"_s);
+    const QUuid request = c.menu.draft().request;
+    QCOMPARE(c.menu.roles().first().toMap().value("line").toString(),
+             u"arena-pro · debate-squad-pro"_s);
+    c.menu.closeForm();
+    c.menu.open(0);
+    QCOMPARE(c.menu.draft().name, u"arena"_s);
+    QCOMPARE(c.menu.draft().request, request);
+    // Another version of the same template is another template.
+    c.menu.open(1);
+    QCOMPARE(c.menu.draft().name, u"debate"_s);
+    QVERIFY(c.menu.draft().request != request);
+}
+
+void ManagerInputsTests::squadFormStates() {
+    ManagerChat c;
+    c.menu.open(0);
+    // Invalid: nothing is sent.
+    c.menu.edit(u"name"_s, u"Bad Name"_s);
+    c.menu.submit();
+    QVERIFY(!c.menu.sending());
+    QCOMPARE(c.menu.errorText(), u"请检查小队标识、仓库格式和模型。"_s);
+    // An edit clears it; a send that cannot reach the controller stays unconfirmed.
+    c.menu.edit(u"name"_s, u"arena"_s);
+    QVERIFY(c.menu.errorText().isEmpty());
+    const QUuid request = c.menu.draft().request;
+    c.menu.submit();
+    QVERIFY(c.menu.sending());
+    c.menu.submit();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.menu.sending(), 20000);
+    QCOMPARE(c.menu.errorText(), u"发送结果未确认。请先查看私聊，再用同一请求重试。"_s);
+    QCOMPARE(c.menu.submitLabel(), u"以同一请求重试"_s);
+    QCOMPARE(c.menu.draft().request, request);
+    QVERIFY(c.menu.formOpen());
+    QVERIFY(!c.menu.sent());
+    // A refusal keeps the retry label; an edit gives a new request and the template's label.
+    bool uncertain = false;
+    QCOMPARE(SquadMenuViewModel::failureText(std::make_exception_ptr(APIError::http(403, u"x"_s)),
+                                             &uncertain),
+             u"默认 Manager 未就绪、会话已失效或当前账号无权发送。"_s);
+    QVERIFY(!uncertain);
+    c.menu.edit(u"name"_s, u"arena2"_s);
+    QCOMPARE(c.menu.submitLabel(), u"部署"_s);
+    QVERIFY(c.menu.draft().request != request);
 }
 
 QTEST_GUILESS_MAIN(ManagerInputsTests)

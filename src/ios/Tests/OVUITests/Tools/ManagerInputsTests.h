@@ -13,4 +13,8 @@ private slots:
     void secureFailures_data();
     void secureFailures();
     void markersOnlyAtTheFirstMessage();
+    void squadListHeight_data();
+    void squadListHeight();
+    void squadDraftIsKeptPerTemplate();
+    void squadFormStates();
 };
