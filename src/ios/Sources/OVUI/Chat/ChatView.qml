@@ -441,6 +441,10 @@ Rectangle {
         store: root.store
     }
 
+    WebLinkSheet {
+        chat: model
+    }
+
     Connections {
         target: model
         function onChanged() {

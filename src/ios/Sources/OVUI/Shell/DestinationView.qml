@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path: the chat screen of a room, the team page for a known team; for a
-// known task its action bar and trace section until the task screen exists; for a team or task no
-// longer known, the text saying so.
+// One pushed screen of the path: the chat screen of a room, the team page for a known team, the
+// task screen for a known task; for a team or task no longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -71,6 +70,9 @@ Rectangle {
             item.searchSlot = roomSearch;
             item.secureInputSlot = secureInput;
             item.squadSlot = squadMenu;
+            item.composerSlot = chatComposer;
+            item.cardSlot = messageCards;
+            item.imagesSlot = messageImages;
         }
     }
 
@@ -94,6 +96,16 @@ Rectangle {
     }
 
     Component {
+        id: chatComposer
+
+        ChatComposer {
+            meterSlot: Component {
+                ContextMeter {}
+            }
+        }
+    }
+
+    Component {
         id: chatRunSlot
 
         ChatRunSlot {}
@@ -102,7 +114,7 @@ Rectangle {
     Component {
         id: taskPage
 
-        TaskRoutePage {}
+        TaskDetailView {}
     }
 
     Component {
@@ -133,6 +145,18 @@ Rectangle {
         id: roomSearch
 
         RoomSearchView {}
+    }
+
+    Component {
+        id: messageImages
+
+        MessageImages {}
+    }
+
+    Component {
+        id: messageCards
+
+        MessageCards {}
     }
 
     Component {

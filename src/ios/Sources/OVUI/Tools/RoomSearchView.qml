@@ -9,6 +9,8 @@ Item {
 
     property AppStore store
     property ChatViewModel chat
+    //! The field's text.
+    property alias term: search.text
 
     Rectangle {
         id: panel
