@@ -40,11 +40,10 @@ Rectangle {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, 240 - 16 - 26 - 7)
             spacing: 2
 
             Text {
-                width: parent.width
+                width: Math.min(implicitWidth, 240 - 16 - 26 - 7)
                 visible: root.detail !== ""
                 text: root.detail
                 textFormat: Text.PlainText
@@ -54,7 +53,7 @@ Rectangle {
             }
 
             Text {
-                width: parent.width
+                width: Math.min(implicitWidth, 240 - 16 - 26 - 7)
                 text: root.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
