@@ -1,5 +1,7 @@
 #include "ControllerApi.h"
 
+#include "SealedInput.h"
+
 #include <algorithm>
 
 namespace ots {
@@ -372,8 +374,20 @@ static json usageReply(const json& usage) {
 }
 
 static void contexts(Router& r, State& state) {
+    // A compaction moves on by one step per read: queued, compacting, then ready with a quarter
+    // of the tokens it held.
     get(r, state, "/chat/context", [](Data& d, const auto& req, const Path&) {
-        return usageReply(chatContext(d, query(req, "room_id"), query(req, "agent_id")));
+        json& usage = chatContext(d, query(req, "room_id"), query(req, "agent_id"));
+        json reply = usageReply(usage);
+        std::string status = usage.value("status", "");
+        if (status == "queued")
+            usage["status"] = "compacting";
+        if (status == "compacting") {
+            usage["status"] = "ready";
+            if (usage.contains("used_tokens") && usage["used_tokens"].is_number_integer())
+                usage["used_tokens"] = usage["used_tokens"].get<int64_t>() / 4;
+        }
+        return reply;
     });
     post(r, state, "POST", "/chat/context/:action",
          [](Data& d, const auto&, const Path& p, const json& body) {
@@ -408,9 +422,27 @@ static json& ticket(Data& d, const httplib::Request& req, const std::string& id)
     plainError(404, "安全输入请求不存在");
 }
 
+//! The ticket as the controller sends it: without its private key and the opened credential.
+static json ticketReply(const json& t) {
+    return withoutKeys(t, {"privateKey", "credential"});
+}
+
+//! With a private key in the fixture the envelope must open to the credential, which is kept
+//! for the test-control read; without one only its shape is checked.
+static void openEnvelope(json& t, const json& body) {
+    if (!t.contains("privateKey"))
+        return;
+    auto credential = openSealedInput(t["privateKey"], t["id"], body["iv"], body["ciphertext"],
+                                      body["wrappedKey"]);
+    if (!credential)
+        plainError(400, "无法解密凭证");
+    t["credential"] = *credential;
+}
+
 static void secureInputs(Router& r, State& state) {
-    get(r, state, "/secure-inputs/:id",
-        [](Data& d, const auto& req, const Path& p) { return ticket(d, req, p["id"]); });
+    get(r, state, "/secure-inputs/:id", [](Data& d, const auto& req, const Path& p) {
+        return ticketReply(ticket(d, req, p["id"]));
+    });
     post(r, state, "POST", "/secure-inputs/:id/:action",
          [](Data& d, const auto& req, const Path& p, const json& body) {
              json& t = ticket(d, req, p["id"]);
@@ -418,7 +450,7 @@ static void secureInputs(Router& r, State& state) {
                  plainError(409, "该请求已处理");
              if (p["action"] == "cancel") {
                  t["status"] = "cancelled";
-                 return t;
+                 return ticketReply(t);
              }
              if (p["action"] != "submit")
                  plainError(404, "未知操作");
@@ -429,8 +461,9 @@ static void secureInputs(Router& r, State& state) {
              if (base64Decode(body["iv"])->size() != 12 ||
                  base64Decode(body["wrappedKey"])->size() != 256)
                  plainError(400, "密封格式不正确");
+             openEnvelope(t, body);
              t["status"] = "saved";
-             return t;
+             return ticketReply(t);
          });
 }
 

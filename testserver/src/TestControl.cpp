@@ -39,7 +39,21 @@ static json expire(Data& d, const json& body) {
     return {{"expired", before - d.sessions.size()}};
 }
 
+//! What the controller opened of a submitted secure input, for the tests that seal one.
+static json secureInput(Data& d, const std::string& id) {
+    json& inputs = d.controller["secure_inputs"];
+    if (inputs.is_array())
+        for (const auto& t : inputs)
+            if (t.value("id", "") == id)
+                return {{"status", t.value("status", "")},
+                        {"credential", t.contains("credential") ? t["credential"] : json()}};
+    plainError(404, "unknown secure input");
+}
+
 void installTestControl(Router& r, State& state, Server& server) {
+    r.add("GET", "/_test/secure_inputs/:id", [&state](const auto&, auto& res, const Path& p) {
+        sendJson(res, 200, state.with([&](Data& d) { return secureInput(d, p["id"]); }));
+    });
     r.add("POST", "/_test/inject", [&state](const auto& req, auto& res, const Path&) {
         json body = objectBody(req, false);
         sendJson(res, 200, state.with([&](Data& d) { return inject(d, body); }));

@@ -18,11 +18,14 @@ Rectangle {
     property Component voiceSlot: null
     property Component toolsSlot: null
     property Component searchSlot: null
+    //! In the title bar, beside the search button.
+    property Component squadSlot: null
     // Slots of every bubble, handed on through the model; see Messages/README.md.
     property alias runSlot: model.runSlot
     property alias cardSlot: model.cardSlot
     property alias attachmentSlot: model.attachmentSlot
     property alias imagesSlot: model.imagesSlot
+    property alias secureInputSlot: model.secureInputSlot
 
     signal back
 
@@ -139,6 +142,12 @@ Rectangle {
         Row {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+
+            Loader {
+                active: root.squadSlot !== null
+                sourceComponent: root.squadSlot
+                onLoaded: root.loadSlot(item)
+            }
 
             AbstractButton {
                 objectName: "chat.search"
@@ -315,16 +324,14 @@ Rectangle {
     }
 
     Loader {
-        anchors.right: parent.right
-        anchors.verticalCenter: timeline.verticalCenter
+        anchors.fill: timeline
         active: model.toolsVisible && root.toolsSlot !== null
         sourceComponent: root.toolsSlot
         onLoaded: root.loadSlot(item)
     }
 
     Loader {
-        anchors.top: timeline.top
-        width: parent.width
+        anchors.fill: timeline
         active: model.searching && root.searchSlot !== null
         sourceComponent: root.searchSlot
         onLoaded: root.loadSlot(item)

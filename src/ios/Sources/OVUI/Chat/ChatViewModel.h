@@ -91,6 +91,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The secure credential card under a Manager message.
+    Q_PROPERTY(QQmlComponent* secureInputSlot MEMBER m_secureInputSlot NOTIFY slotsChanged)
     //! The screen's one voice recorder.
     Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
 
@@ -325,6 +327,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    QQmlComponent* m_secureInputSlot = nullptr;
     SpeechInput* m_voice;
 
     mutable QHash<qint64, QString> m_timeTexts;

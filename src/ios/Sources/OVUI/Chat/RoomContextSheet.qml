@@ -71,6 +71,35 @@ Sheet {
                     root.chat.openActivity(id);
                 })
             }
+
+            Loader {
+                objectName: "chat.context.reminder"
+                width: parent.width
+                active: root.opened
+                sourceComponent: ReminderSettings {}
+                onLoaded: {
+                    item.store = root.store;
+                    item.chat = root.chat;
+                }
+            }
+
+            SectionHeading {
+                text: "会话文件"
+            }
+
+            Loader {
+                objectName: "chat.context.files"
+                width: parent.width
+                active: root.opened
+                sourceComponent: ConversationFiles {
+                    interactive: false
+                    height: contentHeight
+                }
+                onLoaded: {
+                    item.store = root.store;
+                    item.roomID = Qt.binding(() => root.chat ? root.chat.roomID : "");
+                }
+            }
         }
     }
 }

@@ -171,6 +171,13 @@ Item {
             onLoaded: root.loadSlot(item)
         }
 
+        Loader {
+            width: Math.min(column.width, 380)
+            active: root.row.text.indexOf("[secure_input:") >= 0 && root.chat.secureInputSlot !== null
+            sourceComponent: root.chat.secureInputSlot
+            onLoaded: root.loadSlot(item)
+        }
+
         MessageFooter {
             objectName: "chat.footer." + root.row.messageID
             x: root.mine ? column.width - width : 0

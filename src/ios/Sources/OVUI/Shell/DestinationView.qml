@@ -66,6 +66,10 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.toolsSlot = conversationTools;
+            item.searchSlot = roomSearch;
+            item.secureInputSlot = secureInput;
+            item.squadSlot = squadMenu;
             item.composerSlot = chatComposer;
             item.cardSlot = messageCards;
             item.imagesSlot = messageImages;
@@ -95,7 +99,11 @@ Rectangle {
     Component {
         id: chatComposer
 
-        ChatComposer {}
+        ChatComposer {
+            meterSlot: Component {
+                ContextMeter {}
+            }
+        }
     }
 
     Component {
@@ -114,6 +122,30 @@ Rectangle {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: conversationTools
+
+        ConversationTools {}
+    }
+
+    Component {
+        id: squadMenu
+
+        SquadMenu {}
+    }
+
+    Component {
+        id: secureInput
+
+        SecureInputCard {}
+    }
+
+    Component {
+        id: roomSearch
+
+        RoomSearchView {}
     }
 
     Component {

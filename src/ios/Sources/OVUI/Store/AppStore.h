@@ -557,6 +557,8 @@ public:
     //! Node progress of every main task, by task key; replaced by each refresh.
     const QHash<QString, TaskProgress>& taskProgress() const { return m_taskProgress; }
     const ConversationTasks& conversationTasks() const { return m_conversationTasks; }
+    //! The person looked at the room's tasks: its unseen changes are gone.
+    void clearTaskChanges(const QString& room);
     const TaskBoardFilter& board() const { return m_board; }
     void setBoard(TaskBoardFilter board);
     const ArtifactSelection& artifacts() const { return m_artifacts; }

@@ -10,3 +10,11 @@ void AppStore::setBoard(TaskBoardFilter board) {
 void AppStore::setArtifacts(ArtifactSelection selection) {
     announce(m_artifacts, std::move(selection), &AppStore::artifactsChanged);
 }
+
+void AppStore::clearTaskChanges(const QString& room) {
+    if (!m_conversationTasks.pending.contains(room))
+        return;
+    change(
+        m_conversationTasks, [&](ConversationTasks& tasks) { tasks.pending.remove(room); },
+        &AppStore::conversationTasksChanged);
+}

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The composer's context meter: a ring button showing the fullest agent's context window, and
+// its popover with each agent's usage, refresh and the compaction request.
+Item {
+    id: root
+
+    property AppStore store
+    property ChatViewModel chat
+    property var composer
+    readonly property ContextMeterViewModel meter: model
+
+    visible: model.shown
+    implicitWidth: model.shown ? (Environment.accessibilitySize ? 36 : 30) : 0
+    implicitHeight: 44
+
+    ContextMeterViewModel {
+        id: model
+        store: root.store
+        roomID: root.chat ? root.chat.roomID : ""
+    }
+
+    AbstractButton {
+        id: ring
+        objectName: "chat.contextMeter"
+        anchors.fill: parent
+        Accessible.role: Accessible.Button
+        Accessible.name: model.hint
+        ToolTip.text: model.hint
+        ToolTip.visible: hovered && model.hint !== ""
+        onClicked: model.tapRing()
+
+        UsageRing {
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            fraction: model.fraction
+            tint: model.tinted ? model.tint : Style.color.muted
+            group: model.group
+        }
+    }
+
+    Popup {
+        id: popover
+        objectName: "context.popover"
+        y: -height - 6
+        x: Math.min(0, (root.parent ? root.parent.width : 0) - width)
+        width: 308
+        padding: 12
+        visible: model.opened
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: model.closePanel()
+
+        background: Rectangle {
+            radius: 12
+            color: Style.color.surface
+            border.width: 1
+            border.color: Style.color.line
+        }
+
+        contentItem: Loader {
+            sourceComponent: model.confirming ? confirmation : list
+            onLoaded: {
+                item.meter = model;
+                if (!model.confirming) {
+                    item.store = root.store;
+                    item.roomID = Qt.binding(() => model.roomID);
+                }
+            }
+        }
+    }
+
+    Component {
+        id: confirmation
+
+        ContextConfirmation {}
+    }
+
+    Component {
+        id: list
+
+        ContextPanel {}
+    }
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The list of the popover: the header with the refresh button, one row per agent (scrolling from
+// seven agents on) and the footer while a compaction is queued or running.
+Column {
+    id: root
+
+    property ContextMeterViewModel meter
+    property AppStore store
+    property string roomID
+
+    spacing: 6
+
+    Item {
+        width: 284
+        height: Math.max(44, heading.implicitHeight)
+
+        Column {
+            id: heading
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+
+            Text {
+                text: "上下文用量"
+                textFormat: Text.PlainText
+                font: Style.font.headline
+                color: Style.color.ink
+            }
+
+            Text {
+                text: "已用 / 总量 · 占用率"
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color.muted
+            }
+        }
+
+        AbstractButton {
+            objectName: "context.refresh"
+            anchors.right: parent.right
+            width: 44
+            height: 44
+            Accessible.role: Accessible.Button
+            Accessible.name: "刷新用量"
+            onClicked: root.meter.refresh()
+
+            SymbolImage {
+                anchors.centerIn: parent
+                name: "arrow.clockwise"
+                size: 15
+                color: Style.color.ink
+            }
+        }
+    }
+
+    Flickable {
+        width: 284
+        height: root.meter.scrolls ? 270 : rows.implicitHeight
+        contentHeight: rows.implicitHeight
+        interactive: root.meter.scrolls
+        clip: true
+
+        Column {
+            id: rows
+            width: parent.width
+            spacing: 1
+
+            Repeater {
+                model: root.meter.rows
+                delegate: ContextRow {
+                    required property var modelData
+                    row: modelData
+                }
+                onItemAdded: (index, item) => {
+                    item.width = Qt.binding(() => rows.width);
+                    item.store = root.store;
+                    item.roomID = Qt.binding(() => root.roomID);
+                    item.tapped.connect(() => root.meter.act(item.row.id));
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "context.footer"
+        width: 284
+        visible: root.meter.footer !== ""
+        text: root.meter.footer
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Style.font.meta
+        color: Style.color.muted
+    }
+}

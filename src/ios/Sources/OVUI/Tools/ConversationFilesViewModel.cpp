@@ -1,0 +1,187 @@
+#include "Tools/ConversationFilesViewModel.h"
+
+#include "Store/AppStore.h"
+#include "Store/LoginIssue.h"
+#include "Tasks/Delivery.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+QList<ListedFile> conversationFiles(const ChatRoom& room, const QSet<QString>& agents,
+                                    const QList<Team>& teams) {
+    QList<ListedFile> listed;
+    QList<BrowserFile> seen;
+    const QList<ConversationRow> rows = room.conversation(agents);
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        QList<BrowserFile> items;
+        if (const std::optional<WorkspaceFile> attachment = row->message.attachment())
+            items.append(BrowserFile::workspace(*attachment));
+        for (const TeamFile& file : TeamFile::references(row->message, teams))
+            items.append(BrowserFile::team(file));
+        for (const BrowserFile& file : std::as_const(items)) {
+            if (seen.contains(file))
+                continue;
+            seen.append(file);
+            listed.append({file, row->message});
+        }
+    }
+    return listed;
+}
+
+ConversationFilesViewModel::ConversationFilesViewModel(QObject* parent) : QObject(parent) {}
+
+ConversationFilesViewModel::~ConversationFilesViewModel() {
+    m_run.request_stop();
+}
+
+void ConversationFilesViewModel::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_storeSignals.watch(store,
+                         {&AppStore::matrixChanged, &AppStore::managersChanged,
+                          &AppStore::workersChanged, &AppStore::teamsChanged},
+                         this, &ConversationFilesViewModel::storeChanged);
+    storeChanged();
+}
+
+void ConversationFilesViewModel::setRoomID(const QString& room) {
+    if (m_roomID == room)
+        return;
+    m_roomID = room;
+    storeChanged();
+}
+
+void ConversationFilesViewModel::storeChanged() {
+    const ChatRoom* synced = nullptr;
+    if (m_store) {
+        const auto found = m_store->matrix().rooms.constFind(m_roomID);
+        if (found != m_store->matrix().rooms.constEnd() && !found->encrypted)
+            synced = &*found;
+    }
+    if (!synced) {
+        m_run.request_stop();
+        m_room.reset();
+        m_identity.reset();
+        Q_EMIT changed();
+        return;
+    }
+    const std::optional<QString> identity = synced->previousBatch.value_or(u"\n"_s);
+    if (!m_room || identity != m_identity) {
+        m_identity = identity;
+        m_room = *synced;
+        restart();
+        return;
+    }
+    Q_EMIT changed();
+}
+
+void ConversationFilesViewModel::restart() {
+    m_pages.clear();
+    m_error.reset();
+    m_loading = false;
+    m_request = 0;
+    start();
+}
+
+void ConversationFilesViewModel::more() {
+    ++m_request;
+    start();
+}
+
+void ConversationFilesViewModel::start() {
+    m_run.request_stop();
+    m_run = std::stop_source();
+    Q_EMIT changed();
+    page(m_run.get_token());
+}
+
+ChatRoom ConversationFilesViewModel::replayed() const {
+    ChatRoom copy = *m_room;
+    for (const MessagePage& page : m_pages) {
+        if (!copy.previousBatch)
+            break;
+        copy.prepend(page, *copy.previousBatch);
+    }
+    return copy;
+}
+
+QCoro::Task<> ConversationFilesViewModel::page(std::stop_token stop) {
+    if (!m_store || !m_store->session() || !m_room)
+        co_return;
+    const AccountSession session = *m_store->session();
+    m_loading = true;
+    m_error.reset();
+    Q_EMIT changed();
+    ChatRoom copy = replayed();
+    for (int count = 1;; ++count) {
+        if (!copy.previousBatch || (m_request == 0 && copy.events().size() > 199))
+            break;
+        const QString token = *copy.previousBatch;
+        std::optional<MessagePage> page;
+        std::exception_ptr failure;
+        try {
+            page = co_await m_store->api().messages(session, copy.id, token, stop);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A run replaced by a newer one leaves everything, `loading` included, to that run.
+        if (stop.stop_requested())
+            co_return;
+        if (failure) {
+            m_error = connectionMessage(failure);
+            break;
+        }
+        if (!m_store->session() || m_store->session()->id() != session.id())
+            break;
+        copy.prepend(*page, token);
+        m_pages.append(*page);
+        Q_EMIT changed();
+        if (count == 4)
+            break;
+    }
+    m_loading = false;
+    Q_EMIT changed();
+}
+
+QList<ListedFile> ConversationFilesViewModel::files() const {
+    if (!m_room || !m_store)
+        return {};
+    return conversationFiles(replayed(), m_store->agentIDs(), m_store->teams());
+}
+
+QString ConversationFilesViewModel::origin(const ChatMessage& message) const {
+    QString sender;
+    if (m_store && m_store->session() && message.sender == m_store->session()->userID())
+        sender = u"我"_s;
+    else if (message.delivery())
+        sender = u"任务交付"_s;
+    else if (m_room && !m_room->members.value(message.sender).isEmpty())
+        sender = m_room->members.value(message.sender);
+    else
+        sender = message.sender;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(message.timestamp);
+    const QDate today = QDateTime::fromMSecsSinceEpoch(m_store ? m_store->clock().now() : 0).date();
+    const QLocale locale;
+    const QString when = time.date() == today ? locale.toString(time.time(), QLocale::ShortFormat)
+                                              : locale.toString(time, QLocale::ShortFormat);
+    return sender + u" · "_s + when;
+}
+
+QVariantList ConversationFilesViewModel::rows() const {
+    QVariantList rows;
+    for (const ListedFile& listed : files())
+        rows.append(QVariantMap{{u"file"_s, QVariant::fromValue(listed.file)},
+                                {u"origin"_s, origin(listed.message)}});
+    return rows;
+}
+
+QString ConversationFilesViewModel::end() const {
+    if (m_loading)
+        return u"loading"_s;
+    if (m_room && replayed().previousBatch)
+        return m_error ? u"retry"_s : u"more"_s;
+    return m_room && files().isEmpty() ? u"empty"_s : u"none"_s;
+}

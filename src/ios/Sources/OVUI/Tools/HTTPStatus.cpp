@@ -1,0 +1,14 @@
+#include "Tools/HTTPStatus.h"
+
+#include "Network/APIError.h"
+
+std::optional<int> httpStatus(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        if (error.kind() == APIError::Kind::Http)
+            return error.status();
+    } catch (...) {
+    }
+    return std::nullopt;
+}

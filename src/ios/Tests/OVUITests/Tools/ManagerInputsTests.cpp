@@ -1,0 +1,215 @@
+#include "ManagerInputsTests.h"
+
+#include "Network/APIError.h"
+#include "Support/RoomSupport.h"
+#include "Support/StoreSupport.h"
+#include "Tools/ManagerChatContext.h"
+#include "Tools/ReminderForm.h"
+#include "Tools/SecureInputCardViewModel.h"
+#include "Tools/SquadMenuViewModel.h"
+
+#include <QSettings>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+void ManagerInputsTests::reminderSeconds_data() {
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<qint64>("seconds"); // -1: refused
+    QTest::newRow("comma") << u"1,5"_s << qint64(90);
+    QTest::newRow("lower bound") << u"0.5"_s << qint64(30);
+    QTest::newRow("upper bound") << u"525600"_s << qint64(525600 * 60);
+    QTest::newRow("rounds down") << u"0.50833"_s << qint64(30);
+    QTest::newRow("rounds up") << u"0.5125"_s << qint64(31);
+    QTest::newRow("half away from zero") << u"0.575"_s << qint64(35);
+    QTest::newRow("exponent") << u"1e1"_s << qint64(600);
+    QTest::newRow("below") << u"0.4"_s << qint64(-1);
+    QTest::newRow("above") << u"525600.1"_s << qint64(-1);
+    QTest::newRow("letters") << u"abc"_s << qint64(-1);
+    QTest::newRow("leading space") << u" 5"_s << qint64(-1);
+    QTest::newRow("trailing space") << u"5 "_s << qint64(-1);
+    QTest::newRow("empty") << QString() << qint64(-1);
+    QTest::newRow("inf") << u"inf"_s << qint64(-1);
+    QTest::newRow("nan") << u"nan"_s << qint64(-1);
+    QTest::newRow("hex") << u"0x10"_s << qint64(-1);
+    QTest::newRow("plus sign") << u"+5"_s << qint64(-1);
+    QTest::newRow("full-width digits") << u"５"_s << qint64(-1);
+}
+
+void ManagerInputsTests::reminderSeconds() {
+    QFETCH(QString, minutes);
+    QFETCH(qint64, seconds);
+    const std::optional<qint64> read = ReminderForm::seconds(minutes);
+    QCOMPARE(read.value_or(-1), seconds);
+}
+
+void ManagerInputsTests::reminderMinutesText_data() {
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ninety seconds") << qint64(90) << u"1.5"_s;
+    QTest::newRow("hundred seconds") << qint64(100) << u"1.6666666666666667"_s;
+    QTest::newRow("half an hour") << qint64(1800) << u"30"_s;
+}
+
+void ManagerInputsTests::reminderMinutesText() {
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(ReminderForm::minutesText(seconds), text);
+}
+
+void ManagerInputsTests::secureFailures_data() {
+    QTest::addColumn<int>("status"); // 0: a transport failure
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expired");
+    QTest::newRow("400") << 400 << u"凭证校验失败，请检查输入。"_s << false;
+    QTest::newRow("401") << 401 << u"当前账号无权处理此请求。"_s << false;
+    QTest::newRow("403") << 403 << u"当前账号无权处理此请求。"_s << false;
+    QTest::newRow("410") << 410 << u"请求已过期，请让 Manager 重新发起。"_s << true;
+    QTest::newRow("500") << 500 << u"暂时无法确认请求状态。"_s << false;
+    QTest::newRow("invalid reply") << 0 << u"暂时无法确认请求状态。"_s << false;
+}
+
+void ManagerInputsTests::secureFailures() {
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(bool, expired);
+    const std::exception_ptr failure = std::make_exception_ptr(
+        status ? APIError::http(status, u"x"_s) : APIError::invalidResponse());
+    bool set = false;
+    QCOMPARE(SecureInputCardViewModel::failureText(failure, &set), text);
+    QCOMPARE(set, expired);
+}
+
+void ManagerInputsTests::markersOnlyAtTheFirstMessage() {
+    const QString id = u"0123456789abcdef0123456789abcdef"_s;
+    const auto from = [&](const QString& event, qint64 ts, const QString& sender) {
+        MatrixEvent message = rooms::message(event, ts, sender);
+        message.content = {{"msgtype", "m.text"},
+                           {"body", "请提供凭证。\n\n[secure_input:" + id + "]"}};
+        return message;
+    };
+    const ChatRoom chat =
+        rooms::room({from(u"$1"_s, 1000, rooms::kPeer), from(u"$2"_s, 2000, rooms::kAgent),
+                     from(u"$3"_s, 3000, rooms::kAgent)});
+    ManagerChatContext context{sessionFor(rooms::kMe), rooms::kRoom, rooms::kAgent, nullptr, {}};
+    const QMap<QString, SecureInputMarker> markers = context.markers(chat.timeline());
+    QCOMPARE(markers.keys(), QStringList{u"$2"_s});
+    QCOMPARE(markers.value(u"$2"_s).id, id);
+    QCOMPARE(SecureInputCardViewModel::receiptTransaction(id),
+             u"secure-input-"_s + id + u"-receipt"_s);
+}
+
+namespace {
+
+SquadTemplate squad(const QString& id, const QString& version) {
+    SquadTemplate value;
+    value.id = id;
+    value.version = version;
+    value.title = u"辩论小队"_s;
+    value.submitLabel = u"部署"_s;
+    value.name = u"debate"_s;
+    value.fields = {{u"name"_s, u"团队名称"_s, {}}};
+    value.agents = {
+        {u"pro"_s, u"正方"_s, u"debate-squad-pro"_s, u"v1/debate-squad-pro/SKILL.md"_s}};
+    return value;
+}
+
+//! The default Manager's private chat of a signed-in store whose controller refuses connections.
+struct ManagerChat {
+    TestStore store{sessionFor(rooms::kMe)};
+    ChatViewModel chat;
+    SquadMenuViewModel menu;
+
+    ManagerChat() {
+        // The catalogue of a refusing address loads nothing, at once.
+        QSettings(u"Orvanta"_s, u"OrvantaMobile"_s)
+            .setValue(SquadCatalog::settingsKey(), u"http://127.0.0.1:9/skills/"_s);
+        Assistant manager;
+        manager.name = u"default"_s;
+        manager.matrixUserID = rooms::kAgent;
+        manager.roomID = rooms::kRoom;
+        store->setProfile(Profile{u"我"_s, 1, std::nullopt});
+        store->setManagers({manager});
+        rooms::put(*store.store, rooms::room({rooms::message(u"$1"_s, 1000)}));
+        store->openRoom(rooms::kRoom);
+        chat.setStore(store.store.get());
+        chat.setPathIndex(0);
+        menu.setStore(store.store.get());
+        QSignalSpy loaded(&menu, &SquadMenuViewModel::changed);
+        menu.setChat(&chat);
+        // The chat's own catalogue load ends (empty) before the test's templates come in.
+        if (!QTest::qWaitFor([&] { return loaded.count() > 1; }, 20000))
+            qFatal("the catalogue load did not end");
+        menu.setTemplates(
+            {squad(u"debate-squad"_s, u"1.0.0"_s), squad(u"debate-squad"_s, u"1.1.0"_s)});
+    }
+};
+
+} // namespace
+
+void ManagerInputsTests::squadListHeight_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("height");
+    QTest::newRow("two") << 2 << 96.0;
+    QTest::newRow("seven") << 7 << 316.0;
+    QTest::newRow("eight scrolls") << 8 << 320.0;
+}
+
+void ManagerInputsTests::squadListHeight() {
+    QFETCH(int, count);
+    QFETCH(double, height);
+    QCOMPARE(SquadMenuViewModel::listHeight(count), height);
+}
+
+void ManagerInputsTests::squadDraftIsKeptPerTemplate() {
+    ManagerChat c;
+    QVERIFY(c.menu.shown());
+    c.menu.open(0);
+    QCOMPARE(c.menu.draft().name, u"debate"_s);
+    c.menu.edit(u"name"_s, u"arena"_s);
+    const QUuid request = c.menu.draft().request;
+    QCOMPARE(c.menu.roles().first().toMap().value("line").toString(),
+             u"arena-pro · debate-squad-pro"_s);
+    c.menu.closeForm();
+    c.menu.open(0);
+    QCOMPARE(c.menu.draft().name, u"arena"_s);
+    QCOMPARE(c.menu.draft().request, request);
+    // Another version of the same template is another template.
+    c.menu.open(1);
+    QCOMPARE(c.menu.draft().name, u"debate"_s);
+    QVERIFY(c.menu.draft().request != request);
+}
+
+void ManagerInputsTests::squadFormStates() {
+    ManagerChat c;
+    c.menu.open(0);
+    // Invalid: nothing is sent.
+    c.menu.edit(u"name"_s, u"Bad Name"_s);
+    c.menu.submit();
+    QVERIFY(!c.menu.sending());
+    QCOMPARE(c.menu.errorText(), u"请检查小队标识、仓库格式和模型。"_s);
+    // An edit clears it; a send that cannot reach the controller stays unconfirmed.
+    c.menu.edit(u"name"_s, u"arena"_s);
+    QVERIFY(c.menu.errorText().isEmpty());
+    const QUuid request = c.menu.draft().request;
+    c.menu.submit();
+    QVERIFY(c.menu.sending());
+    c.menu.submit();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.menu.sending(), 20000);
+    QCOMPARE(c.menu.errorText(), u"发送结果未确认。请先查看私聊，再用同一请求重试。"_s);
+    QCOMPARE(c.menu.submitLabel(), u"以同一请求重试"_s);
+    QCOMPARE(c.menu.draft().request, request);
+    QVERIFY(c.menu.formOpen());
+    QVERIFY(!c.menu.sent());
+    // A refusal keeps the retry label; an edit gives a new request and the template's label.
+    bool uncertain = false;
+    QCOMPARE(SquadMenuViewModel::failureText(std::make_exception_ptr(APIError::http(403, u"x"_s)),
+                                             &uncertain),
+             u"默认 Manager 未就绪、会话已失效或当前账号无权发送。"_s);
+    QVERIFY(!uncertain);
+    c.menu.edit(u"name"_s, u"arena2"_s);
+    QCOMPARE(c.menu.submitLabel(), u"部署"_s);
+    QVERIFY(c.menu.draft().request != request);
+}
+
+QTEST_GUILESS_MAIN(ManagerInputsTests)

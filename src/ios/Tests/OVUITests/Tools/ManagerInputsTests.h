@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+class ManagerInputsTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reminderSeconds_data();
+    void reminderSeconds();
+    void reminderMinutesText_data();
+    void reminderMinutesText();
+    void secureFailures_data();
+    void secureFailures();
+    void markersOnlyAtTheFirstMessage();
+    void squadListHeight_data();
+    void squadListHeight();
+    void squadDraftIsKeptPerTemplate();
+    void squadFormStates();
+};

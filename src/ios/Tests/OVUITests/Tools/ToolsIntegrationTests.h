@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+class ToolsIntegrationTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void compactionReturnsToReady();
+    void secureCredentialIsSealedForTheController();
+    void reminderIntervalIsSaved();
+    void searchFindsServerHits();
+};
