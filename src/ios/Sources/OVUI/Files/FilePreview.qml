@@ -12,6 +12,8 @@ Rectangle {
     property alias store: model.store
     property alias file: model.file
     property alias origin: model.origin
+    property alias targetTask: model.targetTask
+    property alias targetNode: model.targetNode
 
     signal dismissRequested
 
@@ -81,8 +83,57 @@ Rectangle {
             visible: model.controlsShown && model.stage !== FilePreviewViewModel.Refused
             spacing: 12
 
+            AbstractButton {
+                objectName: "artifact.origin"
+                visible: model.taskLinkShown
+                implicitWidth: taskLink.implicitWidth
+                implicitHeight: Math.max(44, taskLink.implicitHeight)
+                Accessible.role: Accessible.Link
+                Accessible.name: model.taskLinkText
+                Accessible.description: "打开" + model.taskLinkKind
+                // Loaded by address: the task screen itself holds file rows that open this page.
+                onClicked: {
+                    taskScreen.source = "";
+                    taskScreen.setSource(Qt.resolvedUrl("TaskDetailPopup.qml"), {
+                            "store": model.store,
+                            "task": model.targetTask,
+                            "entryNode": model.targetNode
+                        });
+                }
+
+                Row {
+                    id: taskLink
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    Text {
+                        width: Math.min(implicitWidth, page.width - 24)
+                        text: Environment.accessibilitySize ? model.taskLinkKind : model.taskLinkText
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: Style.font.meta
+                        color: Style.color.ink
+                    }
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.right"
+                        size: Math.min(Style.font.meta.pixelSize, 20)
+                        color: Style.color.muted
+                        Accessible.ignored: true
+                    }
+                }
+
+                Loader {
+                    id: taskScreen
+                }
+            }
+
             Text {
                 objectName: "filePreview.originText"
+                visible: !model.taskLinkShown
                 width: Math.min(implicitWidth, page.width)
                 text: model.originText
                 textFormat: Text.PlainText

@@ -10,6 +10,8 @@ Popup {
     property AppStore store
     property var file
     property string origin
+    property string targetTask
+    property string targetNode
 
     parent: Overlay.overlay
     x: 0
@@ -32,6 +34,8 @@ Popup {
             item.store = root.store;
             item.file = root.file;
             item.origin = root.origin;
+            item.targetTask = root.targetTask;
+            item.targetNode = root.targetNode;
             item.dismissRequested.connect(root.close);
         }
     }

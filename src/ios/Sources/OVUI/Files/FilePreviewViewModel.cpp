@@ -3,6 +3,7 @@
 #include "Files/PreviewRules.h"
 #include "Network/APIError.h"
 #include "Store/AppStore.h"
+#include "TaskDetail/ArtifactTarget.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -21,6 +22,7 @@ void FilePreviewViewModel::setStore(AppStore* store) {
     m_store = store;
     m_storeSignals.watch(m_store, {&AppStore::sessionChanged, &AppStore::teamsChanged}, this,
                          &FilePreviewViewModel::follow);
+    m_taskSignals.watch(m_store, {&AppStore::tasksChanged}, this, &FilePreviewViewModel::changed);
     emit storeChanged();
     restart();
 }
@@ -199,6 +201,38 @@ QString FilePreviewViewModel::title() const {
     if (m_refused)
         return QStringLiteral("文件预览");
     return m_file.displayName().section(QLatin1Char('/'), -1);
+}
+
+void FilePreviewViewModel::setTargetTask(const QString& task) {
+    if (m_targetTask == task)
+        return;
+    m_targetTask = task;
+    emit changed();
+}
+
+void FilePreviewViewModel::setTargetNode(const QString& node) {
+    if (m_targetNode == node)
+        return;
+    m_targetNode = node;
+    emit changed();
+}
+
+bool FilePreviewViewModel::taskLinkShown() const {
+    return !m_targetTask.isEmpty() && m_store &&
+           ArtifactTarget{m_targetTask, std::nullopt}.task(m_store->tasks());
+}
+
+QString FilePreviewViewModel::taskLinkText() const {
+    if (!taskLinkShown())
+        return {};
+    if (!m_targetNode.isEmpty())
+        return originText();
+    return QStringLiteral("任务 / ") +
+           ArtifactTarget{m_targetTask, std::nullopt}.task(m_store->tasks())->title;
+}
+
+QString FilePreviewViewModel::taskLinkKind() const {
+    return m_targetNode.isEmpty() ? QStringLiteral("所属任务") : QStringLiteral("所属节点");
 }
 
 QString FilePreviewViewModel::originText() const {

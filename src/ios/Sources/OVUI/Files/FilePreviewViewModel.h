@@ -25,6 +25,13 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(BrowserFile file READ file WRITE setFile NOTIFY fileChanged)
     Q_PROPERTY(QString origin READ origin WRITE setOrigin NOTIFY originChanged)
+    //! The board task (and its node) a task artifact belongs to; empty without a target.
+    Q_PROPERTY(QString targetTask READ targetTask WRITE setTargetTask NOTIFY changed)
+    Q_PROPERTY(QString targetNode READ targetNode WRITE setTargetNode NOTIFY changed)
+    //! The origin row links to the task screen while the board still holds the task.
+    Q_PROPERTY(bool taskLinkShown READ taskLinkShown NOTIFY changed)
+    Q_PROPERTY(QString taskLinkText READ taskLinkText NOTIFY changed)
+    Q_PROPERTY(QString taskLinkKind READ taskLinkKind NOTIFY changed)
     //! A phone held sideways: a slide deck then takes the whole screen.
     Q_PROPERTY(bool compactHeight READ compactHeight WRITE setCompactHeight NOTIFY changed)
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
@@ -79,6 +86,14 @@ public:
     void setFile(const BrowserFile& file);
     QString origin() const { return m_origin.value_or(QString()); }
     void setOrigin(const QString& origin);
+    QString targetTask() const { return m_targetTask; }
+    void setTargetTask(const QString& task);
+    QString targetNode() const { return m_targetNode; }
+    void setTargetNode(const QString& node);
+    bool taskLinkShown() const;
+    //! The origin text for a node's file, else "任务 / " and the task's title.
+    QString taskLinkText() const;
+    QString taskLinkKind() const;
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
 
@@ -157,6 +172,9 @@ private:
     StoreSignals m_storeSignals;
     BrowserFile m_file;
     std::optional<QString> m_origin;
+    QString m_targetTask;
+    QString m_targetNode;
+    StoreSignals m_taskSignals;
     bool m_compactHeight = false;
     std::optional<QUuid> m_accessID;
     bool m_refused = false;

@@ -11,6 +11,9 @@ AbstractButton {
     property alias file: rowModel.file
     property alias origin: rowModel.origin
     property alias showOrigin: rowModel.showOrigin
+    //! The board task and node a task artifact belongs to, handed to the preview only.
+    property string targetTask
+    property string targetNode
     property bool inList: false
     readonly property bool largeText: Environment.accessibilitySize
     readonly property var metaItems: rowModel.metaItems
@@ -111,5 +114,7 @@ AbstractButton {
         store: root.store
         file: root.file
         origin: root.origin
+        targetTask: root.targetTask
+        targetNode: root.targetNode
     }
 }

@@ -13,7 +13,8 @@ DeploymentFixture::~DeploymentFixture() {
 
 TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
-        m_deployment = std::make_unique<TestDeployment>();
+        m_deployment = std::make_unique<TestDeployment>(
+            QStringLiteral("demo.json"), QStringList{QStringLiteral("--test-control")});
     return *m_deployment;
 }
 
@@ -58,6 +59,15 @@ void DeploymentFixture::clearPath(AppStore* store) const {
 
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
+}
+
+void DeploymentFixture::addTaskFile(const QString& task, const QString& team, const QString& name) {
+    const JSONObject file{{"taskId", task}, {"name", name}, {"text", name}};
+    testControl(deployment(), QStringLiteral("task_detail"),
+                {{"task_id", task},
+                 {"team_id", team},
+                 {"meta", JSONObject{{"task_id", task}, {"team_id", team}}},
+                 {"artifacts", JSONArray{file}}});
 }
 
 void DeploymentFixture::retireStores() {

@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE void clearPath(AppStore* store) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
+    //! Gives a task of the deployment a detail whose one file has this name (replacing any).
+    Q_INVOKABLE void addTaskFile(const QString& task, const QString& team, const QString& name);
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
 

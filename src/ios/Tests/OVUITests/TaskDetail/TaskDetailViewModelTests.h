@@ -25,4 +25,5 @@ private slots:
     void foreignSnapshotKeepsTheEarlierOne();
     void entryOpensItsNodeOnce();
     void missingEntryNodeShowsTheNotice();
+    void previewOfAnArtifactLinksToItsTask();
 };
