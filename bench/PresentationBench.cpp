@@ -1,4 +1,6 @@
 #include "Files/PresentationPreview.h"
+#include "Files/SlideConverter.h"
+#include "Support/DeckSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,3 +67,44 @@ void BM_CompatibilityCopy(benchmark::State& state) {
 
 // The repair of a 40-slide package, read, rewritten and written in memory: goal 100 ms.
 BENCHMARK(BM_CompatibilityCopy)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+//! A 40-slide deck of twelve text boxes, a filled shape and a group per slide.
+decksupport::Parts fortySlides() {
+    QList<decksupport::Slide> slides;
+    for (int slide = 1; slide <= 40; ++slide) {
+        QString shapes = decksupport::filledShape(2, 0, 0, 9'144'000, 600'000, "1F4E79");
+        for (int box = 0; box < 12; ++box)
+            shapes +=
+                decksupport::textBox(3 + box, 457'200, 700'000 + box * 350'000, 8'000'000, 340'000,
+                                     {QStringLiteral("第 %1 页第 %2 段正文").arg(slide).arg(box),
+                                      QStringLiteral("第二行")});
+        shapes += decksupport::group(20, 0, 0, 100, 100, 0, 0, 100, 100,
+                                     decksupport::textBox(21, 10, 10, 50, 50, {"组内"}));
+        slides.append({shapes, "FFFFFF"});
+    }
+    return decksupport::deck(slides);
+}
+
+void BM_SlidesConvert(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deck.pptx");
+    if (!decksupport::write(path, fortySlides())) {
+        state.SkipWithError("no package");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<QByteArray> page = SlideConverter::page(path, {});
+        if (!page) {
+            state.SkipWithError("no page");
+            return;
+        }
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+} // namespace
+
+// A 40-slide package to its page: goal 50 ms.
+BENCHMARK(BM_SlidesConvert)->Unit(benchmark::kMillisecond);

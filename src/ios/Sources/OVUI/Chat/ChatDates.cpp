@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 
@@ -77,7 +78,29 @@ QString chatDateTimeText(qint64 milliseconds, const QLocale& locale) {
     return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat);
 }
 
+namespace {
+
+//! The local day number of a time, in ICU's default time zone like the day texts. The C library's
+//! local time reads the zone file again on every call.
+std::optional<int> localDay(qint64 milliseconds) {
+    thread_local std::unique_ptr<icu::Calendar> calendar;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!calendar)
+        calendar.reset(icu::Calendar::createInstance(icu::Locale::getRoot(), status));
+    if (!calendar || U_FAILURE(status))
+        return std::nullopt;
+    calendar->setTime(UDate(milliseconds), status);
+    const int day = calendar->get(UCAL_JULIAN_DAY, status);
+    return U_SUCCESS(status) ? std::optional(day) : std::nullopt;
+}
+
+} // namespace
+
 bool sameChatDay(qint64 first, qint64 second) {
+    const std::optional<int> one = localDay(first);
+    const std::optional<int> other = localDay(second);
+    if (one && other)
+        return *one == *other;
     return QDateTime::fromMSecsSinceEpoch(first).date() ==
            QDateTime::fromMSecsSinceEpoch(second).date();
 }

@@ -12,16 +12,18 @@ Rectangle {
     property alias store: model.store
     property alias file: model.file
     property alias origin: model.origin
-    property alias targetTask: model.targetTask
-    property alias targetNode: model.targetNode
+    property alias target: model.target
 
     signal dismissRequested
+    signal galleryDownload(browserFile file, string path, real size)
 
     color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
 
     FilePreviewViewModel {
         id: model
         compactHeight: root.height > 0 && root.height < 500
+        accessibilitySize: Environment.accessibilitySize
+        onGalleryDownload: (file, path, size) => root.galleryDownload(file, path, size)
     }
 
     DetailBar {
@@ -85,30 +87,27 @@ Rectangle {
 
             AbstractButton {
                 objectName: "artifact.origin"
-                visible: model.taskLinkShown
-                implicitWidth: taskLink.implicitWidth
-                implicitHeight: Math.max(44, taskLink.implicitHeight)
+                visible: model.taskLinked
+                width: Math.min(implicitWidth, page.width)
+                implicitWidth: link.implicitWidth
+                implicitHeight: Math.max(44, link.implicitHeight)
                 Accessible.role: Accessible.Link
-                Accessible.name: model.taskLinkText
-                Accessible.description: "打开" + model.taskLinkKind
-                // Loaded by address: the task screen itself holds file rows that open this page.
+                Accessible.name: model.linkText
+                Accessible.description: "打开" + model.linkKind
                 onClicked: {
-                    taskScreen.source = "";
-                    taskScreen.setSource(Qt.resolvedUrl("TaskDetailPopup.qml"), {
-                            "store": model.store,
-                            "task": model.targetTask,
-                            "entryNode": model.targetNode
-                        });
+                    model.openTarget();
+                    root.dismissRequested();
                 }
 
                 Row {
-                    id: taskLink
+                    id: link
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 4
 
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, page.width - 24)
-                        text: Environment.accessibilitySize ? model.taskLinkKind : model.taskLinkText
+                        text: Environment.accessibilitySize ? model.linkKind : model.linkText
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
@@ -122,18 +121,13 @@ Rectangle {
                         name: "chevron.right"
                         size: Math.min(Style.font.meta.pixelSize, 20)
                         color: Style.color.muted
-                        Accessible.ignored: true
                     }
-                }
-
-                Loader {
-                    id: taskScreen
                 }
             }
 
             Text {
                 objectName: "filePreview.originText"
-                visible: !model.taskLinkShown
+                visible: !model.taskLinked
                 width: Math.min(implicitWidth, page.width)
                 text: model.originText
                 textFormat: Text.PlainText
@@ -157,6 +151,14 @@ Rectangle {
             visible: model.controlsShown && model.storedNameShown
                      && model.stage !== FilePreviewViewModel.Refused
             storedName: model.storedName
+        }
+
+        DashboardConnection {
+            objectName: "filePreview.linkDashboard"
+            Layout.fillWidth: true
+            visible: model.linkDashboard && model.controlsShown
+            store: root.store
+            expired: true
         }
 
         DeniedPreview {
@@ -248,6 +250,7 @@ Rectangle {
             url: visible ? model.localUrl : ""
             hasSource: model.hasSource
             source: model.source
+            compactHeight: model.compactHeight
         }
 
         AbstractButton {
@@ -299,7 +302,7 @@ Rectangle {
                     id: shareLabel
                     anchors.verticalCenter: parent.verticalCenter
                     symbol: "square.and.arrow.up"
-                    text: "下载或分享"
+                    text: model.shareText
                     tint: Style.color.ink
                 }
             }
@@ -327,7 +330,7 @@ Rectangle {
                 Text {
                     id: saveText
                     anchors.centerIn: parent
-                    text: model.saveLabel
+                    text: model.saveText
                     textFormat: Text.PlainText
                     font: Style.font.copy
                     // The same dark ink on the action colour in both schemes.

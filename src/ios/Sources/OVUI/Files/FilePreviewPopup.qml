@@ -10,8 +10,9 @@ Popup {
     property AppStore store
     property var file
     property string origin
-    property string targetTask
-    property string targetNode
+    property var target
+
+    signal galleryDownload(browserFile file, string path, real size)
 
     parent: Overlay.overlay
     x: 0
@@ -34,9 +35,10 @@ Popup {
             item.store = root.store;
             item.file = root.file;
             item.origin = root.origin;
-            item.targetTask = root.targetTask;
-            item.targetNode = root.targetNode;
+            if (root.target)
+                item.target = root.target;
             item.dismissRequested.connect(root.close);
+            item.galleryDownload.connect(root.galleryDownload);
         }
     }
 

@@ -36,6 +36,17 @@ QString FilePreviewViewModel::saveLabel() const {
     return m_saving ? QStringLiteral("保存中…") : QStringLiteral("保存到文件区");
 }
 
+QString FilePreviewViewModel::saveText() const {
+    if (m_saving)
+        return QStringLiteral("保存中…");
+    return m_accessibilitySize ? QStringLiteral("保存") : QStringLiteral("保存到文件区");
+}
+
+QString FilePreviewViewModel::shareText() const {
+    return m_accessibilitySize && saveMenuShown() ? QStringLiteral("分享")
+                                                  : QStringLiteral("下载或分享");
+}
+
 QList<Team> FilePreviewViewModel::writable() const {
     QList<Team> teams;
     if (!m_store || !m_store->profile())
@@ -155,5 +166,7 @@ QCoro::Task<> FilePreviewViewModel::save(std::optional<Team> team) {
         m_saved = std::move(saved);
     if (state)
         m_state = std::move(state);
+    if (dashboard)
+        m_linkDashboard = true;
     emit changed();
 }

@@ -3,7 +3,6 @@
 #include "Files/PreviewRules.h"
 #include "Network/APIError.h"
 #include "Store/AppStore.h"
-#include "TaskDetail/ArtifactTarget.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -22,7 +21,7 @@ void FilePreviewViewModel::setStore(AppStore* store) {
     m_store = store;
     m_storeSignals.watch(m_store, {&AppStore::sessionChanged, &AppStore::teamsChanged}, this,
                          &FilePreviewViewModel::follow);
-    m_taskSignals.watch(m_store, {&AppStore::tasksChanged}, this, &FilePreviewViewModel::changed);
+    m_boardSignals.watch(m_store, {&AppStore::tasksChanged}, this, &FilePreviewViewModel::changed);
     emit storeChanged();
     restart();
 }
@@ -55,6 +54,13 @@ void FilePreviewViewModel::setCompactHeight(bool compact) {
     emit changed();
 }
 
+void FilePreviewViewModel::setAccessibilitySize(bool accessibility) {
+    if (m_accessibilitySize == accessibility)
+        return;
+    m_accessibilitySize = accessibility;
+    emit changed();
+}
+
 std::optional<QUuid> FilePreviewViewModel::accessID() const {
     if (!m_store || !m_store->session())
         return std::nullopt;
@@ -72,15 +78,34 @@ bool FilePreviewViewModel::refused() const {
     return team && (!m_store || !isVisible(*team, m_store->teams()));
 }
 
+std::optional<QUuid> FilePreviewViewModel::dashboardID() const {
+    if (!m_store || !m_store->session())
+        return std::nullopt;
+    return m_store->session()->dashboardID();
+}
+
 void FilePreviewViewModel::follow() {
-    if (accessID() != m_accessID || refused() != m_refused)
+    if (accessID() != m_accessID || refused() != m_refused) {
         restart();
+        return;
+    }
+    const std::optional<QUuid> dashboard = dashboardID();
+    if (dashboard == m_dashboardID)
+        return;
+    m_dashboardID = dashboard;
+    // The save is not repeated by itself: the person chooses the team again.
+    if (dashboard && m_linkDashboard) {
+        m_linkDashboard = false;
+        m_state = QStringLiteral("已重新验证，请再次选择要保存的团队。");
+        emit changed();
+    }
 }
 
 void FilePreviewViewModel::restart() {
     m_load.request_stop();
     m_load = std::stop_source();
     m_accessID = accessID();
+    m_dashboardID = dashboardID();
     m_refused = refused();
     m_download.reset();
     m_requestedOriginal = false;
@@ -91,6 +116,7 @@ void FilePreviewViewModel::restart() {
     m_wasWide = false;
     m_confirmTeam.reset();
     m_saved.reset();
+    m_linkDashboard = false;
     emit changed();
     if (!m_refused)
         startLoad();
@@ -119,6 +145,21 @@ void FilePreviewViewModel::toggleActions() {
     emit changed();
 }
 
+namespace {
+
+bool refusedDownload(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& refused) {
+        const int status = refused.kind() == APIError::Kind::Http ? refused.status() : 0;
+        return status == 401 || status == 403 || status == 404;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     if (!m_store || !m_store->session())
         co_return;
@@ -145,6 +186,8 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
             co_return;
         m_failure = FilePreviewIssue::from(error, m_file.teamFile() != nullptr);
         emit changed();
+        if (refusedDownload(error))
+            emit galleryDownload(m_file, QString(), -1);
         co_return;
     }
     if (!copy)
@@ -153,6 +196,7 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     readSource();
     m_wasWide = wideSlides();
     emit changed();
+    emit galleryDownload(m_file, m_download->path(), m_download->size());
 }
 
 void FilePreviewViewModel::readSource() {
@@ -203,42 +247,40 @@ QString FilePreviewViewModel::title() const {
     return m_file.displayName().section(QLatin1Char('/'), -1);
 }
 
-void FilePreviewViewModel::setTargetTask(const QString& task) {
-    if (m_targetTask == task)
-        return;
-    m_targetTask = task;
-    emit changed();
-}
-
-void FilePreviewViewModel::setTargetNode(const QString& node) {
-    if (m_targetNode == node)
-        return;
-    m_targetNode = node;
-    emit changed();
-}
-
-bool FilePreviewViewModel::taskLinkShown() const {
-    return !m_targetTask.isEmpty() && m_store &&
-           ArtifactTarget{m_targetTask, std::nullopt}.task(m_store->tasks());
-}
-
-QString FilePreviewViewModel::taskLinkText() const {
-    if (!taskLinkShown())
-        return {};
-    if (!m_targetNode.isEmpty())
-        return originText();
-    return QStringLiteral("任务 / ") +
-           ArtifactTarget{m_targetTask, std::nullopt}.task(m_store->tasks())->title;
-}
-
-QString FilePreviewViewModel::taskLinkKind() const {
-    return m_targetNode.isEmpty() ? QStringLiteral("所属任务") : QStringLiteral("所属节点");
-}
-
 QString FilePreviewViewModel::originText() const {
     if (m_origin)
         return QStringLiteral("节点 / ") + *m_origin;
     return m_file.source();
+}
+
+void FilePreviewViewModel::setTarget(const ArtifactTarget& target) {
+    if (m_target == target)
+        return;
+    m_target = target;
+    emit changed();
+}
+
+bool FilePreviewViewModel::taskLinked() const {
+    return m_store && m_target.valid() && m_target.task(m_store->tasks());
+}
+
+QString FilePreviewViewModel::linkText() const {
+    if (m_target.nodeID())
+        return originText();
+    const std::optional<BoardTask> task = m_store ? m_target.task(m_store->tasks()) : std::nullopt;
+    return task ? QStringLiteral("任务 / ") + task->title : QString();
+}
+
+QString FilePreviewViewModel::linkKind() const {
+    return m_target.nodeID() ? QStringLiteral("所属节点") : QStringLiteral("所属任务");
+}
+
+void FilePreviewViewModel::openTarget() {
+    if (!m_store || !m_target.valid())
+        return;
+    QList<Route> path = m_store->path();
+    path.append(Route::task(m_target.boardID()));
+    m_store->setPath(std::move(path));
 }
 
 QString FilePreviewViewModel::sizeText() const {

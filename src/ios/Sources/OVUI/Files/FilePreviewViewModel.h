@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Files/FilePreviewIssue.h"
 #include "Store/StoreSignals.h"
@@ -25,18 +26,21 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(BrowserFile file READ file WRITE setFile NOTIFY fileChanged)
     Q_PROPERTY(QString origin READ origin WRITE setOrigin NOTIFY originChanged)
-    //! The board task (and its node) a task artifact belongs to; empty without a target.
-    Q_PROPERTY(QString targetTask READ targetTask WRITE setTargetTask NOTIFY changed)
-    Q_PROPERTY(QString targetNode READ targetNode WRITE setTargetNode NOTIFY changed)
-    //! The origin row links to the task screen while the board still holds the task.
-    Q_PROPERTY(bool taskLinkShown READ taskLinkShown NOTIFY changed)
-    Q_PROPERTY(QString taskLinkText READ taskLinkText NOTIFY changed)
-    Q_PROPERTY(QString taskLinkKind READ taskLinkKind NOTIFY changed)
+    //! An accessibility text size: the share and save labels are shortened.
+    Q_PROPERTY(
+        bool accessibilitySize READ accessibilitySize WRITE setAccessibilitySize NOTIFY changed)
     //! A phone held sideways: a slide deck then takes the whole screen.
     Q_PROPERTY(bool compactHeight READ compactHeight WRITE setCompactHeight NOTIFY changed)
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString originText READ originText NOTIFY changed)
+    //! The board task and node of a task artifact; a default value for any other file.
+    Q_PROPERTY(ArtifactTarget target READ target WRITE setTarget NOTIFY changed)
+    //! The origin is a link to the task while its board task is on the board.
+    Q_PROPERTY(bool taskLinked READ taskLinked NOTIFY changed)
+    Q_PROPERTY(QString linkText READ linkText NOTIFY changed)
+    //! "所属节点" or "所属任务": the link at the accessibility sizes, and its hint.
+    Q_PROPERTY(QString linkKind READ linkKind NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(bool storedNameShown READ storedNameShown NOTIFY changed)
     Q_PROPERTY(QString storedName READ storedName NOTIFY changed)
@@ -56,7 +60,11 @@ class FilePreviewViewModel : public QObject {
     //! Task artifacts and chat attachments only.
     Q_PROPERTY(bool saveMenuShown READ saveMenuShown NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    //! The save menu's accessibility label; `saveText` is what it shows.
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
+    Q_PROPERTY(QString saveText READ saveText NOTIFY changed)
+    //! "下载或分享", or "分享" at accessibility sizes beside the save menu.
+    Q_PROPERTY(QString shareText READ shareText NOTIFY changed)
     //! Display names of the teams the person may save into, in the store's order.
     Q_PROPERTY(QStringList writableTeams READ writableTeams NOTIFY changed)
     //! "保存到 " and the team awaiting confirmation; empty when none does.
@@ -64,6 +72,8 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(bool savedShown READ savedShown NOTIFY changed)
     Q_PROPERTY(QString savedText READ savedText NOTIFY changed)
     Q_PROPERTY(BrowserFile savedFile READ savedFile NOTIFY changed)
+    //! A team save was refused for want of a dashboard sign-in: its form is shown.
+    Q_PROPERTY(bool linkDashboard READ linkDashboard NOTIFY changed)
 
 public:
     enum class Stage {
@@ -86,16 +96,17 @@ public:
     void setFile(const BrowserFile& file);
     QString origin() const { return m_origin.value_or(QString()); }
     void setOrigin(const QString& origin);
-    QString targetTask() const { return m_targetTask; }
-    void setTargetTask(const QString& task);
-    QString targetNode() const { return m_targetNode; }
-    void setTargetNode(const QString& node);
-    bool taskLinkShown() const;
-    //! The origin text for a node's file, else "任务 / " and the task's title.
-    QString taskLinkText() const;
-    QString taskLinkKind() const;
+    const ArtifactTarget& target() const { return m_target; }
+    void setTarget(const ArtifactTarget& target);
+    bool taskLinked() const;
+    QString linkText() const;
+    QString linkKind() const;
+    //! Follows the origin link: the task's screen, which says so when the task has gone.
+    Q_INVOKABLE void openTarget();
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
+    bool accessibilitySize() const { return m_accessibilitySize; }
+    void setAccessibilitySize(bool accessibility);
 
     Stage stage() const;
     QString title() const;
@@ -131,11 +142,14 @@ public:
     bool saveMenuShown() const;
     bool saving() const { return m_saving; }
     QString saveLabel() const;
+    QString saveText() const;
+    QString shareText() const;
     QStringList writableTeams() const;
     QString confirmText() const;
     bool savedShown() const { return m_saved.has_value(); }
     QString savedText() const;
     BrowserFile savedFile() const { return m_saved.value_or(BrowserFile()); }
+    bool linkDashboard() const { return m_linkDashboard; }
     //! "保存到我的文件".
     Q_INVOKABLE void savePersonal();
     //! A team of the menu, by its place in `writableTeams`: asks for confirmation first.
@@ -156,12 +170,17 @@ signals:
     void fileChanged();
     void originChanged();
     void changed();
+    //! The full-size file arrived at `path` (`size` bytes), or was refused with 401, 403 or 404
+    //! (an empty path): what an image gallery that opened this page learns from it.
+    void galleryDownload(const BrowserFile& file, const QString& path, qint64 size);
 
 private:
     QString extension() const;
     bool refused() const;
-    //! Starts the page anew when its identity changed.
+    //! Starts the page anew when its identity changed; a new dashboard sign-in after a refused
+    //! team save asks for the team again.
     void follow();
+    std::optional<QUuid> dashboardID() const;
     void restart();
     void startLoad();
     QCoro::Task<> load(std::stop_token stop);
@@ -172,10 +191,10 @@ private:
     StoreSignals m_storeSignals;
     BrowserFile m_file;
     std::optional<QString> m_origin;
-    QString m_targetTask;
-    QString m_targetNode;
-    StoreSignals m_taskSignals;
+    ArtifactTarget m_target;
+    StoreSignals m_boardSignals;
     bool m_compactHeight = false;
+    bool m_accessibilitySize = false;
     std::optional<QUuid> m_accessID;
     bool m_refused = false;
 
@@ -188,6 +207,8 @@ private:
     bool m_saving = false;
     std::optional<Team> m_confirmTeam;
     std::optional<BrowserFile> m_saved;
+    bool m_linkDashboard = false;
+    std::optional<QUuid> m_dashboardID;
     bool m_wasWide = false;
     std::stop_source m_load;
 };

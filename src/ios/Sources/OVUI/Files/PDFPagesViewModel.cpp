@@ -1,5 +1,7 @@
 #include "Files/PDFPagesViewModel.h"
 
+#include "Files/PageLabels.h"
+
 #include <algorithm>
 
 namespace {
@@ -34,11 +36,11 @@ void PDFPagesViewModel::load() {
 }
 
 QString PDFPagesViewModel::pageLabel() const {
-    return QString::number(m_page + 1) + QStringLiteral(" / ") + QString::number(m_count);
+    return PageLabels::label(m_page, m_count);
 }
 
 QString PDFPagesViewModel::widestLabel() const {
-    return QString::number(m_count) + QStringLiteral(" / ") + QString::number(m_count);
+    return PageLabels::widest(m_count);
 }
 
 void PDFPagesViewModel::move(int index) {

@@ -12,18 +12,12 @@
 #include <QtConcurrent>
 
 #include <zip.h>
-#include <zlib.h>
-
-#include <sys/stat.h>
 
 namespace PresentationPreview {
 
 namespace {
 
-constexpr int maximumParts = 512;
-constexpr int maximumPathBytes = 256;
 constexpr qint64 budgetBytes = 16 * 1024 * 1024;
-constexpr qint64 chunkBytes = 16'384;
 
 const QString relationshipsNS =
     QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
@@ -55,66 +49,9 @@ struct Archive {
     }
 };
 
-struct Entry {
-    zip_file_t* handle = nullptr;
-    ~Entry() {
-        if (handle)
-            zip_fclose(handle);
-    }
-};
-
-bool plainFile(zip_t* archive, zip_uint64_t index, const QString& path) {
-    if (path.endsWith(QLatin1Char('/')))
-        return false;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
-        return false;
-    if (system != ZIP_OPSYS_UNIX)
-        return true;
-    const mode_t mode = attributes >> 16;
-    return mode == 0 || S_ISREG(mode);
-}
-
 bool acceptedPath(const QString& path) {
-    if (path.toUtf8().size() > maximumPathBytes ||
-        !(path.endsWith(QLatin1String(".xml")) || path.endsWith(QLatin1String(".rels"))))
-        return false;
-    for (const QString& component : path.split(QLatin1Char('/'))) {
-        if (!WorkspaceFile::safeName(component))
-            return false;
-    }
-    return true;
-}
-
-//! An entry's bytes, checked against its declared size and CRC-32; none on a mismatch.
-std::optional<QByteArray> extract(zip_t* archive, const zip_stat_t& status, qint64& budget) {
-    Entry entry{zip_fopen_index(archive, status.index, 0)};
-    if (!entry.handle)
-        throw ReadError(QStringLiteral("无法读取演示文稿。"));
-    QByteArray bytes;
-    uLong crc = crc32(0, nullptr, 0);
-    char chunk[chunkBytes];
-    for (;;) {
-        const zip_int64_t count = zip_fread(entry.handle, chunk, sizeof chunk);
-        if (count < 0) {
-            // libzip checks the stored CRC itself at the end and reports a mismatch as a read
-            // error; that is a damaged entry, not a failed read.
-            if (zip_error_code_zip(zip_file_get_error(entry.handle)) == ZIP_ER_CRC)
-                return std::nullopt;
-            throw ReadError(QStringLiteral("无法读取演示文稿。"));
-        }
-        if (count == 0)
-            break;
-        if (count > budget)
-            throw ReadError(QStringLiteral("演示文稿过大。"));
-        budget -= count;
-        bytes.append(chunk, count);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk), uInt(count));
-    }
-    if (zip_uint64_t(bytes.size()) != status.size || crc != status.crc)
-        return std::nullopt;
-    return bytes;
+    return (path.endsWith(QLatin1String(".xml")) || path.endsWith(QLatin1String(".rels"))) &&
+           PackageArchive::safePath(path);
 }
 
 std::optional<QString> utf8(const QByteArray& bytes) {
@@ -223,30 +160,23 @@ bool moveMasterList(Parts& parts) {
 } // namespace
 
 std::optional<Parts> read(const QString& path, const std::stop_token& stop) {
-    int code = 0;
-    Archive archive{zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code)};
-    if (!archive.handle)
-        throw ReadError(QStringLiteral("无法打开演示文稿。"));
-    const zip_int64_t count = zip_get_num_entries(archive.handle, 0);
+    const PackageArchive archive(path);
+    const qint64 count = archive.count();
     Parts parts;
     qint64 budget = budgetBytes;
-    for (zip_int64_t index = 0; index < count; ++index) {
+    for (qint64 index = 0; index < count; ++index) {
         throwIfStopped(stop);
-        zip_stat_t status;
-        zip_stat_init(&status);
-        if (zip_stat_index(archive.handle, zip_uint64_t(index), 0, &status) != 0)
-            throw ReadError(QStringLiteral("无法读取演示文稿。"));
-        const QString name = QString::fromUtf8(status.name);
-        if (parts.size() >= maximumParts || !plainFile(archive.handle, status.index, name) ||
-            !acceptedPath(name) || parts.contains(name) || status.size > zip_uint64_t(budget))
+        const PackageArchive::Entry entry = archive.entry(index);
+        if (parts.size() >= PackageArchive::maximumEntries || !archive.plainFile(entry) ||
+            !acceptedPath(entry.path) || parts.contains(entry.path) || entry.size > quint64(budget))
             return std::nullopt;
-        const std::optional<QByteArray> bytes = extract(archive.handle, status, budget);
+        const std::optional<QByteArray> bytes = archive.extract(entry, budget);
         if (!bytes)
             return std::nullopt;
         std::optional<QString> text = utf8(*bytes);
         if (!text)
             return std::nullopt;
-        parts.insert(name, std::move(*text));
+        parts.insert(entry.path, std::move(*text));
     }
     return parts;
 }

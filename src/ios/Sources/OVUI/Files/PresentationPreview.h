@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files/PackageArchive.h"
 #include "Network/FileDownload.h"
 
 #include <QCoroTask>
@@ -21,10 +22,7 @@ using Parts = QMap<QString, QString>;
 
 //! A read that failed (the archive, an entry, the byte budget); a package that is merely not
 //! repairable gives no copy instead.
-class ReadError : public FileError {
-public:
-    using FileError::FileError;
-};
+using ReadError = PackageArchive::ReadError;
 
 //! The repaired copy under the source's name, or none. Runs off the main thread; throws
 //! ReadError, the transport's cancellation error, or the copy's FileError.

@@ -13,6 +13,8 @@ ColumnLayout {
     property alias source: model.source
     //! The tab shown first.
     property alias mode: model.mode
+    //! A phone held sideways: slides take the whole width.
+    property bool compactHeight
 
     spacing: 6
 
@@ -116,15 +118,15 @@ ColumnLayout {
         visible: active
         sourceComponent: slides
         onLoaded: {
-            item.slides = true;
             item.url = model.url;
+            item.compactHeight = Qt.binding(() => root.compactHeight);
         }
     }
 
     Component {
         id: slides
 
-        DocumentConversion {}
+        SlidesPreview {}
     }
 
     QuickPreview {

@@ -66,6 +66,9 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.composerSlot = chatComposer;
+            item.cardSlot = messageCards;
+            item.imagesSlot = messageImages;
         }
     }
 
@@ -89,6 +92,12 @@ Rectangle {
     }
 
     Component {
+        id: chatComposer
+
+        ChatComposer {}
+    }
+
+    Component {
         id: chatRunSlot
 
         ChatRunSlot {}
@@ -104,6 +113,18 @@ Rectangle {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: messageImages
+
+        MessageImages {}
+    }
+
+    Component {
+        id: messageCards
+
+        MessageCards {}
     }
 
     Component {

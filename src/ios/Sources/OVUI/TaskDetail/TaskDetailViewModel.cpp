@@ -1,9 +1,9 @@
 #include "TaskDetail/TaskDetailViewModel.h"
 
+#include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
-#include "TaskDetail/ArtifactTarget.h"
 #include "TaskDetail/NodeLook.h"
 #include "JSON/JSONContent.h"
 

@@ -181,4 +181,70 @@ void FilePreviewIntegrationTests::aChatAttachmentSavesIntoThePersonalArea() {
     QVERIFY(saved->source().startsWith(QStringLiteral("# 登录页发布说明")));
 }
 
+void FilePreviewIntegrationTests::aTeamSaveRefusedForTheDashboardAsksForTheTeamAgainAfterSignIn() {
+    SignedIn account;
+    awaitTask(account.store->refresh());
+    auto model = preview(account.store.store.get(),
+                         attachment("发布说明.md", "mxc://orvanta.local/release-notes"));
+    QTRY_COMPARE(model->stage(), Stage::Copy);
+    const QString copy = model->localPath();
+    QCOMPARE(model->writableTeams(), QStringList{QStringLiteral("研发团队")});
+    model->askTeam(0);
+    QCOMPARE(model->confirmText(), QStringLiteral("保存到 研发团队"));
+    model->confirmTeam();
+    QTRY_VERIFY(!model->saving());
+    // Without a dashboard sign-in the team area refuses: its form is shown under the header.
+    QVERIFY(model->linkDashboard());
+    QCOMPARE(model->stateText(), QStringLiteral("请验证 Dashboard 身份后再保存。"));
+    QVERIFY(!model->savedShown());
+
+    awaitTask(account.store->connectDashboard("zhangwei-demo"));
+    QVERIFY(account.store->session()->dashboard().has_value());
+    QVERIFY(!model->linkDashboard());
+    QCOMPARE(model->stateText(), QStringLiteral("已重新验证，请再次选择要保存的团队。"));
+    // Nothing is saved by itself, and the page keeps its copy.
+    QVERIFY(!model->saving());
+    QVERIFY(!model->savedShown());
+    QCOMPARE(model->stage(), Stage::Copy);
+    QCOMPARE(model->localPath(), copy);
+
+    // The person chooses the team again; now the save goes through.
+    model->askTeam(0);
+    model->confirmTeam();
+    QTRY_VERIFY(!model->saving());
+    QVERIFY(model->savedShown());
+    QVERIFY(!model->linkDashboard());
+}
+
+void FilePreviewIntegrationTests::accessibilitySizesShortenTheActionLabels_data() {
+    QTest::addColumn<BrowserFile>("file");
+    QTest::addColumn<bool>("accessibility");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("save");
+    const BrowserFile chat = attachment("a.md", "mxc://orvanta.local/a");
+    const BrowserFile team =
+        BrowserFile::team({"dev", TeamFile::rootFor("研发团队"), {"a.md"}, false, std::nullopt});
+    QTest::newRow("an attachment") << chat << false << "下载或分享"
+                                   << "保存到文件区";
+    QTest::newRow("an attachment, large text") << chat << true << "分享"
+                                               << "保存";
+    // Without the save menu beside it, the share label keeps its room.
+    QTest::newRow("a team file, large text") << team << true << "下载或分享"
+                                             << "保存";
+}
+
+void FilePreviewIntegrationTests::accessibilitySizesShortenTheActionLabels() {
+    QFETCH(BrowserFile, file);
+    QFETCH(bool, accessibility);
+    QFETCH(QString, share);
+    QFETCH(QString, save);
+    FilePreviewViewModel model;
+    model.setFile(file);
+    model.setAccessibilitySize(accessibility);
+    QCOMPARE(model.shareText(), share);
+    QCOMPARE(model.saveText(), save);
+    // The screen reader always hears the full names.
+    QCOMPARE(model.saveLabel(), QStringLiteral("保存到文件区"));
+}
+
 QTEST_MAIN(FilePreviewIntegrationTests)

@@ -14,4 +14,7 @@ private slots:
     void aMissingFileOffersRetry();
     void aTeamFileOutsideThePersonsTeamsIsRefusedWithoutARequest();
     void aChatAttachmentSavesIntoThePersonalArea();
+    void aTeamSaveRefusedForTheDashboardAsksForTheTeamAgainAfterSignIn();
+    void accessibilitySizesShortenTheActionLabels_data();
+    void accessibilitySizesShortenTheActionLabels();
 };

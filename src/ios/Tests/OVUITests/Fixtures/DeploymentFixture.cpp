@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "Support/StoreSupport.h"
 
+#include <QNetworkReply>
 #include <QQmlEngine>
 
 DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
@@ -14,7 +15,8 @@ DeploymentFixture::~DeploymentFixture() {
 TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
         m_deployment = std::make_unique<TestDeployment>(
-            QStringLiteral("demo.json"), QStringList{QStringLiteral("--test-control")});
+            m_fixture,
+            m_testControl ? QStringList{QStringLiteral("--test-control")} : QStringList());
     return *m_deployment;
 }
 
@@ -68,6 +70,13 @@ void DeploymentFixture::addTaskFile(const QString& task, const QString& team, co
                  {"team_id", team},
                  {"meta", JSONObject{{"task_id", task}, {"team_id", team}}},
                  {"artifacts", JSONArray{file}}});
+}
+
+void DeploymentFixture::hurryAgents() {
+    QNetworkRequest request(QUrl(address() + QStringLiteral("/_test/hurry_agents")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = m_control.post(request, QByteArrayLiteral("{}"));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 void DeploymentFixture::retireStores() {

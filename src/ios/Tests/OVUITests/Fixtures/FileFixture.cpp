@@ -1,6 +1,7 @@
 #include "FileFixture.h"
 
 #include "Files/OfficeConversion.h"
+#include "Support/DeckSupport.h"
 #include "Support/PDFSupport.h"
 #include "Support/ZipSupport.h"
 
@@ -34,6 +35,34 @@ QUrl FileFixture::pdf(const QString& name, int pages, bool locked) {
 QUrl FileFixture::docx(const QString& name, const QString& text) {
     const QString path = m_folder.filePath(name);
     return zipsupport::write(path, zipsupport::document(text)) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+QUrl FileFixture::slides(const QString& name, int count) {
+    QList<decksupport::Slide> slides;
+    if (count > 0) {
+        for (int slide = 1; slide <= count; ++slide)
+            slides.append({decksupport::textBox(2, 457'200, 457'200, 6'000'000, 1'000'000,
+                                                {QStringLiteral("第 %1 页").arg(slide)}),
+                           "FFFFFF"});
+    } else {
+        const QStringList overflowing(12, QStringLiteral("放不下的一段文字"));
+        slides = {
+            {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 800'000, {"甲方文字"}) +
+                 decksupport::textBox(3, 457'200, 457'200, 4'000'000, 800'000, {"乙方文字"}),
+             "EEF2F7"},
+            {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 600'000, overflowing), "FFF8E1"},
+            {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 800'000, {"末页"}) +
+             decksupport::textBox(3, 457'200, 900'000, 4'000'000, 800'000, {"错开"})}};
+    }
+    const QString path = m_folder.filePath(name);
+    return decksupport::write(path, decksupport::deck(slides)) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+QUrl FileFixture::brokenSlides(const QString& name) {
+    const QString path = m_folder.filePath(name);
+    return decksupport::write(path, decksupport::brokenDeck({"兼容第一页", "兼容第二页"}))
+               ? QUrl::fromLocalFile(path)
+               : QUrl();
 }
 
 bool FileFixture::officeAvailable() const {

@@ -121,6 +121,17 @@ void StoreFixture::setCounts(const QString& room, int unread, int highlights) {
     });
 }
 
+void StoreFixture::attach(const QString& draftKey, const QString& name, const QString& mime,
+                          const QString& text) {
+    m_store->changeDrafts([&](QMap<QString, Draft>& drafts) {
+        if (name.isEmpty())
+            drafts[draftKey].attachment.reset();
+        else
+            drafts[draftKey].attachment =
+                Attachment{QUuid::createUuid(), name, mime, text.toUtf8(), std::nullopt};
+    });
+}
+
 QStringList pathText(const AppStore& store) {
     QStringList routes;
     for (const Route& route : store.path()) {

@@ -47,6 +47,9 @@ public:
     Q_INVOKABLE QString say(const QString& room, const QString& sender, const QString& body,
                             int minutesAgo);
     Q_INVOKABLE void setCounts(const QString& room, int unread, int highlights);
+    //! The draft of `draftKey` holds a new attachment of these bytes; an empty name removes it.
+    Q_INVOKABLE void attach(const QString& draftKey, const QString& name, const QString& mime,
+                            const QString& text);
     //! The navigation path as text: "room:" and the room id, "team:" and the name, "task:" and
     //! the id.
     Q_INVOKABLE QStringList path() const;

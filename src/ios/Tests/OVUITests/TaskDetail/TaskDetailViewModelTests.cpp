@@ -1,6 +1,5 @@
 #include "TaskDetailViewModelTests.h"
 
-#include "Files/FilePreviewViewModel.h"
 #include "LoopbackServer.h"
 #include "Support/StoreSupport.h"
 #include "TaskDetail/TaskDetailViewModel.h"
@@ -404,28 +403,6 @@ void TaskDetailViewModelTests::missingEntryNodeShowsTheNotice() {
     QCOMPARE(screen.detail.tab(), 0);
     screen.detail.setEntryNode(QString());
     QVERIFY(!screen.detail.entryNotice());
-}
-
-void TaskDetailViewModelTests::previewOfAnArtifactLinksToItsTask() {
-    TestStore store(sessionFor(u"@me:h"_s));
-    store->setTasks({boardTask(u"T"_s)});
-    FilePreviewViewModel preview;
-    preview.setStore(store.store.get());
-    QVERIFY(!preview.taskLinkShown());
-    preview.setTargetTask(u"dev/P/T"_s);
-    QVERIFY(preview.taskLinkShown());
-    QCOMPARE(preview.taskLinkText(), u"任务 / 看板标题 T"_s);
-    QCOMPARE(preview.taskLinkKind(), u"所属任务"_s);
-    preview.setTargetNode(u"T-1"_s);
-    preview.setOrigin(u"甲"_s);
-    QCOMPARE(preview.taskLinkText(), u"节点 / 甲"_s);
-    QCOMPARE(preview.taskLinkKind(), u"所属节点"_s);
-    // A task the board no longer holds has no link.
-    QSignalSpy changes(&preview, &FilePreviewViewModel::changed);
-    store->setTasks({boardTask(u"U"_s)});
-    QVERIFY(changes.size() >= 1);
-    QVERIFY(!preview.taskLinkShown());
-    QCOMPARE(preview.taskLinkText(), QString());
 }
 
 QTEST_GUILESS_MAIN(TaskDetailViewModelTests)

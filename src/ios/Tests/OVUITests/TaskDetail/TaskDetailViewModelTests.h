@@ -25,5 +25,4 @@ private slots:
     void foreignSnapshotKeepsTheEarlierOne();
     void entryOpensItsNodeOnce();
     void missingEntryNodeShowsTheNotice();
-    void previewOfAnArtifactLinksToItsTask();
 };

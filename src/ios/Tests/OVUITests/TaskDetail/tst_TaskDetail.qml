@@ -12,6 +12,7 @@ Item {
 
     DeploymentFixture {
         id: deployment
+        testControl: true
     }
 
     Component {
@@ -171,7 +172,8 @@ Item {
             mouseClick(retry);
             tryVerify(() => findChild(sheet.contentItem, "outputs.file.T-104.0") !== null, 15000);
             verify(findChild(sheet.contentItem, "outputs.error.T-104") === null || !findChild(sheet.contentItem, "outputs.error.T-104").visible);
-            tryVerify(() => !findChild(sheet.contentItem, "outputs.retry").visible);
+            // The node that came back shows its file; the others keep what they had.
+            verify(findChild(sheet.contentItem, "outputs.file.T-101.0") !== null);
         }
     }
 }

@@ -3,8 +3,10 @@
 #include "Style/Style.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QTextStream>
@@ -53,6 +55,12 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     environment->setTextSize(variant.size);
     environment->setWindow(&view);
     view.show();
+    // A preview over the test deployment says when its data is in.
+    QElapsedTimer waited;
+    waited.start();
+    while (view.rootObject()->property("ready").isValid() &&
+           !view.rootObject()->property("ready").toBool() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     // Let popups open and layouts settle before the frame is taken.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

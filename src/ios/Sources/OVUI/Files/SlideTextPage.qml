@@ -2,15 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// The task screen over whatever opened it (the preview of a task artifact), with the artifact's
-// node as its entry; it opens as it is made, and each opening makes a fresh one. A task the
-// board no longer holds shows "任务已不可访问".
+// The text of a slide whose text boxes overlap, on a page of its own over the preview.
 Popup {
     id: root
 
-    property AppStore store
-    property string task
-    property string entryNode
+    property string title
+    property string text
 
     parent: Overlay.overlay
     x: 0
@@ -20,7 +17,6 @@ Popup {
     padding: 0
     modal: true
     closePolicy: Popup.CloseOnEscape
-    Component.onCompleted: root.open()
 
     background: Rectangle {
         color: Style.color.surface
@@ -29,11 +25,11 @@ Popup {
     DetailBar {
         id: bar
         width: parent.width
-        title: "任务详情"
+        title: root.title
     }
 
     AbstractButton {
-        objectName: "taskPopup.back"
+        objectName: "slideText.back"
         anchors.verticalCenter: bar.verticalCenter
         width: 44
         height: 44
@@ -49,22 +45,25 @@ Popup {
         }
     }
 
-    Loader {
+    ScrollView {
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        active: root.visible
-        sourceComponent: screen
-        onLoaded: {
-            item.store = root.store;
-            item.entryNode = root.entryNode;
-            item.task = root.task;
+        contentWidth: availableWidth
+
+        TextEdit {
+            objectName: "slide.text"
+            x: 14
+            y: 14
+            width: parent.width - 28
+            bottomPadding: 14
+            readOnly: true
+            selectByMouse: true
+            text: root.text
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
         }
-    }
-
-    Component {
-        id: screen
-
-        TaskDetailView {}
     }
 }

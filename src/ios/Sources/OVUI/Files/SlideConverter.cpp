@@ -1,0 +1,777 @@
+#include "Files/SlideConverter.h"
+
+#include "Files/PackageArchive.h"
+#include "Network/APIError.h"
+
+#include <QCoroFuture>
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QtConcurrent>
+
+#include <limits>
+
+namespace SlideConverter {
+
+namespace {
+
+const QString presentationNS =
+    QStringLiteral("http://schemas.openxmlformats.org/presentationml/2006/main");
+const QString drawingNS = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+const QString officeRelationshipsNS =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString compatibilityNS =
+    QStringLiteral("http://schemas.openxmlformats.org/markup-compatibility/2006");
+
+constexpr qint64 partBudget = 16 * 1024 * 1024;
+constexpr qint64 mediaBudget = 50 * 1024 * 1024;
+constexpr double emuPerPoint = 12'700;
+
+//! The package is not one a strict reader accepts.
+struct Refused {};
+
+void throwIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested())
+        throw TransportError::cancelled();
+}
+
+struct Relationship {
+    QString type; // the last component of the relationship type
+    QString target;
+};
+
+//! A target relative to the folder of `part`, as a package path; empty when it leaves the root.
+QString resolved(const QString& part, const QString& target) {
+    QStringList components;
+    if (!target.startsWith(QLatin1Char('/')))
+        components = part.split(QLatin1Char('/'));
+    if (!components.isEmpty())
+        components.removeLast();
+    for (const QString& component : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (component == QLatin1String(".."))
+            if (components.isEmpty())
+                return {};
+            else
+                components.removeLast();
+        else if (component != QLatin1String("."))
+            components.append(component);
+    }
+    return components.join(QLatin1Char('/'));
+}
+
+//! The parts of one package, each read when first asked for, within the archive's limits.
+class Package {
+public:
+    Package(const QString& path, const std::stop_token& stop) : m_archive(path), m_stop(stop) {
+        const qint64 count = m_archive.count();
+        if (count > PackageArchive::maximumEntries)
+            throw Refused{};
+        for (qint64 index = 0; index < count; ++index) {
+            PackageArchive::Entry entry = m_archive.entry(index);
+            if (!m_archive.plainFile(entry) || !PackageArchive::safePath(entry.path) ||
+                m_entries.contains(entry.path))
+                throw Refused{};
+            m_entries.insert(entry.path, std::move(entry));
+        }
+    }
+
+    bool has(const QString& path) const { return m_entries.contains(path); }
+
+    //! An XML part; a missing or damaged one is refused.
+    QByteArray part(const QString& path) { return read(path, m_partBudget); }
+    //! A picture's bytes, from a budget of their own.
+    QByteArray media(const QString& path) { return read(path, m_mediaBudget); }
+
+    //! The relationships of `part` by id; none when it has no relationships part.
+    std::optional<QHash<QString, Relationship>> relationships(const QString& part);
+
+private:
+    QByteArray read(const QString& path, qint64& budget) {
+        throwIfStopped(m_stop);
+        const auto entry = m_entries.constFind(path);
+        if (entry == m_entries.cend() || entry->size > quint64(budget))
+            throw Refused{};
+        std::optional<QByteArray> bytes = m_archive.extract(*entry, budget);
+        if (!bytes)
+            throw Refused{};
+        return std::move(*bytes);
+    }
+
+    PackageArchive m_archive;
+    std::stop_token m_stop;
+    QHash<QString, PackageArchive::Entry> m_entries;
+    qint64 m_partBudget = partBudget;
+    qint64 m_mediaBudget = mediaBudget;
+};
+
+//! A stream over one part that refuses malformed XML and a prefix declared twice on one element
+//! (which the stream reader itself lets through).
+class Xml {
+public:
+    explicit Xml(const QByteArray& bytes) : m_reader(bytes) {}
+
+    //! The next start or end element; false at the end of the part.
+    bool next() {
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                checkDeclarations();
+                return true;
+            }
+            if (token == QXmlStreamReader::EndElement)
+                return true;
+        }
+        if (m_reader.hasError())
+            throw Refused{};
+        return false;
+    }
+    bool start() const { return m_reader.isStartElement(); }
+    bool in(const QString& ns) const { return m_reader.namespaceUri() == ns; }
+    QStringView name() const { return m_reader.name(); }
+    bool is(const QString& ns, const char* name) const {
+        return in(ns) && m_reader.name() == QLatin1String(name);
+    }
+    QString attribute(const char* name) const {
+        return m_reader.attributes().value(QLatin1String(name)).toString();
+    }
+    QString attribute(const QString& ns, const char* name) const {
+        return m_reader.attributes().value(ns, QLatin1String(name)).toString();
+    }
+    //! The element's text; the reader then stands after its end.
+    QString text() {
+        QString text = m_reader.readElementText(QXmlStreamReader::SkipChildElements);
+        if (m_reader.hasError())
+            throw Refused{};
+        return text;
+    }
+    void skip() { m_reader.skipCurrentElement(); }
+
+private:
+    void checkDeclarations() const {
+        const QXmlStreamNamespaceDeclarations declarations = m_reader.namespaceDeclarations();
+        for (qsizetype i = 0; i < declarations.size(); ++i) {
+            for (qsizetype j = i + 1; j < declarations.size(); ++j) {
+                if (declarations[i].prefix() == declarations[j].prefix())
+                    throw Refused{};
+            }
+        }
+    }
+
+    QXmlStreamReader m_reader;
+};
+
+std::optional<QHash<QString, Relationship>> Package::relationships(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString rels = part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+                         QStringLiteral(".rels");
+    if (!has(rels))
+        return std::nullopt;
+    QHash<QString, Relationship> found;
+    Xml xml(this->part(rels));
+    while (xml.next()) {
+        if (!xml.start() || xml.name() != QLatin1String("Relationship") ||
+            xml.attribute("TargetMode") == QLatin1String("External"))
+            continue;
+        found.insert(xml.attribute("Id"), {xml.attribute("Type").section(QLatin1Char('/'), -1),
+                                           resolved(part, xml.attribute("Target"))});
+    }
+    return found;
+}
+
+//! The first target of a relationship type; empty without one.
+QString targetOf(const QHash<QString, Relationship>& relationships, QLatin1String type) {
+    for (const Relationship& relationship : relationships) {
+        if (relationship.type == type)
+            return relationship.target;
+    }
+    return {};
+}
+
+//! A shape id is a 32-bit unsigned number.
+void checkShapeID(const QString& id) {
+    bool number = false;
+    const qulonglong value = id.toULongLong(&number);
+    if (!number || value > std::numeric_limits<quint32>::max())
+        throw Refused{};
+}
+
+double number(const QString& text, double fallback = 0) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+QString points(double emu) {
+    return QString::number(emu / emuPerPoint, 'g', 7) + QStringLiteral("pt");
+}
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+//! The theme's colours under the master's names for them.
+struct Palette {
+    QHash<QString, QString> colours;  // "accent1" → "#4472c4"
+    QHash<QString, QString> mappings; // "tx1" → "dk1"
+
+    QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
+};
+
+Palette themeColours(const QByteArray& theme) {
+    static const QSet<QString> names{"dk1",     "lt1",     "dk2",     "lt2",
+                                     "accent1", "accent2", "accent3", "accent4",
+                                     "accent5", "accent6", "hlink",   "folHlink"};
+    Palette palette;
+    palette.mappings = {{"bg1", "lt1"}, {"tx1", "dk1"}, {"bg2", "lt2"}, {"tx2", "dk2"}};
+    Xml xml(theme);
+    QString current;
+    while (xml.next()) {
+        if (!xml.start() || !xml.in(drawingNS))
+            continue;
+        const QString name = xml.name().toString();
+        if (names.contains(name))
+            current = name;
+        else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
+            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("val"));
+        else if (!current.isEmpty() && name == QLatin1String("sysClr"))
+            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("lastClr"));
+    }
+    return palette;
+}
+
+struct Frame {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+//! A group's own frame and the frame its children are placed in.
+struct Group {
+    int depth = 0;
+    Frame frame, child;
+
+    Frame placed(const Frame& frame) const {
+        const double sx = child.width > 0 ? this->frame.width / child.width : 1;
+        const double sy = child.height > 0 ? this->frame.height / child.height : 1;
+        return {this->frame.x + (frame.x - child.x) * sx, this->frame.y + (frame.y - child.y) * sy,
+                frame.width * sx, frame.height * sy};
+    }
+};
+
+struct Shape {
+    std::optional<Frame> frame;
+    double rotation = 0;
+    QStringList placeholder; // lookup keys, best first
+    QString fill;
+    QString lineColour;
+    double lineWidth = 12'700;
+    bool line = false;
+    bool text = false;
+    QString anchor;
+    double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
+    QString paragraphs;
+    QString image;
+};
+
+//! A slide, layout or master: its background, its shapes, and its placeholders' frames.
+struct Sheet {
+    QString background;
+    QList<Shape> shapes;
+    QHash<QString, Frame> placeholders;
+};
+
+//! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
+//! depth needs no recursion.
+class SheetReader {
+public:
+    SheetReader(const QByteArray& bytes, const Palette& palette)
+        : m_xml(bytes), m_palette(palette) {}
+
+    Sheet read() {
+        while (m_xml.next()) {
+            if (m_xml.start())
+                opened();
+            else
+                closed();
+        }
+        return std::move(m_sheet);
+    }
+
+private:
+    void opened();
+    void closed();
+    void openedInShape();
+    void openedInText();
+    //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
+    void read(Frame& frame);
+    void colour(const QString& value);
+    void closeParagraph();
+
+    Xml m_xml;
+    const Palette& m_palette;
+    Sheet m_sheet;
+    int m_depth = 0;
+    QList<Group> m_groups;
+    int m_groupProperties = -1;
+    int m_groupFrame = -1;
+    int m_frame = -1;
+    std::optional<Shape> m_shape;
+    int m_shapeDepth = -1;
+    int m_properties = -1;
+    int m_line = -1;
+    int m_background = -1;
+    int m_text = -1;
+    int m_paragraph = -1;
+    int m_run = -1;
+    int m_runProperties = -1;
+    int m_fill = -1;
+    QString* m_colour = nullptr;
+    QString m_paragraphStyle;
+    QString m_paragraphText;
+    double m_endSize = 0;
+    QString m_runStyle;
+    double m_runSize = 0;
+    QString m_runColour;
+};
+
+void SheetReader::opened() {
+    ++m_depth;
+    if (m_xml.is(compatibilityNS, "Choice")) {
+        // The fallback that follows is what a reader without the extension shows.
+        m_xml.skip();
+        --m_depth;
+        return;
+    }
+    if (m_xml.is(presentationNS, "cNvPr"))
+        checkShapeID(m_xml.attribute("id"));
+    if (m_shape) {
+        openedInShape();
+        return;
+    }
+    if (m_xml.is(presentationNS, "grpSp")) {
+        m_groups.append({m_depth, {}, {}});
+    } else if (m_xml.is(presentationNS, "grpSpPr") && !m_groups.isEmpty()) {
+        m_groupProperties = m_depth;
+    } else if (m_groupProperties == m_depth - 1 && m_xml.is(drawingNS, "xfrm")) {
+        m_groupFrame = m_depth;
+    } else if (m_groupFrame == m_depth - 1 && m_xml.in(drawingNS)) {
+        Group& group = m_groups.last();
+        const QStringView name = m_xml.name();
+        if (name == QLatin1String("off") || name == QLatin1String("ext"))
+            read(group.frame);
+        else if (name == QLatin1String("chOff") || name == QLatin1String("chExt"))
+            read(group.child);
+    } else if (m_xml.is(presentationNS, "sp") || m_xml.is(presentationNS, "pic") ||
+               m_xml.is(presentationNS, "cxnSp") || m_xml.is(presentationNS, "graphicFrame")) {
+        m_shape = Shape();
+        m_shape->line = m_xml.is(presentationNS, "cxnSp");
+        m_shapeDepth = m_depth;
+    } else if (m_xml.is(presentationNS, "bg")) {
+        m_background = m_depth;
+    } else if (m_background >= 0 && m_xml.is(drawingNS, "solidFill")) {
+        m_fill = m_depth;
+        m_colour = &m_sheet.background;
+    } else if (m_background >= 0 && m_xml.is(presentationNS, "bgRef")) {
+        m_fill = m_depth;
+        m_colour = &m_sheet.background;
+    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
+        colour(m_xml.name().toString());
+    }
+}
+
+void SheetReader::openedInShape() {
+    Shape& shape = *m_shape;
+    if (m_text >= 0) {
+        openedInText();
+    } else if (m_xml.is(presentationNS, "ph")) {
+        const QString type =
+            m_xml.attribute("type").isEmpty() ? QStringLiteral("obj") : m_xml.attribute("type");
+        if (!m_xml.attribute("idx").isEmpty())
+            shape.placeholder.append(QStringLiteral("idx:") + m_xml.attribute("idx"));
+        shape.placeholder.append(QStringLiteral("type:") + type);
+        // A master names a centred title and a subtitle as a title and a body.
+        if (type == QLatin1String("ctrTitle"))
+            shape.placeholder.append(QStringLiteral("type:title"));
+        else if (type == QLatin1String("subTitle"))
+            shape.placeholder.append(QStringLiteral("type:body"));
+    } else if (m_xml.is(presentationNS, "spPr")) {
+        m_properties = m_depth;
+    } else if ((m_xml.is(drawingNS, "xfrm") || m_xml.is(presentationNS, "xfrm")) && !shape.frame) {
+        shape.rotation = number(m_xml.attribute("rot")) / 60'000;
+        shape.frame = Frame();
+        m_frame = m_depth;
+    } else if (m_frame == m_depth - 1 && m_xml.in(drawingNS)) {
+        read(*shape.frame);
+    } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
+        m_line = m_depth;
+        shape.line = true;
+        shape.lineWidth = number(m_xml.attribute("w"), shape.lineWidth);
+    } else if (m_properties >= 0 && m_xml.is(drawingNS, "noFill") && m_line == m_depth - 1) {
+        shape.line = false;
+    } else if (m_properties >= 0 && m_xml.is(drawingNS, "solidFill") &&
+               (m_depth == m_properties + 1 || m_depth == m_line + 1)) {
+        m_fill = m_depth;
+        m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
+    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
+        colour(m_xml.name().toString());
+    } else if (m_xml.is(presentationNS, "txBody")) {
+        m_text = m_depth;
+        shape.text = true;
+    } else if (m_xml.is(drawingNS, "blip")) {
+        shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
+    }
+}
+
+void SheetReader::read(Frame& frame) {
+    if (m_xml.name().endsWith(QLatin1String("ff"))) {
+        frame.x = number(m_xml.attribute("x"));
+        frame.y = number(m_xml.attribute("y"));
+    } else {
+        frame.width = number(m_xml.attribute("cx"));
+        frame.height = number(m_xml.attribute("cy"));
+    }
+}
+
+void SheetReader::openedInText() {
+    Shape& shape = *m_shape;
+    if (m_paragraph >= 0 && m_depth == m_paragraph + 1 && !m_xml.in(drawingNS))
+        throw Refused{}; // a run outside DrawingML
+    if (m_runProperties >= 0 && m_depth == m_runProperties + 1 &&
+        m_xml.name() == QLatin1String("b"))
+        throw Refused{}; // bold is an attribute, never an element
+    if (m_fill >= 0 && m_xml.in(drawingNS)) {
+        colour(m_xml.name().toString());
+    } else if (m_xml.is(drawingNS, "bodyPr")) {
+        shape.anchor = m_xml.attribute("anchor");
+        const char* names[] = {"tIns", "rIns", "bIns", "lIns"};
+        for (int side = 0; side < 4; ++side)
+            shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
+    } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
+        m_paragraph = m_depth;
+        m_paragraphStyle.clear();
+        m_paragraphText.clear();
+        m_endSize = 0;
+    } else if (m_xml.is(drawingNS, "pPr") && m_depth == m_paragraph + 1) {
+        static const QHash<QString, QString> alignments{
+            {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
+        const QString alignment = alignments.value(m_xml.attribute("algn"));
+        if (!alignment.isEmpty())
+            m_paragraphStyle = QStringLiteral(";text-align:") + alignment;
+    } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
+               m_depth == m_paragraph + 1) {
+        m_run = m_depth;
+        m_runStyle.clear();
+        m_runSize = 0;
+        m_runColour.clear();
+    } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
+        m_runProperties = m_depth;
+        m_runSize = number(m_xml.attribute("sz")) / 100;
+        const auto flag = [&](const char* name) {
+            const QString value = m_xml.attribute(name);
+            return value == QLatin1String("1") || value == QLatin1String("true");
+        };
+        if (flag("b"))
+            m_runStyle += QStringLiteral(";font-weight:bold");
+        if (flag("i"))
+            m_runStyle += QStringLiteral(";font-style:italic");
+        if (!m_xml.attribute("u").isEmpty() && m_xml.attribute("u") != QLatin1String("none"))
+            m_runStyle += QStringLiteral(";text-decoration:underline");
+    } else if (m_xml.is(drawingNS, "solidFill") && m_depth == m_runProperties + 1) {
+        m_fill = m_depth;
+        m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
+        m_endSize = number(m_xml.attribute("sz")) / 100;
+    } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
+        QString style = QStringLiteral("font-size:") +
+                        QString::number(m_runSize > 0 ? m_runSize : 18, 'g', 6) +
+                        QStringLiteral("pt") + m_runStyle;
+        if (!m_runColour.isEmpty())
+            style += QStringLiteral(";color:") + m_runColour;
+        m_paragraphText += QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
+                           escaped(m_xml.text()) + QStringLiteral("</span>");
+        --m_depth;
+    } else if (m_xml.is(drawingNS, "br") && m_depth == m_paragraph + 1) {
+        m_paragraphText += QStringLiteral("<br/>");
+    }
+}
+
+void SheetReader::colour(const QString& value) {
+    if (!m_colour || !m_colour->isEmpty() || m_depth != m_fill + 1)
+        return;
+    if (value == QLatin1String("srgbClr"))
+        *m_colour = QLatin1Char('#') + m_xml.attribute("val");
+    else if (value == QLatin1String("sysClr"))
+        *m_colour = QLatin1Char('#') + m_xml.attribute("lastClr");
+    else if (value == QLatin1String("schemeClr"))
+        *m_colour = m_palette.scheme(m_xml.attribute("val"));
+}
+
+void SheetReader::closeParagraph() {
+    const double size = m_endSize > 0 ? m_endSize : 18;
+    Shape& shape = *m_shape;
+    shape.paragraphs +=
+        QStringLiteral("<p style=\"margin:0") + m_paragraphStyle + QStringLiteral("\">");
+    shape.paragraphs += m_paragraphText.isEmpty() ? QStringLiteral("<span style=\"font-size:") +
+                                                        QString::number(size, 'g', 6) +
+                                                        QStringLiteral("pt\"><br/></span>")
+                                                  : m_paragraphText;
+    shape.paragraphs += QStringLiteral("</p>");
+}
+
+void SheetReader::closed() {
+    const int depth = m_depth--;
+    if (depth == m_fill) {
+        m_fill = -1;
+        m_colour = nullptr;
+    } else if (depth == m_runProperties) {
+        m_runProperties = -1;
+    } else if (depth == m_run) {
+        m_run = -1;
+    } else if (depth == m_paragraph) {
+        closeParagraph();
+        m_paragraph = -1;
+    } else if (depth == m_text) {
+        m_text = -1;
+    } else if (depth == m_line) {
+        m_line = -1;
+    } else if (depth == m_properties) {
+        m_properties = -1;
+    } else if (depth == m_background) {
+        m_background = -1;
+    } else if (depth == m_frame) {
+        m_frame = -1;
+    } else if (depth == m_groupFrame) {
+        m_groupFrame = -1;
+    } else if (depth == m_groupProperties) {
+        m_groupProperties = -1;
+    } else if (depth == m_shapeDepth && m_shape) {
+        if (m_shape->frame) {
+            for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group)
+                *m_shape->frame = group->placed(*m_shape->frame);
+            for (const QString& key : m_shape->placeholder)
+                m_sheet.placeholders.insert(key, *m_shape->frame);
+        }
+        m_sheet.shapes.append(std::move(*m_shape));
+        m_shape.reset();
+        m_shapeDepth = -1;
+    } else if (!m_groups.isEmpty() && depth == m_groups.last().depth) {
+        m_groups.removeLast();
+    }
+}
+
+QString imageType(const QString& path) {
+    static const QHash<QString, QString> types{{"png", "image/png"},
+                                               {"jpg", "image/jpeg"},
+                                               {"jpeg", "image/jpeg"},
+                                               {"gif", "image/gif"},
+                                               {"bmp", "image/bmp"}};
+    return types.value(path.section(QLatin1Char('.'), -1).toLower());
+}
+
+//! The whole package as a page.
+class Converter {
+public:
+    Converter(const QString& path, const std::stop_token& stop) : m_package(path, stop) {}
+
+    QByteArray page();
+
+private:
+    struct Presentation {
+        QStringList slides;
+        double width = 9'144'000, height = 6'858'000;
+    };
+    Presentation presentation();
+    const Sheet& sheet(const QString& path, const Palette& palette);
+    const Palette& palette(const QString& master);
+    QString slide(const QString& path, const Presentation& deck);
+    QString box(const Shape& shape, const Frame& frame,
+                const QHash<QString, Relationship>& relationships);
+
+    Package m_package;
+    QHash<QString, Sheet> m_sheets;
+    QHash<QString, Palette> m_palettes;
+};
+
+Converter::Presentation Converter::presentation() {
+    QString path = QStringLiteral("ppt/presentation.xml");
+    if (const auto root = m_package.relationships(QStringLiteral("_rels/.rels"))) {
+        const QString office = targetOf(*root, QLatin1String("officeDocument"));
+        if (!office.isEmpty())
+            path = office;
+    }
+    const std::optional<QHash<QString, Relationship>> relationships = m_package.relationships(path);
+    if (!relationships)
+        throw Refused{};
+    Presentation deck;
+    Xml xml(m_package.part(path));
+    bool slideList = false;
+    int masters = 0;
+    while (xml.next()) {
+        if (!xml.start() || !xml.in(presentationNS))
+            continue;
+        if (xml.name() == QLatin1String("sldMasterIdLst") && slideList)
+            throw Refused{}; // the masters are listed before the slides
+        if (xml.name() == QLatin1String("sldIdLst"))
+            slideList = true;
+        const QString id = xml.attribute(officeRelationshipsNS, "id");
+        if (xml.name() == QLatin1String("sldMasterId")) {
+            if (!m_package.has(relationships->value(id).target))
+                throw Refused{};
+            ++masters;
+        } else if (xml.name() == QLatin1String("sldId")) {
+            const Relationship slide = relationships->value(id);
+            if (slide.type != QLatin1String("slide") || !m_package.has(slide.target))
+                throw Refused{};
+            deck.slides.append(slide.target);
+        } else if (xml.name() == QLatin1String("sldSz")) {
+            deck.width = number(xml.attribute("cx"), deck.width);
+            deck.height = number(xml.attribute("cy"), deck.height);
+        }
+    }
+    if (masters == 0 || deck.width <= 0 || deck.height <= 0)
+        throw Refused{};
+    return deck;
+}
+
+const Palette& Converter::palette(const QString& master) {
+    auto found = m_palettes.find(master);
+    if (found != m_palettes.end())
+        return *found;
+    Palette palette;
+    if (const auto relationships = m_package.relationships(master)) {
+        const QString theme = targetOf(*relationships, QLatin1String("theme"));
+        if (m_package.has(theme))
+            palette = themeColours(m_package.part(theme));
+    }
+    Xml xml(m_package.part(master));
+    while (xml.next()) {
+        if (xml.start() && xml.is(presentationNS, "clrMap")) {
+            for (const char* name : {"bg1", "tx1", "bg2", "tx2"}) {
+                if (!xml.attribute(name).isEmpty())
+                    palette.mappings.insert(QLatin1String(name), xml.attribute(name));
+            }
+            break;
+        }
+    }
+    return *m_palettes.insert(master, std::move(palette));
+}
+
+const Sheet& Converter::sheet(const QString& path, const Palette& palette) {
+    auto found = m_sheets.find(path);
+    if (found == m_sheets.end())
+        found = m_sheets.insert(path, SheetReader(m_package.part(path), palette).read());
+    return *found;
+}
+
+QString Converter::slide(const QString& path, const Presentation& deck) {
+    const std::optional<QHash<QString, Relationship>> relationships = m_package.relationships(path);
+    if (!relationships)
+        throw Refused{}; // every slide names its layout
+    const QString layout = targetOf(*relationships, QLatin1String("slideLayout"));
+    const std::optional<QHash<QString, Relationship>> layoutRelationships =
+        m_package.has(layout) ? m_package.relationships(layout) : std::nullopt;
+    const QString master = layoutRelationships
+                               ? targetOf(*layoutRelationships, QLatin1String("slideMaster"))
+                               : QString();
+    if (!m_package.has(master))
+        throw Refused{}; // a layout belongs to a master, not straight to a theme
+    const Palette& colours = palette(master);
+    const Sheet& masterSheet = sheet(master, colours);
+    const Sheet& layoutSheet = sheet(layout, colours);
+    const Sheet own = SheetReader(m_package.part(path), colours).read();
+    QString background = own.background;
+    if (background.isEmpty())
+        background = layoutSheet.background;
+    if (background.isEmpty())
+        background = masterSheet.background;
+    QString html = QStringLiteral("<div class=\"slide\" style=\"position:relative;overflow:hidden;"
+                                  "flex:none;box-sizing:border-box;width:") +
+                   points(deck.width) + QStringLiteral(";height:") + points(deck.height) +
+                   QStringLiteral(";font-family:'Noto Sans CJK SC',sans-serif;line-height:1.2;"
+                                  "color:#000000");
+    if (!background.isEmpty())
+        html += QStringLiteral(";background:") + background;
+    html += QStringLiteral("\">");
+    for (const Shape& shape : own.shapes) {
+        std::optional<Frame> frame = shape.frame;
+        for (const QString& key : shape.placeholder) {
+            if (frame)
+                break;
+            if (layoutSheet.placeholders.contains(key))
+                frame = layoutSheet.placeholders.value(key);
+            else if (masterSheet.placeholders.contains(key))
+                frame = masterSheet.placeholders.value(key);
+        }
+        // A shape with no place of its own or inherited cannot be drawn.
+        if (frame)
+            html += box(shape, *frame, *relationships);
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QString Converter::box(const Shape& shape, const Frame& frame,
+                       const QHash<QString, Relationship>& relationships) {
+    QString html = QStringLiteral("<div style=\"position:absolute;box-sizing:border-box;left:") +
+                   points(frame.x) + QStringLiteral(";top:") + points(frame.y) +
+                   QStringLiteral(";width:") + points(frame.width) + QStringLiteral(";height:") +
+                   points(frame.height) + QStringLiteral(";display:flex;flex-direction:column");
+    if (!shape.fill.isEmpty())
+        html += QStringLiteral(";background:") + shape.fill;
+    if (shape.line)
+        html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
+                (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
+    if (shape.rotation != 0)
+        html += QStringLiteral(";transform:rotate(") + QString::number(shape.rotation, 'g', 6) +
+                QStringLiteral("deg)");
+    html += QStringLiteral("\">");
+    if (shape.text) {
+        const QString margins = shape.anchor == QLatin1String("ctr")
+                                    ? QStringLiteral("margin-top:auto;margin-bottom:auto")
+                                : shape.anchor == QLatin1String("b")
+                                    ? QStringLiteral("margin-top:auto")
+                                    : QStringLiteral("margin-bottom:auto");
+        html += QStringLiteral("<div style=\"") + margins + QStringLiteral(";padding:") +
+                points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
+                QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
+                points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere\">") +
+                shape.paragraphs + QStringLiteral("</div>");
+    } else if (!shape.image.isEmpty()) {
+        const QString media = relationships.value(shape.image).target;
+        const QString type = imageType(media);
+        if (!type.isEmpty() && m_package.has(media))
+            html += QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" "
+                                   "src=\"data:") +
+                    type + QStringLiteral(";base64,") +
+                    QString::fromLatin1(m_package.media(media).toBase64()) + QStringLiteral("\"/>");
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QByteArray Converter::page() {
+    const Presentation deck = presentation();
+    QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><meta "
+        "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
+        "'unsafe-inline'; img-src data:\"/></head><body>");
+    for (const QString& path : deck.slides)
+        html += slide(path, deck);
+    html += QStringLiteral("</body></html>");
+    return html.toUtf8();
+}
+
+} // namespace
+
+std::optional<QByteArray> page(const QString& path, const std::stop_token& stop) {
+    try {
+        return Converter(path, stop).page();
+    } catch (const Refused&) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QByteArray>> convert(QString path, std::stop_token stop) {
+    // Built outside co_await: GCC 12 mishandles lambdas inside one.
+    const auto work = [path, stop] { return page(path, stop); };
+    QFuture<std::optional<QByteArray>> future = QtConcurrent::run(work);
+    co_return co_await future;
+}
+
+} // namespace SlideConverter

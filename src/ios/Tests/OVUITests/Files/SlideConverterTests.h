@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+
+class SlideConverterTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void slidesComeInPresentationOrderAtTheirPaperSize();
+    void textBoxesHoldOneParagraphEach();
+    void textIsEscapedAndThePageHasNoScript();
+    void groupsAreFlattenedIntoPlacedBoxes();
+    void picturesAndFilledShapesHaveNoTextElement();
+    void backgroundsComeFromTheSlideOrItsMaster();
+    void aPlaceholderTakesItsLayoutsFrame();
+    void strictReadersRefuse_data();
+    void strictReadersRefuse();
+    void theBrokenFamilyShowsOnlyOnceRepaired();
+    void theArchiveKeepsItsLimits_data();
+    void theArchiveKeepsItsLimits();
+    void aDamagedEntryShowsNothingButAFailedReadThrows();
+};

@@ -1,0 +1,59 @@
+import QtQuick
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+Item {
+    id: top
+
+    width: 390
+    height: 700
+
+    StoreFixture {
+        id: fixture
+    }
+
+    Component {
+        id: popupComponent
+
+        DraftPreviewPopup {}
+    }
+
+    TestCase {
+        name: "DraftPreview"
+        when: windowShown
+
+        function test_aDraftsAttachmentShowsAndItsRemovalClosesThePage() {
+            fixture.attach("!room:orvanta.local|", "计划.md", "text/markdown", "# 本周计划\n\n上线登录页");
+            const popup = createTemporaryObject(popupComponent, top, {
+                "store": fixture.store,
+                "draftKey": "!room:orvanta.local|"
+            });
+            popup.open();
+            tryVerify(() => popup.opened);
+            const caption = findChild(popup.contentItem, "draftPreview.caption");
+            verify(caption.visible);
+            compare(caption.text, "待发送附件");
+            const content = findChild(popup.contentItem, "draftPreview.content");
+            tryVerify(() => content.visible, 10000);
+            compare(findChild(content, "previewContent.tabs").labels, ["预览", "源码"]);
+            verify(findChild(content, "previewContent.markdown").visible);
+            // The composer drops the attachment: the page has nothing left and goes.
+            fixture.attach("!room:orvanta.local|", "", "", "");
+            tryVerify(() => !popup.visible);
+        }
+
+        function test_anAttachmentThatCannotBeWrittenKeepsTheDraft() {
+            fixture.attach("!other:orvanta.local|", "..", "text/plain", "正文");
+            const popup = createTemporaryObject(popupComponent, top, {
+                "store": fixture.store,
+                "draftKey": "!other:orvanta.local|"
+            });
+            popup.open();
+            const notice = findChild(popup.contentItem, "draftPreview.notice");
+            tryVerify(() => notice && notice.visible, 10000);
+            compare(notice.text, "无法打开此附件，草稿已保留。");
+            verify(popup.visible);
+        }
+    }
+}

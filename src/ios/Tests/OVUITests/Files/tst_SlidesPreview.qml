@@ -1,0 +1,145 @@
+import QtQuick
+import QtTest
+import QtWebEngine
+import Orvanta.UI
+import Orvanta.Fixtures
+
+Item {
+    id: top
+
+    width: 390
+    height: 700
+
+    FileFixture {
+        id: files
+    }
+
+    Component {
+        id: slidesComponent
+
+        SlidesPreview {
+            width: 390
+            height: 600
+        }
+    }
+
+    TestCase {
+        name: "SlidesPreview"
+        when: windowShown
+
+        // What the page shows, read by a script of the test's own in the application world.
+        function inspect(view, script) {
+            let result;
+            let done = false;
+            view.runJavaScript(script, WebEngineScript.ApplicationWorld, value => {
+                result = value;
+                done = true;
+            });
+            tryVerify(() => done, 30000);
+            return result;
+        }
+
+        function shownSlide(view) {
+            return inspect(view, "(function () {"
+                           + "const page = Array.from(document.querySelectorAll('body > div.slide'))"
+                           + ".find(page => page.style.display === '');"
+                           + "const text = page.children[0].firstElementChild;"
+                           + "return { text: page.innerText, transform: page.style.transform,"
+                           + " background: getComputedStyle(page).backgroundColor,"
+                           + " textTransform: text.style.transform, origin: text.style.transformOrigin,"
+                           + " shown: document.querySelectorAll('body > div.slide:not([style*=\"display: none\"])').length };"
+                           + "})()");
+        }
+
+        function slides(url) {
+            const preview = createTemporaryObject(slidesComponent, top, {
+                "url": url
+            });
+            const bar = findChild(preview, "slides.bar");
+            tryVerify(() => bar.visible, 30000);
+            return preview;
+        }
+
+        function test_aDeckPagesForwardAndBackWithItsOverlapTextPage() {
+            const preview = slides(files.slides("季度汇报.pptx"));
+            const label = findChild(preview, "pageBar.label");
+            compare(label.text, "1 / 3");
+            const view = findChild(preview, "slides.canvas");
+            verify(String(view.url).startsWith("orvanta-page:"));
+            let slide = shownSlide(view);
+            compare(slide.shown, 1);
+            verify(slide.text.indexOf("甲方文字") >= 0);
+            verify(slide.transform.startsWith("scale("));
+
+            // The two boxes on one frame: the slide's text on a page of its own.
+            const link = findChild(preview, "slides.textLink");
+            verify(link.visible);
+            mouseClick(link);
+            const textPage = findChild(preview, "slides.textPage");
+            tryVerify(() => textPage.opened);
+            const text = findChild(textPage.contentItem, "slide.text");
+            verify(text.text.indexOf("甲方文字") >= 0 && text.text.indexOf("乙方文字") >= 0);
+            compare(textPage.title, "第 1 页文字");
+            mouseClick(findChild(textPage.contentItem, "slideText.back"));
+            tryVerify(() => !textPage.visible);
+
+            mouseClick(findChild(preview, "pageBar.next"));
+            tryCompare(label, "text", "2 / 3", 30000);
+            verify(!link.visible);
+            slide = shownSlide(view);
+            // Text taller than its box is shrunk from its top-left corner to fit.
+            verify(slide.textTransform.startsWith("scale(0."));
+            compare(slide.origin, "left top");
+
+            mouseClick(findChild(preview, "pageBar.next"));
+            tryCompare(label, "text", "3 / 3", 30000);
+            verify(!findChild(preview, "pageBar.next").enabled);
+            // A slide without a background of its own is shown on white.
+            compare(shownSlide(view).background, "rgb(255, 255, 255)");
+            verify(!link.visible);
+
+            mouseClick(findChild(preview, "pageBar.previous"));
+            tryCompare(label, "text", "2 / 3", 30000);
+            mouseClick(findChild(preview, "pageBar.previous"));
+            tryCompare(label, "text", "1 / 3", 30000);
+            tryVerify(() => link.visible);
+            verify(!findChild(preview, "pageBar.previous").enabled);
+        }
+
+        function test_aResizedViewFitsTheSlideAgain() {
+            const preview = slides(files.slides("宽窄.pptx"));
+            const view = findChild(preview, "slides.canvas");
+            const before = shownSlide(view).transform;
+            preview.width = 300;
+            tryVerify(() => shownSlide(view).transform !== before, 30000);
+            verify(shownSlide(view).transform.startsWith("scale("));
+        }
+
+        function test_aBrokenDeckShowsOnceRepairedWithItsNote() {
+            const preview = slides(files.brokenSlides("兼容.pptx"));
+            const note = findChild(preview, "slides.compatibleNote");
+            verify(note.visible);
+            compare(note.text, "兼容预览 · 下载和分享保留原件");
+            compare(findChild(preview, "pageBar.label").text, "1 / 2");
+            verify(shownSlide(findChild(preview, "slides.canvas")).text.indexOf("兼容第一页") >= 0);
+        }
+
+        function test_aPhoneHeldSidewaysShowsTheIndexStrip() {
+            const preview = slides(files.slides("横屏.pptx", 5));
+            preview.compactHeight = true;
+            const strip = findChild(preview, "slides.index");
+            tryVerify(() => strip.visible);
+            verify(!findChild(preview, "slides.bar").visible);
+            verify(findChild(preview, "slides.barItems").visible);
+            const menu = findChild(preview, "slides.zoomMenu");
+            compare(menu.Accessible.name, "缩放，第 1 页，共 5 页");
+            // Dragging below the last dot picks the last slide.
+            mousePress(strip, 22, 2);
+            mouseMove(strip, 22, strip.height + 40);
+            tryVerify(() => findChild(preview, "slides.index.badge").visible);
+            mouseRelease(strip, 22, strip.height + 40);
+            tryCompare(menu.Accessible, "name", "缩放，第 5 页，共 5 页", 30000);
+            verify(!findChild(preview, "slides.index.badge").visible);
+        }
+    }
+}
