@@ -50,6 +50,21 @@ static json secureInput(Data& d, const std::string& id) {
     plainError(404, "unknown secure input");
 }
 
+//! Adds a task's detail, or replaces the one with its task id.
+static json putTaskDetail(Data& d, const json& body) {
+    std::string id = requiredText(body, "task_id");
+    if (!d.controller.contains("task_details"))
+        d.controller["task_details"] = json::array();
+    json& details = d.controller["task_details"];
+    for (auto it = details.begin(); it != details.end(); ++it)
+        if (it->value("task_id", "") == id) {
+            *it = body;
+            return {{"replaced", true}};
+        }
+    details.push_back(body);
+    return {{"replaced", false}};
+}
+
 void installTestControl(Router& r, State& state, Server& server) {
     r.add("GET", "/_test/secure_inputs/:id", [&state](const auto&, auto& res, const Path& p) {
         sendJson(res, 200, state.with([&](Data& d) { return secureInput(d, p["id"]); }));
@@ -73,6 +88,10 @@ void installTestControl(Router& r, State& state, Server& server) {
     r.add("POST", "/_test/expire_token", [&state](const auto& req, auto& res, const Path&) {
         json body = objectBody(req, false);
         sendJson(res, 200, state.with([&](Data& d) { return expire(d, body); }));
+    });
+    r.add("POST", "/_test/task_detail", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        sendJson(res, 200, state.with([&](Data& d) { return putTaskDetail(d, body); }));
     });
     r.add("POST", "/_test/drop_connections",
           [&state, &server](const auto& req, auto& res, const Path&) {

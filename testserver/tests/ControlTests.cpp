@@ -21,6 +21,23 @@ TEST_F(Control, InjectedEventsReachSync) {
         400);
 }
 
+TEST_F(Control, TaskDetailsAreAddedAndReplaced) {
+    const std::string files = "/api/v1/tasks/T-900/files?team=dev";
+    EXPECT_EQ(get(files, alice).status, 404);
+    json detail{{"task_id", "T-900"},
+                {"team_id", "dev"},
+                {"meta", {{"task_id", "T-900"}}},
+                {"artifacts", {{{"taskId", "T-900"}, {"name", "用例.md"}, {"text", "用例"}}}}};
+    ASSERT_EQ(post("/_test/task_detail", detail, "").body["replaced"], false);
+    Reply listed = get(files, alice);
+    ASSERT_EQ(listed.status, 200) << listed.raw;
+    EXPECT_EQ(listed.body["files"][0]["name"], "用例.md");
+    detail["artifacts"] = json::array();
+    EXPECT_EQ(post("/_test/task_detail", detail, "").body["replaced"], true);
+    EXPECT_TRUE(get(files, alice).body["files"].empty());
+    EXPECT_EQ(post("/_test/task_detail", {{"artifacts", json::array()}}, "").status, 400);
+}
+
 TEST_F(Control, RateLimitAppliesToMatrixPathsOnly) {
     ASSERT_EQ(post("/_test/rate_limit", {{"enabled", true}, {"retry_after_ms", 2500}}, "").status,
               200);

@@ -213,20 +213,26 @@ Flickable {
                 color: Style.color.muted
             }
 
-            Repeater {
-                model: root.fileRows.map(row => Object.assign({
-                            "store": attempt.detail ? attempt.detail.store : null
-                        }, row))
+            Column {
+                Layout.fillWidth: true
+                spacing: 9
 
-                delegate: FileRow {
-                    required property var modelData
-                    required property int index
+                Repeater {
+                    model: root.fileRows.map(row => Object.assign({
+                                "store": attempt.detail ? attempt.detail.store : null
+                            }, row))
 
-                    objectName: "attempt.file." + index
-                    Layout.fillWidth: true
-                    store: modelData.store
-                    file: modelData.file
-                    showOrigin: true
+                    delegate: FileRow {
+                        required property var modelData
+                        required property int index
+
+                        objectName: "attempt.file." + index
+                        // The column gives the width; the row's own size never feeds back.
+                        width: parent ? parent.width : 0
+                        store: modelData.store
+                        file: modelData.file
+                        showOrigin: true
+                    }
                 }
             }
         }

@@ -2,13 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// The sheet of one earlier attempt; each opening builds its content afresh.
+// The sheet of an earlier attempt; each opening builds its content afresh.
 Sheet {
     id: root
 
     required property TaskDetailViewModel detail
     property TaskEventListViewModel events: null
-    required property string attempt
+    property string attempt
+
+    function show(id) {
+        root.attempt = id;
+        root.open();
+    }
 
     parent: Overlay.overlay
 

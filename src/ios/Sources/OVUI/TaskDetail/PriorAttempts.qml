@@ -10,10 +10,6 @@ ColumnLayout {
 
     required property TaskDetailViewModel detail
     required property var attempts
-    readonly property var rows: root.attempts.map(row => Object.assign({
-                "detail": root.detail,
-                "events": root.events
-            }, row))
     property TaskEventListViewModel events: null
     property bool expanded: false
 
@@ -52,7 +48,8 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.expanded ? root.rows : []
+        id: rows
+        model: root.expanded ? root.attempts : []
 
         delegate: AbstractButton {
             id: row
@@ -64,7 +61,6 @@ ColumnLayout {
             implicitHeight: Math.max(44, line.implicitHeight)
             Accessible.role: Accessible.Button
             Accessible.name: modelData.title
-            onClicked: sheet.open()
 
             RowLayout {
                 id: line
@@ -106,18 +102,26 @@ ColumnLayout {
                     Accessible.ignored: true
                 }
             }
-
-            AttemptSheet {
-                id: sheet
-                detail: row.modelData.detail
-                events: row.modelData.events
-                attempt: row.modelData.id
-            }
         }
     }
 
     Hairline {
         Layout.fillWidth: true
         visible: root.expanded
+    }
+
+    Connections {
+        target: rows
+
+        function onItemAdded(index, item) {
+            item.clicked.connect(() => sheet.show(item.modelData.id));
+        }
+    }
+
+    AttemptSheet {
+        id: sheet
+        objectName: "attempts.sheet"
+        detail: root.detail
+        events: root.events
     }
 }

@@ -13,6 +13,7 @@ Rectangle {
     property alias entryNode: detail.entryNode
     readonly property TaskDetailViewModel model: detail
 
+    objectName: "taskDetail"
     color: Style.color.surface
 
     TaskDetailViewModel {

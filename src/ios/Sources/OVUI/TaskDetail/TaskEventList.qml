@@ -93,6 +93,13 @@ ColumnLayout {
         color: Style.color.muted
     }
 
+    AttemptSheet {
+        id: sheet
+        objectName: "events.sheet"
+        detail: root.detail
+        events: timeline
+    }
+
     Item {
         Layout.fillWidth: true
         implicitHeight: events.implicitHeight
@@ -112,9 +119,8 @@ ColumnLayout {
 
             Repeater {
                 model: root.rows.map(row => Object.assign({
-                            "detail": root.detail,
                             "timeline": timeline,
-                            "width": events.width
+                            "show": id => sheet.show(id)
                         }, row))
 
                 delegate: TaskEventRow {}

@@ -9,12 +9,11 @@ RowLayout {
     id: root
 
     required property var modelData
-    readonly property TaskDetailViewModel detail: root.modelData.detail
     readonly property TaskEventListViewModel timeline: root.modelData.timeline
     readonly property bool large: Environment.accessibilitySize
 
     objectName: "event." + root.modelData.id
-    width: root.modelData.width
+    width: root.parent ? root.parent.width : 0
     spacing: 10
 
     Rectangle {
@@ -90,7 +89,7 @@ RowLayout {
                 if (root.modelData.link === "node")
                     root.timeline.openNode(root.modelData.node);
                 else
-                    sheet.open();
+                    root.modelData.show(root.modelData.node);
             }
 
             RowLayout {
@@ -126,12 +125,6 @@ RowLayout {
                 }
             }
 
-            AttemptSheet {
-                id: sheet
-                detail: root.detail
-                events: root.timeline
-                attempt: root.modelData.link === "attempt" ? root.modelData.node : ""
-            }
         }
     }
 }

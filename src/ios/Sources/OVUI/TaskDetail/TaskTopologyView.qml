@@ -115,6 +115,8 @@ ColumnLayout {
         contentWidth: Math.max(diagram.width, diagram.shownWidth)
         contentHeight: diagram.shownHeight
         flickableDirection: Flickable.HorizontalFlick
+        // Two fingers zoom; only one scrolls.
+        interactive: !pinch.active
         clip: true
         onWidthChanged: root.topology.viewport = width
         Component.onCompleted: root.topology.viewport = width
@@ -122,16 +124,23 @@ ColumnLayout {
         PinchHandler {
             id: pinch
             objectName: "topology.pinch"
+            // Before the scroll view's own gestures; the cards' taps stay theirs.
+            grabPermissions: PointerHandler.CanTakeOverFromAnything
             target: null
             minimumScale: 0.1
             maximumScale: 10
-            onActiveScaleChanged: {
-                if (active)
-                    root.topology.pinch(activeScale);
+            // The last magnification of the running pinch, kept for its end.
+            property real magnification: 1
+            onUpdated: {
+                if (pinch.active) {
+                    pinch.magnification = pinch.activeScale;
+                    root.topology.pinch(pinch.activeScale);
+                }
             }
             onActiveChanged: {
-                if (!active)
-                    root.topology.endPinch(pinch.activeScale);
+                if (!pinch.active)
+                    root.topology.endPinch(pinch.magnification);
+                pinch.magnification = 1;
             }
         }
 

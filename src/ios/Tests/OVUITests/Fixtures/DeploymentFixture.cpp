@@ -78,6 +78,15 @@ int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }
 
+void DeploymentFixture::addTaskFile(const QString& task, const QString& team, const QString& name) {
+    const JSONObject file{{"taskId", task}, {"name", name}, {"text", name}};
+    testControl(deployment(), QStringLiteral("task_detail"),
+                {{"task_id", task},
+                 {"team_id", team},
+                 {"meta", JSONObject{{"task_id", task}, {"team_id", team}}},
+                 {"artifacts", JSONArray{file}}});
+}
+
 void DeploymentFixture::hurryAgents() {
     QNetworkRequest request(QUrl(address() + QStringLiteral("/_test/hurry_agents")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

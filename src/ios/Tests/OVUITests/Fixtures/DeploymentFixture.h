@@ -47,6 +47,8 @@ public:
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Writes a user default the views read (an undefined value removes it).
     Q_INVOKABLE void setUserDefault(const QString& key, const QVariant& value);
+    //! Gives a task of the deployment a detail whose one file has this name (replacing any).
+    Q_INVOKABLE void addTaskFile(const QString& task, const QString& team, const QString& name);
     //! Makes every scripted agent post still to come due now (test control only).
     Q_INVOKABLE void hurryAgents();
     //! Ends every store's loops, so one test's store does not poll during the next.

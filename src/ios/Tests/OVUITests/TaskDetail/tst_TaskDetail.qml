@@ -12,6 +12,7 @@ Item {
 
     DeploymentFixture {
         id: deployment
+        testControl: true
     }
 
     Component {
@@ -75,6 +76,104 @@ Item {
             tryVerify(() => findChild(page, "overview.file.0") !== null);
             compare(findChild(findChild(page, "overview.file.0"), "fileRow.name").text, "总体方案.md");
             verify(!findChild(page, "overview.roomNotice").visible);
+        }
+
+        function test_topologyZoomsWithButtonsAndAPinch() {
+            const page = openMainTask();
+            tab(page, 1);
+            const percent = findChild(page, "topology.percent");
+            tryVerify(() => percent !== null && percent.text !== "");
+            tryVerify(() => findChild(page, "topology.card.T-105") !== null);
+            const fitted = percent.text;
+            mouseClick(findChild(page, "topology.zoomIn"));
+            verify(percent.text !== fitted);
+            mouseClick(findChild(page, "topology.fit"));
+            compare(percent.text, fitted);
+            const diagram = findChild(page, "task.topology");
+            const before = parseInt(percent.text);
+            const touch = touchEvent(diagram);
+            touch.press(0, diagram, 160, 40).press(1, diagram, 200, 40).commit();
+            // Two fingers spread from 40 to 280 points apart.
+            for (let step = 1; step <= 24; ++step) {
+                touch.move(0, diagram, 160 - 5 * step, 40).move(1, diagram, 200 + 5 * step, 40).commit();
+                wait(10);
+            }
+            touch.release(0, diagram, 40, 40).release(1, diagram, 320, 40).commit();
+            tryVerify(() => parseInt(percent.text) > before);
+            compare(percent.text, "200%");
+            verify(!findChild(page, "topology.zoomIn").enabled);
+        }
+
+        function test_aNodePageFollowsItsUpstreamLink() {
+            const page = openMainTask();
+            tab(page, 1);
+            tryVerify(() => findChild(page, "topology.card.T-102") !== null);
+            mouseClick(findChild(page, "topology.card.T-102"));
+            const sheet = findChild(page, "taskDetail.nodeSheet");
+            tryVerify(() => sheet.opened);
+            tryVerify(() => findChild(sheet.contentItem, "summary.upstream.link.T-101") !== null);
+            const upstream = findChild(sheet.contentItem, "summary.upstream.link.T-101");
+            compare(findChild(sheet.contentItem, "summary.downstream.link.T-105").visible, true);
+            mouseClick(upstream);
+            tryVerify(() => findChild(sheet.contentItem, "nodePage.T-101") !== null);
+            const pushed = findChild(sheet.contentItem, "nodePage.T-101");
+            tryCompare(findChild(pushed, "summary.title"), "text", "梳理登录需求");
+            tryVerify(() => findChild(pushed, "summary.result").visible);
+            compare(findChild(pushed, "summary.upstream.title").text, "上游 · 无");
+            // The card of the page on display is marked.
+            tryVerify(() => findChild(page, "topology.card.T-101.focus").visible);
+            mouseClick(findChild(pushed, "nodePage.done"));
+            tryVerify(() => !sheet.visible);
+            const detail = findChild(page, "taskDetail").model;
+            verify(!detail.hasSelection);
+            compare(detail.focusedNode, "T-101");
+        }
+
+        function test_anEarlierAttemptOpensItsSheet() {
+            const page = openMainTask();
+            tab(page, 2);
+            tryVerify(() => findChild(page, "events.loading") !== null && !findChild(page, "events.loading").visible, 15000);
+            const header = findChild(page, "attempts.header");
+            verify(header.visible);
+            compare(findChild(page, "events.failed").text, "3 个节点暂无可读事件记录");
+            mouseClick(header);
+            compare(findChild(page, "attempts.chevron").name, "chevron.up");
+            tryVerify(() => findChild(page, "attempt.link.T-102-r1") !== null && findChild(page, "attempt.link.T-102-r1").width > 0);
+            mouseClick(findChild(page, "attempt.link.T-102-r1"));
+            const sheet = findChild(page, "attempts.sheet");
+            tryVerify(() => sheet.opened);
+            tryVerify(() => findChild(sheet.contentItem, "attempt.verdict") !== null && findChild(sheet.contentItem, "attempt.verdict").visible, 15000);
+            compare(findChild(sheet.contentItem, "attempt.verdict").text, "验收未通过 · 要求返工");
+            compare(findChild(sheet.contentItem, "attempt.reviewer").text, "验收人 · leader-dev");
+            tryCompare(findChild(sheet.contentItem, "attempt.filesTitle"), "text", "节点产物 · 1");
+            verify(findChild(sheet.contentItem, "attempt.file.0") !== null);
+            verify(!findChild(sheet.contentItem, "attempt.noteToggle").visible);
+            mouseClick(findChild(sheet.contentItem, "attemptSheet.done"));
+            tryVerify(() => !sheet.visible);
+        }
+
+        function test_nodeOutputsRetryTheFailedNode() {
+            const page = openMainTask();
+            mouseClick(findChild(page, "node.row.T-101"));
+            const sheet = findChild(page, "taskDetail.nodeSheet");
+            tryVerify(() => sheet.opened);
+            mouseClick(findChild(sheet.contentItem, "nodePage.tabs.1"));
+            const all = findChild(sheet.contentItem, "outputs.all");
+            tryVerify(() => all !== null && all.visible);
+            mouseClick(all);
+            tryVerify(() => findChild(sheet.contentItem, "outputs.error.T-104") !== null, 15000);
+            const failed = findChild(sheet.contentItem, "outputs.error.T-104");
+            verify(failed.visible);
+            verify(failed.text.startsWith("编写测试用例 · "));
+            verify(findChild(sheet.contentItem, "outputs.file.T-101.0") !== null);
+            const retry = findChild(sheet.contentItem, "outputs.retry");
+            verify(retry.visible);
+            deployment.addTaskFile("T-104", "dev", "用例.md");
+            mouseClick(retry);
+            tryVerify(() => findChild(sheet.contentItem, "outputs.file.T-104.0") !== null, 15000);
+            verify(findChild(sheet.contentItem, "outputs.error.T-104") === null || !findChild(sheet.contentItem, "outputs.error.T-104").visible);
+            // The node that came back shows its file; the others keep what they had.
+            verify(findChild(sheet.contentItem, "outputs.file.T-101.0") !== null);
         }
     }
 }
