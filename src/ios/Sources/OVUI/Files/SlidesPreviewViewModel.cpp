@@ -94,6 +94,8 @@ QCoro::Task<> SlidesPreviewViewModel::convert(QString path, std::stop_token stop
 void SlidesPreviewViewModel::setPageUrl(const QUrl& url) {
     if (m_pageUrl == url)
         return;
+    // A page the view no longer shows holds the whole converted deck; it goes.
+    m_pages->remove(m_pageUrl);
     m_pageUrl = url;
     emit pageUrlChanged();
 }
