@@ -189,19 +189,22 @@ void SlideConverterTests::groupsAreFlattenedIntoPlacedBoxes() {
 }
 
 void SlideConverterTests::picturesAndFilledShapesHaveNoTextElement() {
+    // The picture follows a text box, whose state must not outlive it.
     Parts parts =
-        decksupport::deck({{decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9") +
+        decksupport::deck({{decksupport::textBox(5, 0, 0, 100, 100, {"前"}) +
+                            decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9") +
                             decksupport::filledShape(3, 0, 0, 127'000, 127'000, "00FF00")}});
     parts.insert("ppt/media/image1.png", png());
     const auto page = converted(parts);
     const Node* slides = body(page);
     QVERIFY(slides);
-    const Node& picture = slides->child(0).child(0);
+    QCOMPARE(slides->child(0).children.size(), 3);
+    const Node& picture = slides->child(0).child(1);
     QCOMPARE(picture.children.size(), 1);
     QCOMPARE(picture.child(0).name, "img");
     QCOMPARE(picture.child(0).attributes.value("src"),
              "data:image/png;base64," + QString::fromLatin1(png().toBase64()));
-    const Node& shape = slides->child(0).child(1);
+    const Node& shape = slides->child(0).child(2);
     QVERIFY(shape.children.isEmpty());
     QVERIFY(shape.style().contains("background:#00FF00"));
 }

@@ -97,9 +97,21 @@ Item {
             // A slide without a background of its own is shown on white.
             compare(shownSlide(view).background, "rgb(255, 255, 255)");
             verify(!link.visible);
+            // Its picture comes from the package itself.
+            tryVerify(() => inspect(view, "document.querySelector('img').naturalWidth") === 4, 30000);
+
+            // Zooming enlarges the canvas, fit and a move return it to the view's size.
+            const fitted = view.width;
+            mouseClick(findChild(preview, "pageBar.larger"));
+            tryVerify(() => view.width > fitted * 1.3);
+            mouseClick(findChild(preview, "pageBar.fit"));
+            tryCompare(view, "width", fitted);
+            mouseClick(findChild(preview, "pageBar.larger"));
+            tryVerify(() => view.width > fitted);
 
             mouseClick(findChild(preview, "pageBar.previous"));
             tryCompare(label, "text", "2 / 3", 30000);
+            tryCompare(view, "width", fitted);
             mouseClick(findChild(preview, "pageBar.previous"));
             tryCompare(label, "text", "1 / 3", 30000);
             tryVerify(() => link.visible);
