@@ -153,5 +153,23 @@ Item {
             tryCompare(menu.Accessible, "name", "缩放，第 5 页，共 5 页", 30000);
             verify(!findChild(preview, "slides.index.badge").visible);
         }
+
+        function test_aLongDeckHeldSidewaysScrollsItsIndex() {
+            const preview = slides(files.slides("长.pptx", 100));
+            preview.height = 390;
+            preview.compactHeight = true;
+            const list = findChild(preview, "slides.index.list");
+            tryVerify(() => list.visible);
+            verify(!findChild(preview, "slides.index").visible);
+            // Each dot is a button of its own, 22 points high, in a list that scrolls.
+            tryVerify(() => list.contentHeight > list.height);
+            const dot = findChild(list, "slides.index.5");
+            compare(dot.height, 22);
+            compare(dot.Accessible.name, "第 6 页");
+            mouseClick(dot);
+            tryCompare(findChild(preview, "slides.zoomMenu").Accessible, "name",
+                       "缩放，第 6 页，共 100 页", 30000);
+            verify(dot.active);
+        }
     }
 }
