@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
@@ -205,6 +206,13 @@ QString points(double emu) {
     return QString::number(emu / emuPerPoint, 'g', 7) + QStringLiteral("pt");
 }
 
+//! A colour as the page writes it, "#" and six hex digits; anything else is no colour, so that
+//! nothing of the package reaches a style but numbers and these.
+QString hex(const QString& value) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    return digits.match(value).hasMatch() ? QLatin1Char('#') + value : QString();
+}
+
 QString escaped(const QString& text) {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
@@ -232,9 +240,9 @@ Palette themeColours(const QByteArray& theme) {
         if (names.contains(name))
             current = name;
         else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
-            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("val"));
+            palette.colours.insert(current, hex(xml.attribute("val")));
         else if (!current.isEmpty() && name == QLatin1String("sysClr"))
-            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("lastClr"));
+            palette.colours.insert(current, hex(xml.attribute("lastClr")));
     }
     return palette;
 }
@@ -497,9 +505,9 @@ void SheetReader::colour(const QString& value) {
     if (!m_colour || !m_colour->isEmpty() || m_depth != m_fill + 1)
         return;
     if (value == QLatin1String("srgbClr"))
-        *m_colour = QLatin1Char('#') + m_xml.attribute("val");
+        *m_colour = hex(m_xml.attribute("val"));
     else if (value == QLatin1String("sysClr"))
-        *m_colour = QLatin1Char('#') + m_xml.attribute("lastClr");
+        *m_colour = hex(m_xml.attribute("lastClr"));
     else if (value == QLatin1String("schemeClr"))
         *m_colour = m_palette.scheme(m_xml.attribute("val"));
 }

@@ -165,6 +165,21 @@ void SlideConverterTests::textIsEscapedAndThePageHasNoScript() {
     QVERIFY(!document->contains("script"));
     QVERIFY(!slides->contains("img"));
     QVERIFY(page->contains("default-src 'none'; style-src 'unsafe-inline'; img-src data:"));
+
+    // A colour is six hex digits or nothing: no other text of the package reaches a style.
+    const QString injected = "000000;background:url(https://example.com/x)\" onload=\"x";
+    Parts parts = decksupport::deck(
+        {{decksupport::filledShape(2, 0, 0, 100, 100, injected.toHtmlEscaped()), injected}});
+    const std::optional<QByteArray> colours = SlideConverter::page(written(folder, parts), {});
+    QVERIFY(colours);
+    QVERIFY(!colours->contains("example.com"));
+    QVERIFY(!colours->contains("onload"));
+    const auto coloured = parsed(*colours);
+    const Node* colouredSlides = body(coloured);
+    QVERIFY(colouredSlides);
+    QVERIFY(!colouredSlides->child(0).style().contains("background"));
+    QCOMPARE(colouredSlides->child(0).child(0).attributes.keys(), QStringList{"style"});
+    QVERIFY(!colouredSlides->child(0).child(0).style().contains("background"));
 }
 
 void SlideConverterTests::groupsAreFlattenedIntoPlacedBoxes() {
@@ -299,8 +314,10 @@ void SlideConverterTests::strictReadersRefuse() {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
     QCOMPARE(page.has_value(), shown);
-    if (shown)
-        QVERIFY(body(parsed(*page)));
+    if (shown) {
+        const auto document = parsed(*page);
+        QVERIFY(body(document));
+    }
 }
 
 void SlideConverterTests::theBrokenFamilyShowsOnlyOnceRepaired() {
@@ -312,7 +329,8 @@ void SlideConverterTests::theBrokenFamilyShowsOnlyOnceRepaired() {
     QVERIFY(copy);
     const std::optional<QByteArray> page = SlideConverter::page(copy->path(), {});
     QVERIFY(page);
-    const Node* slides = body(parsed(*page));
+    const auto document = parsed(*page);
+    const Node* slides = body(document);
     QVERIFY(slides);
     QCOMPARE(slides->children.size(), 2);
     QCOMPARE(slides->child(0).allText(), "第一页");
