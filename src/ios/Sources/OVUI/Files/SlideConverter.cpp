@@ -218,9 +218,13 @@ QString escaped(const QString& text) {
 }
 
 //! The theme's colours under the master's names for them.
+//! What a master gives its slides: the theme's colours under its names for them, and the text
+//! sizes of its title and body placeholders.
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
+    double titleSize = 18;
+    double bodySize = 18;
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -312,6 +316,8 @@ private:
     void read(Frame& frame);
     void colour(const QString& value);
     void closeParagraph();
+    //! A run's size when it names none: its master's for a placeholder, else 18 points.
+    double defaultSize() const;
 
     Xml m_xml;
     const Palette& m_palette;
@@ -489,7 +495,7 @@ void SheetReader::openedInText() {
         m_endSize = number(m_xml.attribute("sz")) / 100;
     } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
         QString style = QStringLiteral("font-size:") +
-                        QString::number(m_runSize > 0 ? m_runSize : 18, 'g', 6) +
+                        QString::number(m_runSize > 0 ? m_runSize : defaultSize(), 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
         if (!m_runColour.isEmpty())
             style += QStringLiteral(";color:") + m_runColour;
@@ -512,8 +518,15 @@ void SheetReader::colour(const QString& value) {
         *m_colour = m_palette.scheme(m_xml.attribute("val"));
 }
 
+double SheetReader::defaultSize() const {
+    const QStringList& keys = m_shape->placeholder;
+    if (keys.contains(QLatin1String("type:title")))
+        return m_palette.titleSize;
+    return keys.isEmpty() ? 18 : m_palette.bodySize;
+}
+
 void SheetReader::closeParagraph() {
-    const double size = m_endSize > 0 ? m_endSize : 18;
+    const double size = m_endSize > 0 ? m_endSize : defaultSize();
     Shape& shape = *m_shape;
     shape.paragraphs +=
         QStringLiteral("<p style=\"margin:0") + m_paragraphStyle + QStringLiteral("\">");
@@ -650,13 +663,24 @@ const Palette& Converter::palette(const QString& master) {
             palette = themeColours(m_package.part(theme));
     }
     Xml xml(m_package.part(master));
+    double* level = nullptr; // the first level's size of the style being read
     while (xml.next()) {
-        if (xml.start() && xml.is(presentationNS, "clrMap")) {
+        if (!xml.start())
+            continue;
+        if (xml.is(presentationNS, "clrMap")) {
             for (const char* name : {"bg1", "tx1", "bg2", "tx2"}) {
                 if (!xml.attribute(name).isEmpty())
                     palette.mappings.insert(QLatin1String(name), xml.attribute(name));
             }
-            break;
+        } else if (xml.is(presentationNS, "titleStyle")) {
+            level = &palette.titleSize;
+        } else if (xml.is(presentationNS, "bodyStyle")) {
+            level = &palette.bodySize;
+        } else if (xml.is(presentationNS, "otherStyle")) {
+            level = nullptr;
+        } else if (level && xml.is(drawingNS, "defRPr")) {
+            *level = number(xml.attribute("sz"), *level * 100) / 100;
+            level = nullptr; // only the first level's
         }
     }
     return *m_palettes.insert(master, std::move(palette));

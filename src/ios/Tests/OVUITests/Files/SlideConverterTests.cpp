@@ -254,6 +254,34 @@ void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {
     QCOMPARE(slides->child(0).child(0).allText(), "要点");
 }
 
+void SlideConverterTests::placeholdersTakeTheirMastersTextSizes() {
+    decksupport::Options options;
+    options.masterTextStyles =
+        "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr><a:lvl2pPr>"
+        "<a:defRPr sz=\"1000\"/></a:lvl2pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr "
+        "sz=\"2800\"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr "
+        "sz=\"1200\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    const QString frame = decksupport::frame(0, 0, 100, 100);
+    const auto withFrame = [&](QString shape) {
+        return shape.replace("<p:spPr/>", "<p:spPr>" + frame + "</p:spPr>");
+    };
+    QString title = withFrame(decksupport::placeholder(2, 0, {"标题"}, "ctrTitle"));
+    title.replace("<a:rPr sz=\"2000\"/>", "<a:rPr/>");
+    QString text = withFrame(decksupport::placeholder(3, 1, {"正文"}));
+    text.replace("<a:rPr sz=\"2000\"/>", "<a:rPr/>");
+    const QString box =
+        QString(decksupport::textBox(4, 0, 0, 100, 100, {"文本框"})).replace(" sz=\"1800\"", "");
+    const auto page = converted(decksupport::deck({{title + text + box}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const auto size = [&](int box) {
+        return slides->child(0).child(box).child(0).child(0).child(0).style();
+    };
+    QCOMPARE(size(0), "font-size:44pt");
+    QCOMPARE(size(1), "font-size:28pt");
+    QCOMPARE(size(2), "font-size:18pt");
+}
+
 void SlideConverterTests::strictReadersRefuse_data() {
     QTest::addColumn<Parts>("parts");
     QTest::addColumn<bool>("shown");

@@ -13,6 +13,7 @@ private slots:
     void picturesAndFilledShapesHaveNoTextElement();
     void backgroundsComeFromTheSlideOrItsMaster();
     void aPlaceholderTakesItsLayoutsFrame();
+    void placeholdersTakeTheirMastersTextSizes();
     void strictReadersRefuse_data();
     void strictReadersRefuse();
     void theBrokenFamilyShowsOnlyOnceRepaired();
