@@ -277,6 +277,7 @@ struct Shape {
     double lineWidth = 12'700;
     bool line = false;
     bool text = false;
+    bool table = false;
     QString anchor;
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
@@ -312,6 +313,7 @@ private:
     void closed();
     void openedInShape();
     void openedInText();
+    void openedCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
     void colour(const QString& value);
@@ -327,6 +329,10 @@ private:
     int m_groupProperties = -1;
     int m_groupFrame = -1;
     int m_frame = -1;
+    int m_row = -1;
+    int m_cell = -1;
+    qsizetype m_cellStart = 0;
+    bool m_mergedCell = false;
     std::optional<Shape> m_shape;
     int m_shapeDepth = -1;
     int m_properties = -1;
@@ -426,12 +432,37 @@ void SheetReader::openedInShape() {
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour(m_xml.name().toString());
-    } else if (m_xml.is(presentationNS, "txBody")) {
+    } else if (m_xml.is(drawingNS, "tbl")) {
+        shape.table = true;
+    } else if (shape.table && m_xml.is(drawingNS, "tr")) {
+        m_row = m_depth;
+        shape.paragraphs += QStringLiteral("<tr>");
+    } else if (shape.table && m_xml.is(drawingNS, "tc")) {
+        openedCell();
+    } else if (m_xml.is(presentationNS, "txBody") ||
+               (m_cell >= 0 && m_xml.is(drawingNS, "txBody"))) {
         m_text = m_depth;
-        shape.text = true;
+        shape.text = !shape.table;
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
     }
+}
+
+void SheetReader::openedCell() {
+    // A cell merged into its neighbour draws nothing of its own.
+    m_cell = m_depth;
+    m_cellStart = m_shape->paragraphs.size();
+    m_mergedCell = m_xml.attribute("hMerge") == QLatin1String("1") ||
+                   m_xml.attribute("vMerge") == QLatin1String("1");
+    QString spans;
+    for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
+        const int count = m_xml.attribute(name).toInt();
+        if (count > 1)
+            spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
+    }
+    m_shape->paragraphs += QStringLiteral("<td") + spans +
+                           QStringLiteral(" style=\"border:0.75pt solid #8c96a0;padding:2pt 4pt;"
+                                          "vertical-align:top\">");
 }
 
 void SheetReader::read(Frame& frame) {
@@ -551,6 +582,15 @@ void SheetReader::closed() {
         m_paragraph = -1;
     } else if (depth == m_text) {
         m_text = -1;
+    } else if (depth == m_cell) {
+        if (m_mergedCell)
+            m_shape->paragraphs.truncate(m_cellStart);
+        else
+            m_shape->paragraphs += QStringLiteral("</td>");
+        m_cell = -1;
+    } else if (depth == m_row) {
+        m_shape->paragraphs += QStringLiteral("</tr>");
+        m_row = -1;
     } else if (depth == m_line) {
         m_line = -1;
     } else if (depth == m_properties) {
@@ -765,6 +805,9 @@ QString Converter::box(const Shape& shape, const Frame& frame,
                 QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                 points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere\">") +
                 shape.paragraphs + QStringLiteral("</div>");
+    } else if (shape.table) {
+        html += QStringLiteral("<table style=\"border-collapse:collapse;width:100%\">") +
+                shape.paragraphs + QStringLiteral("</table>");
     } else if (!shape.image.isEmpty()) {
         const QString media = relationships.value(shape.image).target;
         const QString type = imageType(media);

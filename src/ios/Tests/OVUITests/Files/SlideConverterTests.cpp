@@ -224,6 +224,37 @@ void SlideConverterTests::picturesAndFilledShapesHaveNoTextElement() {
     QVERIFY(shape.style().contains("background:#00FF00"));
 }
 
+void SlideConverterTests::tablesKeepTheirCellsText() {
+    const auto cell = [](const QString& text, const QString& attributes = {}) {
+        return "<a:tc" + attributes + "><a:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>" + text +
+               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    const QString table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table\"/>"
+        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/>"
+        "<a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm><a:graphic><a:graphicData><a:tbl>"
+        "<a:tblGrid><a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/></a:tblGrid>"
+        "<a:tr h=\"300000\">" +
+        cell("项目") + cell("状态") + "</a:tr><a:tr h=\"300000\">" +
+        cell("登录页", " gridSpan=\"2\"") + cell("被合并", " hMerge=\"1\"") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    const auto page = converted(decksupport::deck({{table}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    QVERIFY(box.style().contains("width:100pt;height:50pt"));
+    const Node& grid = box.child(0);
+    QCOMPARE(grid.name, "table");
+    QCOMPARE(grid.children.size(), 2);
+    QCOMPARE(grid.child(0).children.size(), 2);
+    QCOMPARE(grid.child(0).child(1).child(0).name, "p");
+    QCOMPARE(grid.child(0).allText(), "项目状态");
+    // The merged cell is drawn by the one that spans it.
+    QCOMPARE(grid.child(1).children.size(), 1);
+    QCOMPARE(grid.child(1).child(0).attributes.value("colspan"), "2");
+    QCOMPARE(grid.child(1).allText(), "登录页");
+}
+
 void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
     decksupport::Options options;
     options.masterBackground = "112233";

@@ -11,6 +11,7 @@ private slots:
     void textIsEscapedAndThePageHasNoScript();
     void groupsAreFlattenedIntoPlacedBoxes();
     void picturesAndFilledShapesHaveNoTextElement();
+    void tablesKeepTheirCellsText();
     void backgroundsComeFromTheSlideOrItsMaster();
     void aPlaceholderTakesItsLayoutsFrame();
     void placeholdersTakeTheirMastersTextSizes();
