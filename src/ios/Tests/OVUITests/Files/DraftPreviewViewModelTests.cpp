@@ -127,9 +127,11 @@ void DraftPreviewViewModelTests::anUnsafeNameLeavesTheDraftReadyToSend() {
 void DraftPreviewViewModelTests::slidesTakeTheWholeWidthSideways() {
     DraftPreviewViewModel model;
     model.setCompactHeight(true);
-    model.setAttachment(attachment("deck.PPTX", "PK"));
-    // Before the copy exists the caption stays in the content.
+    // Without a copy the caption stays in the content.
+    model.setAttachment(attachment("a/deck.pptx", "PK"));
+    QTRY_COMPARE(model.stage(), Stage::Failed);
     QVERIFY(!model.wideSlides());
+    model.setAttachment(attachment("deck.PPTX", "PK"));
     QTRY_COMPARE(model.stage(), Stage::Content);
     QVERIFY(model.wideSlides());
     model.setCompactHeight(false);
