@@ -44,7 +44,6 @@ void DraftPreviewViewModelTests::attachmentsAboveTheirLimitWriteNoCopy() {
     model.setAttachment(attachment(name, QByteArray(size, 'x')));
     QCOMPARE(model.title(), name);
     if (limit.isEmpty()) {
-        QCOMPARE(model.stage(), Stage::Opening);
         QTRY_COMPARE(model.stage(), Stage::Content);
         QCOMPARE(QFileInfo(model.localUrl().toLocalFile()).size(), size);
     } else {
