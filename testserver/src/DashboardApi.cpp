@@ -217,6 +217,20 @@ void installDashboardApi(Router& r, State& state) {
         });
         sendBytes(res, file.bytes, file.contentType);
     });
+    // The bibliographic works endpoint: /works/ and a DOI, which holds a "/" of its own.
+    r.add("GET", "/works/*", [&state](const auto&, auto& res, const Path& p) {
+        std::string doi;
+        for (const auto& part : p.rest)
+            doi += (doi.empty() ? "" : "/") + part;
+        json work = state.with([&](Data& d) {
+            auto it = d.works.find(doi);
+            if (it == d.works.end())
+                plainError(404, "Resource not found.");
+            return it->second;
+        });
+        sendJson(res, 200,
+                 json{{"status", "ok"}, {"message-type", "work"}, {"message", std::move(work)}});
+    });
 }
 
 } // namespace ots

@@ -258,8 +258,15 @@ static void loadController(const json& root, Data& data) {
               where + ".workspace_files");
     for (const auto& [owner, files] : objectOf(controller, "personal_files", where).items())
         loadFiles(files, data.personalFiles[owner], where + ".personal_files." + owner);
+    if (controller.contains("personal_page_size")) {
+        const json& size = controller["personal_page_size"];
+        if (!size.is_number_unsigned() || size.get<size_t>() == 0)
+            fail(where + ".personal_page_size", "must be a positive whole number");
+        data.personalPageSize = size;
+    }
     controller.erase("workspace_files");
     controller.erase("personal_files");
+    controller.erase("personal_page_size");
     data.controller = controller;
 }
 
@@ -277,6 +284,11 @@ static void loadDashboard(const json& root, Data& data) {
     for (const auto& [team, files] : objectOf(dashboard, "team_files", where).items())
         loadFiles(files, data.teamFiles[team], where + ".team_files." + team);
     loadFiles(objectOf(root, "squad_catalogue", "fixture"), data.catalogue, "squad_catalogue");
+    for (const auto& [doi, work] : objectOf(root, "works", "fixture").items()) {
+        if (!work.is_object())
+            fail("works." + doi, "must be an object");
+        data.works[doi] = work;
+    }
 }
 
 static void checkPosts(const json& posts, const std::string& where) {

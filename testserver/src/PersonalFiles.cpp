@@ -2,8 +2,6 @@
 
 namespace ots {
 
-static constexpr size_t kPageSize = 50;
-
 static std::string joined(const std::vector<std::string>& parts) {
     std::string out;
     for (const auto& p : parts)
@@ -49,10 +47,11 @@ static json directory(const std::map<std::string, StoredFile>& files, const std:
     return {{"entries", list}};
 }
 
-static json page(const std::map<std::string, StoredFile>& files, const std::string& cursor) {
+static json page(const std::map<std::string, StoredFile>& files, const std::string& cursor,
+                 size_t size) {
     json entries = json::array();
     auto it = cursor.empty() ? files.begin() : files.upper_bound(cursor);
-    for (; it != files.end() && entries.size() < kPageSize; ++it)
+    for (; it != files.end() && entries.size() < size; ++it)
         entries.push_back({{"path", "files/" + it->first}, {"size", it->second.bytes.size()}});
     json reply{{"entries", entries}};
     if (it != files.end())
@@ -68,7 +67,7 @@ void installPersonalFiles(Router& r, State& state) {
                   auto& files = area(d, req, p["owner"]);
                   std::string key = joined(p.rest);
                   if (key.empty() && query(req, "recursive") == "1") {
-                      sendJson(res, 200, page(files, query(req, "cursor")));
+                      sendJson(res, 200, page(files, query(req, "cursor"), d.personalPageSize));
                   } else if (key.empty() || query(req, "list") == "1") {
                       sendJson(res, 200, directory(files, key));
                   } else {

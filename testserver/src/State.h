@@ -118,6 +118,8 @@ struct Data {
     //! Controller documents as the fixture gave them, changed by the controller routes.
     json controller = json::object();
     std::map<std::string, std::map<std::string, StoredFile>> personalFiles;
+    //! Items per page of a recursive personal listing.
+    size_t personalPageSize = 50;
     std::map<std::string, StoredFile> workspaceFiles;
 
     //! Dashboard: cookie value -> Matrix user id; team name -> key below the root -> file.
@@ -126,6 +128,8 @@ struct Data {
     std::map<std::string, std::map<std::string, StoredFile>> teamFiles;
     std::map<std::string, StoredFile> avatars;
     std::map<std::string, StoredFile> catalogue;
+    //! Works of the bibliographic works endpoint, by DOI.
+    std::map<std::string, json> works;
 
     std::vector<NewEvent> fresh;
 

@@ -1,5 +1,6 @@
 #include "Helpers.h"
 
+#include <set>
 #include <utility>
 
 // The demo is the first thing a person sees of the app: what it shows must read as a real
@@ -42,4 +43,27 @@ TEST(Demo, ControllerProfileNameIsTheDisplayName) {
         ASSERT_EQ(me.status, 200) << me.raw;
         EXPECT_EQ(me.body.value("name", ""), profile.body.value("displayname", "")) << user;
     }
+}
+
+TEST(Demo, PersonalSearchPagesInTwos) {
+    TestServer server(demoFixture());
+    const std::string token = server.login("zhangwei", "zhangwei-demo");
+    const std::string base = "/api/v1/humans/" + enc("张伟") + "/files?recursive=1";
+    std::vector<std::string> paths;
+    std::string cursor;
+    int pages = 0;
+    for (; pages < 10; ++pages) {
+        const Reply page = server.request(
+            "GET", base + (cursor.empty() ? "" : "&cursor=" + enc(cursor)), nullptr, token);
+        ASSERT_EQ(page.status, 200) << page.raw;
+        EXPECT_LE(page.body["entries"].size(), 2u);
+        for (const auto& entry : page.body["entries"])
+            paths.push_back(entry["path"]);
+        if (!page.body.contains("nextKey"))
+            break;
+        cursor = page.body["nextKey"];
+    }
+    EXPECT_EQ(pages, 2) << "three pages";
+    EXPECT_EQ(paths.size(), 5u);
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), 5u);
 }

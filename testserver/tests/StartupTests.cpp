@@ -32,6 +32,7 @@ TEST(Startup, BadFixturesAndPortsExitWithAReason) {
          "unknown user @b:x"},
         {R"({"users":[{"id":"@a:x","password":"x"}],"rooms":[{"id":"!r:x","creator":"@a:x","timeline":[{"sender":"@a:x"}]}]})",
          "missing \"content\""},
+        {R"({"controller":{"personal_page_size":0}})", "personal_page_size"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);

@@ -480,3 +480,21 @@ std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) con
     });
     return unread == rows.cend() ? std::nullopt : std::optional<QString>(unread->id());
 }
+
+// A message of someone who is no agent, without a run, is a row of its own that no later pass
+// folds; it changes no earlier row.
+std::optional<QList<ConversationRow>>
+ChatRoom::appendedRows(const QUuid& revision, const QSet<QString>& agents,
+                       const std::optional<QString>& thread) const {
+    const auto added = plainAppends(revision);
+    if (!added)
+        return std::nullopt;
+    QList<ConversationRow> rows;
+    for (const ChatMessage& message : *added) {
+        if (agents.contains(message.sender))
+            return std::nullopt;
+        if (!thread || message.id == *thread || message.threadID() == thread)
+            rows.append({message, idsOf(message), std::nullopt, std::nullopt});
+    }
+    return rows;
+}

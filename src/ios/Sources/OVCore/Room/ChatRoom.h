@@ -106,6 +106,12 @@ public:
     //! Each agent turn folded into one process row. Requests are read only from `agents`.
     QList<ConversationRow> conversation(const QSet<QString>& agents,
                                         const std::optional<QString>& thread = std::nullopt) const;
+    //! The rows that the messages added since `revision` append to `conversation(agents,
+    //! thread)` of that revision, when they leave every earlier row as it was; absent when the
+    //! rows must be derived again.
+    std::optional<QList<ConversationRow>> appendedRows(const QUuid& revision,
+                                                       const QSet<QString>& agents,
+                                                       const std::optional<QString>& thread) const;
 
     // Executions and their control (ChatRoomExecutions.cpp).
     //! The current execution of each agent that `user` may control, by agent id.
@@ -155,6 +161,11 @@ private:
     struct CachedMessages {
         QUuid revision;
         QList<ChatMessage> messages;
+        //! The revision this one only added messages to, from `appendedFrom` on.
+        std::optional<QUuid> previous;
+        qsizetype appendedFrom = 0;
+        //! Index of the newest message by time of last change (-1 for none), once asked for.
+        mutable std::optional<qsizetype> newest;
     };
     struct Target {
         QString agent;
@@ -170,6 +181,10 @@ private:
     bool rejected(const QString& request, const Execution& execution) const;
     QSet<QString> removedIDs() const;
     QList<ChatMessage> deriveMessages() const;
+    //! The messages added since `revision` when each shows as it is and changes how no other
+    //! message shows; absent otherwise.
+    std::optional<QList<ChatMessage>> plainAppends(const QUuid& revision) const;
+    static bool showsAlone(const ChatMessage& message);
     VisibleMessages deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
     void store(const MatrixEvent& event);

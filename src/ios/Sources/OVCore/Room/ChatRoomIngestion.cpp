@@ -26,12 +26,18 @@ bool isPlainMessage(const MatrixEvent& event) {
 } // namespace
 
 void ChatRoom::ingest(const QList<MatrixEvent>& events) {
+    const std::optional<QUuid> before = messageRevision();
+    const qsizetype count = before ? m_cachedMessages->messages.size() : 0;
     for (const auto& event : events)
         ingestOne(event);
-    if (!m_cachedMessages)
-        m_cachedMessages = CachedMessages{QUuid::createUuid(), deriveMessages()};
-    else if (m_appended)
+    if (!m_cachedMessages) {
+        m_cachedMessages =
+            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+    } else if (m_appended) {
+        m_cachedMessages->previous = before;
+        m_cachedMessages->appendedFrom = count;
         m_cachedMessages->revision = QUuid::createUuid();
+    }
     m_appended = false;
 }
 
@@ -125,6 +131,10 @@ void ChatRoom::store(const MatrixEvent& event) {
                                        false,
                                        {},
                                        event.content});
+    // The first of equally new messages stays the newest.
+    auto& newest = m_cachedMessages->newest;
+    if (newest && (*newest < 0 || time > m_cachedMessages->messages.at(*newest).updatedAt))
+        newest = m_cachedMessages->messages.size() - 1;
     m_appended = true;
 }
 

@@ -50,9 +50,18 @@ bool mentions(const ChatMessage& message, const QString& user) {
 } // namespace
 
 std::optional<QString> ChatRoom::latestEventID() const {
-    const auto list = messages();
-    const auto* message = newest(pointers(list));
-    return message ? std::optional<QString>(message->latestID) : std::nullopt;
+    if (!m_cachedMessages) {
+        const auto list = messages();
+        const auto* message = newest(pointers(list));
+        return message ? std::optional<QString>(message->latestID) : std::nullopt;
+    }
+    const QList<ChatMessage>& list = m_cachedMessages->messages;
+    auto& index = m_cachedMessages->newest;
+    if (!index) {
+        const auto* message = newest(pointers(list));
+        index = message ? message - list.constData() : -1;
+    }
+    return *index < 0 ? std::nullopt : std::optional<QString>(list.at(*index).latestID);
 }
 
 std::optional<QString> ChatRoom::receiptEventID() const {

@@ -84,6 +84,18 @@ Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
     return tables;
 }
 
+bool isEmpty(const ChatMessage& message, const RunFacts& facts) {
+    return message.body.isEmpty() && facts.blocks.isEmpty() && !message.execution() &&
+           !attachmentName(message) && !message.content.contains(u"org.orvanta.approval"_s) &&
+           !message.content.contains(u"org.orvanta.answer_preview"_s);
+}
+
+bool isStop(const ChatMessage& message) {
+    const auto* control = content::object(message.content, u"com.orvanta.control"_s);
+    return content::isNonEmptyObject(control) &&
+           content::string(*control, u"action"_s) == QStringLiteral("stop");
+}
+
 class Visibility {
 public:
     Visibility(const Tables& tables, bool mergeTools) : m_tables(tables), m_merge(mergeTools) {}
@@ -125,18 +137,6 @@ private:
         return waker != m_tables.wakeRuns.cend() && *waker == message.sender &&
                content::isTrue(message.content, u"org.orvanta.progress_only"_s) &&
                !message.content.contains(u"org.orvanta.assistant_reminder"_s);
-    }
-
-    static bool isEmpty(const ChatMessage& message, const RunFacts& facts) {
-        return message.body.isEmpty() && facts.blocks.isEmpty() && !message.execution() &&
-               !attachmentName(message) && !message.content.contains(u"org.orvanta.approval"_s) &&
-               !message.content.contains(u"org.orvanta.answer_preview"_s);
-    }
-
-    static bool isStop(const ChatMessage& message) {
-        const auto* control = content::object(message.content, u"com.orvanta.control"_s);
-        return content::isNonEmptyObject(control) &&
-               content::string(*control, u"action"_s) == QStringLiteral("stop");
     }
 
     //! A bare completed end is hidden; of several messages about one tool call the newest stays.
@@ -183,11 +183,35 @@ ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsize
 
 } // namespace
 
+// No run, execution, wake-up, stop or emptiness: nothing of it enters the tables that decide how
+// other messages show, and it shows itself.
+bool ChatRoom::showsAlone(const ChatMessage& message) {
+    const RunFacts facts(message);
+    return !facts.runID && !message.assistantWake() &&
+           !message.content.contains(u"com.orvanta.execution"_s) && !isEmpty(message, facts) &&
+           !isStop(message);
+}
+
+std::optional<QList<ChatMessage>> ChatRoom::plainAppends(const QUuid& revision) const {
+    if (!m_cachedMessages || m_cachedMessages->previous != revision)
+        return std::nullopt;
+    const QList<ChatMessage> added = m_cachedMessages->messages.mid(m_cachedMessages->appendedFrom);
+    if (!std::all_of(added.begin(), added.end(), &ChatRoom::showsAlone))
+        return std::nullopt;
+    return added;
+}
+
 ChatRoom::VisibleMessages ChatRoom::visibleMessages(bool mergeTools) const {
     const auto revision = messageRevision();
     if (!revision)
         return deriveVisible(mergeTools);
     auto& cached = m_cachedVisible[mergeTools ? 1 : 0];
+    if (cached && cached->revision != *revision) {
+        if (const auto added = plainAppends(cached->revision)) {
+            cached->revision = *revision;
+            cached->visible.messages.append(*added);
+        }
+    }
     if (!cached || cached->revision != *revision)
         cached = CachedVisible{*revision, deriveVisible(mergeTools)};
     return cached->visible;

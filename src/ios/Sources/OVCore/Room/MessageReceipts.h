@@ -17,12 +17,16 @@ struct MessageReceipts {
         bool read = false;
         //! Absent for a session receipt; the answering run for an accepted acknowledgement.
         std::optional<QString> run;
+
+        bool operator==(const Evidence&) const = default;
     };
 
     struct Rejection {
         QString agent;
         QString run;
         std::optional<QString> reason;
+
+        bool operator==(const Rejection&) const = default;
     };
 
     //! Confirmed event id → confirming receipt id → what it says.
@@ -34,6 +38,8 @@ struct MessageReceipts {
     QHash<QString, QHash<QString, QString>> positions;
 
     void ingest(const MatrixEvent& event, const QString& room);
+
+    bool operator==(const MessageReceipts&) const = default;
 
 private:
     void ingestReadReceipts(const JSONObject& content);

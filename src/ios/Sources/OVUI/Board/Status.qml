@@ -9,15 +9,17 @@ RowLayout {
     required property string label
     // A colour token name.
     required property string tone
+    property real dot: 7
+    property color ink: Style.color.ink
 
     spacing: 4
     Accessible.name: root.label
 
     Rectangle {
         Layout.alignment: Qt.AlignVCenter
-        width: 7
-        height: 7
-        radius: 3.5
+        width: root.dot
+        height: root.dot
+        radius: root.dot / 2
         // Rows that show no chip carry no tone.
         color: root.tone !== "" ? Style.color[root.tone] : "transparent"
     }
@@ -26,6 +28,6 @@ RowLayout {
         text: root.label
         textFormat: Text.PlainText
         font: Style.font.meta
-        color: Style.color.ink
+        color: root.ink
     }
 }

@@ -8,6 +8,8 @@ QLocale chatLocale();
 //! Month and day without year or weekday ("12月26日", "Dec 26"), from the locale's own pattern
 //! for that skeleton.
 QString chatDayText(qint64 milliseconds, const QLocale& locale);
+//! Abbreviated month, day, hour, minute and second, from the locale's pattern for that skeleton.
+QString chatMomentText(qint64 milliseconds, const QLocale& locale);
 //! Hours and minutes in the locale's short time form.
 QString chatTimeText(qint64 milliseconds, const QLocale& locale);
 //! Numeric date and short time, as read out.

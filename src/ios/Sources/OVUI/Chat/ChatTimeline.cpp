@@ -1,26 +1,15 @@
 #include "Chat/ChatDates.h"
+#include "Chat/ChatTimelineFacts.h"
 #include "Chat/ChatViewModel.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
+#include "Messages/RoomImages.h"
 #include "Network/Dashboard.h"
 #include "Store/AppStore.h"
 
 #include <QDateTime>
-
-//! What every row of one derivation shares.
-struct ChatViewModel::Facts {
-    std::optional<QString> user;
-    QSet<QString> agents;
-    QSet<QString> humans;
-    const ChatRoom* room = nullptr;
-    std::optional<QString> peer;
-    std::optional<QString> awaited;
-    bool group = false;
-    bool assistantRoom = false;
-    QLocale locale;
-    qint64 now = 0;
-};
 
 QString ChatViewModel::timeText(qint64 milliseconds, bool withDate) const {
     // Rows are derived again on every change; their times are formatted once.
@@ -35,91 +24,166 @@ QString ChatViewModel::timeText(qint64 milliseconds, bool withDate) const {
     return text;
 }
 
+namespace {
+
+//! A read position that names the event makes earlier messages count as read up to it.
+bool namedByReadPosition(const ChatRoom& room, const ChatMessage& message) {
+    for (const QHash<QString, QString>& threads : room.messageReceipts.positions)
+        for (const QString& event : threads)
+            if (event == message.id || event == message.latestID)
+                return true;
+    return false;
+}
+
+} // namespace
+
 void ChatViewModel::updateRows() {
     if (!m_store)
         return;
     const QList<ConversationRow>& rows = m_cache.rows(room(), agents(), m_thread);
-    m_timeline.setRows(deriveRows(rows));
+    Facts facts = rowFacts(rows);
+    if (!updateChangedRows(rows, facts)) {
+        m_timeline.setRows(deriveRows(rows, facts));
+        m_derived = std::make_unique<Derived>();
+    }
+    m_derived->generation = m_cache.generation();
+    m_derived->count = rows.size();
+    m_derived->context = std::move(facts.context);
+    m_derived->awaited = facts.awaited;
+    m_derived->unresolvedQuotes.unite(facts.unresolvedQuotes);
 }
 
-QList<TimelineRow> ChatViewModel::deriveRows(const QList<ConversationRow>& rows) {
+ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows) const {
     Facts facts;
-    facts.user = userID();
-    facts.agents = agents();
-    facts.humans = m_store->humanIDs();
+    RowContext& context = facts.context;
+    context.user = userID();
+    context.agents = agents();
+    context.humans = m_store->humanIDs();
+    context.assistantRoom = isAssistant();
+    context.thread = m_thread;
+    context.readPosition = m_readPosition;
+    context.highlighted = m_highlighted;
+    context.durations = m_cache.turnDurations();
+    context.teams = m_store->teams();
+    context.tasks = m_store->tasks();
     facts.room = room();
-    facts.assistantRoom = isAssistant();
     facts.locale = chatLocale();
+    context.locale = facts.locale.name();
     facts.now = m_store->clock().now();
+    facts.revealing = m_following && m_ready && !m_loadingHistory;
     for (const RoomDestination& destination : m_store->assistantRooms())
         if (destination.id == m_destination.id) {
-            facts.peer = destination.target;
-            if (!facts.peer && facts.room) {
+            context.peer = destination.target;
+            if (!context.peer && facts.room) {
                 QStringList inRoom;
                 for (const QString& member : facts.room->members.keys())
-                    if (facts.agents.contains(member))
+                    if (context.agents.contains(member))
                         inRoom.append(member);
                 if (inRoom.size() == 1)
-                    facts.peer = inRoom.first();
+                    context.peer = inRoom.first();
             }
         }
-    if (facts.room) {
-        facts.group = m_store->matrix().usesGroupReadStatus(m_destination.id, facts.assistantRoom);
-        if (facts.user) {
-            QList<ChatMessage> messages;
-            messages.reserve(rows.size());
-            for (const ConversationRow& row : rows)
-                messages.append(row.message);
-            if (const auto awaited =
-                    facts.room->awaitingAssistantReply(messages, *facts.user, facts.agents))
-                facts.awaited = awaited->id;
-        }
-    }
+    if (!facts.room)
+        return facts;
+    context.members = facts.room->members;
+    context.receipts = facts.room->messageReceipts;
+    context.group = m_store->matrix().usesGroupReadStatus(m_destination.id, context.assistantRoom);
+    if (!context.user)
+        return facts;
+    // Only the rows from the person's last message on can hold the awaited one.
+    qsizetype last = rows.size() - 1;
+    while (last >= 0 && rows.at(last).message.sender != *context.user)
+        --last;
+    if (last < 0)
+        return facts;
+    QList<ChatMessage> messages;
+    messages.reserve(rows.size() - last);
+    for (qsizetype at = last; at < rows.size(); ++at)
+        messages.append(rows.at(at).message);
+    if (facts.room->awaitingAssistantReply(messages, *context.user, context.agents))
+        facts.awaited = last;
+    return facts;
+}
+
+QList<TimelineRow> ChatViewModel::deriveRows(const QList<ConversationRow>& rows,
+                                             Facts& facts) const {
     QList<TimelineRow> shown;
     shown.reserve(rows.size());
     // Newest first: the list lays its rows out from the bottom up.
-    for (qsizetype at = rows.size() - 1; at >= 0; --at) {
-        TimelineRow row = rowOf(rows.at(at), facts);
-        const qint64 time = rows.at(at).message.timestamp;
-        if (at == 0 || !sameChatDay(rows.at(at - 1).message.timestamp, time))
-            row.daySeparator = chatDayText(time, facts.locale);
-        shown.append(std::move(row));
-    }
+    for (qsizetype at = rows.size() - 1; at >= 0; --at)
+        shown.append(rowAt(rows, at, facts));
     return shown;
 }
 
-TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& facts) const {
+bool ChatViewModel::updateChangedRows(const QList<ConversationRow>& rows, Facts& facts) {
+    if (!m_derived || m_derived->generation != m_cache.generation() ||
+        m_derived->count > rows.size() || !(m_derived->context == facts.context))
+        return false;
+    const qsizetype kept = m_derived->count;
+    for (qsizetype at = kept; at < rows.size(); ++at) {
+        const ChatMessage& message = rows.at(at).message;
+        if (m_derived->unresolvedQuotes.contains(message.id) ||
+            m_derived->unresolvedQuotes.contains(message.latestID) ||
+            (facts.room && namedByReadPosition(*facts.room, message)))
+            return false;
+    }
+    QList<TimelineRow> added;
+    for (qsizetype at = rows.size() - 1; at >= kept; --at)
+        added.append(rowAt(rows, at, facts));
+    m_timeline.insertNewest(added);
+    // The last row may have been revealed progressively, and the awaited message may move.
+    QSet<qsizetype> moved{kept - 1};
+    for (const std::optional<qsizetype>& awaited : {m_derived->awaited, facts.awaited})
+        if (awaited)
+            moved.insert(*awaited);
+    for (const qsizetype at : std::as_const(moved))
+        if (at >= 0 && at < kept)
+            m_timeline.replaceRow(int(rows.size() - 1 - at), rowAt(rows, at, facts));
+    return true;
+}
+
+TimelineRow ChatViewModel::rowAt(const QList<ConversationRow>& rows, qsizetype at,
+                                 Facts& facts) const {
+    TimelineRow row = rowOf(rows.at(at), facts);
+    row.awaiting = facts.awaited == at && rows.at(at).message.assistantWaitDeadline() > facts.now;
+    const qint64 time = rows.at(at).message.timestamp;
+    if (at == 0 || !sameChatDay(rows.at(at - 1).message.timestamp, time))
+        row.daySeparator = chatDayText(time, facts.locale);
+    return row;
+}
+
+TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) const {
+    const RowContext& context = facts.context;
     const ChatMessage& message = source.message;
     TimelineRow row;
     row.id = source.id();
     row.messageID = message.id;
     row.senderID = message.sender;
-    const bool mine = facts.user && *facts.user == message.sender;
+    const bool mine = context.user && *context.user == message.sender;
     const bool assistant = m_destination.target && *m_destination.target == message.sender;
-    const bool isAgent = facts.agents.contains(message.sender);
+    const bool isAgent = context.agents.contains(message.sender);
     row.layout = mine        ? QStringLiteral("mine")
                  : assistant ? QStringLiteral("assistant")
                              : QStringLiteral("other");
-    row.unreadDivider = !m_thread && m_readPosition.kind == ReadPosition::Kind::Divider &&
-                        source.eventIDs.contains(m_readPosition.event);
-    row.awaiting = facts.awaited == message.id && message.assistantWaitDeadline() > facts.now;
-    row.awaitingInset = facts.assistantRoom ? 0 : 36;
-    row.highlighted = m_highlighted == row.id;
+    row.unreadDivider = !context.thread &&
+                        context.readPosition.kind == ReadPosition::Kind::Divider &&
+                        source.eventIDs.contains(context.readPosition.event);
+    row.awaitingInset = context.assistantRoom ? 0 : 36;
+    row.highlighted = context.highlighted == row.id;
 
     // Names: "你" for one's own, the room's display name, else the id's local part.
     if (mine)
         row.name = QStringLiteral("你");
-    else if (facts.room && facts.room->members.contains(message.sender))
-        row.name = facts.room->members.value(message.sender);
+    else if (context.members.contains(message.sender))
+        row.name = context.members.value(message.sender);
     else
         row.name = message.sender.section(u':', 0, 0).isEmpty()
                        ? message.sender
                        : message.sender.section(u':', 0, 0);
 
+    const auto duration = context.durations.constFind(row.id);
     const std::optional<QString> elapsed =
-        m_cache.turnDurations().contains(row.id)
-            ? std::optional(m_cache.turnDurations().value(row.id))
-            : std::nullopt;
+        duration == context.durations.cend() ? std::nullopt : std::optional(*duration);
     const bool process = source.process.has_value();
     const bool contentShown = !process || source.processOrigin.has_value();
     const QString dateTime = timeText(message.timestamp, true);
@@ -134,10 +198,9 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
 
     // Who the text addresses, less the party a two-person room implies.
     const std::optional<QString> recipient =
-        message.redundantAssistantRecipient(facts.user, facts.peer);
+        message.redundantAssistantRecipient(context.user, context.peer);
     MessageMentions mentions;
-    if (facts.room)
-        mentions.members = facts.room->members;
+    mentions.members = context.members;
     for (const QString& id : mentionedUsers(message))
         if (id != recipient)
             mentions.addressed.append(id);
@@ -159,18 +222,20 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
                 if (found != messages.end())
                     row.quoteText = found->hidingAssistantAddress(
                         found->excerpt(),
-                        found->redundantAssistantRecipient(facts.user, facts.peer));
+                        found->redundantAssistantRecipient(context.user, context.peer));
                 else if (redacted)
                     row.quoteText = QStringLiteral("原消息已撤回");
+                else
+                    facts.unresolvedQuotes.insert(*quoted);
             }
         }
         const QStringList missing = mentions.missing(message.body);
         row.missingMentions = missing.join(QStringLiteral("、"));
     }
 
-    const QList<TeamFile> references = TeamFile::references(message, m_store->teams());
+    const QList<TeamFile> references = TeamFile::references(message, context.teams);
     const std::optional<Approval> approval =
-        isAgent ? Approval::from(message, m_destination.id, facts.agents) : std::nullopt;
+        isAgent ? Approval::from(message, m_destination.id, context.agents) : std::nullopt;
     if (contentShown) {
         QString text = TeamFile::displayBody(message.captionOrText(), references);
         text = message.hidingAssistantAddress(text, recipient);
@@ -179,22 +244,26 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
         } else if (message.execution() || !message.blocks().isEmpty()) {
             row.contentKind = QStringLiteral("run");
         } else if (const auto task = message.assignment();
-                   task && std::any_of(m_store->tasks().begin(), m_store->tasks().end(),
+                   task && std::any_of(context.tasks.begin(), context.tasks.end(),
                                        [&](const BoardTask& board) {
                                            return board.taskID == *task &&
                                                   board.roomID == m_destination.id;
                                        })) {
             row.contentKind = QStringLiteral("task");
-        } else if (!text.isEmpty() && !approval) {
+            row.taskID = *task;
+        } else if (approval && zudarPrompt(*approval, message.body)) {
+            // The approval card shows the runtime's question instead of the text.
+            text.clear();
+        } else if (!text.isEmpty()) {
             row.contentKind = QStringLiteral("agentText");
         }
         row.text = text;
         row.wide = text.contains(u'\n');
     }
-    row.progressive =
-        m_following && m_ready && !m_loadingHistory && m_cache.progressiveID() == message.id;
+    row.progressive = facts.revealing && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images = message.imageURI().has_value();
+    row.images =
+        message.imageURI().has_value() || !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
     row.attachment = message.attachment().has_value();
     row.approval = approval.has_value();
@@ -202,11 +271,11 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, const Facts& fac
     std::optional<QString> receipt;
     if (mine && facts.room) {
         const QList<MessageReader> readers =
-            facts.room->readers(message, facts.agents, facts.humans, facts.group);
+            facts.room->readers(message, context.agents, context.humans, context.group);
         const QList<SupplementReceipt> receipts = facts.room->supplementReceipts(message);
-        receipt = facts.group ? groupSummary(readers)
-                              : supplementSummary(receipts).value_or(summary(readers));
-        row.receiptButton = facts.group && !readers.isEmpty();
+        receipt = context.group ? groupSummary(readers)
+                                : supplementSummary(receipts).value_or(summary(readers));
+        row.receiptButton = context.group && !readers.isEmpty();
     }
     row.footerVisible = mine || elapsed || (assistant && !process && !message.execution());
     row.receipt = receipt.value_or(QString());

@@ -434,6 +434,10 @@ Rectangle {
         store: root.store
     }
 
+    WebLinkSheet {
+        chat: model
+    }
+
     Connections {
         target: model
         function onChanged() {

@@ -1,7 +1,9 @@
 #include "Chat/ChatViewModel.h"
 
 #include "Chat/ChatDates.h"
+#include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
+#include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Store/AppStore.h"
 
@@ -10,7 +12,7 @@
 
 #include <algorithm>
 
-ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent) {
+ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
 }
 
@@ -517,6 +519,11 @@ void ChatViewModel::openTask(const QString& task) {
 
 void ChatViewModel::openLink(const QString& row, const QString& link) {
     const QUrl url(link, QUrl::StrictMode);
+    if (const auto web = ChatWebLink::from(url, LinkSettings::stored())) {
+        m_webLink = web->id.toString(QUrl::FullyEncoded);
+        notify();
+        return;
+    }
     if (url.scheme() == QLatin1String(MessageMentions::kScheme)) {
         for (const TimelineRow& shown : m_timeline.rows())
             if (shown.id == row) {
@@ -526,6 +533,11 @@ void ChatViewModel::openLink(const QString& row, const QString& link) {
         return;
     }
     openExternally(url);
+}
+
+void ChatViewModel::closeWebLink() {
+    m_webLink.clear();
+    notify();
 }
 
 void ChatViewModel::closeMember() {

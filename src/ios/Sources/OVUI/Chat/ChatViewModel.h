@@ -6,6 +6,7 @@
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
 #include "Store/StoreSignals.h"
+#include "Voice/SpeechInput.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -71,6 +73,8 @@ class ChatViewModel : public QObject {
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    //! The web link shown in the in-app preview; empty when closed.
+    Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
@@ -80,6 +84,8 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
     //! The message's images.
     Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
+    //! The screen's one voice recorder.
+    Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
 
 public:
     //! Where a jump puts its row in the viewport.
@@ -141,6 +147,8 @@ public:
     QVariantList contextActivity() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
+    SpeechInput* voice() const { return m_voice; }
+    QString webLink() const { return m_webLink; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
@@ -150,6 +158,10 @@ public:
     //! The receipt may be sent now: every condition of marking read holds.
     bool canAcknowledge() const;
     bool canPageBack() const;
+
+    void setRoomError(std::optional<QString> error);
+    //! Where the timeline scrolls next: an event or row id, or "bottom" for its end.
+    void setScrollTarget(std::optional<QString> target);
 
     //! The draft under this screen's key, a fresh one when the store has none.
     Draft draft() const;
@@ -184,9 +196,11 @@ public:
     Q_INVOKABLE void closeContext();
     Q_INVOKABLE void openActivity(const QString& row);
     Q_INVOKABLE void openTask(const QString& task);
-    //! A link tapped inside a row's bubble: members open their card, web and mail go out.
+    //! A link tapped inside a row's bubble: web links open in the in-app preview, members their
+    //! card; other web and mail links go out.
     Q_INVOKABLE void openLink(const QString& row, const QString& link);
     Q_INVOKABLE void closeMember();
+    Q_INVOKABLE void closeWebLink();
 
     //! Scroll reports of the list: whether the person touches or flings it, and the distances
     //! from the visible edges to the ends of the content.
@@ -213,19 +227,24 @@ signals:
     void slotsChanged();
 
 private:
+    struct RowContext;
     struct Facts;
+    struct Derived;
     const ChatRoom* room() const;
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
     void update();
     void updateRows();
-    QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows);
-    TimelineRow rowOf(const ConversationRow& row, const Facts& facts) const;
+    Facts rowFacts(const QList<ConversationRow>& rows) const;
+    QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows, Facts& facts) const;
+    //! Only the rows added at the end and those whose own state moved, when nothing else that
+    //! rows read changed since the last derivation.
+    bool updateChangedRows(const QList<ConversationRow>& rows, Facts& facts);
+    TimelineRow rowAt(const QList<ConversationRow>& rows, qsizetype at, Facts& facts) const;
+    TimelineRow rowOf(const ConversationRow& row, Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
     QString timeText(qint64 milliseconds, bool withDate) const;
-    void setRoomError(std::optional<QString> error);
-    void setScrollTarget(std::optional<QString> target);
     void runJump();
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);
@@ -239,6 +258,7 @@ private:
     RoomDestination m_destination;
     TimelineModel m_timeline;
     TimelineCache m_cache;
+    std::unique_ptr<Derived> m_derived;
 
     bool m_visible = false;
     bool m_ready = false;
@@ -253,6 +273,7 @@ private:
     std::optional<ChatMessage> m_reading;
     std::optional<ChatMessage> m_retract;
     std::optional<ChatMention> m_member;
+    QString m_webLink;
     bool m_following = true;
     bool m_newMessages = false;
     std::optional<QString> m_scrollTarget;
@@ -272,6 +293,7 @@ private:
     QQmlComponent* m_cardSlot = nullptr;
     QQmlComponent* m_attachmentSlot = nullptr;
     QQmlComponent* m_imagesSlot = nullptr;
+    SpeechInput* m_voice;
 
     mutable QHash<qint64, QString> m_timeTexts;
     mutable QHash<qint64, QString> m_dateTimeTexts;

@@ -1,4 +1,5 @@
 #include "Chat/ChatViewModel.h"
+#include "Composer/Mentions.h"
 
 #include "Network/APIError.h"
 #include "Store/AppStore.h"
@@ -370,6 +371,11 @@ void ChatViewModel::choose(const QString& row, const QString& entry) {
     } else if (entry == u"reply") {
         Draft changed = draft();
         changed.reply = message->id;
+        setDraft(changed);
+    } else if (entry == u"edit") {
+        Draft changed = draft();
+        if (const ChatRoom* chat = room(); chat && userID())
+            Mentions::beginEditing(changed, *message, *chat, *userID());
         setDraft(changed);
     } else if (entry == u"thread") {
         m_threadOrigin = message->id;

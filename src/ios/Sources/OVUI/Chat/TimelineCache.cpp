@@ -40,6 +40,25 @@ void TimelineCache::clear() {
     m_snapshot.reset();
     m_progressive.reset();
     m_durations.clear();
+    ++m_generation;
+}
+
+// Rows without a run add no turn start and end no turn, so the durations stay as they are; and
+// as none of them is an agent's, none is revealed progressively.
+bool TimelineCache::append(const ChatRoom& room, const QUuid& revision) {
+    const std::optional<QList<ConversationRow>> added =
+        room.appendedRows(m_snapshot->revision, m_snapshot->agents, m_snapshot->thread);
+    if (!added)
+        return false;
+    m_snapshot->revision = revision;
+    m_snapshot->rows.append(*added);
+    keepProgressiveIfLast(m_snapshot->rows);
+    return true;
+}
+
+void TimelineCache::keepProgressiveIfLast(const QList<ConversationRow>& rows) {
+    if (rows.isEmpty() || m_progressive != rows.last().message.id)
+        m_progressive.reset();
 }
 
 const QList<ConversationRow>& TimelineCache::rows(const ChatRoom* room, const QSet<QString>& agents,
@@ -55,9 +74,10 @@ const QList<ConversationRow>& TimelineCache::rows(const ChatRoom* room, const QS
         m_uncached = room->conversation(agents, thread);
         return m_uncached;
     }
-    if (m_snapshot && m_snapshot->revision == *revision && m_snapshot->agents == agents &&
-        m_snapshot->thread == thread)
+    if (m_snapshot && m_snapshot->agents == agents && m_snapshot->thread == thread &&
+        (m_snapshot->revision == *revision || append(*room, *revision)))
         return m_snapshot->rows;
+    ++m_generation;
     QList<ConversationRow> rows = room->conversation(agents, thread);
     m_durations = durations(rows, room->messages());
     pickProgressive(*room, agents, thread, rows);
@@ -88,12 +108,10 @@ void TimelineCache::pickProgressive(const ChatRoom& room, const QSet<QString>& a
                                        runOf(row.message) == run && row.message.streaming();
                             });
     };
-    if (chosen()) {
+    if (chosen())
         m_progressive = rows.last().message.id;
-        return;
-    }
-    if (rows.isEmpty() || m_progressive != rows.last().message.id)
-        m_progressive.reset();
+    else
+        keepProgressiveIfLast(rows);
 }
 
 QHash<QString, QString> TimelineCache::durations(const QList<ConversationRow>& rows,

@@ -24,6 +24,9 @@ public:
     //! Row id → elapsed-time text of the finished turn it ends.
     const QHash<QString, QString>& turnDurations() const { return m_durations; }
     const std::optional<QString>& progressiveID() const { return m_progressive; }
+    //! Changes whenever the rows are derived again; while it stays, the rows only grew at the end
+    //! and every earlier row is as it was.
+    quint64 generation() const { return m_generation; }
 
     static QHash<QString, QString> durations(const QList<ConversationRow>& rows,
                                              const QList<ChatMessage>& messages);
@@ -42,10 +45,15 @@ private:
     void pickProgressive(const ChatRoom& room, const QSet<QString>& agents,
                          const std::optional<QString>& thread, const QList<ConversationRow>& rows);
     void clear();
+    //! Adds the rows of new messages that leave the snapshot's rows as they are.
+    bool append(const ChatRoom& room, const QUuid& revision);
+    //! A chosen reply stays chosen while it is the last row.
+    void keepProgressiveIfLast(const QList<ConversationRow>& rows);
 
     std::optional<Snapshot> m_snapshot;
     QHash<QString, QString> m_durations;
     std::optional<QString> m_progressive;
+    quint64 m_generation = 0;
     //! Holds the rows of an uncached derivation for the caller.
     QList<ConversationRow> m_uncached;
 };

@@ -9,6 +9,22 @@ void TimelineModel::setRows(const QList<TimelineRow>& rows) {
     applyRows(rows, true);
 }
 
+void TimelineModel::insertNewest(const QList<TimelineRow>& rows) {
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, 0, int(rows.size()) - 1);
+    m_rows.insert(0, rows.size(), TimelineRow());
+    std::copy(rows.begin(), rows.end(), m_rows.begin());
+    endInsertRows();
+}
+
+void TimelineModel::replaceRow(int index, const TimelineRow& row) {
+    if (m_rows.at(index) == row)
+        return;
+    m_rows[index] = row;
+    emit dataChanged(this->index(index), this->index(index));
+}
+
 void TimelineModel::setOwner(QObject* chat, QObject* store) {
     m_chat = chat;
     m_store = store;

@@ -23,6 +23,10 @@ public:
     int count() const { return int(m_rows.size()); }
     const QList<TimelineRow>& rows() const { return m_rows; }
     void setRows(const QList<TimelineRow>& rows);
+    //! Rows newer than every row shown, newest first, as one insert at row 0.
+    void insertNewest(const QList<TimelineRow>& rows);
+    //! The row at `index` as derived again; a row that stays the same announces nothing.
+    void replaceRow(int index, const TimelineRow& row);
     //! Every row hands its screen and store on to its bubble, so delegates need nothing else.
     void setOwner(QObject* chat, QObject* store);
     //! The position of a row id, -1 when absent.

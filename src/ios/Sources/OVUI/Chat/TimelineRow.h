@@ -41,6 +41,7 @@ struct TimelineRow {
     Q_PROPERTY(int fileReferences MEMBER fileReferences)
     Q_PROPERTY(bool attachment MEMBER attachment)
     Q_PROPERTY(bool approval MEMBER approval)
+    Q_PROPERTY(QString taskID MEMBER taskID)
     Q_PROPERTY(bool control MEMBER control)
     Q_PROPERTY(bool footerVisible MEMBER footerVisible)
     Q_PROPERTY(QString footerName MEMBER footerName)
@@ -96,6 +97,8 @@ public:
     int fileReferences = 0;
     bool attachment = false;
     bool approval = false;
+    //! The announced board task of a "task" row.
+    QString taskID;
     //! The row of the execution the composer addresses.
     bool control = false;
 

@@ -77,3 +77,41 @@ bool isVisible(const TeamFile& file, const QList<Team>& teams) {
     }
     return false;
 }
+
+namespace {
+
+size_t sourceHash(const WorkspaceFile::Source& source, size_t seed) {
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, source.index());
+    if (const auto* artifact = std::get_if<WorkspaceFile::Artifact>(&source)) {
+        seed = combine(seed, artifact->task);
+        seed = combine(seed, artifact->team.value_or(QString()));
+        seed = combine(seed, artifact->id.value_or(QString()));
+        return combine(seed, artifact->version.value_or(QString()));
+    }
+    if (const auto* personal = std::get_if<WorkspaceFile::Personal>(&source))
+        return combine(combine(seed, personal->owner), personal->folder);
+    return combine(seed, std::get<WorkspaceFile::Matrix>(source).uri);
+}
+
+} // namespace
+
+size_t qHash(const BrowserFile& file, size_t seed) {
+    QtPrivate::QHashCombine combine;
+    if (const TeamFile* team = file.teamFile()) {
+        seed = combine(seed, 1);
+        seed = combine(seed, team->team);
+        seed = combine(seed, team->root);
+        seed = combine(seed, team->components);
+        seed = combine(seed, team->directory);
+        return combine(seed, team->size.value_or(-1));
+    }
+    const WorkspaceFile& workspace = *file.workspaceFile();
+    seed = combine(seed, 0);
+    seed = combine(seed, workspace.name);
+    seed = sourceHash(workspace.source, seed);
+    seed = combine(seed, workspace.project.value_or(QString()));
+    seed = combine(seed, workspace.declaredPath.value_or(QString()));
+    seed = combine(seed, workspace.isResult);
+    return combine(seed, workspace.size.value_or(-1));
+}

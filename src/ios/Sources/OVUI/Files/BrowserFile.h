@@ -24,6 +24,7 @@ class BrowserFile {
     Q_GADGET
     QML_VALUE_TYPE(browserFile)
     Q_PROPERTY(QString displayName READ displayName CONSTANT)
+    Q_PROPERTY(QString storedName READ storedName CONSTANT)
 
 public:
     BrowserFile() = default;
@@ -56,6 +57,9 @@ private:
 
     std::variant<WorkspaceFile, TeamFile> m_value;
 };
+
+//! The case first, then every field of the file.
+size_t qHash(const BrowserFile& file, size_t seed = 0);
 
 //! Whether a team file lies in the shared area of one of the given teams.
 bool isVisible(const TeamFile& file, const QList<Team>& teams);

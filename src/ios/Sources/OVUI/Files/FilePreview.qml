@@ -12,8 +12,10 @@ Rectangle {
     property alias store: model.store
     property alias file: model.file
     property alias origin: model.origin
+    property alias target: model.target
 
     signal dismissRequested
+    signal galleryDownload(browserFile file, string path, real size)
 
     color: model.wideSlides && !model.controlsShown ? Style.color.canvas : Style.color.surface
 
@@ -21,6 +23,7 @@ Rectangle {
         id: model
         compactHeight: root.height > 0 && root.height < 500
         accessibilitySize: Environment.accessibilitySize
+        onGalleryDownload: (file, path, size) => root.galleryDownload(file, path, size)
     }
 
     DetailBar {
@@ -82,8 +85,49 @@ Rectangle {
             visible: model.controlsShown && model.stage !== FilePreviewViewModel.Refused
             spacing: 12
 
+            AbstractButton {
+                objectName: "artifact.origin"
+                visible: model.taskLinked
+                width: Math.min(implicitWidth, page.width)
+                implicitWidth: link.implicitWidth
+                implicitHeight: Math.max(44, link.implicitHeight)
+                Accessible.role: Accessible.Link
+                Accessible.name: model.linkText
+                Accessible.description: "打开" + model.linkKind
+                onClicked: {
+                    model.openTarget();
+                    root.dismissRequested();
+                }
+
+                Row {
+                    id: link
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, page.width - 24)
+                        text: model.linkLabel
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font: Style.font.meta
+                        color: Style.color.ink
+                    }
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "chevron.right"
+                        size: Math.min(Style.font.meta.pixelSize, 20)
+                        color: Style.color.muted
+                    }
+                }
+            }
+
             Text {
                 objectName: "filePreview.originText"
+                visible: !model.taskLinked
                 width: Math.min(implicitWidth, page.width)
                 text: model.originText
                 textFormat: Text.PlainText

@@ -10,6 +10,9 @@ Popup {
     property AppStore store
     property var file
     property string origin
+    property var target
+
+    signal galleryDownload(browserFile file, string path, real size)
 
     parent: Overlay.overlay
     x: 0
@@ -32,7 +35,10 @@ Popup {
             item.store = root.store;
             item.file = root.file;
             item.origin = root.origin;
+            if (root.target)
+                item.target = root.target;
             item.dismissRequested.connect(root.close);
+            item.galleryDownload.connect(root.galleryDownload);
         }
     }
 

@@ -21,6 +21,7 @@ void FilePreviewViewModel::setStore(AppStore* store) {
     m_store = store;
     m_storeSignals.watch(m_store, {&AppStore::sessionChanged, &AppStore::teamsChanged}, this,
                          &FilePreviewViewModel::follow);
+    m_boardSignals.watch(m_store, {&AppStore::tasksChanged}, this, &FilePreviewViewModel::changed);
     emit storeChanged();
     restart();
 }
@@ -144,6 +145,21 @@ void FilePreviewViewModel::toggleActions() {
     emit changed();
 }
 
+namespace {
+
+bool refusedDownload(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& refused) {
+        const int status = refused.kind() == APIError::Kind::Http ? refused.status() : 0;
+        return status == 401 || status == 403 || status == 404;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     if (!m_store || !m_store->session())
         co_return;
@@ -170,6 +186,8 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
             co_return;
         m_failure = FilePreviewIssue::from(error, m_file.teamFile() != nullptr);
         emit changed();
+        if (refusedDownload(error))
+            emit galleryDownload(m_file, QString(), -1);
         co_return;
     }
     if (!copy)
@@ -178,6 +196,7 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     readSource();
     m_wasWide = wideSlides();
     emit changed();
+    emit galleryDownload(m_file, m_download->path(), m_download->size());
 }
 
 void FilePreviewViewModel::readSource() {
@@ -232,6 +251,36 @@ QString FilePreviewViewModel::originText() const {
     if (m_origin)
         return QStringLiteral("节点 / ") + *m_origin;
     return m_file.source();
+}
+
+void FilePreviewViewModel::setTarget(const ArtifactTarget& target) {
+    if (m_target == target)
+        return;
+    m_target = target;
+    emit changed();
+}
+
+bool FilePreviewViewModel::taskLinked() const {
+    return m_store && m_target.valid() && m_target.task(m_store->tasks());
+}
+
+QString FilePreviewViewModel::linkText() const {
+    if (m_target.nodeID())
+        return originText();
+    const std::optional<BoardTask> task = m_store ? m_target.task(m_store->tasks()) : std::nullopt;
+    return task ? QStringLiteral("任务 / ") + task->title : QString();
+}
+
+QString FilePreviewViewModel::linkKind() const {
+    return m_target.nodeID() ? QStringLiteral("所属节点") : QStringLiteral("所属任务");
+}
+
+void FilePreviewViewModel::openTarget() {
+    if (!m_store || !m_target.valid())
+        return;
+    QList<Route> path = m_store->path();
+    path.append(Route::task(m_target.boardID()));
+    m_store->setPath(std::move(path));
 }
 
 QString FilePreviewViewModel::sizeText() const {

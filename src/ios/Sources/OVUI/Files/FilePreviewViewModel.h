@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Files/FilePreviewIssue.h"
 #include "Store/StoreSignals.h"
@@ -33,6 +34,15 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString originText READ originText NOTIFY changed)
+    //! The board task and node of a task artifact; a default value for any other file.
+    Q_PROPERTY(ArtifactTarget target READ target WRITE setTarget NOTIFY changed)
+    //! The origin is a link to the task while its board task is on the board.
+    Q_PROPERTY(bool taskLinked READ taskLinked NOTIFY changed)
+    Q_PROPERTY(QString linkText READ linkText NOTIFY changed)
+    //! "所属节点" or "所属任务": the link at the accessibility sizes, and its hint.
+    Q_PROPERTY(QString linkKind READ linkKind NOTIFY changed)
+    //! The link's text as shown: its kind alone at accessibility sizes.
+    Q_PROPERTY(QString linkLabel READ linkLabel NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(bool storedNameShown READ storedNameShown NOTIFY changed)
     Q_PROPERTY(QString storedName READ storedName NOTIFY changed)
@@ -88,6 +98,14 @@ public:
     void setFile(const BrowserFile& file);
     QString origin() const { return m_origin.value_or(QString()); }
     void setOrigin(const QString& origin);
+    const ArtifactTarget& target() const { return m_target; }
+    void setTarget(const ArtifactTarget& target);
+    bool taskLinked() const;
+    QString linkText() const;
+    QString linkKind() const;
+    QString linkLabel() const { return m_accessibilitySize ? linkKind() : linkText(); }
+    //! Follows the origin link: the task's screen, which says so when the task has gone.
+    Q_INVOKABLE void openTarget();
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
     bool accessibilitySize() const { return m_accessibilitySize; }
@@ -155,6 +173,9 @@ signals:
     void fileChanged();
     void originChanged();
     void changed();
+    //! The full-size file arrived at `path` (`size` bytes), or was refused with 401, 403 or 404
+    //! (an empty path): what an image gallery that opened this page learns from it.
+    void galleryDownload(const BrowserFile& file, const QString& path, qint64 size);
 
 private:
     QString extension() const;
@@ -173,6 +194,8 @@ private:
     StoreSignals m_storeSignals;
     BrowserFile m_file;
     std::optional<QString> m_origin;
+    ArtifactTarget m_target;
+    StoreSignals m_boardSignals;
     bool m_compactHeight = false;
     bool m_accessibilitySize = false;
     std::optional<QUuid> m_accessID;

@@ -12,13 +12,17 @@ AbstractButton {
     property alias origin: rowModel.origin
     property alias showOrigin: rowModel.showOrigin
     property bool inList: false
+    //! The task and node of a task artifact, for the preview's way to the task.
+    property var target
+    //! A Matrix image's URI: the row is then its image tile.
+    property string imageURI: ""
     readonly property bool largeText: Environment.accessibilitySize
     readonly property var metaItems: rowModel.metaItems
 
-    implicitWidth: content.implicitWidth + 16
-    implicitHeight: Math.max(44, content.implicitHeight + 12)
+    implicitWidth: root.imageURI !== "" ? tile.implicitWidth : content.implicitWidth + 16
+    implicitHeight: root.imageURI !== "" ? tile.implicitHeight : Math.max(44, content.implicitHeight + 12)
     Accessible.role: Accessible.Button
-    Accessible.name: rowModel.accessibleName
+    Accessible.name: root.imageURI !== "" ? tile.Accessible.name : rowModel.accessibleName
     onClicked: preview.open()
 
     FileRowViewModel {
@@ -26,12 +30,25 @@ AbstractButton {
     }
 
     background: Rectangle {
+        visible: root.imageURI === ""
         radius: 8
         color: Style.color.canvas
     }
 
+    // Taps reach the row through the disabled tile.
+    ImageTile {
+        id: tile
+        objectName: "fileRow.tile"
+        visible: root.imageURI !== ""
+        enabled: false
+        store: root.store
+        uri: root.imageURI
+        name: root.file.storedName
+    }
+
     Row {
         id: content
+        visible: root.imageURI === ""
         x: 8
         anchors.verticalCenter: parent.verticalCenter
         width: root.width - 16
@@ -111,5 +128,6 @@ AbstractButton {
         store: root.store
         file: root.file
         origin: root.origin
+        target: root.target
     }
 }

@@ -1,5 +1,6 @@
 #include "Files/MessageFilesViewModel.h"
 
+#include "Messages/RoomImages.h"
 #include "Store/AppStore.h"
 
 void MessageFilesViewModel::setStore(AppStore* store) {
@@ -40,10 +41,17 @@ void MessageFilesViewModel::update() {
         for (const ChatMessage& message : room->messages()) {
             if (message.id != m_messageID)
                 continue;
-            if (const std::optional<WorkspaceFile> attachment = message.attachment())
+            // Images are the images slot's: the message's gallery, or its own image's tile.
+            const QList<TeamFile> references = TeamFile::references(message, m_store->teams());
+            const std::optional<WorkspaceFile> photo =
+                message.imageURI() ? message.attachment() : std::nullopt;
+            const QList<BrowserFile> gallery = chatGalleryImages(references, photo);
+            if (const std::optional<WorkspaceFile> attachment = message.attachment();
+                attachment && !photo)
                 files.append(BrowserFile::workspace(*attachment));
-            for (const TeamFile& file : TeamFile::references(message, m_store->teams()))
-                files.append(BrowserFile::team(file));
+            for (const TeamFile& file : references)
+                if (!gallery.contains(BrowserFile::team(file)))
+                    files.append(BrowserFile::team(file));
             break;
         }
     }

@@ -8,8 +8,8 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -24,17 +24,51 @@ Document parseDocument(const QString& source) {
         cmark_parser_new(CMARK_OPT_DEFAULT), &cmark_parser_free);
     if (!parser)
         return Document(nullptr, &cmark_node_free);
-    for (const char* name : {"table", "strikethrough"})
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name))
+    // An extension whose mark the text lacks cannot change its tree.
+    for (const auto& [name, mark] : {std::pair("table", '|'), std::pair("strikethrough", '~')})
+        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name);
+            extension && utf8.contains(mark))
             cmark_parser_attach_syntax_extension(parser.get(), extension);
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
     return Document(cmark_parser_finish(parser.get()), &cmark_node_free);
 }
 
-//! Extension nodes have no fixed type number; they are told apart by name.
-bool isType(cmark_node* node, const char* name) {
-    const char* type = cmark_node_get_type_string(node);
-    return type && std::strcmp(type, name) == 0;
+//! The type numbers cmark-gfm's extensions were given when they registered, learnt once by name
+//! from a small document that holds each of them.
+struct ExtensionTypes {
+    cmark_node_type table = CMARK_NODE_NONE;
+    cmark_node_type row = CMARK_NODE_NONE;
+    cmark_node_type cell = CMARK_NODE_NONE;
+    cmark_node_type strikethrough = CMARK_NODE_NONE;
+};
+
+const ExtensionTypes& extensionTypes() {
+    static const ExtensionTypes types = [] {
+        ExtensionTypes found;
+        const Document document = parseDocument(QStringLiteral("| a |\n|---|\n| b |\n\n~~c~~\n"));
+        if (!document)
+            return found;
+        Walker walk(cmark_iter_new(document.get()), &cmark_iter_free);
+        while (cmark_iter_next(walk.get()) != CMARK_EVENT_DONE) {
+            cmark_node* node = cmark_iter_get_node(walk.get());
+            const char* name = cmark_node_get_type_string(node);
+            const std::string_view type = name ? name : "";
+            if (type == "table")
+                found.table = cmark_node_get_type(node);
+            else if (type == "table_row" || type == "table_header")
+                found.row = cmark_node_get_type(node);
+            else if (type == "table_cell")
+                found.cell = cmark_node_get_type(node);
+            else if (type == "strikethrough")
+                found.strikethrough = cmark_node_get_type(node);
+        }
+        return found;
+    }();
+    return types;
+}
+
+bool isType(cmark_node* node, cmark_node_type type) {
+    return type != CMARK_NODE_NONE && cmark_node_get_type(node) == type;
 }
 
 QString literal(cmark_node* node) {
@@ -42,8 +76,22 @@ QString literal(cmark_node* node) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+//! Appends UTF-8 characters with their formatting, into the last stretch when it has the same.
+void appendCharacters(MarkdownText& text, const char* characters, unsigned style,
+                      const QString& link) {
+    if (!characters || !*characters)
+        return;
+    QString decoded = QString::fromUtf8(characters);
+    if (!text.isEmpty() && text.last().style == style && text.last().link == link &&
+        !text.last().mention)
+        text.last().text += decoded;
+    else
+        text.append(MarkdownSpan(std::move(decoded), style, link));
+}
+
 //! The inline content of one leaf block, walked without recursion.
 MarkdownText inlineText(cmark_node* leaf) {
+    const ExtensionTypes& types = extensionTypes();
     MarkdownText text;
     int emphasis = 0;
     int strong = 0;
@@ -68,22 +116,22 @@ MarkdownText inlineText(cmark_node* leaf) {
             } else if (!links.isEmpty()) {
                 links.removeLast();
             }
-        } else if (isType(node, "strikethrough")) {
+        } else if (isType(node, types.strikethrough)) {
             strike += step;
         } else if (event == CMARK_EVENT_ENTER) {
             unsigned style = (emphasis > 0 ? unsigned(MarkdownSpan::Emphasis) : 0u) |
                              (strong > 0 ? unsigned(MarkdownSpan::Strong) : 0u) |
                              (strike > 0 ? unsigned(MarkdownSpan::Strikethrough) : 0u);
-            QString characters;
+            const char* characters = nullptr;
             if (type == CMARK_NODE_TEXT || type == CMARK_NODE_HTML_INLINE) {
-                characters = literal(node);
+                characters = cmark_node_get_literal(node);
             } else if (type == CMARK_NODE_CODE) {
-                characters = literal(node);
+                characters = cmark_node_get_literal(node);
                 style |= MarkdownSpan::Code;
             } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
-                characters = QStringLiteral("\n");
+                characters = "\n";
             }
-            appendSpan(text, {characters, style, links.isEmpty() ? QString() : links.last()});
+            appendCharacters(text, characters, style, links.isEmpty() ? QString() : links.last());
         }
     }
     return text;
@@ -109,9 +157,9 @@ public:
             const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
             m_ordinals.insert(node, (ordered ? cmark_node_get_list_start(list) : 1) +
                                         m_listCounts[list]++);
-        } else if (isType(node, "table")) {
+        } else if (isType(node, extensionTypes().table)) {
             m_row = -1;
-        } else if (isType(node, "table_row") || isType(node, "table_header")) {
+        } else if (isType(node, extensionTypes().row)) {
             ++m_row;
             m_cell = 0;
         }
@@ -120,7 +168,7 @@ public:
     //! True when the node was a leaf whose content is taken.
     bool leaf(cmark_node* node) {
         const cmark_node_type type = cmark_node_get_type(node);
-        if (isType(node, "table_cell"))
+        if (isType(node, extensionTypes().cell))
             return cell(node);
         if (type == CMARK_NODE_THEMATIC_BREAK)
             return true;

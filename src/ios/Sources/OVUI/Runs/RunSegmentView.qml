@@ -32,6 +32,8 @@ Item {
             return message.implicitHeight;
         case "notice":
             return notice.implicitHeight;
+        case "question":
+            return plain.implicitHeight + 6 + question.implicitHeight;
         default:
             return plain.implicitHeight;
         }
@@ -143,5 +145,18 @@ Item {
         wrapMode: TextEdit.Wrap
         font: root.kind === "stopped" ? Style.font.meta : Style.font.chatBody
         color: root.kind === "stopped" ? Style.color.muted : Style.color.ink
+    }
+
+    // The card that answers an ask-user request, under its text.
+    QuestionActions {
+        id: question
+        visible: root.kind === "question"
+        y: plain.implicitHeight + 6
+        width: parent.width
+        store: visible ? root.run.store : null
+        roomID: root.run.roomID
+        eventID: root.run.eventID
+        segment: visible ? root.segment : -1
+        states: CardScreens.stateOf(root.run.runState)
     }
 }

@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One pushed screen of the path: the chat screen of a room, the team page for a known team; for a
-// known task its action bar and trace section until the task screen exists; for a team or task no
-// longer known, the text saying so.
+// One pushed screen of the path: the chat screen of a room, the team page for a known team, the
+// task screen for a known task; for a team or task no longer known, the text saying so.
 Rectangle {
     id: root
 
@@ -67,6 +66,9 @@ Rectangle {
             item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
             item.attachmentSlot = messageFiles;
+            item.composerSlot = chatComposer;
+            item.cardSlot = messageCards;
+            item.imagesSlot = messageImages;
         }
     }
 
@@ -90,6 +92,12 @@ Rectangle {
     }
 
     Component {
+        id: chatComposer
+
+        ChatComposer {}
+    }
+
+    Component {
         id: chatRunSlot
 
         ChatRunSlot {}
@@ -98,13 +106,25 @@ Rectangle {
     Component {
         id: taskPage
 
-        TaskRoutePage {}
+        TaskDetailView {}
     }
 
     Component {
         id: messageFiles
 
         MessageFiles {}
+    }
+
+    Component {
+        id: messageImages
+
+        MessageImages {}
+    }
+
+    Component {
+        id: messageCards
+
+        MessageCards {}
     }
 
     Component {

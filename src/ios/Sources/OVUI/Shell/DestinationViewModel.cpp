@@ -31,7 +31,7 @@ Shown shown(const AppStore& store, const Route& route) {
         store.tasks(), [&](const BoardTask& candidate) { return candidate.id == task.id; });
     if (found == store.tasks().end())
         return {{}, QStringLiteral("任务已不可访问"), {}, {}};
-    return {found->title, {}, {}, found->id};
+    return {QStringLiteral("任务详情"), {}, {}, found->id};
 }
 
 } // namespace

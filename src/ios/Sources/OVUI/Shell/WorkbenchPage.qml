@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Orvanta.UI
 
 // The "工作台" tab: the sub-tabs "任务看板", "产物", "我的文件", kept in the store's workspace, over
-// the chosen screen: the task board; the other two are not built yet and show their titles.
+// the chosen screen: the task board, the artifact list or the file-area browser.
 Item {
     id: root
 
@@ -41,14 +41,18 @@ Item {
                 items: root.items
             }
 
-            Text {
-                objectName: "workbench.screen"
-                anchors.centerIn: parent
-                visible: model.screen !== WorkbenchViewModel.TaskBoard
-                text: model.screenTitle
-                textFormat: Text.PlainText
-                font: Style.font.section
-                color: Style.color.muted
+            Artifacts {
+                objectName: "workbench.artifacts"
+                anchors.fill: parent
+                visible: model.screen === WorkbenchViewModel.Artifacts
+                store: root.store
+            }
+
+            FileBrowser {
+                objectName: "workbench.files"
+                anchors.fill: parent
+                visible: model.screen === WorkbenchViewModel.FileBrowser
+                store: root.store
             }
         }
     }

@@ -89,6 +89,9 @@ void AppStore::setReadOnly(QSet<QString> rooms) {
 void AppStore::setTasks(QList<BoardTask> tasks) {
     announce(m_tasks, std::move(tasks), &AppStore::tasksChanged);
 }
+void AppStore::setTaskIndex(QList<TaskRecord> index) {
+    announce(m_taskIndex, std::move(index), &AppStore::taskIndexChanged);
+}
 void AppStore::setError(std::optional<QString> error) {
     assign(m_error, std::move(error), &AppStore::errorChanged);
 }

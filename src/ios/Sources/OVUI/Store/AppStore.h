@@ -144,6 +144,7 @@ public:
     const QSet<QString>& readOnly() const { return m_readOnly; }
     void setReadOnly(QSet<QString> rooms);
     const QList<TaskRecord>& taskIndex() const { return m_taskIndex; }
+    void setTaskIndex(QList<TaskRecord> index);
     bool taskIndexComplete() const { return m_taskIndexComplete; }
     const QList<BoardTask>& tasks() const { return m_tasks; }
     void setTasks(QList<BoardTask> tasks);

@@ -10,19 +10,20 @@ QString newTransactionID() {
 
 Draft::Draft() : transaction(newTransactionID()) {}
 
+bool standsAsWord(const QString& text, const QString& token) {
+    const QRegularExpression pattern(QStringLiteral("(?<!\\S)") +
+                                         QRegularExpression::escape(token) +
+                                         QStringLiteral("(?![\\w.:=+/\\-])"),
+                                     QRegularExpression::UseUnicodePropertiesOption);
+    return pattern.match(text).hasMatch();
+}
+
 void Draft::setText(QString text) {
     m_text = std::move(text);
     QList<ChatMention> kept;
-    for (const ChatMention& mention : std::as_const(inlineMentions)) {
-        // A token counts only as a whole word: after a blank or the start, and not running on
-        // into a word or an id-like character.
-        const QRegularExpression pattern(QStringLiteral("(?<!\\S)") +
-                                             QRegularExpression::escape(mention.token) +
-                                             QStringLiteral("(?![\\w.:=+/\\-])"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
-        if (pattern.match(m_text).hasMatch())
+    for (const ChatMention& mention : std::as_const(inlineMentions))
+        if (standsAsWord(m_text, mention.token))
             kept.append(mention);
-    }
     inlineMentions = kept;
 }
 

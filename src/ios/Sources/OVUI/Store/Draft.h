@@ -105,3 +105,7 @@ struct QueuedMessage {
 
 //! A fresh transaction id: canonical upper-case UUID text.
 QString newTransactionID();
+
+//! Whether `token` stands in `text` as a whole word: at the start or after whitespace, and not
+//! running on into a word character or one of ".", ":", "=", "+", "/", "-".
+bool standsAsWord(const QString& text, const QString& token);

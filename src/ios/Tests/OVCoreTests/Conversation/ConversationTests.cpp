@@ -36,6 +36,51 @@ JSONValue describe(const ConversationRow& row, bool withInterval) {
     return result;
 }
 
+JSONValue described(const ChatMessage& message) {
+    JSONObject timing;
+    for (auto it = message.recoveredTiming.cbegin(); it != message.recoveredTiming.cend(); ++it)
+        timing.insert(QString::number(it.key()), it.value());
+    return JSONObject{{"id", message.id},
+                      {"sender", message.sender},
+                      {"timestamp", double(message.timestamp)},
+                      {"body", message.body},
+                      {"latestID", message.latestID},
+                      {"updatedAt", double(message.updatedAt)},
+                      {"stopped", message.stopped},
+                      {"timing", timing},
+                      {"content", message.content}};
+}
+
+//! Everything a row holds, so that two derivations compare whole.
+QByteArray described(const QList<ConversationRow>& rows) {
+    JSONArray result;
+    for (const ConversationRow& row : rows) {
+        JSONObject entry{{"message", described(row.message)}, {"eventIDs", sorted(row.eventIDs)}};
+        if (row.process) {
+            JSONArray steps;
+            for (const auto& step : row.process->steps)
+                steps.append(JSONObject{{"id", step.id}, {"data", step.data}});
+            entry.insert("steps", steps);
+            entry.insert("status",
+                         row.process->status ? JSONValue(*row.process->status) : JSONValue());
+        }
+        if (row.processOrigin)
+            entry.insert("origin", described(*row.processOrigin));
+        result.append(entry);
+    }
+    return JSONValue(result).encode();
+}
+
+QByteArray described(const ChatRoom::VisibleMessages& visible) {
+    JSONArray messages;
+    for (const ChatMessage& message : visible.messages)
+        messages.append(described(message));
+    JSONObject sources;
+    for (auto it = visible.sources.cbegin(); it != visible.sources.cend(); ++it)
+        sources.insert(it.key(), sorted(it.value()));
+    return JSONValue(JSONObject{{"messages", messages}, {"sources", sources}}).encode();
+}
+
 JSONObject object(const char* json) {
     return *JSONValue::decode(QByteArray(json)).object();
 }
@@ -105,6 +150,89 @@ void ConversationTests::firstUnreadRow() {
     if (!marker.isEmpty())
         room.fullyRead = marker;
     QCOMPARE(room.firstUnreadRow({"@a:x"}).value_or(QString()), expect);
+}
+
+void ConversationTests::appendedRows_data() {
+    QTest::addColumn<QByteArray>("added");
+    QTest::addColumn<QString>("thread");
+    QTest::addColumn<bool>("separately");
+    QTest::addColumn<int>("rows");
+    const QByteArray text = R"({"msgtype": "m.text", "body": "好的"})";
+    const auto one = [](const QByteArray& id, int ts, const QByteArray& from,
+                        const QByteArray& content) {
+        return R"({"id": ")" + id + R"(", "from": ")" + from + R"(", "ts": )" +
+               QByteArray::number(ts) + R"(, "content": )" + content + "}";
+    };
+    const auto list = [](const QByteArrayList& entries) { return '[' + entries.join(',') + ']'; };
+    // rows: how many the new messages add, or -1 when the rows must be derived again.
+    QTest::newRow("a person's message") << list({one("$n", 20, "@p:x", text)}) << "" << false << 1;
+    QTest::newRow("two at once") << list({one("$n", 20, "@p:x", text), one("$o", 21, "@q:x", text)})
+                                 << "" << false << 2;
+    QTest::newRow("one after the other")
+        << list({one("$n", 20, "@p:x", text), one("$o", 21, "@q:x", text)}) << "" << true << -1;
+    QTest::newRow("an agent's message") << list({one("$n", 20, "@a:x", text)}) << "" << false << -1;
+    QTest::newRow("a person's message with a run")
+        << list({one("$n", 20, "@p:x",
+                     R"({"msgtype": "m.text", "body": "好", "org.orvanta.run_id": "r"})")})
+        << "" << false << -1;
+    QTest::newRow("an edit")
+        << list({one(
+               "$n", 20, "@p:x",
+               R"({"msgtype": "m.text", "body": "* 改", "m.new_content": {"msgtype": "m.text", "body": "改"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$p1"}})")})
+        << "" << false << -1;
+    QTest::newRow("a stop")
+        << list({one(
+               "$n", 20, "@p:x",
+               R"({"msgtype": "m.text", "body": "停", "com.orvanta.control": {"action": "stop", "run_id": "r"}})")})
+        << "" << false << -1;
+    QTest::newRow("an empty message")
+        << list({one("$n", 20, "@p:x", R"({"msgtype": "m.text", "body": ""})")}) << "" << false
+        << -1;
+    QTest::newRow("an older message") << list({one("$n", 5, "@p:x", text)}) << "" << false << -1;
+    QTest::newRow("in the open thread")
+        << list({one(
+               "$n", 20, "@p:x",
+               R"({"msgtype": "m.text", "body": "跟进", "m.relates_to": {"rel_type": "m.thread", "event_id": "$p1"}})")})
+        << "$p1" << false << 1;
+    QTest::newRow("outside the open thread")
+        << list({one("$n", 20, "@p:x", text)}) << "$p1" << false << 0;
+}
+
+void ConversationTests::appendedRows() {
+    QFETCH(QByteArray, added);
+    QFETCH(QString, thread);
+    QFETCH(bool, separately);
+    QFETCH(int, rows);
+    ChatRoom room = roomFromMessages(object(R"({"messages": [
+        {"id": "$p1", "from": "@p:x", "ts": 1, "content": {"msgtype": "m.text", "body": "开始吧"}},
+        {"id": "$t1", "from": "@a:x", "ts": 2, "content": {"body": "想", "org.orvanta.run": {"version": "1", "run_id": "r", "blocks": [{"type": "thinking", "text": "想"}]}}},
+        {"id": "$t2", "from": "@a:x", "ts": 3, "content": {"msgtype": "m.text", "body": "完成", "org.orvanta.run": {"version": "1", "run_id": "r", "blocks": [{"type": "text", "text": "完成"}, {"type": "end", "kind": "completed"}]}}},
+        {"id": "$x1", "from": "@a:x", "ts": 4, "content": {"msgtype": "m.notice", "body": "执行", "com.orvanta.execution": {"run_id": "r2", "status": "running"}}},
+        {"id": "$r1", "from": "@p:x", "ts": 5, "content": {"msgtype": "m.text", "body": "话题", "m.relates_to": {"rel_type": "m.thread", "event_id": "$p1"}}},
+        {"id": "$p2", "from": "@q:x", "ts": 6, "content": {"msgtype": "m.text", "body": "收到"}}]})"));
+    const QSet<QString> agents{QStringLiteral("@a:x")};
+    const std::optional<QString> open = thread.isEmpty() ? std::nullopt : std::optional(thread);
+    const QUuid before = *room.messageRevision();
+    const QList<ConversationRow> earlier = room.conversation(agents, open);
+    room.visibleMessages(true);
+    const QList<MatrixEvent> events = eventsFromMessages(JSONValue::decode(added));
+    if (separately)
+        for (const MatrixEvent& event : events)
+            room.ingest({event});
+    else
+        room.ingest(events);
+
+    ChatRoom fresh(room.id);
+    fresh.setEvents(room.events());
+    const std::optional<QList<ConversationRow>> appended = room.appendedRows(before, agents, open);
+    QCOMPARE(appended ? int(appended->size()) : -1, rows);
+    if (appended)
+        QCOMPARE(described(earlier + *appended), described(fresh.conversation(agents, open)));
+    // The kept visible messages grow the same way, or are derived again.
+    for (const bool mergeTools : {false, true})
+        QCOMPARE(described(room.visibleMessages(mergeTools)),
+                 described(fresh.visibleMessages(mergeTools)));
+    QCOMPARE(room.latestEventID(), fresh.latestEventID());
 }
 
 QTEST_GUILESS_MAIN(ConversationTests)

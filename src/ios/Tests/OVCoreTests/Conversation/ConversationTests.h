@@ -11,4 +11,6 @@ private slots:
     void editedNoticeContinues();
     void firstUnreadRow_data();
     void firstUnreadRow();
+    void appendedRows_data();
+    void appendedRows();
 };

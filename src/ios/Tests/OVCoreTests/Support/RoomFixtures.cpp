@@ -38,13 +38,16 @@ JSONValue fullEvent(const JSONObject& entry) {
 
 } // namespace
 
-ChatRoom roomFromMessages(const JSONObject& testCase) {
-    ChatRoom room(testCase.value("room").string().value_or(QStringLiteral("!room:x")));
+QList<MatrixEvent> eventsFromMessages(const JSONValue& messages) {
     JSONArray events;
-    const JSONValue messages = testCase.value("messages");
     for (const auto& entry : *messages.array())
         events.append(fullEvent(*entry.object()));
-    room.ingest(eventsFrom(JSONValue(events)));
+    return eventsFrom(JSONValue(events));
+}
+
+ChatRoom roomFromMessages(const JSONObject& testCase) {
+    ChatRoom room(testCase.value("room").string().value_or(QStringLiteral("!room:x")));
+    room.ingest(eventsFromMessages(testCase.value("messages")));
     for (const auto& member : testCase.value("members").strings())
         room.members.insert(member, member);
     return room;

@@ -20,3 +20,5 @@ QSet<QString> stringSet(const JSONValue& list);
 //! A room of a case written in short form: "members" (user ids) and "messages", each
 //! {"id", "from", "ts", "content"} or, for any other event, {"event": <the full event>}.
 ChatRoom roomFromMessages(const JSONObject& testCase);
+//! The events of messages in that short form.
+QList<MatrixEvent> eventsFromMessages(const JSONValue& messages);

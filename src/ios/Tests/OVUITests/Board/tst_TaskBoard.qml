@@ -148,7 +148,7 @@ Item {
             compare(deployment.path(store), ["task:dev/P-1/T-102"]);
         }
 
-        // Until the task screen exists, a task's pushed page holds its action bar and traces.
+        // A task's pushed screen holds its action bar, and its traces under "事件".
         function test_taskRouteShowsActionsAndTraces() {
             const store = readyStore();
             const view = board(store);
@@ -157,7 +157,9 @@ Item {
             const page = createTemporaryObject(destinationView, scene, {
                     "store": store
                 });
-            tryVerify(() => findChild(page, "taskRoute.traces") !== null);
+            tryVerify(() => findChild(page, "actions.tabs") !== null);
+            mouseClick(findChild(page, "actions.tabs.2"));
+            tryVerify(() => findChild(page, "taskDetail.traces") !== null);
             verify(findChild(page, "actions.taskRoom").visible);
             mouseClick(findChild(page, "trace.action"));
             tryVerify(() => findChild(page, "trace.summary") !== null, 20000);

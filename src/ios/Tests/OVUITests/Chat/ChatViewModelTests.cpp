@@ -38,6 +38,32 @@ struct Screen {
     }
 };
 
+MatrixEvent withContent(MatrixEvent event, const JSONObject& extra) {
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        event.content.insert(it.key(), it.value());
+    return event;
+}
+
+//! The peer's "m.read" position, as a sync reply carries it.
+MatrixEvent readPosition(const QString& event) {
+    MatrixEvent receipt;
+    receipt.type = QStringLiteral("m.receipt");
+    receipt.room_id = rooms::kRoom;
+    receipt.content = {
+        {event, JSONObject{{"m.read", JSONObject{{rooms::kPeer, JSONObject{{"ts", 1}}}}}}}};
+    return receipt;
+}
+
+//! The rows of a screen that derives everything afresh from the same store and thread.
+QList<TimelineRow> freshRows(AppStore* store, const std::optional<QString>& thread) {
+    ChatViewModel fresh;
+    fresh.setStore(store);
+    fresh.setPathIndex(0);
+    if (thread)
+        fresh.choose(*thread, QStringLiteral("thread"));
+    return fresh.timeline()->rows();
+}
+
 } // namespace
 
 void ChatViewModelTests::timelineIsNewestFirstAndChangesByRow() {
@@ -80,6 +106,125 @@ void ChatViewModelTests::aPageOfHistoryIsOneInsertAtTheFarEnd() {
     QCOMPARE(inserted.first().at(2).toInt(), 19);
     QCOMPARE(screen.ids().first(), QStringLiteral("$20"));
     QCOMPARE(screen.ids().last(), QStringLiteral("$1"));
+}
+
+void ChatViewModelTests::rowsKeptAcrossChangesMatchAFullDerivation() {
+    using rooms::message;
+    // My question is read by the agent, so it awaits a reply; my message before it has the peer
+    // in its audience.
+    const JSONObject audience{
+        {"com.orvanta.read_audience",
+         JSONObject{
+             {"version", 1},
+             {"members", JSONArray{JSONObject{{"user_id", rooms::kPeer}, {"kind", "human"}},
+                                   JSONObject{{"user_id", rooms::kAgent}, {"kind", "agent"}}}}}}};
+    MatrixEvent seen;
+    seen.event_id = QStringLiteral("$seen");
+    seen.sender = rooms::kAgent;
+    seen.room_id = rooms::kRoom;
+    seen.type = QStringLiteral("com.orvanta.session_receipt");
+    seen.content = {{"version", 1},
+                    {"status", "read"},
+                    {"m.relates_to", JSONObject{{"rel_type", "com.orvanta.session_receipt"},
+                                                {"event_id", "$mine"}}}};
+    const JSONObject quoting{
+        {"m.relates_to", JSONObject{{"m.in_reply_to", JSONObject{{"event_id", "$later"}}}}}};
+    const JSONObject inThread{
+        {"m.relates_to", JSONObject{{"rel_type", "m.thread"}, {"event_id", "$1"}}}};
+    MatrixEvent redaction = message("$gone", 30 * 60'000);
+    redaction.type = QStringLiteral("m.room.redaction");
+    redaction.redacts = QStringLiteral("$2");
+    redaction.content = {{"redacts", "$2"}};
+    const qint64 nextDay = 24 * 3600'000;
+    const QList<std::pair<const char*, std::function<void(ChatRoom&)>>> steps{
+        {"a peer's message", [&](ChatRoom& room) { room.ingest({message("$3", 3 * 60'000)}); }},
+        {"my message to the peer",
+         [&](ChatRoom& room) {
+             room.ingest({withContent(message("$own", 3 * 60'000 + 30'000, rooms::kMe), audience)});
+         }},
+        {"my question",
+         [&](ChatRoom& room) { room.ingest({message("$mine", 4 * 60'000, rooms::kMe)}); }},
+        {"the agent reads it", [&](ChatRoom& room) { room.ingest({seen}); }},
+        {"the peer writes meanwhile",
+         [&](ChatRoom& room) { room.ingest({message("$5", 5 * 60'000)}); }},
+        {"a reply to a message not yet here",
+         [&](ChatRoom& room) { room.ingest({withContent(message("$6", 6 * 60'000), quoting)}); }},
+        {"the peer writes on",
+         [&](ChatRoom& room) { room.ingest({message("$6b", 6 * 60'000 + 30'000)}); }},
+        {"the quoted message arrives",
+         [&](ChatRoom& room) { room.ingest({message("$later", 7 * 60'000)}); }},
+        {"the peer's read position names the next message",
+         [&](ChatRoom& room) { room.ingest({readPosition(QStringLiteral("$next"))}); }},
+        {"the named message arrives",
+         [&](ChatRoom& room) { room.ingest({message("$next", 8 * 60'000)}); }},
+        {"my second message leaves the first unawaited",
+         [&](ChatRoom& room) { room.ingest({message("$mine2", 9 * 60'000, rooms::kMe)}); }},
+        {"a message the next day",
+         [&](ChatRoom& room) { room.ingest({message("$day", nextDay)}); }},
+        {"the peer is renamed",
+         [&](ChatRoom& room) { room.members.insert(rooms::kPeer, QStringLiteral("小王")); }},
+        {"an agent's reply",
+         [&](ChatRoom& room) {
+             room.ingest({message("$agent", nextDay + 60'000, rooms::kAgent)});
+         }},
+        {"an edit",
+         [&](ChatRoom& room) { room.ingest({rooms::edit("$e", "$3", nextDay + 120'000)}); }},
+        {"a retraction", [&](ChatRoom& room) { room.ingest({redaction}); }},
+        {"two at once",
+         [&](ChatRoom& room) {
+             room.ingest({message("$t1", nextDay + 180'000), message("$t2", nextDay + 240'000)});
+         }},
+        {"a reply in a thread",
+         [&](ChatRoom& room) {
+             room.ingest({withContent(message("$r1", nextDay + 300'000), inThread)});
+         }},
+    };
+    for (const std::optional<QString>& thread :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("$1"))}) {
+        Screen screen(rooms::room(rooms::messages(1, 2)));
+        screen.store->setWorkers({rooms::agent()});
+        // Within the half minute after my message, while it awaits the agent's reply.
+        screen.store.clock->current = 4 * 60'000 + 10'000;
+        if (thread)
+            screen.model.choose(*thread, QStringLiteral("thread"));
+        QAbstractItemModelTester tester(screen.model.timeline(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        bool awaited = false;
+        for (const auto& [name, change] : steps) {
+            screen.change(change);
+            const QList<TimelineRow>& kept = screen.model.timeline()->rows();
+            const QList<TimelineRow> fresh = freshRows(screen.store.store.get(), thread);
+            QCOMPARE(screen.ids().size(), fresh.size());
+            for (qsizetype at = 0; at < fresh.size(); ++at) {
+                awaited = awaited || fresh.at(at).awaiting;
+                QVERIFY2(kept.at(at) == fresh.at(at),
+                         qPrintable(QStringLiteral("%1: row %2").arg(name, fresh.at(at).id)));
+            }
+        }
+        // The sequence passed through a state with an awaited message.
+        QCOMPARE(awaited, !thread);
+    }
+}
+
+void ChatViewModelTests::aRevealedReplyStopsRevealingWhenAMessageFollows() {
+    Screen screen(rooms::room(rooms::messages(1, 2)));
+    screen.store->setWorkers({rooms::agent()});
+    // A read-only room opens without asking the homeserver.
+    screen.store->setReadOnly({rooms::kRoom});
+    screen.model.setVisible(true);
+    QTRY_VERIFY(screen.model.ready());
+    QVERIFY(screen.model.following());
+    MatrixEvent reply = rooms::message("$reply", 3 * 60'000, rooms::kAgent);
+    reply.content.insert("org.orvanta.run_id", "run-1");
+    screen.change([&](ChatRoom& room) { room.ingest({reply}); });
+    QCOMPARE(screen.ids().first(), QStringLiteral("$reply"));
+    QVERIFY(screen.model.timeline()->rows().first().progressive);
+
+    screen.change([](ChatRoom& room) { room.ingest({rooms::message("$3", 4 * 60'000)}); });
+    const QList<TimelineRow>& kept = screen.model.timeline()->rows();
+    QCOMPARE(kept.at(1).id, QStringLiteral("$reply"));
+    QVERIFY(!kept.at(1).progressive);
+    QVERIFY(kept == freshRows(screen.store.store.get(), std::nullopt));
 }
 
 void ChatViewModelTests::onlyThePersonsEditsRenewTheTransaction() {

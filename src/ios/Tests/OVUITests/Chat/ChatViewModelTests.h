@@ -8,6 +8,8 @@ class ChatViewModelTests : public QObject {
 private slots:
     void timelineIsNewestFirstAndChangesByRow();
     void aPageOfHistoryIsOneInsertAtTheFarEnd();
+    void rowsKeptAcrossChangesMatchAFullDerivation();
+    void aRevealedReplyStopsRevealingWhenAMessageFollows();
     void onlyThePersonsEditsRenewTheTransaction();
     void locateOutcomes_data();
     void locateOutcomes();

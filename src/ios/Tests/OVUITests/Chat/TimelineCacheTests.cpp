@@ -108,6 +108,31 @@ void TimelineCacheTests::rowsAreCachedPerRevision() {
     QVERIFY(!cache.progressiveID());
 }
 
+void TimelineCacheTests::aPersonsMessageOnlyAddsItsRow() {
+    ChatRoom room = rooms::room({preview("$p", 10'000), agentText("$a", 75'000)});
+    TimelineCache cache;
+    cache.rows(&room, kAgents, std::nullopt);
+    const quint64 generation = cache.generation();
+    room.ingest({rooms::message("$n", 80'000, rooms::kMe)});
+    const QList<ConversationRow>& rows = cache.rows(&room, kAgents, std::nullopt);
+    QCOMPARE(cache.generation(), generation);
+    QStringList ids;
+    QStringList expected;
+    for (const ConversationRow& row : rows)
+        ids << row.id();
+    for (const ConversationRow& row : room.conversation(kAgents))
+        expected << row.id();
+    QCOMPARE(ids, expected);
+    QCOMPARE(ids.last(), QStringLiteral("$n"));
+    QCOMPARE(cache.turnDurations(),
+             TimelineCache::durations(room.conversation(kAgents), room.messages()));
+    QCOMPARE(cache.turnDurations().value("$a"), QStringLiteral("用时 1 分 05 秒"));
+    // An agent's message may fold into earlier rows: everything is derived again.
+    room.ingest({agentText("$b", 90'000)});
+    cache.rows(&room, kAgents, std::nullopt);
+    QVERIFY(cache.generation() != generation);
+}
+
 void TimelineCacheTests::progressiveReply_data() {
     QTest::addColumn<bool>("watchedStreaming");
     QTest::addColumn<bool>("chosen");

@@ -3,6 +3,7 @@
 #include "Files/BrowserFile.h"
 #include "Files/FileRowViewModel.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -116,6 +117,17 @@ void BrowserFileTests::aWorkspaceFileAndATeamFileNeverCompareEqual() {
     QVERIFY(attachment("a.pdf") != attachment("a.pdf", 3));
     QVERIFY(attachment("a.pdf") != teamFile({"a.pdf"}));
     QCOMPARE(attachment("a.pdf").displayName(), teamFile({"a.pdf"}).displayName());
+}
+
+void BrowserFileTests::equalFilesHashAlikeAndEveryFieldCounts() {
+    QCOMPARE(qHash(attachment("a.pdf", 3)), qHash(attachment("a.pdf", 3)));
+    QCOMPARE(qHash(teamFile({"x", "a.pdf"})), qHash(teamFile({"x", "a.pdf"})));
+    QSet<BrowserFile> files{attachment("a.pdf"),        attachment("a.pdf", 3),
+                            teamFile({"a.pdf"}),        teamFile({"x", "a.pdf"}),
+                            artifact("a.pdf", true, 3), artifact("a.pdf", false, 3),
+                            attachment("a.pdf")};
+    QCOMPARE(files.size(), 6);
+    QVERIFY(files.contains(artifact("a.pdf", true, 3)));
 }
 
 void BrowserFileTests::rowShowsItsMetadataInOrder_data() {

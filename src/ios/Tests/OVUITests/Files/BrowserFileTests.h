@@ -11,6 +11,7 @@ private slots:
     void teamFilesAreVisibleInTheirOwnTeamsArea_data();
     void teamFilesAreVisibleInTheirOwnTeamsArea();
     void aWorkspaceFileAndATeamFileNeverCompareEqual();
+    void equalFilesHashAlikeAndEveryFieldCounts();
     void rowShowsItsMetadataInOrder_data();
     void rowShowsItsMetadataInOrder();
 };

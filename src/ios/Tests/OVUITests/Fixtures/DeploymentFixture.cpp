@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "Support/StoreSupport.h"
 
+#include <QNetworkReply>
 #include <QQmlEngine>
 
 DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
@@ -13,7 +14,9 @@ DeploymentFixture::~DeploymentFixture() {
 
 TestDeployment& DeploymentFixture::deployment() {
     if (!m_deployment)
-        m_deployment = std::make_unique<TestDeployment>();
+        m_deployment = std::make_unique<TestDeployment>(
+            m_fixture,
+            m_testControl ? QStringList{QStringLiteral("--test-control")} : QStringList());
     return *m_deployment;
 }
 
@@ -58,6 +61,13 @@ void DeploymentFixture::clearPath(AppStore* store) const {
 
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
+}
+
+void DeploymentFixture::hurryAgents() {
+    QNetworkRequest request(QUrl(address() + QStringLiteral("/_test/hurry_agents")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = m_control.post(request, QByteArrayLiteral("{}"));
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
 void DeploymentFixture::retireStores() {

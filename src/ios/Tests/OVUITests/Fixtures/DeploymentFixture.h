@@ -3,6 +3,7 @@
 #include "Store/AppStore.h"
 #include "TestDeployment.h"
 
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +17,10 @@ class DeploymentFixture : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString address READ address CONSTANT)
+    //! The file of testserver/fixtures the deployment starts with; read at first use.
+    Q_PROPERTY(QString fixture MEMBER m_fixture)
+    //! Starts the deployment with its test-control routes.
+    Q_PROPERTY(bool testControl MEMBER m_testControl)
 
 public:
     explicit DeploymentFixture(QObject* parent = nullptr);
@@ -32,12 +37,17 @@ public:
     Q_INVOKABLE void clearPath(AppStore* store) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
+    //! Makes every scripted agent post still to come due now (test control only).
+    Q_INVOKABLE void hurryAgents();
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
 
 private:
     TestDeployment& deployment();
 
+    QString m_fixture = QStringLiteral("demo.json");
+    bool m_testControl = false;
     std::unique_ptr<TestDeployment> m_deployment;
+    QNetworkAccessManager m_control;
     std::vector<std::unique_ptr<AppStore>> m_stores;
 };

@@ -212,7 +212,8 @@ void RootViewModelTests::destinationTurnsUnavailableWhenItsTargetGoes() {
     QCOMPARE(teamPage.title(), QStringLiteral("团队详情"));
     QCOMPARE(teamPage.unavailableText(), QString());
     QCOMPARE(teamPage.teamName(), QStringLiteral("alpha"));
-    QCOMPARE(taskPage.title(), QStringLiteral("整理周报"));
+    QCOMPARE(taskPage.title(), QStringLiteral("任务详情"));
+    QCOMPARE(taskPage.taskKey(), QStringLiteral("/p/t1"));
     QCOMPARE(taskPage.unavailableText(), QString());
     store->setTeams({});
     QCOMPARE(teamPage.unavailableText(), QStringLiteral("团队已不可访问"));

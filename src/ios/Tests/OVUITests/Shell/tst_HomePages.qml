@@ -82,11 +82,14 @@ Item {
             tryVerify(() => findChild(tabs, "workbench.tabs.1") && findChild(tabs, "workbench.tabs.1").x > 0);
             mouseClick(findChild(tabs, "workbench.tabs.1"));
             compare(fixture.store.workspace, 1);
-            compare(findChild(pages, "workbench.screen").text, "产物");
+            verify(findChild(pages, "workbench.artifacts").visible);
+            verify(!findChild(pages, "workbench.board").visible);
+            verify(findChild(pages, "artifacts.team") !== null);
             pages.selected = 0;
             pages.selected = 2;
-            tryVerify(() => findChild(pages, "workbench.screen") !== null);
-            compare(findChild(pages, "workbench.screen").text, "产物");
+            tryVerify(() => findChild(pages, "workbench.artifacts") !== null);
+            verify(findChild(pages, "workbench.artifacts").visible);
+            verify(findChild(pages, "artifacts.sort") !== null);
             compare(findChild(findChild(pages, "workbench.tabs"), "workbench.tabs.1.indicator").visible, true);
             fixture.store.workspace = 0;
         }

@@ -31,6 +31,18 @@ QString roomsFixture(const QTemporaryDir& folder) {
         fixtures::addHistoryRoom(fixture, kHistoryRoom, QStringLiteral("@lina:orvanta.local"),
                                  kUser, kHistoryLength);
         JSONArray rooms = *fixture.value("rooms").array();
+        // The demo's own open requests would stand beside the ones these tests ask for.
+        for (JSONValue& room : rooms) {
+            JSONObject shown = *room.object();
+            JSONArray timeline;
+            for (const JSONValue& event : *shown.value("timeline").array()) {
+                const QString id = event.object()->value("id").string().value_or(QString());
+                if (id != "$ldm-approval" && id != "$ldm-question")
+                    timeline.append(event);
+            }
+            shown.insert("timeline", timeline);
+            room = shown;
+        }
         JSONObject history = *rooms.last().object();
         history.insert("read_markers",
                        JSONObject{{kUser, JSONObject{{"fully_read", "$h100"}, {"read", "$h100"}}}});

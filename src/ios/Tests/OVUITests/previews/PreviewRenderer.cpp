@@ -55,7 +55,8 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     environment->setTextSize(variant.size);
     environment->setWindow(&view);
     view.show();
-    // A preview with a "ready" property (a web page, a conversion) is given time to get there.
+    // A preview with a "ready" property (data from the test deployment, a web page, a
+    // conversion) is given time to get there.
     QObject* root = view.rootObject();
     if (root->property("ready").isValid()) {
         QElapsedTimer waited;

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Orvanta.UI
+
+// The plus button of the tool row and its menu: queue the draft, the personal file browser,
+// a file, a photo, or a pasted image; the pickers and the read-failure alert.
+ComposerTool {
+    id: root
+
+    required property ComposerViewModel composer
+    property AppStore store
+    property ChatViewModel chat
+    //! The file browser in pick mode; "我的文件" shows only while it is set.
+    property Component personalFilesSlot: null
+
+    objectName: "composer.attach"
+    symbol: "plus"
+    text: "添加附件"
+    onClicked: menu.open()
+
+    OptionMenu {
+        id: menu
+        objectName: "composer.attachMenu"
+        y: -height
+        options: {
+            const entries = [];
+            if (root.composer.queueOffered)
+                entries.push({
+                    "text": "排队发送",
+                    "name": "attach.queue",
+                    "pick": () => root.composer.enqueue()
+                });
+            if (root.personalFilesSlot !== null)
+                entries.push({
+                    "text": "我的文件",
+                    "name": "attach.personal",
+                    "pick": () => root.composer.picker = "workspace"
+                });
+            entries.push({
+                "text": "选择文件",
+                "name": "attach.file",
+                "pick": () => root.composer.picker = "file"
+            });
+            entries.push({
+                "text": "选择照片",
+                "name": "attach.photo",
+                "pick": () => root.composer.picker = "photo"
+            });
+            if (root.composer.pasteEnabled)
+                entries.push({
+                    "text": "粘贴图片",
+                    "name": "attach.paste",
+                    "pick": () => root.composer.pasteImage()
+                });
+            return entries;
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: "选择文件"
+        fileMode: FileDialog.OpenFile
+        onAccepted: root.composer.pickFile(selectedFile)
+        onRejected: root.composer.picker = ""
+    }
+
+    FileDialog {
+        id: photoDialog
+        title: "选择照片"
+        fileMode: FileDialog.OpenFile
+        currentFolder: root.composer.picturesFolder
+        nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"]
+        onAccepted: root.composer.pickPhoto(selectedFile)
+        onRejected: root.composer.picker = ""
+    }
+
+    Sheet {
+        id: browserSheet
+        parent: Overlay.overlay
+        onDismissed: {
+            if (root.composer.picker === "workspace")
+                root.composer.picker = "";
+        }
+
+        Item {
+            anchors.fill: parent
+
+            Item {
+                id: browserBar
+                width: parent.width
+                height: 52
+
+                DetailBar {
+                    anchors.fill: parent
+                    title: root.composer.pickerTitle
+                }
+
+                AbstractButton {
+                    objectName: "attach.personal.cancel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(44, cancelText.implicitWidth + 16)
+                    height: 44
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "取消"
+                    onClicked: root.composer.picker = ""
+
+                    Text {
+                        id: cancelText
+                        anchors.centerIn: parent
+                        text: "取消"
+                        textFormat: Text.PlainText
+                        font: Style.font.copy
+                        color: Style.color.ink
+                    }
+                }
+            }
+
+            Loader {
+                anchors.top: browserBar.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                active: browserSheet.opened && root.personalFilesSlot !== null
+                sourceComponent: root.personalFilesSlot
+                onLoaded: {
+                    item.store = root.store;
+                    item.chat = root.chat;
+                    item.composer = root.composer;
+                }
+            }
+        }
+    }
+
+    Alert {
+        id: failureAlert
+        objectName: "attach.failure"
+        title: "无法读取文件"
+        message: root.composer.failure
+        actions: [{
+                "text": "关闭",
+                "role": "cancel"
+            }]
+        onAnswered: root.composer.dismissFailure()
+    }
+
+    Connections {
+        target: root.composer
+        function onChanged() {
+            const picker = root.composer.picker;
+            if (picker === "file" && !fileDialog.visible)
+                fileDialog.open();
+            if (picker === "photo" && !photoDialog.visible)
+                photoDialog.open();
+            if (picker === "workspace" && !browserSheet.opened)
+                browserSheet.open();
+            if (picker !== "workspace" && browserSheet.opened)
+                browserSheet.close();
+            if (root.composer.failure !== "" && !failureAlert.opened)
+                failureAlert.open();
+        }
+    }
+}

@@ -1,0 +1,154 @@
+#include "Composer/AttachmentIntake.h"
+
+#include "Network/APIError.h"
+#include "Store/AppStore.h"
+#include "Store/LoginIssue.h"
+
+#include <QMetaObject>
+
+namespace {
+
+bool sameAttachment(const AppStore& store, const QString& key, const QUuid& id) {
+    const auto draft = store.drafts().constFind(key);
+    return draft != store.drafts().constEnd() && draft->attachment && draft->attachment->id == id;
+}
+
+bool cancelled(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TransportError& transport) {
+        return transport.isCancelled();
+    } catch (...) {
+        return false;
+    }
+}
+
+void changeDraft(AppStore& store, const QString& key, const std::function<void(Draft&)>& change) {
+    store.changeDrafts([&](QMap<QString, Draft>& drafts) {
+        if (const auto draft = drafts.find(key); draft != drafts.end())
+            change(*draft);
+    });
+}
+
+} // namespace
+
+namespace AttachmentIntake {
+
+QCoro::Task<> receive(QPointer<AppStore> store, QList<Attachments::ItemProvider> providers,
+                      QString key, bool imagesOnly) {
+    if (!store || !store->session())
+        co_return;
+    const Draft draft = store->drafts().value(key, Draft());
+    if (draft.edit || draft.busy())
+        co_return;
+    if (draft.attachment) {
+        store->setError(QStringLiteral("请先移除已选附件。"));
+        co_return;
+    }
+    const QUuid session = store->session()->id();
+    std::exception_ptr failure;
+    try {
+        co_await read(store, key, [providers, imagesOnly]() {
+            return Attachments::imported(providers, imagesOnly);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !store || !store->session() || store->session()->id() != session ||
+        cancelled(failure))
+        co_return;
+    store->setError(errorDescription(failure));
+}
+
+QCoro::Task<> read(QPointer<AppStore> store, QString key, Loader load) {
+    if (!store || !store->session() || store->drafts().value(key, Draft()).busy())
+        co_return;
+    const QUuid session = store->session()->id();
+    const QUuid token = QUuid::createUuid();
+    store->changeDrafts([&](QMap<QString, Draft>& drafts) {
+        if (!drafts.contains(key))
+            drafts.insert(key, Draft());
+        drafts[key].reading = token;
+    });
+    std::optional<Attachment> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = co_await load();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!store)
+        co_return;
+    const bool current = store->drafts().value(key).reading == token;
+    if (current)
+        changeDraft(*store, key, [](Draft& draft) { draft.reading.reset(); });
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!current || !store->session() || store->session()->id() != session)
+        co_return;
+    changeDraft(*store, key, [&](Draft& draft) {
+        draft.attachment = std::move(*loaded);
+        draft.transaction = newTransactionID();
+        draft.failed = false;
+        draft.deliveryError.reset();
+        draft.failedRoute.reset();
+        draft.failedQueue.reset();
+    });
+}
+
+QCoro::Task<Attachment> upload(QPointer<AppStore> store, Attachment attachment, QString key,
+                               QString room, SendRoute route, std::optional<Execution> queue) {
+    const QString event = !queue && route.group() ? QStringLiteral("com.orvanta.group_control")
+                                                  : QStringLiteral("m.room.message");
+    if (!store || !store->session() || !store->drafts().contains(key) ||
+        !sameAttachment(*store, key, attachment.id) || store->drafts().value(key).busy() ||
+        !store->canPost(room, event))
+        throw TransportError::cancelled();
+    if (attachment.mediaURI)
+        co_return attachment;
+    const QUuid session = store->session()->id();
+    const QString transaction = store->drafts().value(key).transaction;
+    changeDraft(*store, key, [](Draft& draft) { draft.uploadPercent = 0; });
+    const QUuid id = attachment.id;
+    QPointer<AppStore> weak = store;
+    // Reports may come in any order; the shown percentage only grows.
+    const auto progress = [weak, key, id](int percent) {
+        QMetaObject::invokeMethod(weak, [weak, key, id, percent] {
+            if (!weak || !sameAttachment(*weak, key, id))
+                return;
+            const auto shown = weak->drafts().value(key).uploadPercent;
+            if (shown && *shown < percent)
+                changeDraft(*weak, key, [percent](Draft& draft) { draft.uploadPercent = percent; });
+        });
+    };
+    std::optional<QString> uri;
+    std::exception_ptr failure;
+    try {
+        uri = co_await store->api().upload(*store->session(), attachment.name, attachment.data,
+                                           attachment.mime, progress);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!store)
+        throw TransportError::cancelled();
+    if (sameAttachment(*store, key, id))
+        changeDraft(*store, key, [](Draft& draft) { draft.uploadPercent.reset(); });
+    const bool sameSession = store->session() && store->session()->id() == session;
+    if (!failure && (!sameSession || !sameAttachment(*store, key, id)))
+        failure = std::make_exception_ptr(TransportError::cancelled());
+    if (failure) {
+        if (sameSession && store->drafts().contains(key) &&
+            store->drafts().value(key).transaction == transaction)
+            changeDraft(*store, key, [&](Draft& draft) {
+                draft.failed = true;
+                draft.failedRoute = route;
+                draft.failedQueue = queue;
+            });
+        std::rethrow_exception(failure);
+    }
+    attachment.mediaURI = uri;
+    changeDraft(*store, key, [&](Draft& draft) { draft.attachment = attachment; });
+    co_return attachment;
+}
+
+} // namespace AttachmentIntake

@@ -1,0 +1,256 @@
+#include "Composer/ComposerViewModel.h"
+
+#include "Chat/ChatViewModel.h"
+#include "Room/ChatRoom.h"
+
+namespace {
+
+const QString kMessage = QStringLiteral("m.room.message");
+
+QVariantMap stopEntry(const Execution& execution, const QString& title) {
+    return QVariantMap{{QStringLiteral("agent"), execution.agent},
+                       {QStringLiteral("run"), execution.run},
+                       {QStringLiteral("title"), title}};
+}
+
+} // namespace
+
+// ---- Executions ----
+
+QString ComposerViewModel::displayName(const QString& user) const {
+    const ChatRoom* chatRoom = room();
+    return chatRoom ? chatRoom->members.value(user, user) : user;
+}
+
+QString ComposerViewModel::controlEvent(const Execution& execution) const {
+    return execution.group ? QStringLiteral("com.orvanta.group_control") : kMessage;
+}
+
+std::optional<Execution> ComposerViewModel::activeExecution(const QString& agent,
+                                                            const QString& run) const {
+    if (!store())
+        return std::nullopt;
+    for (const Execution& execution : store()->active(roomID()))
+        if (execution.agent == agent && execution.run == run)
+            return execution;
+    return std::nullopt;
+}
+
+bool ComposerViewModel::controlsVisible() const {
+    if (!m_chat || !m_chat->ready() || !store())
+        return false;
+    if (!queue().isEmpty())
+        return true;
+    return !store()->active(roomID()).isEmpty() && (!selectedRun() || m_chat->thread());
+}
+
+QString ComposerViewModel::statusText() const {
+    if (!store() || !m_chat)
+        return {};
+    const std::optional<Execution> selected = selectedRun();
+    if (selected && m_chat->thread()) {
+        const auto stop = store()->stopRequest(*selected, roomID());
+        const QString state = stop == ChatRoom::StopRequest::Waiting ? QStringLiteral("停止中")
+                              : stop == ChatRoom::StopRequest::Rejected
+                                  ? QStringLiteral("停止被拒绝")
+                                  : QStringLiteral("执行中");
+        return state + QStringLiteral(" · ") + displayName(selected->agent);
+    }
+    const Draft composed = draft();
+    const QStringList targets = composed.targets();
+    if (targets.size() < 2 || composed.edit)
+        return {};
+    QStringList waiting;
+    for (const Execution& execution : store()->active(roomID()))
+        if (targets.contains(execution.agent) &&
+            store()->stopRequest(execution, roomID()) == ChatRoom::StopRequest::Waiting)
+            waiting.append(displayName(execution.agent));
+    if (!waiting.isEmpty())
+        return QStringLiteral("停止中 · ") + waiting.join(QStringLiteral("、"));
+    const SendRoute current = route();
+    if (current.supplement)
+        return QStringLiteral("补充给 %1 个 Agent").arg(current.supplement->others.size() + 1);
+    return {};
+}
+
+QString ComposerViewModel::statusColor() const {
+    const std::optional<Execution> selected = selectedRun();
+    if (selected && m_chat && m_chat->thread() && store() &&
+        store()->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Rejected)
+        return QStringLiteral("danger");
+    return QStringLiteral("running");
+}
+
+QVariantList ComposerViewModel::stops() const {
+    QVariantList entries;
+    if (!store() || !m_chat)
+        return entries;
+    const std::optional<Execution> selected = selectedRun();
+    if (selected && m_chat->thread()) {
+        if (store()->stopRequest(*selected, roomID()) != ChatRoom::StopRequest::Waiting &&
+            selected->stop && store()->canPost(roomID(), controlEvent(*selected)))
+            entries.append(stopEntry(*selected, QStringLiteral("停止")));
+        return entries;
+    }
+    if (stopMenu())
+        for (const Execution& execution : store()->stoppableTargets(draft(), roomID()))
+            entries.append(stopEntry(execution, execution.agent));
+    return entries;
+}
+
+bool ComposerViewModel::stopMenu() const {
+    const Draft composed = draft();
+    const bool threadSelected = m_chat && m_chat->thread() && selectedRun();
+    return !threadSelected && composed.targets().size() > 1 && !composed.edit && store() &&
+           !store()->stoppableTargets(composed, roomID()).isEmpty();
+}
+
+QVariantList ComposerViewModel::targetChoices() const {
+    QVariantList choices;
+    const Draft composed = draft();
+    if (!store() || selectedRun() || !composed.targets().isEmpty() || composed.edit)
+        return choices;
+    for (const Execution& execution : store()->active(roomID()))
+        choices.append(QVariantMap{{QStringLiteral("id"), execution.agent},
+                                   {QStringLiteral("title"), displayName(execution.agent)}});
+    return choices;
+}
+
+void ComposerViewModel::chooseTarget(const QString& agent) {
+    Draft composed = draft();
+    composed.mention = agent;
+    setDraft(composed);
+}
+
+void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
+    const std::optional<Execution> execution = activeExecution(agent, run);
+    if (!execution || !store())
+        return;
+    store()->control(*execution, roomID(), true, QStringLiteral("停止当前执行"), newTransactionID(),
+                     {}, {});
+}
+
+// ---- Queue ----
+
+std::optional<Execution> ComposerViewModel::queueAction() const {
+    AppStore* current = store();
+    if (!current || !m_chat || !m_chat->ready() || !current->canPost(roomID(), kMessage) ||
+        !dictationReady())
+        return std::nullopt;
+    const Draft composed = draft();
+    if (sending() || composed.busy() || changedTarget() || composed.edit || composed.failedRoute ||
+        !hasContent(composed))
+        return std::nullopt;
+    const std::optional<Execution> selected = selectedRun();
+    if (!selected || current->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Waiting ||
+        !current->canQueue(*selected, roomID()))
+        return std::nullopt;
+    return selected;
+}
+
+QList<QueuedMessage> ComposerViewModel::queue() const {
+    return store() ? store()->queues().value(roomID()) : QList<QueuedMessage>();
+}
+
+int ComposerViewModel::failedQueued() const {
+    int failed = 0;
+    for (const QueuedMessage& message : queue())
+        if (message.failed() && !store()->sending(message, roomID()))
+            ++failed;
+    return failed;
+}
+
+std::optional<QueuedMessage> ComposerViewModel::queued(const QString& id) const {
+    for (const QueuedMessage& message : queue())
+        if (message.id == id)
+            return message;
+    return std::nullopt;
+}
+
+QString ComposerViewModel::queueToggleText() const {
+    const QList<QueuedMessage> messages = queue();
+    const qsizetype count = messages.size();
+    if (const int failed = failedQueued(); failed > 0)
+        return QStringLiteral("排队 %1 · 失败 %2").arg(count).arg(failed);
+    if (std::any_of(messages.begin(), messages.end(), [&](const QueuedMessage& message) {
+            return store()->sending(message, roomID());
+        }))
+        return QStringLiteral("排队 %1 · 发送中").arg(count);
+    return QStringLiteral("%1 条排队中").arg(count);
+}
+
+void ComposerViewModel::toggleQueue() {
+    m_focused = false;
+    m_showQueue = !m_showQueue;
+    notify();
+}
+
+void ComposerViewModel::closeQueue() {
+    m_showQueue = false;
+    notify();
+}
+
+QVariantList ComposerViewModel::queueRows() const {
+    QVariantList rows;
+    const QList<QueuedMessage> messages = queue();
+    for (qsizetype index = 0; index < messages.size(); ++index) {
+        const QueuedMessage& message = messages.at(index);
+        const QString position = QString::number(index + 1);
+        const std::optional<QString> file =
+            message.extra.value(QStringLiteral("filename")).string();
+        QString state;
+        QString stateColor = QStringLiteral("muted");
+        if (store()->sending(message, roomID())) {
+            state = QStringLiteral("发送中…");
+        } else if (message.failed()) {
+            state = message.deliveryError.value_or(QStringLiteral("发送失败，内容已保留。"));
+            stateColor = QStringLiteral("waiting");
+        }
+        const QString send = message.failed() ? QStringLiteral("重试") : QStringLiteral("提前发送");
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), message.id},
+            {QStringLiteral("text"), position + QStringLiteral(". ") + message.text},
+            {QStringLiteral("file"), file && *file != message.text ? *file : QString()},
+            {QStringLiteral("state"), state},
+            {QStringLiteral("stateColor"), stateColor},
+            {QStringLiteral("sendText"), send},
+            {QStringLiteral("sendLabel"), send + u'第' + position + QStringLiteral("条排队消息")},
+            {QStringLiteral("removeLabel"),
+             QStringLiteral("移除第") + position + QStringLiteral("条排队消息")},
+            {QStringLiteral("expanded"), m_expandedQueued == message.id}});
+    }
+    return rows;
+}
+
+bool ComposerViewModel::queueSendEnabled() const {
+    return !sending() && store() && store()->canPost(roomID(), kMessage);
+}
+
+int ComposerViewModel::queueHeight() const {
+    if (m_accessibilitySize)
+        return -1;
+    const QList<QueuedMessage> messages = queue();
+    const bool anyFailed =
+        std::any_of(messages.begin(), messages.end(),
+                    [](const QueuedMessage& message) { return message.failed(); });
+    if (m_expandedQueued || anyFailed)
+        return 160;
+    return int(std::min<qsizetype>(160, 50 * messages.size()));
+}
+
+void ComposerViewModel::expandQueued(const QString& id) {
+    m_expandedQueued = m_expandedQueued == id ? std::nullopt : std::optional(id);
+    notify();
+}
+
+void ComposerViewModel::sendQueued(const QString& id) {
+    const std::optional<QueuedMessage> message = queued(id);
+    if (message && queueSendEnabled())
+        store()->sendQueued(*message, roomID(), false);
+}
+
+void ComposerViewModel::removeQueued(const QString& id) {
+    const std::optional<QueuedMessage> message = queued(id);
+    if (message && !sending())
+        store()->removeQueued(*message, roomID());
+}

@@ -1,0 +1,215 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta.UI
+
+// The tool-approval card of an agent's request: tool and status, the runtime's question, the
+// risk, the details on request, and the two decisions, each confirmed before it is sent.
+Panel {
+    id: root
+
+    property alias store: card.store
+    property alias roomID: card.roomID
+    property alias messageID: card.messageID
+    property alias states: card.states
+
+    objectName: "approval." + root.messageID
+    visible: card.found
+    waiting: card.waiting
+
+    ApprovalActionsViewModel {
+        id: card
+        onChanged: {
+            if (card.confirming && !dialog.opened)
+                dialog.open();
+        }
+    }
+
+    ColumnLayout {
+        width: root.availableWidth
+        spacing: 5
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            SymbolImage {
+                name: "hand.raised"
+                size: Style.font.bar.pixelSize
+                color: Style.color.ink
+            }
+
+            Text {
+                objectName: "approval.title"
+                Layout.fillWidth: true
+                text: card.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Style.font.bar
+                color: Style.color.ink
+            }
+
+            Text {
+                objectName: "approval.status"
+                Layout.leftMargin: 4
+                Layout.alignment: Qt.AlignTop
+                text: card.statusText
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color[card.statusColor]
+            }
+        }
+
+        TextEdit {
+            objectName: "approval.prompt"
+            visible: card.prompt !== ""
+            Layout.fillWidth: true
+            text: card.prompt
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
+        }
+
+        Text {
+            objectName: "approval.risk"
+            visible: card.riskDetails !== ""
+            Layout.fillWidth: true
+            text: card.riskDetails
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
+        }
+
+        Text {
+            objectName: "approval.severity"
+            visible: card.severityText !== ""
+            Layout.fillWidth: true
+            text: card.severityText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.meta
+            color: Style.color.waiting
+        }
+
+        // The compact form puts the details control and the decisions on one row when they fit.
+        GridLayout {
+            id: decision
+            readonly property bool oneRow: !card.expanded && card.mayDecide
+                                           && details.implicitWidth + 10 + buttons.implicitWidth <= root.availableWidth
+            Layout.fillWidth: true
+            columns: oneRow ? 2 : 1
+            columnSpacing: 10
+            rowSpacing: 0
+
+            AbstractButton {
+                id: details
+                objectName: "approval.details"
+                implicitWidth: detailsRow.implicitWidth
+                implicitHeight: 44
+                Accessible.role: Accessible.Button
+                Accessible.name: card.detailsTitle
+                onClicked: card.toggleExpanded()
+
+                Row {
+                    id: detailsRow
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: card.detailsSymbol
+                        size: Style.font.meta.pixelSize
+                        color: Style.color.muted
+                    }
+
+                    Text {
+                        text: card.detailsTitle
+                        textFormat: Text.PlainText
+                        font: Style.font.meta
+                        color: Style.color.muted
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "approval.expandedDetails"
+                visible: card.expanded
+                Layout.fillWidth: true
+                spacing: 3
+
+                Repeater {
+                    model: card.detailLines
+
+                    delegate: TextEdit {
+                        required property string modelData
+                        required property int index
+
+                        objectName: "approval.line." + index
+                        Layout.fillWidth: true
+                        text: modelData
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font: Style.font.meta
+                        color: Style.color.ink
+                    }
+                }
+
+                ToolValue {
+                    objectName: "approval.parameters"
+                    visible: card.parameters !== ""
+                    Layout.fillWidth: true
+                    text: card.parameters
+                    code: true
+                }
+            }
+
+            RowLayout {
+                id: buttons
+                objectName: "approval.actions"
+                visible: card.mayDecide
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                enabled: card.actionsEnabled
+                spacing: 10
+
+                ActionButton {
+                    objectName: "approval.reject"
+                    text: "拒绝"
+                    onClicked: card.choose(false)
+                }
+
+                ActionButton {
+                    objectName: "approval.approve"
+                    text: "允许本次"
+                    primary: true
+                    onClicked: card.choose(true)
+                }
+            }
+        }
+    }
+
+    ConfirmationDialog {
+        id: dialog
+        objectName: "approval.dialog"
+        parent: Overlay.overlay
+        title: card.dialogTitle
+        message: card.dialogMessage
+        actions: [
+            {
+                "text": card.dialogAction,
+                "role": card.dialogDestructive ? "destructive" : ""
+            },
+            {
+                "text": "取消",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: index => index === 0 ? card.confirm() : card.dismiss()
+    }
+}

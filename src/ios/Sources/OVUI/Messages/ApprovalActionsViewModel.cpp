@@ -1,0 +1,203 @@
+#include "Messages/ApprovalActionsViewModel.h"
+
+#include "Messages/DecisionTexts.h"
+#include "Runs/RunWaits.h"
+#include "Store/AppStore.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+ApprovalActionsViewModel::ApprovalActionsViewModel(QObject* parent) : QObject(parent) {
+    m_expiry.setSingleShot(true);
+    connect(&m_expiry, &QTimer::timeout, this, &ApprovalActionsViewModel::update);
+}
+
+void ApprovalActionsViewModel::setStore(AppStore* store) {
+    if (m_store == store)
+        return;
+    m_store = store;
+    m_storeSignals.watch(store,
+                         {&AppStore::matrixChanged, &AppStore::sessionChanged,
+                          &AppStore::sendingRoomsChanged, &AppStore::sendingDecisionsChanged,
+                          &AppStore::submittedApprovalsChanged, &AppStore::managersChanged,
+                          &AppStore::workersChanged},
+                         this, &ApprovalActionsViewModel::update);
+    emit inputsChanged();
+    update();
+}
+
+void ApprovalActionsViewModel::setRoomID(const QString& room) {
+    if (m_roomID == room)
+        return;
+    m_roomID = room;
+    emit inputsChanged();
+    update();
+}
+
+void ApprovalActionsViewModel::setMessageID(const QString& message) {
+    if (m_messageID == message)
+        return;
+    m_messageID = message;
+    emit inputsChanged();
+    update();
+}
+
+void ApprovalActionsViewModel::setStates(CardStates* states) {
+    if (m_states == states)
+        return;
+    m_states = states;
+    emit inputsChanged();
+    update();
+}
+
+void ApprovalActionsViewModel::update() {
+    const std::optional<ChatMessage> message = runMessage(m_store, m_roomID, m_messageID);
+    std::optional<Approval> approval =
+        message ? Approval::from(*message, m_roomID, m_store->agentIDs()) : std::nullopt;
+    // A new version of the request is a new card: no dialog carries over.
+    if (!approval || !m_approval || approval->sourceVersion != m_approval->sourceVersion)
+        m_choice.reset();
+    m_approval = std::move(approval);
+    m_prompt = m_approval ? zudarPrompt(*m_approval, message->body) : std::nullopt;
+    m_status = m_approval ? m_store->status(*m_approval) : DecisionStatus::Pending;
+    armExpiry();
+    emit changed();
+}
+
+void ApprovalActionsViewModel::armExpiry() {
+    m_expiry.stop();
+    if (!m_approval || !m_approval->expiresAt || m_status != DecisionStatus::Pending)
+        return;
+    const double left = *m_approval->expiresAt - double(m_store->clock().now());
+    if (left > 0)
+        m_expiry.start(int(std::min(left + 1, double(std::numeric_limits<int>::max()))));
+}
+
+CardStates::ApprovalState* ApprovalActionsViewModel::state() const {
+    if (!m_approval)
+        return nullptr;
+    CardStates* states = m_states ? m_states.data() : m_ownStates;
+    return &states->approval(m_approval->sourceVersion);
+}
+
+QString ApprovalActionsViewModel::title() const {
+    return m_approval ? u"工具审批 · "_s + m_approval->tool : QString();
+}
+
+QString ApprovalActionsViewModel::statusText() const {
+    if (m_approval && m_store && m_store->sendingDecisions().contains(m_approval->id))
+        return u"提交中…"_s;
+    return decisionStatusText(m_status);
+}
+
+QString ApprovalActionsViewModel::riskDetails() const {
+    return m_approval ? m_approval->riskDetails.value_or(QString()) : QString();
+}
+
+QString ApprovalActionsViewModel::severityText() const {
+    return m_approval && m_approval->severity ? u"风险级别 · "_s + *m_approval->severity
+                                              : QString();
+}
+
+bool ApprovalActionsViewModel::mayDecide() const {
+    return m_approval && m_status == DecisionStatus::Pending &&
+           m_store->canPost(m_approval->roomID, u"m.room.message"_s);
+}
+
+bool ApprovalActionsViewModel::actionsEnabled() const {
+    return mayDecide() && !m_store->sending(m_approval->roomID);
+}
+
+bool ApprovalActionsViewModel::expanded() const {
+    const CardStates::ApprovalState* shown = state();
+    return shown && shown->expanded;
+}
+
+QString ApprovalActionsViewModel::detailsTitle() const {
+    return expanded() ? u"收起工具参数"_s : u"查看工具参数"_s;
+}
+
+QString ApprovalActionsViewModel::detailsSymbol() const {
+    return expanded() ? u"chevron.down"_s : u"chevron.right"_s;
+}
+
+QString ApprovalActionsViewModel::senderLine() const {
+    return m_approval ? m_approval->sender + u" · "_s + m_approval->runtime : QString();
+}
+
+QString ApprovalActionsViewModel::requestLine() const {
+    return m_approval ? u"请求 · "_s + m_approval->requestID : QString();
+}
+
+QString ApprovalActionsViewModel::contextLine() const {
+    return m_approval && !m_approval->contextID.isEmpty()
+               ? u"执行上下文 · "_s + m_approval->contextID
+               : QString();
+}
+
+QStringList ApprovalActionsViewModel::detailLines() const {
+    QStringList lines;
+    for (const QString& line : {senderLine(), requestLine(), contextLine()})
+        if (!line.isEmpty())
+            lines.append(line);
+    return lines;
+}
+
+QString ApprovalActionsViewModel::dialogTitle() const {
+    if (!m_choice)
+        return {};
+    return *m_choice ? u"批准这次工具调用？"_s : u"拒绝这次工具调用？"_s;
+}
+
+QString ApprovalActionsViewModel::dialogMessage() const {
+    if (!m_approval)
+        return {};
+    return m_approval->sender + u" · "_s + m_approval->tool + u"\n仅处理请求 "_s +
+           m_approval->requestID + u"，结果将发送到当前协作房间。"_s;
+}
+
+QString ApprovalActionsViewModel::dialogAction() const {
+    if (!m_choice)
+        return {};
+    return *m_choice ? u"批准本次"_s : u"拒绝本次"_s;
+}
+
+QString ApprovalActionsViewModel::transaction(bool approve) {
+    CardStates::ApprovalState* shown = state();
+    if (!shown)
+        return {};
+    return approve ? shown->approveTransaction : shown->rejectTransaction;
+}
+
+void ApprovalActionsViewModel::toggleExpanded() {
+    if (CardStates::ApprovalState* shown = state()) {
+        shown->expanded = !shown->expanded;
+        emit changed();
+    }
+}
+
+void ApprovalActionsViewModel::choose(bool approve) {
+    if (!actionsEnabled())
+        return;
+    m_choice = approve;
+    emit changed();
+}
+
+void ApprovalActionsViewModel::confirm() {
+    if (!m_choice || !m_approval || !m_store)
+        return;
+    const bool approve = *m_choice;
+    m_choice.reset();
+    emit changed();
+    // Bound to no view: leaving the screen does not stop the answer.
+    m_store->answer(*m_approval, approve, transaction(approve));
+}
+
+void ApprovalActionsViewModel::dismiss() {
+    if (!m_choice)
+        return;
+    m_choice.reset();
+    emit changed();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+//! The view state of the approval and question cards of one chat screen, by card identity (the
+//! request's version), so a card that scrolls away and back keeps its choices and transaction
+//! ids; a new version of a request starts afresh.
+class CardStates : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A chat screen owns its card states.")
+
+public:
+    struct ApprovalState {
+        bool expanded = false;
+        //! Every "allow" of the card goes out under one id, every "reject" under the other.
+        QString approveTransaction;
+        QString rejectTransaction;
+    };
+    struct QuestionState {
+        QHash<QString, QSet<QString>> selected;
+        QHash<QString, QString> custom;
+        //! Renewed on every change of the answer, and only then.
+        QString transaction;
+    };
+
+    using QObject::QObject;
+
+    ApprovalState& approval(const QString& identity);
+    //! Created with `initial` as its choices on first use.
+    QuestionState& question(const QString& identity, const QHash<QString, QSet<QString>>& initial);
+
+    //! The card states of a chat screen (or any host), created with it on first use.
+    static CardStates* of(QObject* screen);
+
+private:
+    QHash<QString, ApprovalState> m_approvals;
+    QHash<QString, QuestionState> m_questions;
+};
+
+//! Finds a chat screen's card states from QML.
+class CardScreens : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE CardStates* stateOf(QObject* screen) const { return CardStates::of(screen); }
+};

@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The images slot of a chat bubble: the message's gallery when it makes one, else its own
+// image as a thumbnail tile, which opens the room's images from this one.
+Item {
+    id: root
+
+    property AppStore store
+    property ChatViewModel chat
+    // The bubble's `timelineRow`.
+    property var row
+
+    implicitWidth: 174
+    implicitHeight: own.count >= 2 ? ownGallery.implicitHeight : (own.photoURI !== "" ? tile.implicitHeight : 0)
+
+    ChatImageGalleryViewModel {
+        id: own
+        store: root.store
+        roomID: root.chat ? root.chat.roomID : ""
+        messageID: root.row ? root.row.messageID : ""
+    }
+
+    ChatImageGallery {
+        id: ownGallery
+        objectName: "messageImages.gallery." + (root.row ? root.row.messageID : "")
+        visible: own.count >= 2
+        width: root.width
+        store: visible ? root.store : null
+        roomID: root.chat ? root.chat.roomID : ""
+        messageID: root.row ? root.row.messageID : ""
+    }
+
+    ImageTile {
+        id: tile
+        objectName: "messageImages.tile." + (root.row ? root.row.messageID : "")
+        visible: own.count < 2 && own.photoURI !== ""
+        store: root.store
+        uri: own.photoURI
+        name: own.photoName
+        onClicked: roomGallery.open()
+    }
+
+    Sheet {
+        id: roomGallery
+        objectName: "roomGallery"
+        parent: Overlay.overlay
+        detent: Sheet.Large
+
+        Loader {
+            anchors.fill: parent
+            anchors.margins: 12
+            active: roomGallery.visible
+            sourceComponent: Column {
+                spacing: 10
+
+                SheetBar {
+                    width: parent.width
+                    title: "会话图片"
+                    onDone: roomGallery.close()
+                }
+
+                ChatImageGallery {
+                    id: photos
+                    objectName: "roomGallery.gallery"
+                    width: parent.width
+                    store: root.store
+                    roomID: root.chat ? root.chat.roomID : ""
+                    Component.onCompleted: photos.gallery.selectKey(own.photoURI)
+                }
+            }
+        }
+    }
+}

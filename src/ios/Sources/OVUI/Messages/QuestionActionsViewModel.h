@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Conversation/QuestionRequest.h"
+#include "Messages/CardStates.h"
+#include "Store/StoreSignals.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class AppStore;
+
+//! The question card under an agent's ask-user request: the questions with their options and a
+//! free answer each, for a person who may answer; submitted after a confirmation. Every change
+//! of the answer renews its transaction id, so an unchanged answer sent again keeps its id.
+class QuestionActionsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY inputsChanged)
+    Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY inputsChanged)
+    Q_PROPERTY(QString eventID READ eventID WRITE setEventID NOTIFY inputsChanged)
+    //! The run block that carries the request.
+    Q_PROPERTY(int segment READ segment WRITE setSegment NOTIFY inputsChanged)
+    Q_PROPERTY(CardStates* states READ states WRITE setStates NOTIFY inputsChanged)
+
+    Q_PROPERTY(bool found READ found NOTIFY changed)
+    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
+    //! The whole card takes no input while its answer is being sent.
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString requestedOfText READ requestedOfText NOTIFY changed)
+    Q_PROPERTY(bool canAnswer READ canAnswer NOTIFY changed)
+    //! Maps of id, text, hint and options (maps of id, label, detail); changes only with the
+    //! request, so the fields being typed into stay.
+    Q_PROPERTY(QVariantList questions READ questions NOTIFY questionsChanged)
+    //! Question id to the list of chosen option ids.
+    Q_PROPERTY(QVariantMap selection READ selection NOTIFY changed)
+    //! Question id to its free answer.
+    Q_PROPERTY(QVariantMap custom READ customTexts NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY changed)
+    Q_PROPERTY(bool submitEnabled READ submitEnabled NOTIFY changed)
+    Q_PROPERTY(bool confirming READ confirming NOTIFY changed)
+    Q_PROPERTY(QString dialogMessage READ dialogMessage NOTIFY changed)
+
+public:
+    explicit QuestionActionsViewModel(QObject* parent = nullptr);
+
+    AppStore* store() const { return m_store; }
+    void setStore(AppStore* store);
+    QString roomID() const { return m_roomID; }
+    void setRoomID(const QString& room);
+    QString eventID() const { return m_eventID; }
+    void setEventID(const QString& event);
+    int segment() const { return m_segment; }
+    void setSegment(int segment);
+    CardStates* states() const { return m_states; }
+    void setStates(CardStates* states);
+
+    bool found() const { return m_request.has_value(); }
+    const std::optional<QuestionRequest>& request() const { return m_request; }
+    bool waiting() const { return m_status == DecisionStatus::Pending; }
+    bool busy() const;
+    QString requestedOfText() const;
+    bool canAnswer() const;
+    QVariantList questions() const { return m_questions; }
+    QVariantMap selection() const;
+    QVariantMap customTexts() const;
+    QString statusText() const;
+    QString submitTitle() const;
+    bool submitEnabled() const;
+    bool confirming() const { return m_confirming; }
+    QString dialogMessage() const;
+    //! The id the current answer goes out under.
+    QString transaction() const;
+
+    //! An option row: deselects a chosen option, else adds it (several choices) or makes it the
+    //! only one.
+    Q_INVOKABLE void toggle(const QString& question, const QString& option);
+    Q_INVOKABLE void setCustom(const QString& question, const QString& text);
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void inputsChanged();
+    void changed();
+    void questionsChanged();
+
+private:
+    void update();
+    CardStates::QuestionState* state() const;
+    std::optional<QuestionRequest::Response> response() const;
+    //! The answer changed: a new transaction.
+    void answerChanged();
+
+    QPointer<AppStore> m_store;
+    StoreSignals m_storeSignals;
+    QString m_roomID;
+    QString m_eventID;
+    int m_segment = -1;
+    QPointer<CardStates> m_states;
+    CardStates* m_ownStates = new CardStates(this);
+    std::optional<QuestionRequest> m_request;
+    DecisionStatus m_status = DecisionStatus::Pending;
+    QVariantList m_questions;
+    bool m_confirming = false;
+    //! Draws the card again when the request can no longer be answered.
+    QTimer m_deadline;
+};

@@ -1,0 +1,40 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Orvanta.UI
+
+// The sheet of the in-app link preview, shown while the chat screen holds a web link; every way
+// of closing it clears the link.
+Sheet {
+    id: root
+
+    property ChatViewModel chat
+
+    objectName: "webLinkSheet"
+    parent: Overlay.overlay
+    detent: Sheet.Large
+    onDismissed: {
+        if (root.chat && root.chat.webLink !== "")
+            root.chat.closeWebLink();
+    }
+
+    Connections {
+        target: root.chat
+        function onChanged() {
+            if (root.chat.webLink !== "" && !root.opened)
+                root.open();
+            else if (root.chat.webLink === "" && root.opened)
+                root.close();
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.chat !== null && root.chat.webLink !== ""
+        sourceComponent: ChatWebPreview {
+            objectName: "webPreview"
+            link: root.chat.webLink
+            onCloseRequested: root.close()
+        }
+    }
+}

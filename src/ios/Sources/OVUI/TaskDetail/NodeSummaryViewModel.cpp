@@ -1,0 +1,165 @@
+#include "TaskDetail/NodeSummaryViewModel.h"
+
+#include "Store/AppStore.h"
+#include "Store/LoginIssue.h"
+#include "TaskDetail/NodeLook.h"
+#include "TaskDetail/TaskDetailViewModel.h"
+#include "JSON/JSONContent.h"
+
+using namespace Qt::StringLiterals;
+
+NodeSummaryViewModel::NodeSummaryViewModel(QObject* parent) : QObject(parent) {}
+
+NodeSummaryViewModel::~NodeSummaryViewModel() {
+    m_load.request_stop();
+}
+
+void NodeSummaryViewModel::setDetail(TaskDetailViewModel* detail) {
+    if (m_detail == detail)
+        return;
+    if (m_detail)
+        disconnect(m_detail, nullptr, this, nullptr);
+    m_detail = detail;
+    if (detail)
+        connect(detail, &TaskDetailViewModel::changed, this, [this] {
+            emit changed();
+            restart();
+        });
+    emit inputsChanged();
+    restart();
+}
+
+void NodeSummaryViewModel::setNode(const QString& node) {
+    if (m_node == node)
+        return;
+    m_node = node;
+    emit inputsChanged();
+    restart();
+}
+
+std::optional<TaskNode> NodeSummaryViewModel::shown() const {
+    return m_detail ? m_detail->node(m_node) : std::nullopt;
+}
+
+QString NodeSummaryViewModel::status() const {
+    const auto node = shown();
+    return node ? node->status.value_or(QString()) : QString();
+}
+
+QString NodeSummaryViewModel::title() const {
+    const auto node = shown();
+    return node ? node->title.value_or(node->id) : QString();
+}
+
+QString NodeSummaryViewModel::statusLabel() const {
+    return TaskStage::label(status());
+}
+
+QString NodeSummaryViewModel::statusTone() const {
+    return NodeLook::stageTone(status());
+}
+
+QString NodeSummaryViewModel::assignee() const {
+    const auto node = shown();
+    return node && node->assignedTo ? *node->assignedTo : u"未分配"_s;
+}
+
+QString NodeSummaryViewModel::spec() const {
+    const auto node = shown();
+    return node ? node->spec.value_or(QString()) : QString();
+}
+
+QString NodeSummaryViewModel::summaryHeading() const {
+    if (status() == u"revision"_s)
+        return u"修订说明"_s;
+    if (TaskStage::fromStatus(status()) == TaskStage::Blocked)
+        return u"执行说明"_s;
+    return {};
+}
+
+QString NodeSummaryViewModel::error() const {
+    return m_error ? u"执行结果 · "_s + *m_error : QString();
+}
+
+QVariantList NodeSummaryViewModel::attemptRows() const {
+    return m_detail ? NodeLook::attemptRows(m_detail->attempts({m_node})) : QVariantList();
+}
+
+QVariantList NodeSummaryViewModel::links(const QStringList& ids) const {
+    QVariantList rows;
+    const QList<TaskNode> nodes = m_detail ? m_detail->nodes() : QList<TaskNode>();
+    for (const QString& id : ids) {
+        const auto found = std::find_if(nodes.cbegin(), nodes.cend(),
+                                        [&id](const TaskNode& node) { return node.taskId == id; });
+        if (found == nodes.cend()) {
+            rows.append(QVariantMap{{u"id"_s, id}, {u"link"_s, false}, {u"title"_s, id}});
+            continue;
+        }
+        const QString status = found->status.value_or(QString());
+        rows.append(QVariantMap{{u"id"_s, id},
+                                {u"link"_s, true},
+                                {u"title"_s, found->title.value_or(found->id)},
+                                {u"statusLabel"_s, TaskStage::label(status)},
+                                {u"tone"_s, NodeLook::stageTone(status)}});
+    }
+    return rows;
+}
+
+QVariantList NodeSummaryViewModel::upstream() const {
+    const auto node = shown();
+    return links(node ? node->dependsOn.value_or(QStringList()) : QStringList());
+}
+
+QVariantList NodeSummaryViewModel::downstream() const {
+    QStringList ids;
+    if (m_detail)
+        for (const TaskNode& node : m_detail->nodes())
+            if (node.dependsOn.value_or(QStringList()).contains(m_node))
+                ids.append(node.taskId);
+    return links(ids);
+}
+
+void NodeSummaryViewModel::retry() {
+    ++m_retry;
+    restart();
+}
+
+void NodeSummaryViewModel::restart() {
+    if (!m_detail || m_node.isEmpty())
+        return;
+    const QStringList key{m_node, status(), QString::number(m_retry)};
+    if (key == m_key)
+        return;
+    m_key = key;
+    m_load.request_stop();
+    m_load = std::stop_source();
+    load(m_load.get_token());
+}
+
+QCoro::Task<> NodeSummaryViewModel::load(std::stop_token stop) {
+    QPointer<AppStore> store = m_detail->store();
+    if (!store || !store->session() || !m_detail->found())
+        co_return;
+    QPointer<NodeSummaryViewModel> self(this);
+    const AccountSession session = *store->session();
+    m_loading = true;
+    m_error.reset();
+    emit changed();
+    std::optional<JSONObject> meta;
+    std::exception_ptr failure;
+    try {
+        meta = co_await store->api().taskMetadata(session, m_detail->state().task, m_node, stop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || stop.stop_requested())
+        co_return;
+    // Neither a summary nor an error of another sign-in is shown.
+    const bool current = store && store->session() && store->session()->id() == session.id();
+    if (current && meta)
+        m_summary = content::string(*meta, u"summary"_s);
+    else if (current)
+        m_error = connectionMessage(failure);
+    m_loading = false;
+    emit changed();
+}

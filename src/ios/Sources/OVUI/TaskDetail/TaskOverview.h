@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Tasks/Models.h"
+#include "Tasks/TaskRecord.h"
+#include "Tasks/TaskSnapshot.h"
+#include "JSON/JSONValue.h"
+
+#include <QString>
+
+#include <optional>
+
+//! What the task screen has loaded of one task; the overview and the header read it.
+struct TaskDetailState {
+    BoardTask task;
+    std::optional<TaskSnapshot::Detail> snapshot;
+    JSONObject meta;
+    std::optional<TaskRecord> record;
+
+    QList<TaskNode> nodes() const;
+    //! The snapshot's value, else the board task's.
+    QString status() const;
+    QString assignee() const;
+    QString title() const;
+};
+
+//! The overview tab's items, each empty when it has nothing to show.
+struct TaskOverview {
+    bool progress = false;
+    QString progressTitle; // "子任务 · 1 / 5"
+    QString progressStep;
+    double completed = 0;
+    double total = 0;
+    QString assignee; // whole, as sent
+    QString assigneeName;
+    QString group;
+    QString groupSymbol;
+    QString dependencies;
+    QString result;
+    QString duration;
+    QString descriptionLabel;
+    QString description;
+    QString summary;
+    bool roomNotice = false;
+
+    static TaskOverview make(const TaskDetailState& state, const QList<TaskRecord>& index);
+    //! The controller's result word in Chinese; an unknown word as it came.
+    static QString resultLabel(const QString& status);
+    //! Hours, then two-digit minutes and seconds: 307 seconds are "0:05:07".
+    static QString hoursMinutesSeconds(qint64 seconds);
+    //! The run time from "created_at" to "completed_at"; none when either is unreadable or the
+    //! completion comes first.
+    static std::optional<QString> runTime(const JSONObject& meta);
+    //! The titles of the task's dependencies from records of its own team and project, else
+    //! their ids.
+    static QString dependencyNames(const QStringList& ids, const BoardTask& task,
+                                   const QList<TaskRecord>& index);
+};

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanta.UI
+
+// One node's card, at the place the topology gave it: status symbol and title, the assignee and
+// the stage capsule, the accent bar on its leading edge and, when focused, a dot. It reports the
+// height its content needs. Named "topology.card.<key>".
+AbstractButton {
+    id: root
+
+    required property string key
+    required property string taskId
+    required property string title
+    required property string symbol
+    required property string symbolTone
+    required property color accent
+    required property string name
+    required property bool avatar
+    required property string avatarUser
+    required property string stageLabel
+    required property bool selected
+    required property rect frame
+    required property string accessibleValue
+    property AppStore store
+    property string room
+
+    signal tapped
+    signal measured(real height)
+
+    objectName: "topology.card." + root.key
+    x: root.frame.x
+    y: root.frame.y
+    width: root.frame.width
+    height: root.frame.height
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.description: root.accessibleValue
+    Accessible.selected: root.selected
+    onClicked: root.tapped()
+
+    readonly property real needed: Math.max(54, column.implicitHeight + 14)
+    onNeededChanged: root.measured(root.needed)
+
+    background: Rectangle {
+        radius: 10
+        color: Style.color.surface
+        border.width: 0.5
+        border.color: Style.color.line
+
+        Rectangle {
+            width: 3
+            height: parent.height
+            radius: 1.5
+            color: root.accent
+        }
+
+        Rectangle {
+            objectName: root.objectName + ".focus"
+            visible: root.selected
+            x: parent.width - 13
+            y: 7
+            width: 6
+            height: 6
+            radius: 3
+            color: Style.color.ink
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 7
+        width: root.width - 20
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.rightMargin: root.selected ? 8 : 0
+            spacing: 5
+
+            SymbolImage {
+                name: root.symbol
+                size: Style.font.bar.pixelSize
+                color: Style.color[root.symbolTone]
+                Accessible.ignored: true
+            }
+
+            Text {
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font: Style.font.bar
+                color: Style.color.ink
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 5
+
+            Avatar {
+                visible: root.avatar
+                side: 16
+                store: root.store
+                roomID: root.room
+                userID: root.avatarUser
+                assignedAgent: root.name
+            }
+
+            SymbolImage {
+                visible: !root.avatar
+                name: "person.crop.circle"
+                size: 16
+                color: Style.color.muted
+                Accessible.ignored: true
+            }
+
+            Text {
+                Layout.fillWidth: true
+                text: root.name
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Style.font.meta
+                color: Style.color.muted
+            }
+
+            Rectangle {
+                visible: root.stageLabel !== ""
+                implicitWidth: stage.implicitWidth + 8
+                implicitHeight: stage.implicitHeight + 2
+                radius: height / 2
+                color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.13)
+
+                Text {
+                    id: stage
+                    anchors.centerIn: parent
+                    text: root.stageLabel
+                    textFormat: Text.PlainText
+                    font: Style.font.meta
+                    color: Style.color.muted
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QObject>
+
+class ArtifactsViewModelTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drillsDownToATasksFilesWithTheirOriginsAndTargets();
+    void aTaskWithoutDetailsListsItsFailuresAndStaysListed();
+    void aCompleteLoadIsNotReadAgainUntilTheKeyChanges();
+    void anotherSessionStoresNothing();
+    void theFilterBarNamesItsChoices();
+    void theHeaderRowOpensTheTask();
+};

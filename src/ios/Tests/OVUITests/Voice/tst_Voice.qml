@@ -1,0 +1,173 @@
+import QtQuick
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+Item {
+    id: scene
+    width: 390
+    height: 844
+
+    StoreFixture {
+        id: fixture
+    }
+
+    VoiceFixture {
+        id: voiceFixture
+    }
+
+    // The composer's side of the slots: its text and the transcript applied into it.
+    QtObject {
+        id: composerStub
+        property string text: ""
+        property int applied: 0
+        function applyDictation(text) {
+            composerStub.text = text;
+            composerStub.applied += 1;
+        }
+    }
+
+    Component {
+        id: dictation
+
+        Column {
+            id: column
+            property AppStore store: null
+            property var composerObject: null
+            property alias chat: chatModel
+
+            ChatViewModel {
+                id: chatModel
+                store: column.store
+                pathIndex: 0
+            }
+
+            VoiceStatus {
+                width: column.width
+                chat: chatModel
+                composer: column.composerObject
+            }
+
+            VoiceButton {
+                chat: chatModel
+                composer: column.composerObject
+            }
+        }
+    }
+
+    TestCase {
+        name: "Voice"
+        when: windowShown
+
+        readonly property string room: "!voice-test:orvanta.local"
+
+        function init() {
+            composerStub.text = "";
+            composerStub.applied = 0;
+            fixture.join(room, "语音", {
+                "@zhangwei:orvanta.local": "张伟"
+            });
+            fixture.showRoom(room, "语音");
+        }
+
+        function open(language) {
+            voiceFixture.setLanguage(language);
+            const view = createTemporaryObject(dictation, scene, {
+                    "width": scene.width,
+                    "store": fixture.store,
+                    "composerObject": composerStub
+                });
+            verify(voiceFixture.feed(view.chat.voice, "coffee", true));
+            return view;
+        }
+
+        function test_recordStopAndTranscriptInComposer() {
+            const view = open("English");
+            composerStub.text = "备注";
+            const ended = voiceFixture.filesEnded;
+            mouseClick(findChild(view, "voice.button"));
+            const bar = findChild(view, "voice.recording");
+            tryVerify(() => bar.visible);
+            verify(!findChild(view, "voice.button").enabled);
+            const timer = findChild(view, "voice.recording.timer");
+            verify(timer.visible);
+            verify(/^\d+:\d\d$/.test(timer.text));
+            verify(findChild(view, "voice.recording.waveform").visible);
+            // Words show while the file is still being heard.
+            tryVerify(() => findChild(view, "voice.recording.transcript").text.length > 0, 30000);
+            tryVerify(() => voiceFixture.filesEnded > ended, 30000);
+            mouseClick(findChild(view, "voice.recording.stop"));
+            tryVerify(() => composerStub.applied === 1, 30000);
+            verify(composerStub.text.startsWith("备注 "));
+            verify(composerStub.text.indexOf("would like") > 0, composerStub.text);
+            tryVerify(() => !bar.visible);
+            verify(findChild(view, "voice.button").enabled);
+            verify(!findChild(view, "voice.status").visible);
+        }
+
+        function test_cancelAbandonsTheRecording() {
+            const view = open("English");
+            mouseClick(findChild(view, "voice.button"));
+            const bar = findChild(view, "voice.recording");
+            tryVerify(() => bar.visible);
+            mouseClick(findChild(view, "voice.recording.cancel"));
+            tryVerify(() => !bar.visible);
+            compare(view.chat.voice.phase, 0);
+            compare(composerStub.applied, 0);
+        }
+
+        function test_chineseOpensTheSheetAndReportsTheLanguage() {
+            const view = open("中文");
+            mouseClick(findChild(view, "voice.button"));
+            const sheet = findChild(view, "voice.sheet");
+            tryVerify(() => sheet.opened);
+            compare(findChild(sheet.contentItem, "voice.sheet.notice").text, "当前语言无法在本机转写，系统识别可能会将音频发送至 Apple。");
+            const start = findChild(sheet.contentItem, "voice.sheet.start");
+            compare(start.text, "使用系统识别录音");
+            mouseClick(start);
+            const failure = findChild(sheet.contentItem, "voice.sheet.failure");
+            tryVerify(() => failure.visible);
+            compare(failure.text, "当前语言不支持语音识别，请切换语言。");
+            // While the sheet is up the bar keeps quiet; swiped away, the bar shows the failure.
+            verify(!findChild(view, "voice.status").visible);
+            sheet.close();
+            tryVerify(() => !sheet.visible);
+            tryVerify(() => findChild(view, "voice.status").visible);
+            compare(findChild(view, "voice.status.failure").text, "当前语言不支持语音识别，请切换语言。");
+            const dismiss = findChild(view, "voice.status.dismiss");
+            compare(dismiss.Accessible.name, "关闭语音提示");
+            mouseClick(dismiss);
+            tryVerify(() => !findChild(view, "voice.status").visible);
+        }
+
+        function test_sheetPickerSwitchesToEnglish() {
+            const view = open("中文");
+            mouseClick(findChild(view, "voice.button"));
+            const sheet = findChild(view, "voice.sheet");
+            tryVerify(() => sheet.opened);
+            mouseClick(findChild(sheet.contentItem, "voice.sheet.languages.1"));
+            const start = findChild(sheet.contentItem, "voice.sheet.start");
+            tryCompare(start, "text", "开始录音");
+            compare(findChild(sheet.contentItem, "voice.sheet.notice").text, "在设备上转写。首次录音需允许麦克风和语音识别。");
+            mouseClick(start);
+            tryVerify(() => !sheet.visible);
+            tryVerify(() => findChild(view, "voice.recording").visible);
+        }
+
+        function test_longPressChoosesTheLanguage() {
+            const view = open("中文");
+            const button = findChild(view, "voice.button");
+            mousePress(button);
+            const menu = findChild(view, "voice.languageMenu");
+            tryVerify(() => menu.opened, 3000);
+            mouseRelease(button);
+            const english = findChild(menu.contentItem, "voice.languageMenu.English");
+            verify(english !== null);
+            mouseClick(english);
+            tryVerify(() => !menu.visible);
+            // The next tap dictates in English at once.
+            mouseClick(button);
+            tryVerify(() => findChild(view, "voice.recording").visible);
+        }
+    }
+}
