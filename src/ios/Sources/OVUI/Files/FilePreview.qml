@@ -105,6 +105,7 @@ Rectangle {
                     spacing: 4
 
                     Text {
+                        objectName: "artifact.origin.label"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, page.width - 24)
                         text: model.linkLabel
