@@ -44,6 +44,37 @@ Rectangle {
         item.chat = model;
     }
 
+    // Whether the top of a row lies inside the visible part of the timeline.
+    function rowTopShown(id) {
+        const row = id !== "" ? timeline.itemAtIndex(model.timeline.indexOf(id)) : null;
+        if (!row)
+            return false;
+        const top = row.mapToItem(timeline, 0, 0).y;
+        return top >= 0 && top < timeline.height;
+    }
+
+    function composerFocused() {
+        for (let item = root.Window.activeFocusItem; item; item = item.parent)
+            if (item === composer)
+                return true;
+        return false;
+    }
+
+    // The keyboard rising over a reply target on screen keeps that message in view.
+    readonly property var keyboard: Qt.inputMethod
+
+    Connections {
+        target: root.keyboard
+        function onVisibleChanged() {
+            if (root.keyboard.visible)
+                model.keyboardWillShow(root.rowTopShown(model.replyRow));
+        }
+        function onAnimatingChanged() {
+            if (!root.keyboard.animating && root.keyboard.visible)
+                model.keyboardDidShow(root.composerFocused());
+        }
+    }
+
     Item {
         id: bar
         width: parent.width
@@ -156,6 +187,18 @@ Rectangle {
             onRetryRequested: model.retrySync()
         }
 
+        Text {
+            objectName: "chat.squadNotice"
+            x: 12
+            width: parent.width - 24
+            visible: model.squadSent
+            text: "部署请求已发送，等待 Manager 回报结果。"
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.meta
+            color: Style.color.muted
+        }
+
         Row {
             width: parent.width
             visible: model.errorVisible
@@ -250,8 +293,9 @@ Rectangle {
         Accessible.name: model.timelineValue
         ScrollBar.vertical: ScrollBar {}
 
-        readonly property real bottomGap: timeline.contentY - timeline.originY
-        readonly property real topGap: timeline.originY + timeline.contentHeight - timeline.contentY - timeline.height
+        // Distances from the visible edges to the ends of the content, margins included.
+        readonly property real topGap: timeline.contentY - timeline.originY + timeline.topMargin
+        readonly property real bottomGap: timeline.originY + timeline.contentHeight + timeline.bottomMargin - timeline.contentY - timeline.height
 
         delegate: TimelineRowView {}
 
@@ -265,9 +309,9 @@ Rectangle {
             footerItem.pull.connect(() => model.pageBack(false));
         }
 
-        onMovingChanged: model.scrollPhase(timeline.moving, -timeline.bottomGap, timeline.topGap)
-        onContentYChanged: model.scrollGeometry(-timeline.bottomGap)
-        onContentHeightChanged: model.scrollGeometry(-timeline.bottomGap)
+        onMovingChanged: model.scrollPhase(timeline.moving, timeline.bottomGap, timeline.topGap)
+        onContentYChanged: model.scrollGeometry(timeline.bottomGap)
+        onContentHeightChanged: model.scrollGeometry(timeline.bottomGap)
     }
 
     Loader {
@@ -359,6 +403,7 @@ Rectangle {
         }
 
         Loader {
+            id: composer
             objectName: "chat.composer"
             width: parent.width
             active: model.bottomSlot === "composer" && root.composerSlot !== null
@@ -369,7 +414,7 @@ Rectangle {
         Rectangle {
             objectName: "chat.readOnly"
             width: parent.width
-            height: 44
+            height: Math.max(44, readOnlyLabel.implicitHeight + 12)
             visible: model.bottomSlot === "readOnly"
             color: Style.color.surface
 
@@ -380,6 +425,7 @@ Rectangle {
             }
 
             Row {
+                id: readOnlyLabel
                 anchors.centerIn: parent
                 spacing: 6
 
@@ -432,6 +478,20 @@ Rectangle {
     MemberCard {
         chat: model
         store: root.store
+        target: {
+            const row = model.memberRow !== "" ? timeline.itemAtIndex(model.timeline.indexOf(model.memberRow)) : null;
+            if (!row)
+                return Qt.rect(0, 0, 0, 0);
+            const corner = row.bubble.mapToItem(root, 0, 0);
+            return Qt.rect(corner.x, corner.y, row.bubble.width, row.bubble.height);
+        }
+    }
+
+    // The elapsed-time tips of the rows' step times, over the whole screen.
+    ElapsedTip {
+        anchors.fill: parent
+        chat: model
+        runState: RunScreens.stateOf(model)
     }
 
     WebLinkSheet {

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
@@ -408,6 +409,32 @@ void ChatViewModel::scrollGeometry(double bottomGap) {
         emit pinRequested();
 }
 
+QString ChatViewModel::replyRow() const {
+    const std::optional<QString> reply = draft().reply;
+    if (!reply)
+        return QString();
+    for (const TimelineRow& row : m_timeline.rows())
+        if (row.messageID == *reply || row.id == *reply)
+            return row.id;
+    return QString();
+}
+
+void ChatViewModel::keyboardWillShow(bool replyOnScreen) {
+    m_visibleReply.reset();
+    if (m_following || !draft().reply || !inFront() || !replyOnScreen)
+        return;
+    m_visibleReply = draft().reply;
+}
+
+void ChatViewModel::keyboardDidShow(bool composerFocused) {
+    const std::optional<QString> reply = std::exchange(m_visibleReply, std::nullopt);
+    if (!composerFocused || m_following || !reply || draft().reply != reply || !inFront())
+        return;
+    const int index = m_timeline.indexOf(replyRow());
+    if (index >= 0)
+        emit scrollRequested(index, Placement::Top, false);
+}
+
 void ChatViewModel::openReading(const QString& row) {
     m_reading = messageOfRow(row);
     notify();
@@ -528,11 +555,26 @@ void ChatViewModel::openLink(const QString& row, const QString& link) {
         for (const TimelineRow& shown : m_timeline.rows())
             if (shown.id == row) {
                 m_member = shown.mentions.member(url);
+                m_memberRow = row;
                 notify();
             }
         return;
     }
     openExternally(url);
+}
+
+void ChatViewModel::setSquadSent(bool sent) {
+    if (m_squadSent == sent)
+        return;
+    m_squadSent = sent;
+    notify();
+}
+
+double ChatViewModel::floatingTop(double itemTop, double itemBottom, double height, double area,
+                                  double gap) {
+    if ((itemTop + itemBottom) / 2 <= area / 2)
+        return std::max(0.0, itemBottom + gap);
+    return area - std::max(0.0, area - itemTop + gap) - height;
 }
 
 void ChatViewModel::closeWebLink() {

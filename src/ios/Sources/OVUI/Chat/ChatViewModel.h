@@ -73,6 +73,13 @@ class ChatViewModel : public QObject {
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    //! The row of the message the draft replies to; empty without a reply.
+    Q_PROPERTY(QString replyRow READ replyRow NOTIFY changed)
+    //! The row whose bubble the member card points at.
+    Q_PROPERTY(QString memberRow READ memberRow NOTIFY changed)
+    //! A squad deployment request was sent from this screen (written by the squad menu of the
+    //! default Manager's chat); the notice under the sync banner shows while it holds.
+    Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY changed)
     //! The web link shown in the in-app preview; empty when closed.
     Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
@@ -147,6 +154,9 @@ public:
     QVariantList contextActivity() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
+    QString memberRow() const { return m_member ? m_memberRow : QString(); }
+    bool squadSent() const { return m_squadSent; }
+    void setSquadSent(bool sent);
     SpeechInput* voice() const { return m_voice; }
     QString webLink() const { return m_webLink; }
 
@@ -206,8 +216,26 @@ public:
     //! from the visible edges to the ends of the content.
     Q_INVOKABLE void scrollPhase(bool interacting, double bottomGap, double topGap);
     Q_INVOKABLE void scrollGeometry(double bottomGap);
+    //! The keyboard starts to rise; `replyOnScreen` tells whether the top of the reply row lies
+    //! in the viewport.
+    Q_INVOKABLE void keyboardWillShow(bool replyOnScreen);
+    //! The keyboard has risen: a reply target that was on screen goes to the top of the list.
+    Q_INVOKABLE void keyboardDidShow(bool composerFocused);
+    QString replyRow() const;
     //! The list laid the jumped-to row out.
     Q_INVOKABLE void jumpFinished();
+
+    //! Where something floating beside an item of an area stands: below it with `gap` when the
+    //! item's middle is in the upper half of the area, else above it; never past the area's top.
+    static double floatingTop(double itemTop, double itemBottom, double height, double area,
+                              double gap);
+    Q_INVOKABLE double floatTop(double itemTop, double itemBottom, double height, double area,
+                                double gap) const {
+        return floatingTop(itemTop, itemBottom, height, area, gap);
+    }
+    Q_INVOKABLE bool floatsBelow(double itemTop, double itemBottom, double area) const {
+        return (itemTop + itemBottom) / 2 <= area / 2;
+    }
 
     // Thresholds of following the bottom, decided from measured geometry.
     static bool atBottom(double bottomGap) { return bottomGap <= 28; }
@@ -273,6 +301,10 @@ private:
     std::optional<ChatMessage> m_reading;
     std::optional<ChatMessage> m_retract;
     std::optional<ChatMention> m_member;
+    QString m_memberRow;
+    //! The reply target seen on screen while the keyboard rises.
+    std::optional<QString> m_visibleReply;
+    bool m_squadSent = false;
     QString m_webLink;
     bool m_following = true;
     bool m_newMessages = false;

@@ -30,7 +30,7 @@ public:
     //! Every row hands its screen and store on to its bubble, so delegates need nothing else.
     void setOwner(QObject* chat, QObject* store);
     //! The position of a row id, -1 when absent.
-    int indexOf(const QString& id) const;
+    Q_INVOKABLE int indexOf(const QString& id) const;
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

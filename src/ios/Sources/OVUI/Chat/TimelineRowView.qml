@@ -11,6 +11,8 @@ Column {
     required property ChatViewModel chat
     required property AppStore store
     required property int index
+    // What the member card points at.
+    readonly property Item bubble: bubble
 
     objectName: "chat.row." + root.row.id
     x: 12
@@ -32,6 +34,7 @@ Column {
     }
 
     MessageBubble {
+        id: bubble
         width: root.width
         row: root.row
         chat: root.chat

@@ -6,7 +6,7 @@ import Orvanta.UI
 
 // The tool-approval card of an agent's request: tool and status, the runtime's question, the
 // risk, the details on request, and the two decisions, each confirmed before it is sent.
-Panel {
+Item {
     id: root
 
     property alias store: card.store
@@ -16,194 +16,223 @@ Panel {
 
     objectName: "approval." + root.messageID
     visible: card.found
-    waiting: card.waiting
 
-    ApprovalActionsViewModel {
-        id: card
-        onChanged: {
-            if (card.confirming && !dialog.opened)
-                dialog.open();
-        }
-    }
+    implicitHeight: panel.implicitHeight
 
-    ColumnLayout {
-        width: root.availableWidth
-        spacing: 5
+    Panel {
+        id: panel
+        width: root.width
+        waiting: card.waiting
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 4
-
-            SymbolImage {
-                name: "hand.raised"
-                size: Style.font.bar.pixelSize
-                color: Style.color.ink
-            }
-
-            Text {
-                objectName: "approval.title"
-                Layout.fillWidth: true
-                text: card.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: Style.font.bar
-                color: Style.color.ink
-            }
-
-            Text {
-                objectName: "approval.status"
-                Layout.leftMargin: 4
-                Layout.alignment: Qt.AlignTop
-                text: card.statusText
-                textFormat: Text.PlainText
-                font: Style.font.meta
-                color: Style.color[card.statusColor]
+        ApprovalActionsViewModel {
+            id: card
+            onChanged: {
+                const dialog = card.dialogDestructive ? rejectDialog : approveDialog;
+                if (card.confirming && !dialog.opened)
+                    dialog.open();
             }
         }
 
-        TextEdit {
-            objectName: "approval.prompt"
-            visible: card.prompt !== ""
-            Layout.fillWidth: true
-            text: card.prompt
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            font: Style.font.copy
-            color: Style.color.ink
-        }
-
-        Text {
-            objectName: "approval.risk"
-            visible: card.riskDetails !== ""
-            Layout.fillWidth: true
-            text: card.riskDetails
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Style.font.copy
-            color: Style.color.ink
-        }
-
-        Text {
-            objectName: "approval.severity"
-            visible: card.severityText !== ""
-            Layout.fillWidth: true
-            text: card.severityText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: Style.font.meta
-            color: Style.color.waiting
-        }
-
-        // The compact form puts the details control and the decisions on one row when they fit.
-        GridLayout {
-            id: decision
-            readonly property bool oneRow: !card.expanded && card.mayDecide
-                                           && details.implicitWidth + 10 + buttons.implicitWidth <= root.availableWidth
-            Layout.fillWidth: true
-            columns: oneRow ? 2 : 1
-            columnSpacing: 10
-            rowSpacing: 0
-
-            AbstractButton {
-                id: details
-                objectName: "approval.details"
-                implicitWidth: detailsRow.implicitWidth
-                implicitHeight: 44
-                Accessible.role: Accessible.Button
-                Accessible.name: card.detailsTitle
-                onClicked: card.toggleExpanded()
-
-                Row {
-                    id: detailsRow
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
-
-                    SymbolImage {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: card.detailsSymbol
-                        size: Style.font.meta.pixelSize
-                        color: Style.color.muted
-                    }
-
-                    Text {
-                        text: card.detailsTitle
-                        textFormat: Text.PlainText
-                        font: Style.font.meta
-                        color: Style.color.muted
-                    }
-                }
-            }
-
-            ColumnLayout {
-                objectName: "approval.expandedDetails"
-                visible: card.expanded
-                Layout.fillWidth: true
-                spacing: 3
-
-                Repeater {
-                    model: card.detailLines
-
-                    delegate: TextEdit {
-                        required property string modelData
-                        required property int index
-
-                        objectName: "approval.line." + index
-                        Layout.fillWidth: true
-                        text: modelData
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        font: Style.font.meta
-                        color: Style.color.ink
-                    }
-                }
-
-                ToolValue {
-                    objectName: "approval.parameters"
-                    visible: card.parameters !== ""
-                    Layout.fillWidth: true
-                    text: card.parameters
-                    code: true
-                }
-            }
+        ColumnLayout {
+            width: panel.availableWidth
+            spacing: 5
 
             RowLayout {
-                id: buttons
-                objectName: "approval.actions"
-                visible: card.mayDecide
-                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-                enabled: card.actionsEnabled
-                spacing: 10
+                Layout.fillWidth: true
+                spacing: 4
 
-                ActionButton {
-                    objectName: "approval.reject"
-                    text: "拒绝"
-                    onClicked: card.choose(false)
+                SymbolImage {
+                    name: "hand.raised"
+                    size: Style.font.bar.pixelSize
+                    color: Style.color.ink
                 }
 
-                ActionButton {
-                    objectName: "approval.approve"
-                    text: "允许本次"
-                    primary: true
-                    onClicked: card.choose(true)
+                Text {
+                    objectName: "approval.title"
+                    Layout.fillWidth: true
+                    text: card.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font: Style.font.bar
+                    color: Style.color.ink
+                }
+
+                Text {
+                    objectName: "approval.status"
+                    Layout.leftMargin: 4
+                    Layout.alignment: Qt.AlignTop
+                    text: card.statusText
+                    textFormat: Text.PlainText
+                    font: Style.font.meta
+                    color: Style.color[card.statusColor]
+                }
+            }
+
+            TextEdit {
+                objectName: "approval.prompt"
+                visible: card.prompt !== ""
+                Layout.fillWidth: true
+                text: card.prompt
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                font: Style.font.copy
+                color: Style.color.ink
+            }
+
+            Text {
+                objectName: "approval.risk"
+                visible: card.riskDetails !== ""
+                Layout.fillWidth: true
+                text: card.riskDetails
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Style.font.copy
+                color: Style.color.ink
+            }
+
+            Text {
+                objectName: "approval.severity"
+                visible: card.severityText !== ""
+                Layout.fillWidth: true
+                text: card.severityText
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: Style.font.meta
+                color: Style.color.waiting
+            }
+
+            // The compact form puts the details control and the decisions on one row when they fit.
+            GridLayout {
+                id: decision
+                readonly property bool oneRow: !card.expanded && card.mayDecide
+                                               && details.implicitWidth + 10 + buttons.implicitWidth <= panel.availableWidth
+                Layout.fillWidth: true
+                columns: oneRow ? 2 : 1
+                columnSpacing: 10
+                rowSpacing: 0
+
+                AbstractButton {
+                    id: details
+                    objectName: "approval.details"
+                    // In the one-row form the space between pushes the decisions to the end.
+                    Layout.fillWidth: decision.oneRow
+                    implicitWidth: detailsRow.implicitWidth
+                    implicitHeight: 44
+                    Accessible.role: Accessible.Button
+                    Accessible.name: card.detailsTitle
+                    onClicked: card.toggleExpanded()
+
+                    Row {
+                        id: detailsRow
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 4
+
+                        SymbolImage {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: card.detailsSymbol
+                            size: Style.font.meta.pixelSize
+                            color: Style.color.muted
+                        }
+
+                        Text {
+                            text: card.detailsTitle
+                            textFormat: Text.PlainText
+                            font: Style.font.meta
+                            color: Style.color.muted
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "approval.expandedDetails"
+                    visible: card.expanded
+                    Layout.fillWidth: true
+                    spacing: 3
+
+                    Repeater {
+                        model: card.detailLines
+
+                        delegate: TextEdit {
+                            required property string modelData
+                            required property int index
+
+                            objectName: "approval.line." + index
+                            Layout.fillWidth: true
+                            text: modelData
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font: Style.font.meta
+                            color: Style.color.ink
+                        }
+                    }
+
+                    ToolValue {
+                        objectName: "approval.parameters"
+                        visible: card.parameters !== ""
+                        Layout.fillWidth: true
+                        text: card.parameters
+                        code: true
+                    }
+                }
+
+                RowLayout {
+                    id: buttons
+                    objectName: "approval.actions"
+                    visible: card.mayDecide
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    enabled: card.actionsEnabled
+                    spacing: 10
+
+                    ActionButton {
+                        objectName: "approval.reject"
+                        text: "拒绝"
+                        onClicked: card.choose(false)
+                    }
+
+                    ActionButton {
+                        objectName: "approval.approve"
+                        text: "允许本次"
+                        primary: true
+                        onClicked: card.choose(true)
+                    }
                 }
             }
         }
     }
 
+    // One dialog per decision: their actions never change while they show.
     ConfirmationDialog {
-        id: dialog
-        objectName: "approval.dialog"
+        id: approveDialog
+        objectName: "approval.dialog.approve"
         parent: Overlay.overlay
-        title: card.dialogTitle
+        title: "批准这次工具调用？"
         message: card.dialogMessage
         actions: [
             {
-                "text": card.dialogAction,
-                "role": card.dialogDestructive ? "destructive" : ""
+                "text": "批准本次"
+            },
+            {
+                "text": "取消",
+                "role": "cancel"
+            }
+        ]
+        onAnswered: index => index === 0 ? card.confirm() : card.dismiss()
+    }
+
+    ConfirmationDialog {
+        id: rejectDialog
+        objectName: "approval.dialog.reject"
+        parent: Overlay.overlay
+        title: "拒绝这次工具调用？"
+        message: card.dialogMessage
+        actions: [
+            {
+                "text": "拒绝本次",
+                "role": "destructive"
             },
             {
                 "text": "取消",

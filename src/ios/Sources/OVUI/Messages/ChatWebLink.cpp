@@ -6,7 +6,7 @@
 using namespace Qt::StringLiterals;
 
 LinkSettings LinkSettings::stored() {
-    QSettings settings;
+    QSettings settings(u"Orvanta"_s, u"OrvantaMobile"_s);
     LinkSettings links;
     links.worksEndpoint =
         QUrl(settings.value(u"links.worksEndpoint"_s, u"https://api.crossref.org"_s).toString());

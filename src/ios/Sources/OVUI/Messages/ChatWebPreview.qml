@@ -11,6 +11,8 @@ Rectangle {
     id: root
 
     property alias link: model.link
+    //! The paper card or the failure is shown: nothing is loading any more.
+    readonly property bool settled: !model.loadingPaper
 
     signal closeRequested
 

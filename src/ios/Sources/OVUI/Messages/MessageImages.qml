@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
@@ -53,24 +52,19 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             active: roomGallery.visible
-            sourceComponent: Column {
-                spacing: 10
-
-                SheetBar {
-                    width: parent.width
-                    title: "会话图片"
-                    onDone: roomGallery.close()
-                }
-
-                ChatImageGallery {
-                    id: photos
-                    objectName: "roomGallery.gallery"
-                    width: parent.width
-                    store: root.store
-                    roomID: root.chat ? root.chat.roomID : ""
-                    Component.onCompleted: photos.gallery.selectKey(own.photoURI)
-                }
+            sourceComponent: photos
+            onLoaded: {
+                item.store = root.store;
+                item.roomID = root.chat ? root.chat.roomID : "";
+                item.selectKey(own.photoURI);
+                item.done.connect(roomGallery.close);
             }
         }
+    }
+
+    Component {
+        id: photos
+
+        RoomGallery {}
     }
 }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
@@ -31,10 +30,18 @@ Sheet {
     Loader {
         anchors.fill: parent
         active: root.chat !== null && root.chat.webLink !== ""
-        sourceComponent: ChatWebPreview {
+        sourceComponent: preview
+        onLoaded: {
+            item.link = root.chat.webLink;
+            item.closeRequested.connect(root.close);
+        }
+    }
+
+    Component {
+        id: preview
+
+        ChatWebPreview {
             objectName: "webPreview"
-            link: root.chat.webLink
-            onCloseRequested: root.close()
         }
     }
 }

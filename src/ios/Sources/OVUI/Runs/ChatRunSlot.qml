@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
 
@@ -39,20 +38,5 @@ ColumnLayout {
         draftKey: root.chat ? root.chat.key : ""
         processes: !root.folded
         runState: root.runState
-    }
-
-    // The chat screen lays the elapsed-time tip of its own rows over everything.
-    ElapsedTip {
-        parent: Overlay.overlay
-        anchors.fill: parent
-        visible: root.runState !== null && root.owns(root.runState.tipItem)
-        runState: root.runState
-    }
-
-    function owns(item) {
-        for (let at = item; at; at = at.parent)
-            if (at === root)
-                return true;
-        return false;
     }
 }

@@ -1,13 +1,14 @@
 import QtQuick
 import Orvanta.UI
 
-// The elapsed-time tip over a timeline: the long form of the time column being pressed or
-// pointed at, 6 points below it in the upper half of the area, else 6 points above, kept 12
-// points inside the edges. The chat screen lays it over its whole content.
+// The elapsed-time tip over a screen: the long form of the time column being pressed or pointed
+// at, 6 points below it in the upper half of the screen, else 6 points above, 12 points from the
+// leading edge. The chat screen lays it over its whole content.
 Item {
     id: root
 
     property RunViewState runState
+    property ChatViewModel chat
 
     readonly property rect anchorRect: {
         const item = root.runState ? root.runState.tipItem : null;
@@ -27,13 +28,8 @@ Item {
         color: Style.faded(Style.color.surface, 0.96)
         border.width: 1
         border.color: Style.faded("black", 0.12)
-        x: Math.max(12, Math.min(root.width - width - 12, root.anchorRect.x + root.anchorRect.width / 2 - width / 2))
-        y: {
-            const middle = root.anchorRect.y + root.anchorRect.height / 2;
-            const below = middle <= root.height / 2;
-            const wanted = below ? root.anchorRect.y + root.anchorRect.height + 6 : root.anchorRect.y - height - 6;
-            return Math.max(12, Math.min(root.height - height - 12, wanted));
-        }
+        x: 12
+        y: root.chat ? root.chat.floatTop(root.anchorRect.y, root.anchorRect.y + root.anchorRect.height, height, root.height, 6) : 0
 
         Text {
             id: text

@@ -227,6 +227,88 @@ void ChatViewModelTests::aRevealedReplyStopsRevealingWhenAMessageFollows() {
     QVERIFY(kept == freshRows(screen.store.store.get(), std::nullopt));
 }
 
+void ChatViewModelTests::acknowledgeConditions_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("marks");
+    QTest::newRow("every condition holds") << "" << true;
+    QTest::newRow("not shown") << "hidden" << false;
+    QTest::newRow("scrolled away from the end") << "scrolled" << false;
+    QTest::newRow("a sheet covers the timeline") << "sheet" << false;
+    QTest::newRow("a scroll is pending") << "scroll" << false;
+    QTest::newRow("a jump is under way") << "jump" << false;
+    QTest::newRow("in the background") << "background" << false;
+    QTest::newRow("a thread is open") << "thread" << false;
+    QTest::newRow("another screen on top") << "covered" << false;
+    QTest::newRow("read-only room") << "readOnly" << false;
+    QTest::newRow("already read to the latest") << "read" << false;
+    QTest::newRow("a receipt is in flight") << "marking" << false;
+    QTest::newRow("the room left the store") << "left" << false;
+}
+
+void ChatViewModelTests::acknowledgeConditions() {
+    QFETCH(QString, change);
+    // Read up to "$2" of three messages, with older history still on the server.
+    Screen screen(
+        rooms::room(rooms::messages(1, 3), QStringLiteral("$2"), 1, QStringLiteral("t0")));
+    // The room's state loads and receipts fail until `holdReceipts`; every other request,
+    // history included, stays open.
+    bool holdReceipts = false;
+    screen.server.setHandler([&](const RecordedRequest& request) -> CannedReply {
+        if (request.path().endsWith("/state"))
+            return {200, {}, "[]"};
+        if (request.path().endsWith("/read_markers") && !holdReceipts)
+            return {500, {}, "{}"};
+        return {200, {}, {}, true};
+    });
+    screen.store->setSceneActive(true);
+    screen.model.setVisible(true);
+    QTRY_VERIFY(screen.model.ready());
+    // It opened at the unread divider; the person goes to the end, which sends a receipt. That
+    // one fails, so the room is still unread up to its latest message.
+    screen.model.returnToLatest();
+    QTRY_VERIFY(!screen.model.scrollTarget());
+    QVERIFY(screen.model.following());
+    QTRY_COMPARE(rooms::requestsTo(screen.server, "read_markers"), 1);
+    QTRY_VERIFY(screen.model.readRetryEnabled());
+    holdReceipts = true;
+    QCOMPARE(screen.model.failedRead(), std::optional<QString>("$3"));
+    const int before = rooms::requestsTo(screen.server, "read_markers");
+
+    if (change == u"hidden")
+        screen.model.setVisible(false);
+    else if (change == u"scrolled")
+        screen.model.scrollPhase(true, 100, 500);
+    else if (change == u"sheet")
+        screen.model.openContext();
+    else if (change == u"scroll")
+        screen.model.returnToLatest();
+    else if (change == u"jump")
+        screen.model.jumpTo(QStringLiteral("$older"));
+    else if (change == u"background")
+        screen.store->setSceneActive(false);
+    else if (change == u"thread")
+        screen.model.choose(QStringLiteral("$3"), QStringLiteral("thread"));
+    else if (change == u"covered")
+        screen.store->setPath(QList<Route>(screen.store->path())
+                              << Route::task(QStringLiteral("t")));
+    else if (change == u"readOnly")
+        screen.store->setReadOnly({rooms::kRoom});
+    else if (change == u"read")
+        screen.change([](ChatRoom& room) { room.fullyRead = QStringLiteral("$3"); });
+    else if (change == u"marking")
+        screen.model.acknowledge();
+    else if (change == u"left")
+        screen.store->changeMatrix([](MatrixState& state) { state.rooms.remove(rooms::kRoom); });
+
+    QFETCH(bool, marks);
+    QCOMPARE(screen.model.canAcknowledge(), marks);
+    screen.model.acknowledge();
+    // A receipt under way holds the read banner's retry.
+    QCOMPARE(!screen.model.readRetryEnabled(), marks || change == u"marking");
+    if (marks)
+        QTRY_COMPARE(rooms::requestsTo(screen.server, "read_markers") - before, 1);
+}
+
 void ChatViewModelTests::onlyThePersonsEditsRenewTheTransaction() {
     Screen screen(rooms::room(rooms::messages(1, 1)));
     Draft draft = screen.model.draft();
@@ -297,6 +379,69 @@ void ChatViewModelTests::aReplacedJumpShowsOnlyTheNewerOutcome() {
     QCOMPARE(screen.model.highlighted(), std::optional<QString>("$6"));
     QVERIFY(!screen.model.roomError());
     QVERIFY(!screen.model.locating());
+}
+
+void ChatViewModelTests::replyAboveTheKeyboard_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("onScreen");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true;
+    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false;
+    QTest::newRow("the composer lost its focus") << "" << true << false << false;
+    QTest::newRow("while following the end") << "following" << true << true << false;
+    QTest::newRow("no reply") << "noReply" << true << true << false;
+    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false;
+    QTest::newRow("another screen on top") << "covered" << true << true << false;
+}
+
+void ChatViewModelTests::replyAboveTheKeyboard() {
+    QFETCH(QString, change);
+    QFETCH(bool, onScreen);
+    Screen screen(rooms::room(rooms::messages(1, 5)));
+    Draft draft = screen.model.draft();
+    draft.reply = change == u"noReply" ? std::nullopt : std::optional<QString>("$2");
+    screen.model.setDraft(draft);
+    screen.model.scrollPhase(true, change == u"following" ? 0 : 300, 500);
+    screen.model.scrollPhase(false, change == u"following" ? 0 : 300, 500);
+    QSignalSpy scrolled(&screen.model, &ChatViewModel::scrollRequested);
+    screen.model.keyboardWillShow(onScreen);
+    if (change == u"otherReply") {
+        draft.reply = QStringLiteral("$3");
+        screen.model.setDraft(draft);
+    } else if (change == u"covered") {
+        screen.store->setPath(QList<Route>(screen.store->path()) << Route::task("t"));
+    }
+    QFETCH(bool, focused);
+    screen.model.keyboardDidShow(focused);
+    QFETCH(bool, scrolls);
+    QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+    if (scrolls) {
+        QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf("$2"));
+        QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(),
+                 ChatViewModel::Placement::Top);
+    }
+    // The target is used once: a second rise without it on screen moves nothing.
+    screen.model.keyboardDidShow(focused);
+    QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+}
+
+void ChatViewModelTests::floatingPlacement_data() {
+    QTest::addColumn<double>("itemTop");
+    QTest::addColumn<double>("itemBottom");
+    QTest::addColumn<double>("top");
+    // An 844-point screen and a 40-point tip, 6 points from its row.
+    QTest::newRow("upper half: below the row") << 100.0 << 130.0 << 136.0;
+    QTest::newRow("middle exactly at half: below") << 407.0 << 437.0 << 443.0;
+    QTest::newRow("lower half: above the row") << 600.0 << 630.0 << 554.0;
+    QTest::newRow("a row above the screen: from its top") << -50.0 << -20.0 << 0.0;
+    QTest::newRow("a row below the screen: at its bottom") << 900.0 << 930.0 << 804.0;
+}
+
+void ChatViewModelTests::floatingPlacement() {
+    QFETCH(double, itemTop);
+    QFETCH(double, itemBottom);
+    QTEST(ChatViewModel::floatingTop(itemTop, itemBottom, 40, 844, 6), "top");
 }
 
 void ChatViewModelTests::edges_data() {

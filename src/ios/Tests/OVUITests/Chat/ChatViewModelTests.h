@@ -10,10 +10,16 @@ private slots:
     void aPageOfHistoryIsOneInsertAtTheFarEnd();
     void rowsKeptAcrossChangesMatchAFullDerivation();
     void aRevealedReplyStopsRevealingWhenAMessageFollows();
+    void acknowledgeConditions_data();
+    void acknowledgeConditions();
     void onlyThePersonsEditsRenewTheTransaction();
     void locateOutcomes_data();
     void locateOutcomes();
     void aReplacedJumpShowsOnlyTheNewerOutcome();
+    void replyAboveTheKeyboard_data();
+    void replyAboveTheKeyboard();
+    void floatingPlacement_data();
+    void floatingPlacement();
     void edges_data();
     void edges();
     void menuOfAnotherPersonsMessage();

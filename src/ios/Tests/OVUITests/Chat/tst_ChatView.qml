@@ -70,6 +70,24 @@ Item {
             tryVerify(() => findChild(view, "chat.latest").visible);
         }
 
+        function test_theMemberCardPointsAtTheBubbleOfTheMention() {
+            const said = fixture.say(room, "@zhangwei:orvanta.local", "@李娜 请看一下", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "chat.bubble." + said) !== null);
+            const bubble = findChild(view, "chat.bubble." + said);
+            // The link of the mention, as its tap hands it over.
+            view.chat.openLink(said, "orvanta-mention://member?id=@lina:orvanta.local");
+            const card = findChild(view, "chat.memberCard");
+            tryVerify(() => card.opened);
+            compare(view.chat.memberName, "李娜");
+            // The newest bubble is in the lower half: the card stands right above it.
+            const top = bubble.mapToItem(view, 0, 0).y;
+            tryCompare(card, "y", top - card.height);
+            verify(!card.below);
+            card.close();
+            tryVerify(() => view.chat.memberID === "");
+        }
+
         function test_retractingAsksFirstAndShowsAFailure() {
             const own = fixture.say(room, "@zhangwei:orvanta.local", "这条要撤回", 1);
             const view = open();

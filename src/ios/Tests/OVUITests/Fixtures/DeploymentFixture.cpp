@@ -5,6 +5,7 @@
 
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include <QSettings>
 
 DeploymentFixture::DeploymentFixture(QObject* parent) : QObject(parent) {}
 
@@ -59,6 +60,16 @@ void DeploymentFixture::clearPath(AppStore* store) const {
         store->setPath({});
 }
 
+bool DeploymentFixture::holdsRoom(AppStore* store, const QString& room) const {
+    return store && store->matrix().rooms.contains(room);
+}
+
+void DeploymentFixture::showRoom(AppStore* store, const QString& room, const QString& name,
+                                 bool mention) const {
+    if (store)
+        store->setPath({Route::room({room, name, {}, {}, {}, mention})});
+}
+
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }
@@ -73,4 +84,12 @@ void DeploymentFixture::hurryAgents() {
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);
+}
+
+void DeploymentFixture::setUserDefault(const QString& key, const QVariant& value) {
+    QSettings settings(QStringLiteral("Orvanta"), QStringLiteral("OrvantaMobile"));
+    if (value.isValid())
+        settings.setValue(key, value);
+    else
+        settings.remove(key);
 }

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -35,8 +36,15 @@ public:
     //! A store's navigation path as text (see `pathText`).
     Q_INVOKABLE QStringList path(AppStore* store) const;
     Q_INVOKABLE void clearPath(AppStore* store) const;
+    //! The store holds the room from a sync.
+    Q_INVOKABLE bool holdsRoom(AppStore* store, const QString& room) const;
+    //! The path becomes the one room route, opened at the person's latest mention or not.
+    Q_INVOKABLE void showRoom(AppStore* store, const QString& room, const QString& name,
+                              bool mention) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
+    //! Writes a user default the views read (an undefined value removes it).
+    Q_INVOKABLE void setUserDefault(const QString& key, const QVariant& value);
     //! Makes every scripted agent post still to come due now (test control only).
     Q_INVOKABLE void hurryAgents();
     //! Ends every store's loops, so one test's store does not poll during the next.

@@ -92,19 +92,47 @@ void StoreFixture::setManagers(const QVariantList& managers) {
 
 QString StoreFixture::say(const QString& room, const QString& sender, const QString& body,
                           int minutesAgo) {
+    return post(room, sender, {{"msgtype", "m.text"}, {"body", body}}, minutesAgo);
+}
+
+QString StoreFixture::sayInThread(const QString& room, const QString& sender, const QString& body,
+                                  int minutesAgo, const QString& root) {
+    return post(room, sender,
+                {{"msgtype", "m.text"},
+                 {"body", body},
+                 {"m.relates_to", JSONObject{{"rel_type", "m.thread"}, {"event_id", root}}}},
+                minutesAgo);
+}
+
+QString StoreFixture::post(const QString& room, const QString& sender, const JSONObject& content,
+                           int minutesAgo) {
     MatrixEvent event;
     event.event_id = u'$' + QUuid::createUuid().toString(QUuid::WithoutBraces);
     event.sender = sender;
     event.room_id = room;
     event.type = QStringLiteral("m.room.message");
     event.origin_server_ts = double(m_store->clock().now() - qint64(minutesAgo) * 60'000);
-    event.content = {{"msgtype", "m.text"}, {"body", body}};
+    event.content = content;
     m_store->changeMatrix([&](MatrixState& matrix) {
         auto found = matrix.rooms.find(room);
         if (found != matrix.rooms.end())
             found->ingest({event});
     });
     return event.event_id.value_or(QString());
+}
+
+void StoreFixture::encrypt(const QString& room) {
+    m_store->changeMatrix([&](MatrixState& matrix) {
+        auto found = matrix.rooms.find(room);
+        if (found != matrix.rooms.end())
+            found->encrypted = true;
+    });
+}
+
+void StoreFixture::setReadOnly(const QString& room) {
+    QSet<QString> rooms = m_store->readOnly();
+    rooms.insert(room);
+    m_store->setReadOnly(rooms);
 }
 
 void StoreFixture::showRoom(const QString& room, const QString& name) {

@@ -46,6 +46,13 @@ public:
     //! A plain text message in a synced room, `minutesAgo` before now; its event id.
     Q_INVOKABLE QString say(const QString& room, const QString& sender, const QString& body,
                             int minutesAgo);
+    //! The same, as a reply in the thread of `root`.
+    Q_INVOKABLE QString sayInThread(const QString& room, const QString& sender, const QString& body,
+                                    int minutesAgo, const QString& root);
+    //! The room turns encrypted, as its encryption event makes it.
+    Q_INVOKABLE void encrypt(const QString& room);
+    //! The room becomes an archived, read-only one.
+    Q_INVOKABLE void setReadOnly(const QString& room);
     Q_INVOKABLE void setCounts(const QString& room, int unread, int highlights);
     //! The draft of `draftKey` holds a new attachment of these bytes; an empty name removes it.
     Q_INVOKABLE void attach(const QString& draftKey, const QString& name, const QString& mime,
@@ -77,6 +84,8 @@ public:
 
 private:
     CannedReply answer(const RecordedRequest& request) const;
+    QString post(const QString& room, const QString& sender, const JSONObject& content,
+                 int minutesAgo);
 
     QMap<QString, QByteArray> m_roomStates;
     LoopbackServer m_server;

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Orvanta.UI
+import Orvanta.Fixtures
+
+// The cards, links and images of a room in the running app over the local test deployment: the
+// team assistant's room holds an approval, a question, a DOI link and three images.
+Item {
+    id: scene
+    width: 390
+    height: 844
+
+    readonly property string room: "!leader-zhangwei:orvanta.local"
+
+    DeploymentFixture {
+        id: deployment
+    }
+
+    Component {
+        id: rootView
+
+        RootView {
+            anchors.fill: parent
+        }
+    }
+
+    TestCase {
+        name: "MessageCards"
+        when: windowShown
+
+        function cleanup() {
+            deployment.retireStores();
+            deployment.setUserDefault("links.worksEndpoint", undefined);
+        }
+
+        function type(view, name, text) {
+            const input = findChild(view, "signIn." + name);
+            mouseClick(input);
+            keyClick(Qt.Key_A, Qt.ControlModifier);
+            keyClick(Qt.Key_Delete);
+            for (const character of text)
+                keyClick(character);
+        }
+
+        function placed(item) {
+            return item !== null && item.visible && item.width > 0;
+        }
+
+        function openRoom() {
+            const store = deployment.newStore();
+            const view = createTemporaryObject(rootView, scene, {
+                    "store": store
+                });
+            type(view, "address", deployment.address);
+            type(view, "username", "zhangwei");
+            type(view, "password", "zhangwei-demo");
+            mouseClick(findChild(view, "signIn.submit"));
+            tryVerify(() => store.signedIn, 10000);
+            store.sceneActive = true;
+            const row = "home.room:" + scene.room + ".row";
+            tryVerify(() => placed(findChild(view, row)), 30000);
+            mouseClick(findChild(view, row));
+            tryVerify(() => placed(findChild(view, "chat.timeline")), 15000);
+            return view;
+        }
+
+        // Any item under `item` that shows `text`.
+        function showsText(item, text) {
+            if (item.visible === false)
+                return false;
+            if (item.text === text)
+                return true;
+            const children = item.children;
+            for (let at = 0; children && at < children.length; ++at)
+                if (showsText(children[at], text))
+                    return true;
+            return false;
+        }
+
+        // Scrolls the timeline so that all of `item` lies inside it, clear of the button that
+        // returns to the latest message at its bottom, then lets it settle.
+        function reveal(view, item) {
+            const timeline = findChild(view, "chat.timeline");
+            const bottom = timeline.height - 72;
+            for (let attempt = 0; attempt < 5; ++attempt) {
+                const top = item.mapToItem(timeline, 0, 0).y;
+                if (top >= 0 && top + item.height <= bottom)
+                    return;
+                timeline.contentY += top < 0 ? top - 8 : top + item.height - bottom;
+                waitForRendering(timeline);
+            }
+            const top = item.mapToItem(timeline, 0, 0).y;
+            verify(top >= 0 && top + item.height <= bottom, "shown at " + top);
+        }
+
+        // A part of the card `name`, looked up afresh: rows may rebuild their delegates.
+        function part(view, name, child) {
+            const card = findChild(view, name);
+            return card === null ? null : findChild(card, child);
+        }
+
+        // The card's dialog, opened, with its rows placed by the next layout pass; looked up
+        // afresh like the card's parts.
+        function present(view, name, dialogName) {
+            tryVerify(() => {
+                const dialog = part(view, name, dialogName);
+                return dialog !== null && dialog.opened && dialog.contentItem.height > 0
+                    && dialog.y + dialog.height <= scene.height;
+            }, 15000);
+            return part(view, name, dialogName);
+        }
+
+        function press(view, name, child) {
+            tryVerify(() => placed(part(view, name, child)) && part(view, name, child).enabled,
+                      15000);
+            reveal(view, part(view, name, child));
+            mouseClick(part(view, name, child));
+        }
+
+        function test_anApprovalIsAnsweredAndTheRunGoesOn() {
+            const view = openRoom();
+            const name = "approval.$ldm-approval";
+            tryVerify(() => placed(findChild(view, name)), 15000);
+            compare(part(view, name, "approval.title").text, "工具审批 · deploy_preview");
+            compare(part(view, name, "approval.prompt").text, "要把登录页部署到预览环境吗？");
+            compare(part(view, name, "approval.severity").text, "风险级别 · medium");
+            tryCompare(part(view, name, "approval.status"), "text", "等待处理");
+            press(view, name, "approval.details");
+            tryVerify(() => placed(part(view, name, "approval.parameters")));
+            press(view, name, "approval.approve");
+            const dialog = present(view, name, "approval.dialog.approve");
+            verify(showsText(dialog.contentItem, "批准这次工具调用？"));
+            const act = findChild(dialog.contentItem, "approval.dialog.approve.action.0");
+            compare(act.text, "批准本次");
+            mouseClick(act);
+            // The runtime's outcome arrives, and the agent's run carries on after it.
+            tryVerify(() => part(view, name, "approval.status") !== null
+                      && part(view, name, "approval.status").text === "已批准", 15000);
+            verify(!placed(part(view, name, "approval.approve")));
+            // The agent's new message is the newest row.
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => {
+                timeline.positionViewAtBeginning();
+                return showsText(timeline, "已获批准，预览环境部署完成。");
+            }, 15000);
+        }
+
+        function test_aMultipleChoiceQuestionIsAnswered() {
+            const view = openRoom();
+            const name = "question.$ldm-question.0";
+            tryVerify(() => placed(findChild(view, name)), 15000);
+            compare(part(view, name, "question.requestedOf").text,
+                    "指定答复人 · @zhangwei:orvanta.local");
+            compare(part(view, name, "question.hint.0").text, "可多选，也可填写回答");
+            // The recommended option starts chosen; add another.
+            verify(part(view, name, "question.option.0.0").Accessible.selected);
+            press(view, name, "question.option.0.1");
+            tryVerify(() => part(view, name, "question.option.0.1").Accessible.selected);
+            verify(part(view, name, "question.option.0.0").Accessible.selected);
+            press(view, name, "question.submit");
+            const dialog = present(view, name, "question.dialog");
+            verify(showsText(dialog.contentItem, "将回答发到当前会话？"));
+            verify(showsText(dialog.contentItem,
+                             "@leader-dev:orvanta.local\n【干预答复】\n单元测试；端到端测试"));
+            tryVerify(() => findChild(dialog.contentItem, "question.dialog.action.0") !== null);
+            mouseClick(findChild(dialog.contentItem, "question.dialog.action.0"));
+            tryVerify(() => part(view, name, "question.status") !== null
+                      && part(view, name, "question.status").visible
+                      && part(view, name, "question.status").text === "已答复", 15000);
+            verify(!placed(part(view, name, "question.submit")));
+        }
+
+        function test_aDOILinkShowsThePaperCard() {
+            deployment.setUserDefault("links.worksEndpoint", deployment.address);
+            const view = openRoom();
+            const timeline = findChild(view, "chat.timeline");
+            const name = "chat.agentText.$ldm-doi";
+            tryVerify(() => {
+                timeline.positionViewAtEnd();
+                return placed(findChild(view, name));
+            }, 15000);
+            // What a tap on the link inside the text reports.
+            findChild(view, name).linkActivated("https://doi.org/10.5555/orvanta.2024.001");
+            tryVerify(() => placed(findChild(Overlay.overlay, "webPreview.paper")), 15000);
+            const preview = findChild(Overlay.overlay, "webPreview");
+            compare(findChild(preview, "webPreview.host").text, "doi.org");
+            compare(findChild(preview, "paper.title").text, "多智能体协作中的人类审批机制");
+            compare(findChild(preview, "paper.publication").text, "论文 · 智能系统学报 · 2024");
+            compare(findChild(preview, "paper.doi").text, "DOI 10.5555/orvanta.2024.001");
+            mouseClick(findChild(preview, "webPreview.close"));
+            tryVerify(() => findChild(Overlay.overlay, "webPreview") === null);
+        }
+
+        function test_theRoomsImagesOpenInTheGallery() {
+            const view = openRoom();
+            const timeline = findChild(view, "chat.timeline");
+            const name = "messageImages.tile.$ldm-img2";
+            tryVerify(() => {
+                timeline.positionViewAtEnd();
+                return placed(findChild(view, name));
+            }, 15000);
+            const tile = findChild(view, name);
+            tryVerify(() => findChild(tile, "imageTile.thumbnail").loaded, 15000);
+            reveal(view, tile);
+            mouseClick(tile);
+            tryVerify(() => placed(findChild(Overlay.overlay, "roomGallery.gallery")), 15000);
+            const sheet = findChild(Overlay.overlay, "roomGallery.gallery");
+            // Newest first: the second image stands in the middle and is the current one.
+            tryVerify(() => placed(findChild(sheet, "gallery.thumbnail.2")), 15000);
+            const open = findChild(sheet, "gallery.open");
+            tryCompare(open.Accessible, "name", "查看原图 注册流程.png");
+            verify(findChild(sheet, "gallery.thumbnail.1").Accessible.selected);
+            tryVerify(() => placed(findChild(sheet, "gallery.share")), 15000);
+            mouseClick(findChild(sheet, "gallery.thumbnail.2"));
+            tryCompare(open.Accessible, "name", "查看原图 登录页草图.png");
+            verify(findChild(sheet, "gallery.thumbnail.2").Accessible.selected);
+            verify(!findChild(sheet, "gallery.thumbnail.1").Accessible.selected);
+            mouseClick(findChild(sheet, "gallery.thumbnail.0"));
+            tryCompare(open.Accessible, "name", "查看原图 错误提示样式.png");
+        }
+    }
+}
