@@ -26,6 +26,7 @@ AbstractButton {
         spacing: 4
 
         SymbolImage {
+            visible: root.symbol !== ""
             name: root.symbol
             size: Style.font.copy.pixelSize
             color: Style.color.ink

@@ -4,15 +4,15 @@
 
 std::optional<BoardTask> ArtifactTarget::task(const QList<BoardTask>& tasks) const {
     for (const BoardTask& task : tasks)
-        if (task.id == m_boardID)
+        if (task.id == boardID)
             return task;
     return std::nullopt;
 }
 
 std::optional<TaskNode> ArtifactTarget::node(const QList<TaskNode>& nodes) const {
-    if (!m_nodeID)
+    if (!nodeID)
         return std::nullopt;
-    const auto matches = [&](const TaskNode& node) { return node.taskId == *m_nodeID; };
+    const auto matches = [&](const TaskNode& node) { return node.taskId == *nodeID; };
     if (std::count_if(nodes.begin(), nodes.end(), matches) != 1)
         return std::nullopt;
     return *std::find_if(nodes.begin(), nodes.end(), matches);
@@ -34,8 +34,8 @@ std::optional<ArtifactTarget> ArtifactOrigins::target(const WorkspaceFile& file,
     if (!artifact || artifact->team != task.teamID || artifact->task.isEmpty())
         return std::nullopt;
     if (artifact->task == task.taskID)
-        return ArtifactTarget(task.id, std::nullopt);
-    const ArtifactTarget node(task.id, artifact->task);
+        return ArtifactTarget{task.id, std::nullopt};
+    const ArtifactTarget node{task.id, artifact->task};
     if (node.node(nodes))
         return node;
     return std::nullopt;

@@ -12,24 +12,21 @@
 #include <optional>
 
 //! The board task, and the execution node when one produced it, that a delivered file belongs to.
-//! Handed from a file row to the preview and on to the task detail screen.
-class ArtifactTarget {
+//! Handed from a file row to the preview and on to the task detail screen; a default value (no
+//! board id) is QML's "no target".
+struct ArtifactTarget {
     Q_GADGET
     QML_VALUE_TYPE(artifactTarget)
-    Q_PROPERTY(QString boardID READ boardID CONSTANT)
+    Q_PROPERTY(QString boardID MEMBER boardID CONSTANT)
     Q_PROPERTY(QString nodeID READ nodeText CONSTANT)
     Q_PROPERTY(bool valid READ valid CONSTANT)
 
 public:
-    ArtifactTarget() = default;
-    ArtifactTarget(QString board, std::optional<QString> node)
-        : m_boardID(std::move(board)), m_nodeID(std::move(node)) {}
+    QString boardID;
+    std::optional<QString> nodeID;
 
-    const QString& boardID() const { return m_boardID; }
-    const std::optional<QString>& nodeID() const { return m_nodeID; }
-    QString nodeText() const { return m_nodeID.value_or(QString()); }
-    //! A default value names no task: QML's "no target".
-    bool valid() const { return !m_boardID.isEmpty(); }
+    QString nodeText() const { return nodeID.value_or(QString()); }
+    bool valid() const { return !boardID.isEmpty(); }
 
     //! The first board task with this id.
     std::optional<BoardTask> task(const QList<BoardTask>& tasks) const;
@@ -37,10 +34,6 @@ public:
     std::optional<TaskNode> node(const QList<TaskNode>& nodes) const;
 
     friend bool operator==(const ArtifactTarget&, const ArtifactTarget&) = default;
-
-private:
-    QString m_boardID;
-    std::optional<QString> m_nodeID;
 };
 
 //! The execution nodes of a task's snapshot, which tell which node produced a file.

@@ -265,21 +265,21 @@ bool FilePreviewViewModel::taskLinked() const {
 }
 
 QString FilePreviewViewModel::linkText() const {
-    if (m_target.nodeID())
+    if (m_target.nodeID)
         return originText();
     const std::optional<BoardTask> task = m_store ? m_target.task(m_store->tasks()) : std::nullopt;
     return task ? QStringLiteral("任务 / ") + task->title : QString();
 }
 
 QString FilePreviewViewModel::linkKind() const {
-    return m_target.nodeID() ? QStringLiteral("所属节点") : QStringLiteral("所属任务");
+    return m_target.nodeID ? QStringLiteral("所属节点") : QStringLiteral("所属任务");
 }
 
 void FilePreviewViewModel::openTarget() {
     if (!m_store || !m_target.valid())
         return;
     QList<Route> path = m_store->path();
-    path.append(Route::task(m_target.boardID()));
+    path.append(Route::task(m_target.boardID, m_target.nodeID));
     m_store->setPath(std::move(path));
 }
 

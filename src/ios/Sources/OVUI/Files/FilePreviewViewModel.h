@@ -104,7 +104,8 @@ public:
     QString linkText() const;
     QString linkKind() const;
     QString linkLabel() const { return m_accessibilitySize ? linkKind() : linkText(); }
-    //! Follows the origin link: the task's screen, which says so when the task has gone.
+    //! Follows the origin link: the task's screen at the producing node, which says so when the
+    //! task has gone.
     Q_INVOKABLE void openTarget();
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);

@@ -82,6 +82,7 @@ Rectangle {
         onLoaded: {
             item.store = root.store;
             item.task = Qt.binding(() => model.taskKey);
+            item.entryNode = model.taskNode;
         }
     }
 
@@ -94,7 +95,11 @@ Rectangle {
     Component {
         id: chatComposer
 
-        ChatComposer {}
+        ChatComposer {
+            personalFilesSlot: Component {
+                PersonalFilesPicker {}
+            }
+        }
     }
 
     Component {

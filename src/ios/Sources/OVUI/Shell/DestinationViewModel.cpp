@@ -62,13 +62,17 @@ void DestinationViewModel::update() {
     // A page going away may still see the shorter path for a moment: it keeps what it showed.
     if (!m_store || m_index < 0 || m_index >= m_store->path().size())
         return;
-    now = shown(*m_store, m_store->path()[m_index]);
-    if (now == Shown{m_title, m_unavailable, m_teamName, m_taskKey, m_room})
+    const Route& route = m_store->path()[m_index];
+    now = shown(*m_store, route);
+    const auto* task = std::get_if<Route::Task>(&route.value);
+    const QString node = task && !now.task.isEmpty() ? task->node.value_or(QString()) : QString();
+    if (now == Shown{m_title, m_unavailable, m_teamName, m_taskKey, m_room} && node == m_taskNode)
         return;
     m_room = now.room;
     m_title = now.title;
     m_unavailable = now.unavailable;
     m_teamName = now.team;
     m_taskKey = now.task;
+    m_taskNode = node;
     emit changed();
 }

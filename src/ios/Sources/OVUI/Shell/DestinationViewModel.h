@@ -26,6 +26,8 @@ class DestinationViewModel : public QObject {
     Q_PROPERTY(bool room READ room NOTIFY changed)
     //! The known task of a task route, whose actions and traces are shown; empty otherwise.
     Q_PROPERTY(QString taskKey READ taskKey NOTIFY changed)
+    //! The node whose page a task route opens once (a delivered file's producer); empty otherwise.
+    Q_PROPERTY(QString taskNode READ taskNode NOTIFY changed)
 
 public:
     explicit DestinationViewModel(QObject* parent = nullptr);
@@ -39,6 +41,7 @@ public:
     QString teamName() const { return m_teamName; }
     bool room() const { return m_room; }
     QString taskKey() const { return m_taskKey; }
+    QString taskNode() const { return m_taskNode; }
 
 signals:
     void storeChanged();
@@ -55,5 +58,6 @@ private:
     QString m_teamName;
     bool m_room = false;
     QString m_taskKey;
+    QString m_taskNode;
     StoreSignals m_storeSignals;
 };

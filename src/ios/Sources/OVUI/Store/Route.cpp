@@ -28,7 +28,7 @@ size_t qHash(const Route& route, size_t seed) {
             else if constexpr (std::is_same_v<Payload, Route::Team>)
                 return qHashMulti(seed, payload.name);
             else
-                return qHashMulti(seed, payload.id);
+                return hashOptional(payload.node, qHashMulti(seed, payload.id));
         },
         route.value);
 }

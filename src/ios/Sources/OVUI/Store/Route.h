@@ -32,6 +32,8 @@ struct Route {
     };
     struct Task {
         QString id;
+        //! The execution node whose page the task screen opens once: a delivered file's producer.
+        std::optional<QString> node;
         bool operator==(const Task&) const = default;
     };
     //! The alternatives in case-index order; the index is part of the hash.
@@ -39,7 +41,9 @@ struct Route {
 
     static Route room(RoomDestination destination) { return {std::move(destination)}; }
     static Route team(QString name) { return {Team{std::move(name)}}; }
-    static Route task(QString id) { return {Task{std::move(id)}}; }
+    static Route task(QString id, std::optional<QString> node = {}) {
+        return {Task{std::move(id), std::move(node)}};
+    }
 
     const RoomDestination* destination() const { return std::get_if<RoomDestination>(&value); }
 

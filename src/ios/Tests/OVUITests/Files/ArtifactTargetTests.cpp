@@ -67,8 +67,8 @@ void ArtifactTargetTests::targetsNameTheTaskOrTheOneProducingNode() {
     const std::optional<ArtifactTarget> target = ArtifactOrigins{nodes}.target(file, task);
     QCOMPARE(target.has_value(), found);
     if (found) {
-        QCOMPARE(target->boardID(), task.id);
-        QCOMPARE(target->nodeID(), node);
+        QCOMPARE(target->boardID, task.id);
+        QCOMPARE(target->nodeID, node);
     }
 }
 
@@ -85,7 +85,8 @@ void ArtifactTargetTests::aNodeIsFoundOnlyWhenExactlyOneMatches_data() {
 void ArtifactTargetTests::aNodeIsFoundOnlyWhenExactlyOneMatches() {
     QFETCH(std::optional<QString>, nodeID);
     QFETCH(QString, found);
-    const std::optional<TaskNode> match = ArtifactTarget("b", nodeID).node(nodes);
+    const ArtifactTarget target{"b", nodeID};
+    const std::optional<TaskNode> match = target.node(nodes);
     QCOMPARE(match ? match->id : QString(), found);
 }
 
@@ -107,8 +108,10 @@ void ArtifactTargetTests::taskIsTheFirstBoardTaskWithTheId() {
     BoardTask second = first;
     second.title = QStringLiteral("第二");
     const QList<BoardTask> tasks{board("ops"), first, second};
-    QCOMPARE(ArtifactTarget(first.id, std::nullopt).task(tasks)->title, QStringLiteral("第一"));
-    QVERIFY(!ArtifactTarget(QStringLiteral("dev/p1/T9"), std::nullopt).task(tasks));
+    const ArtifactTarget found{first.id, std::nullopt};
+    QCOMPARE(found.task(tasks)->title, QStringLiteral("第一"));
+    const ArtifactTarget gone{QStringLiteral("dev/p1/T9"), std::nullopt};
+    QVERIFY(!gone.task(tasks));
 }
 
 QTEST_GUILESS_MAIN(ArtifactTargetTests)

@@ -1,6 +1,7 @@
 #include "ArtifactsViewModelTests.h"
 
 #include "Files/ArtifactsViewModel.h"
+#include "Files/FilePreviewViewModel.h"
 #include "Support/StoreSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -70,13 +71,13 @@ void ArtifactsViewModelTests::drillsDownToATasksFilesWithTheirOriginsAndTargets(
     const ArtifactRow* own = fileRow(*model, "总体方案.md");
     QVERIFY(own);
     QCOMPARE(own->origin, QString());
-    QCOMPARE(own->target.boardID(), board);
-    QCOMPARE(own->target.nodeID(), std::nullopt);
+    QCOMPARE(own->target.boardID, board);
+    QCOMPARE(own->target.nodeID, std::nullopt);
     const ArtifactRow* node = fileRow(*model, "登录页截图.png");
     QVERIFY(node);
     QCOMPARE(node->origin, QStringLiteral("实现登录页面"));
-    QCOMPARE(node->target.boardID(), board);
-    QCOMPARE(node->target.nodeID(), std::optional<QString>("T-102"));
+    QCOMPARE(node->target.boardID, board);
+    QCOMPARE(node->target.nodeID, std::optional<QString>("T-102"));
 
     // The type filter narrows the task's files; the extension menu offers what loaded.
     QCOMPARE(model->extensionOptions(), (QStringList{"MD", "PNG"}));
@@ -180,6 +181,49 @@ void ArtifactsViewModelTests::theHeaderRowOpensTheTask() {
     model->openDetail(task.id);
     QCOMPARE(account.store->path().size(), 1);
     QCOMPARE(account.store->path().first(), Route::task(task.id));
+}
+
+void ArtifactsViewModelTests::thePreviewLinksToTheTaskOrItsNode_data() {
+    QTest::addColumn<QString>("board");
+    QTest::addColumn<std::optional<QString>>("node");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the task's own file")
+        << "dev/P-1/T-100" << std::optional<QString>() << true << "任务 / 会员登录改版"
+        << "所属任务";
+    QTest::newRow("a node's file")
+        << "dev/P-1/T-100" << std::optional<QString>("T-102") << true << "节点 / 实现登录页面"
+        << "所属节点";
+    QTest::newRow("a task no longer on the board")
+        << "dev/P-1/T-999" << std::optional<QString>() << false << ""
+        << "所属任务";
+    QTest::newRow("no target") << "" << std::optional<QString>() << false << ""
+                               << "所属任务";
+}
+
+void ArtifactsViewModelTests::thePreviewLinksToTheTaskOrItsNode() {
+    QFETCH(QString, board);
+    QFETCH(std::optional<QString>, node);
+    QFETCH(bool, linked);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+    SignedIn account;
+    FilePreviewViewModel preview;
+    preview.setStore(account.store.store.get());
+    preview.setFile(BrowserFile::workspace({"登录页截图.png",
+                                            WorkspaceFile::Artifact{"T-102", "dev", "a-2", "1"},
+                                            std::nullopt, std::nullopt, false, 70}));
+    preview.setOrigin(QStringLiteral("实现登录页面"));
+    preview.setTarget(ArtifactTarget{board, node});
+    QCOMPARE(preview.taskLinked(), linked);
+    if (linked)
+        QCOMPARE(preview.linkText(), text);
+    QCOMPARE(preview.linkKind(), kind);
+    preview.openTarget();
+    QCOMPARE(account.store->path().size(), board.isEmpty() ? 0 : 1);
+    if (!board.isEmpty())
+        QCOMPARE(account.store->path().first(), Route::task(board, node));
 }
 
 QTEST_GUILESS_MAIN(ArtifactsViewModelTests)

@@ -12,4 +12,6 @@ private slots:
     void anotherSessionStoresNothing();
     void theFilterBarNamesItsChoices();
     void theHeaderRowOpensTheTask();
+    void thePreviewLinksToTheTaskOrItsNode_data();
+    void thePreviewLinksToTheTaskOrItsNode();
 };

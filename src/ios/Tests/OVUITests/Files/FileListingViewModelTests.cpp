@@ -147,6 +147,34 @@ void FileListingViewModelTests::treeFoldersOpenInPlaceAndCloseWithoutARequest() 
     QVERIFY(!model->loading());
 }
 
+void FileListingViewModelTests::aFailedChildLoadClosesItsFolderWithTheFailure() {
+    SignedIn account;
+    auto model = listing(account.store.store.get());
+    QTRY_VERIFY(!model->loading());
+    model->toggleTree();
+    // The token is refused from now on: the child's listing fails.
+    awaitTask(account.store->api().logout(*account.store->session()));
+    model->tapFolder(QStringLiteral("周报"));
+    QCOMPARE(texts(*model), (QStringList{"d 任务文件", "d 周报", "  … ", "d 聊天附件"}));
+    QTRY_VERIFY(model->failure().has_value());
+    QCOMPARE(texts(*model), (QStringList{"d 任务文件", "d 周报", "d 聊天附件"}));
+    QCOMPARE(model->rowModel()->rows().at(1).symbol, QStringLiteral("folder"));
+    QVERIFY(!model->expired());
+}
+
+void FileListingViewModelTests::aFolderOpenedDuringALoadDropsTheOlderReply() {
+    SignedIn account;
+    auto model = listing(account.store.store.get());
+    QTRY_VERIFY(!model->loading());
+    model->tapFolder(QStringLiteral("任务文件"));
+    QVERIFY(model->loading());
+    model->setFolder({"周报"});
+    QVERIFY(model->loading());
+    QTRY_VERIFY(!model->loading());
+    QCOMPARE(texts(*model), QStringList{"f 第12周.md"});
+    QCOMPARE(model->listing(), (QStringList{"list", "周报"}));
+}
+
 void FileListingViewModelTests::aTeamAreaListsAndSearchesThroughTheDashboard() {
     SignedIn account;
     awaitTask(account.store->connectDashboard(QStringLiteral("zhangwei-demo")));
@@ -193,6 +221,22 @@ void FileListingViewModelTests::aDashboardRefusalEndsTheTeamAreasAccess() {
     QVERIFY(!personal->expired());
     QVERIFY(personal->failure());
     QCOMPARE(personal->rowModel()->rowCount(), 3);
+}
+
+void FileListingViewModelTests::aDashboardRefusalEndsATeamSearch() {
+    SignedIn account;
+    awaitTask(account.store->connectDashboard(QStringLiteral("zhangwei-demo")));
+    auto model = listing(account.store.store.get(), QStringLiteral("dev"));
+    QTRY_VERIFY(!model->loading());
+    model->setSearch(QStringLiteral("md"));
+    QTRY_VERIFY(!model->loading());
+    QCOMPARE(model->results().size(), 2);
+    awaitTask(account.store->api().logoutDashboard(*account.store->session()));
+    model->reload();
+    QTRY_VERIFY(!model->loading());
+    QVERIFY(model->expired());
+    QVERIFY(model->matches().isEmpty());
+    QCOMPARE(model->rowModel()->rowCount(), 0);
 }
 
 void FileListingViewModelTests::anUnsafeProfileNameLoadsNothing() {

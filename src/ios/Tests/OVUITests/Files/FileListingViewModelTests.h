@@ -10,8 +10,11 @@ private slots:
     void aSearchCrossesEveryPageAndFiltersOnEachKeystroke_data();
     void aSearchCrossesEveryPageAndFiltersOnEachKeystroke();
     void treeFoldersOpenInPlaceAndCloseWithoutARequest();
+    void aFailedChildLoadClosesItsFolderWithTheFailure();
+    void aFolderOpenedDuringALoadDropsTheOlderReply();
     void aTeamAreaListsAndSearchesThroughTheDashboard();
     void aDashboardRefusalEndsTheTeamAreasAccess();
+    void aDashboardRefusalEndsATeamSearch();
     void anUnsafeProfileNameLoadsNothing();
     void aListingShownBeforeTheProfileLoadsWhenItArrives();
     void modeButtonsSwitchBetweenListTreeAndGrid_data();

@@ -51,6 +51,37 @@ Item {
     }
 
     Component {
+        id: draftView
+
+        Item {
+            id: draft
+
+            property AppStore store
+            readonly property ComposerViewModel composer: composerModel
+
+            anchors.fill: parent
+
+            ChatViewModel {
+                id: chatModel
+                store: draft.store
+                pathIndex: 0
+            }
+
+            ComposerViewModel {
+                id: composerModel
+                chat: chatModel
+            }
+
+            PersonalFilesPicker {
+                anchors.fill: parent
+                store: draft.store
+                chat: chatModel
+                composer: composerModel
+            }
+        }
+    }
+
+    Component {
         id: artifactsView
 
         Artifacts {
@@ -208,6 +239,22 @@ Item {
             waitForRendering(view);
             mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
             compare(composer.added, ["需求说明.md"]);
+        }
+
+        function test_aPickedPersonalFileBecomesTheDraftsAttachment() {
+            const store = readyStore();
+            deployment.openRoom(store, "!manager-zhangwei:orvanta.local");
+            const view = createTemporaryObject(draftView, scene, {
+                    "store": store
+                });
+            tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null, 10000);
+            waitForRendering(view);
+            mouseClick(findChild(view, "fileListing.folder.任务文件"));
+            tryVerify(() => visibleChild(view, "fileListing.pick.需求说明.md") !== null, 10000);
+            waitForRendering(view);
+            mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
+            tryCompare(view.composer, "attachmentName", "需求说明.md", 10000);
+            deployment.clearPath(store);
         }
 
         function test_anArtifactLeadsToItsPreviewAndItsTask() {

@@ -70,6 +70,10 @@ void DeploymentFixture::showRoom(AppStore* store, const QString& room, const QSt
         store->setPath({Route::room({room, name, {}, {}, {}, mention})});
 }
 
+void DeploymentFixture::openRoom(AppStore* store, const QString& room) const {
+    showRoom(store, room, room, false);
+}
+
 int DeploymentFixture::taskCount(AppStore* store) const {
     return store ? int(store->tasks().size()) : 0;
 }

@@ -41,6 +41,8 @@ public:
     //! The path becomes the one room route, opened at the person's latest mention or not.
     Q_INVOKABLE void showRoom(AppStore* store, const QString& room, const QString& name,
                               bool mention) const;
+    //! The path holding only the room.
+    Q_INVOKABLE void openRoom(AppStore* store, const QString& room) const;
     //! How many board tasks a store holds.
     Q_INVOKABLE int taskCount(AppStore* store) const;
     //! Writes a user default the views read (an undefined value removes it).

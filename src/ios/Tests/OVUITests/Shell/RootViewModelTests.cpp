@@ -222,4 +222,29 @@ void RootViewModelTests::destinationTurnsUnavailableWhenItsTargetGoes() {
     store->setTasks({});
     QCOMPARE(taskPage.unavailableText(), QStringLiteral("任务已不可访问"));
 }
+void RootViewModelTests::aTaskRouteHandsItsNodeToTheTaskScreen() {
+    TestStore store(sessionFor(kUser));
+    store->setTasks({task("/p/t1", "整理周报")});
+    store->setPath({Route::task("/p/t1", QStringLiteral("t1-a")), Route::task("/p/t1"),
+                    Route::task("/p/gone", QStringLiteral("x"))});
+    DestinationViewModel withNode;
+    withNode.setStore(store.store.get());
+    withNode.setIndex(0);
+    QCOMPARE(withNode.taskKey(), QStringLiteral("/p/t1"));
+    QCOMPARE(withNode.taskNode(), QStringLiteral("t1-a"));
+    DestinationViewModel plain;
+    plain.setStore(store.store.get());
+    plain.setIndex(1);
+    QCOMPARE(plain.taskNode(), QString());
+    // A task that is gone opens no node either.
+    DestinationViewModel gone;
+    gone.setStore(store.store.get());
+    gone.setIndex(2);
+    QCOMPARE(gone.taskNode(), QString());
+    QCOMPARE(gone.unavailableText(), QStringLiteral("任务已不可访问"));
+    // The same task at another node is another route.
+    QVERIFY(Route::task("/p/t1", QStringLiteral("t1-a")) != Route::task("/p/t1"));
+    QVERIFY(qHash(Route::task("/p/t1", QStringLiteral("t1-a"))) != qHash(Route::task("/p/t1")));
+}
+
 QTEST_GUILESS_MAIN(RootViewModelTests)

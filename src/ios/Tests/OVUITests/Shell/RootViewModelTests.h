@@ -18,4 +18,5 @@ private slots:
     void navigatorAnnouncesOnlyChangedPaths();
     void backDropsTheTopRoute();
     void destinationTurnsUnavailableWhenItsTargetGoes();
+    void aTaskRouteHandsItsNodeToTheTaskScreen();
 };
