@@ -127,6 +127,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: model.attachmentName
                 Accessible.description: "预览待发送附件"
+                onClicked: draftPreview.open()
 
                 DraftAttachmentLabel {
                     id: chipLabel
@@ -459,5 +460,13 @@ Rectangle {
     FilePreviewPopup {
         id: referencePreview
         store: root.store
+    }
+
+    // The preview of the draft's attachment, over the chat screen.
+    DraftPreviewPopup {
+        id: draftPreview
+        objectName: "draft.previewPage"
+        store: root.store
+        draftKey: root.chat ? root.chat.key : ""
     }
 }

@@ -105,9 +105,10 @@ Rectangle {
                     spacing: 4
 
                     Text {
+                        objectName: "artifact.origin.label"
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, page.width - 24)
-                        text: Environment.accessibilitySize ? model.linkKind : model.linkText
+                        text: model.linkLabel
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -41,6 +41,8 @@ class FilePreviewViewModel : public QObject {
     Q_PROPERTY(QString linkText READ linkText NOTIFY changed)
     //! "所属节点" or "所属任务": the link at the accessibility sizes, and its hint.
     Q_PROPERTY(QString linkKind READ linkKind NOTIFY changed)
+    //! The link's text as shown: its kind alone at accessibility sizes.
+    Q_PROPERTY(QString linkLabel READ linkLabel NOTIFY changed)
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY changed)
     Q_PROPERTY(bool storedNameShown READ storedNameShown NOTIFY changed)
     Q_PROPERTY(QString storedName READ storedName NOTIFY changed)
@@ -101,6 +103,7 @@ public:
     bool taskLinked() const;
     QString linkText() const;
     QString linkKind() const;
+    QString linkLabel() const { return m_accessibilitySize ? linkKind() : linkText(); }
     //! Follows the origin link: the task's screen at the producing node, which says so when the
     //! task has gone.
     Q_INVOKABLE void openTarget();

@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
@@ -205,14 +206,25 @@ QString points(double emu) {
     return QString::number(emu / emuPerPoint, 'g', 7) + QStringLiteral("pt");
 }
 
+//! A colour as the page writes it, "#" and six hex digits; anything else is no colour, so that
+//! nothing of the package reaches a style but numbers and these.
+QString hex(const QString& value) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    return digits.match(value).hasMatch() ? QLatin1Char('#') + value : QString();
+}
+
 QString escaped(const QString& text) {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
 //! The theme's colours under the master's names for them.
+//! What a master gives its slides: the theme's colours under its names for them, and the text
+//! sizes of its title and body placeholders.
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
+    double titleSize = 18;
+    double bodySize = 18;
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -232,9 +244,9 @@ Palette themeColours(const QByteArray& theme) {
         if (names.contains(name))
             current = name;
         else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
-            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("val"));
+            palette.colours.insert(current, hex(xml.attribute("val")));
         else if (!current.isEmpty() && name == QLatin1String("sysClr"))
-            palette.colours.insert(current, QLatin1Char('#') + xml.attribute("lastClr"));
+            palette.colours.insert(current, hex(xml.attribute("lastClr")));
     }
     return palette;
 }
@@ -265,6 +277,7 @@ struct Shape {
     double lineWidth = 12'700;
     bool line = false;
     bool text = false;
+    bool table = false;
     QString anchor;
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
@@ -300,10 +313,13 @@ private:
     void closed();
     void openedInShape();
     void openedInText();
+    void openedCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
     void colour(const QString& value);
     void closeParagraph();
+    //! A run's size when it names none: its master's for a placeholder, else 18 points.
+    double defaultSize() const;
 
     Xml m_xml;
     const Palette& m_palette;
@@ -313,6 +329,10 @@ private:
     int m_groupProperties = -1;
     int m_groupFrame = -1;
     int m_frame = -1;
+    int m_row = -1;
+    int m_cell = -1;
+    qsizetype m_cellStart = 0;
+    bool m_mergedCell = false;
     std::optional<Shape> m_shape;
     int m_shapeDepth = -1;
     int m_properties = -1;
@@ -412,12 +432,37 @@ void SheetReader::openedInShape() {
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour(m_xml.name().toString());
-    } else if (m_xml.is(presentationNS, "txBody")) {
+    } else if (m_xml.is(drawingNS, "tbl")) {
+        shape.table = true;
+    } else if (shape.table && m_xml.is(drawingNS, "tr")) {
+        m_row = m_depth;
+        shape.paragraphs += QStringLiteral("<tr>");
+    } else if (shape.table && m_xml.is(drawingNS, "tc")) {
+        openedCell();
+    } else if (m_xml.is(presentationNS, "txBody") ||
+               (m_cell >= 0 && m_xml.is(drawingNS, "txBody"))) {
         m_text = m_depth;
-        shape.text = true;
+        shape.text = !shape.table;
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
     }
+}
+
+void SheetReader::openedCell() {
+    // A cell merged into its neighbour draws nothing of its own.
+    m_cell = m_depth;
+    m_cellStart = m_shape->paragraphs.size();
+    m_mergedCell = m_xml.attribute("hMerge") == QLatin1String("1") ||
+                   m_xml.attribute("vMerge") == QLatin1String("1");
+    QString spans;
+    for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
+        const int count = m_xml.attribute(name).toInt();
+        if (count > 1)
+            spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
+    }
+    m_shape->paragraphs += QStringLiteral("<td") + spans +
+                           QStringLiteral(" style=\"border:0.75pt solid #8c96a0;padding:2pt 4pt;"
+                                          "vertical-align:top\">");
 }
 
 void SheetReader::read(Frame& frame) {
@@ -481,7 +526,7 @@ void SheetReader::openedInText() {
         m_endSize = number(m_xml.attribute("sz")) / 100;
     } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
         QString style = QStringLiteral("font-size:") +
-                        QString::number(m_runSize > 0 ? m_runSize : 18, 'g', 6) +
+                        QString::number(m_runSize > 0 ? m_runSize : defaultSize(), 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
         if (!m_runColour.isEmpty())
             style += QStringLiteral(";color:") + m_runColour;
@@ -497,15 +542,22 @@ void SheetReader::colour(const QString& value) {
     if (!m_colour || !m_colour->isEmpty() || m_depth != m_fill + 1)
         return;
     if (value == QLatin1String("srgbClr"))
-        *m_colour = QLatin1Char('#') + m_xml.attribute("val");
+        *m_colour = hex(m_xml.attribute("val"));
     else if (value == QLatin1String("sysClr"))
-        *m_colour = QLatin1Char('#') + m_xml.attribute("lastClr");
+        *m_colour = hex(m_xml.attribute("lastClr"));
     else if (value == QLatin1String("schemeClr"))
         *m_colour = m_palette.scheme(m_xml.attribute("val"));
 }
 
+double SheetReader::defaultSize() const {
+    const QStringList& keys = m_shape->placeholder;
+    if (keys.contains(QLatin1String("type:title")))
+        return m_palette.titleSize;
+    return keys.isEmpty() ? 18 : m_palette.bodySize;
+}
+
 void SheetReader::closeParagraph() {
-    const double size = m_endSize > 0 ? m_endSize : 18;
+    const double size = m_endSize > 0 ? m_endSize : defaultSize();
     Shape& shape = *m_shape;
     shape.paragraphs +=
         QStringLiteral("<p style=\"margin:0") + m_paragraphStyle + QStringLiteral("\">");
@@ -530,6 +582,15 @@ void SheetReader::closed() {
         m_paragraph = -1;
     } else if (depth == m_text) {
         m_text = -1;
+    } else if (depth == m_cell) {
+        if (m_mergedCell)
+            m_shape->paragraphs.truncate(m_cellStart);
+        else
+            m_shape->paragraphs += QStringLiteral("</td>");
+        m_cell = -1;
+    } else if (depth == m_row) {
+        m_shape->paragraphs += QStringLiteral("</tr>");
+        m_row = -1;
     } else if (depth == m_line) {
         m_line = -1;
     } else if (depth == m_properties) {
@@ -642,13 +703,24 @@ const Palette& Converter::palette(const QString& master) {
             palette = themeColours(m_package.part(theme));
     }
     Xml xml(m_package.part(master));
+    double* level = nullptr; // the first level's size of the style being read
     while (xml.next()) {
-        if (xml.start() && xml.is(presentationNS, "clrMap")) {
+        if (!xml.start())
+            continue;
+        if (xml.is(presentationNS, "clrMap")) {
             for (const char* name : {"bg1", "tx1", "bg2", "tx2"}) {
                 if (!xml.attribute(name).isEmpty())
                     palette.mappings.insert(QLatin1String(name), xml.attribute(name));
             }
-            break;
+        } else if (xml.is(presentationNS, "titleStyle")) {
+            level = &palette.titleSize;
+        } else if (xml.is(presentationNS, "bodyStyle")) {
+            level = &palette.bodySize;
+        } else if (xml.is(presentationNS, "otherStyle")) {
+            level = nullptr;
+        } else if (level && xml.is(drawingNS, "defRPr")) {
+            *level = number(xml.attribute("sz"), *level * 100) / 100;
+            level = nullptr; // only the first level's
         }
     }
     return *m_palettes.insert(master, std::move(palette));
@@ -733,6 +805,9 @@ QString Converter::box(const Shape& shape, const Frame& frame,
                 QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                 points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere\">") +
                 shape.paragraphs + QStringLiteral("</div>");
+    } else if (shape.table) {
+        html += QStringLiteral("<table style=\"border-collapse:collapse;width:100%\">") +
+                shape.paragraphs + QStringLiteral("</table>");
     } else if (!shape.image.isEmpty()) {
         const QString media = relationships.value(shape.image).target;
         const QString type = imageType(media);

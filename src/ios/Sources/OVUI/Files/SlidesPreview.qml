@@ -12,6 +12,8 @@ Item {
 
     property alias url: preview.url
     property alias compactHeight: preview.compactHeight
+    //! Until the canvas reported its slides.
+    readonly property alias loading: preview.loading
 
     SlidesPreviewViewModel {
         id: preview

@@ -21,8 +21,7 @@ constexpr double largestZoom = 5.0;
 
 } // namespace
 
-SlidesPreviewViewModel::SlidesPreviewViewModel(QObject* parent)
-    : QObject(parent), m_pages(new WebContent::Pages(this)) {}
+SlidesPreviewViewModel::SlidesPreviewViewModel(QObject* parent) : QObject(parent) {}
 
 SlidesPreviewViewModel::~SlidesPreviewViewModel() {
     m_stop.request_stop();
@@ -45,8 +44,15 @@ void SlidesPreviewViewModel::setProfile(QObject* profile) {
     if (m_profile || !engineProfile)
         return;
     m_profile = engineProfile;
-    WebContent::secure(m_profile, m_pages);
+    WebContent::secure(m_profile, pages());
     emit urlChanged();
+}
+
+WebContent::Pages* SlidesPreviewViewModel::pages() {
+    // The server goes with the profile it serves; a later canvas gets a new one.
+    if (!m_pages)
+        m_pages = new WebContent::Pages(this);
+    return m_pages;
 }
 
 void SlidesPreviewViewModel::setCompactHeight(bool compact) {
@@ -87,13 +93,16 @@ QCoro::Task<> SlidesPreviewViewModel::convert(QString path, std::stop_token stop
         fail();
         co_return;
     }
-    setPageUrl(m_pages->add(*page));
+    setPageUrl(pages()->add(*page));
     emit changed();
 }
 
 void SlidesPreviewViewModel::setPageUrl(const QUrl& url) {
     if (m_pageUrl == url)
         return;
+    // A page the view no longer shows holds the whole converted deck; it goes.
+    if (m_pages)
+        m_pages->remove(m_pageUrl);
     m_pageUrl = url;
     emit pageUrlChanged();
 }

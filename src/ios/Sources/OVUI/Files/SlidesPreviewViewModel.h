@@ -13,10 +13,9 @@
 #include <optional>
 #include <stop_token>
 
+#include "Files/WebContent.h"
+
 class QQuickWebEngineProfile;
-namespace WebContent {
-class Pages;
-}
 
 //! A presentation one slide at a time: our converter makes its page, the canvas shows it and runs
 //! the page script, which reports the slide count and the text of a slide whose text boxes
@@ -153,10 +152,11 @@ private:
     static QVariant plain(const QVariant& result);
     void fail();
     void setPageUrl(const QUrl& url);
+    WebContent::Pages* pages();
 
     QUrl m_url;
     QPointer<QQuickWebEngineProfile> m_profile;
-    WebContent::Pages* m_pages = nullptr;
+    QPointer<WebContent::Pages> m_pages;
     bool m_compactHeight = false;
     std::shared_ptr<FileDownload> m_compatible;
     bool m_attempted = false;

@@ -27,6 +27,8 @@ public:
 
     //! A new address that answers with `page`.
     QUrl add(const QByteArray& page);
+    //! The address answers no more; its page is freed.
+    void remove(const QUrl& address) { m_pages.remove(address); }
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:

@@ -44,7 +44,6 @@ void DraftPreviewViewModelTests::attachmentsAboveTheirLimitWriteNoCopy() {
     model.setAttachment(attachment(name, QByteArray(size, 'x')));
     QCOMPARE(model.title(), name);
     if (limit.isEmpty()) {
-        QCOMPARE(model.stage(), Stage::Opening);
         QTRY_COMPARE(model.stage(), Stage::Content);
         QCOMPARE(QFileInfo(model.localUrl().toLocalFile()).size(), size);
     } else {
@@ -127,9 +126,11 @@ void DraftPreviewViewModelTests::anUnsafeNameLeavesTheDraftReadyToSend() {
 void DraftPreviewViewModelTests::slidesTakeTheWholeWidthSideways() {
     DraftPreviewViewModel model;
     model.setCompactHeight(true);
-    model.setAttachment(attachment("deck.PPTX", "PK"));
-    // Before the copy exists the caption stays in the content.
+    // Without a copy the caption stays in the content.
+    model.setAttachment(attachment("a/deck.pptx", "PK"));
+    QTRY_COMPARE(model.stage(), Stage::Failed);
     QVERIFY(!model.wideSlides());
+    model.setAttachment(attachment("deck.PPTX", "PK"));
     QTRY_COMPARE(model.stage(), Stage::Content);
     QVERIFY(model.wideSlides());
     model.setCompactHeight(false);

@@ -165,6 +165,21 @@ void SlideConverterTests::textIsEscapedAndThePageHasNoScript() {
     QVERIFY(!document->contains("script"));
     QVERIFY(!slides->contains("img"));
     QVERIFY(page->contains("default-src 'none'; style-src 'unsafe-inline'; img-src data:"));
+
+    // A colour is six hex digits or nothing: no other text of the package reaches a style.
+    const QString injected = "000000;background:url(https://example.com/x)\" onload=\"x";
+    Parts parts = decksupport::deck(
+        {{decksupport::filledShape(2, 0, 0, 100, 100, injected.toHtmlEscaped()), injected}});
+    const std::optional<QByteArray> colours = SlideConverter::page(written(folder, parts), {});
+    QVERIFY(colours);
+    QVERIFY(!colours->contains("example.com"));
+    QVERIFY(!colours->contains("onload"));
+    const auto coloured = parsed(*colours);
+    const Node* colouredSlides = body(coloured);
+    QVERIFY(colouredSlides);
+    QVERIFY(!colouredSlides->child(0).style().contains("background"));
+    QCOMPARE(colouredSlides->child(0).child(0).attributes.keys(), QStringList{"style"});
+    QVERIFY(!colouredSlides->child(0).child(0).style().contains("background"));
 }
 
 void SlideConverterTests::groupsAreFlattenedIntoPlacedBoxes() {
@@ -189,21 +204,55 @@ void SlideConverterTests::groupsAreFlattenedIntoPlacedBoxes() {
 }
 
 void SlideConverterTests::picturesAndFilledShapesHaveNoTextElement() {
+    // The picture follows a text box, whose state must not outlive it.
     Parts parts =
-        decksupport::deck({{decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9") +
+        decksupport::deck({{decksupport::textBox(5, 0, 0, 100, 100, {"前"}) +
+                            decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9") +
                             decksupport::filledShape(3, 0, 0, 127'000, 127'000, "00FF00")}});
     parts.insert("ppt/media/image1.png", png());
     const auto page = converted(parts);
     const Node* slides = body(page);
     QVERIFY(slides);
-    const Node& picture = slides->child(0).child(0);
+    QCOMPARE(slides->child(0).children.size(), 3);
+    const Node& picture = slides->child(0).child(1);
     QCOMPARE(picture.children.size(), 1);
     QCOMPARE(picture.child(0).name, "img");
     QCOMPARE(picture.child(0).attributes.value("src"),
              "data:image/png;base64," + QString::fromLatin1(png().toBase64()));
-    const Node& shape = slides->child(0).child(1);
+    const Node& shape = slides->child(0).child(2);
     QVERIFY(shape.children.isEmpty());
     QVERIFY(shape.style().contains("background:#00FF00"));
+}
+
+void SlideConverterTests::tablesKeepTheirCellsText() {
+    const auto cell = [](const QString& text, const QString& attributes = {}) {
+        return "<a:tc" + attributes + "><a:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>" + text +
+               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
+    };
+    const QString table =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table\"/>"
+        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/>"
+        "<a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm><a:graphic><a:graphicData><a:tbl>"
+        "<a:tblGrid><a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/></a:tblGrid>"
+        "<a:tr h=\"300000\">" +
+        cell("项目") + cell("状态") + "</a:tr><a:tr h=\"300000\">" +
+        cell("登录页", " gridSpan=\"2\"") + cell("被合并", " hMerge=\"1\"") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    const auto page = converted(decksupport::deck({{table}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    QVERIFY(box.style().contains("width:100pt;height:50pt"));
+    const Node& grid = box.child(0);
+    QCOMPARE(grid.name, "table");
+    QCOMPARE(grid.children.size(), 2);
+    QCOMPARE(grid.child(0).children.size(), 2);
+    QCOMPARE(grid.child(0).child(1).child(0).name, "p");
+    QCOMPARE(grid.child(0).allText(), "项目状态");
+    // The merged cell is drawn by the one that spans it.
+    QCOMPARE(grid.child(1).children.size(), 1);
+    QCOMPARE(grid.child(1).child(0).attributes.value("colspan"), "2");
+    QCOMPARE(grid.child(1).allText(), "登录页");
 }
 
 void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
@@ -234,6 +283,34 @@ void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {
     QCOMPARE(slides->child(0).children.size(), 1);
     QVERIFY(slides->child(0).child(0).style().contains("left:20pt;top:20pt;width:100pt"));
     QCOMPARE(slides->child(0).child(0).allText(), "要点");
+}
+
+void SlideConverterTests::placeholdersTakeTheirMastersTextSizes() {
+    decksupport::Options options;
+    options.masterTextStyles =
+        "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr sz=\"4400\"/></a:lvl1pPr><a:lvl2pPr>"
+        "<a:defRPr sz=\"1000\"/></a:lvl2pPr></p:titleStyle><p:bodyStyle><a:lvl1pPr><a:defRPr "
+        "sz=\"2800\"/></a:lvl1pPr></p:bodyStyle><p:otherStyle><a:lvl1pPr><a:defRPr "
+        "sz=\"1200\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    const QString frame = decksupport::frame(0, 0, 100, 100);
+    const auto withFrame = [&](QString shape) {
+        return shape.replace("<p:spPr/>", "<p:spPr>" + frame + "</p:spPr>");
+    };
+    QString title = withFrame(decksupport::placeholder(2, 0, {"标题"}, "ctrTitle"));
+    title.replace("<a:rPr sz=\"2000\"/>", "<a:rPr/>");
+    QString text = withFrame(decksupport::placeholder(3, 1, {"正文"}));
+    text.replace("<a:rPr sz=\"2000\"/>", "<a:rPr/>");
+    const QString box =
+        QString(decksupport::textBox(4, 0, 0, 100, 100, {"文本框"})).replace(" sz=\"1800\"", "");
+    const auto page = converted(decksupport::deck({{title + text + box}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const auto size = [&](int box) {
+        return slides->child(0).child(box).child(0).child(0).child(0).style();
+    };
+    QCOMPARE(size(0), "font-size:44pt");
+    QCOMPARE(size(1), "font-size:28pt");
+    QCOMPARE(size(2), "font-size:18pt");
 }
 
 void SlideConverterTests::strictReadersRefuse_data() {
@@ -296,8 +373,10 @@ void SlideConverterTests::strictReadersRefuse() {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
     QCOMPARE(page.has_value(), shown);
-    if (shown)
-        QVERIFY(body(parsed(*page)));
+    if (shown) {
+        const auto document = parsed(*page);
+        QVERIFY(body(document));
+    }
 }
 
 void SlideConverterTests::theBrokenFamilyShowsOnlyOnceRepaired() {
@@ -309,7 +388,8 @@ void SlideConverterTests::theBrokenFamilyShowsOnlyOnceRepaired() {
     QVERIFY(copy);
     const std::optional<QByteArray> page = SlideConverter::page(copy->path(), {});
     QVERIFY(page);
-    const Node* slides = body(parsed(*page));
+    const auto document = parsed(*page);
+    const Node* slides = body(document);
     QVERIFY(slides);
     QCOMPARE(slides->children.size(), 2);
     QCOMPARE(slides->child(0).allText(), "第一页");

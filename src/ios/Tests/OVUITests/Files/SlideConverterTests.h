@@ -11,8 +11,10 @@ private slots:
     void textIsEscapedAndThePageHasNoScript();
     void groupsAreFlattenedIntoPlacedBoxes();
     void picturesAndFilledShapesHaveNoTextElement();
+    void tablesKeepTheirCellsText();
     void backgroundsComeFromTheSlideOrItsMaster();
     void aPlaceholderTakesItsLayoutsFrame();
+    void placeholdersTakeTheirMastersTextSizes();
     void strictReadersRefuse_data();
     void strictReadersRefuse();
     void theBrokenFamilyShowsOnlyOnceRepaired();

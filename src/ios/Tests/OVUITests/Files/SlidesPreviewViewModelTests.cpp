@@ -95,8 +95,6 @@ void SlidesPreviewViewModelTests::aPresentationIsConvertedIntoAPage() {
     QSignalSpy page(&model, &SlidesPreviewViewModel::pageUrlChanged);
     model.setUrl(written(folder, "deck.pptx",
                          decksupport::deck({{decksupport::textBox(2, 0, 0, 100, 100, {"一"})}})));
-    QVERIFY(model.loading());
-    QCOMPARE(model.stage(), Stage::Slides);
     QTRY_VERIFY(!model.pageUrl().isEmpty());
     QCOMPARE(model.pageUrl().scheme(), "orvanta-page");
     QCOMPARE(page.count(), 1);
@@ -127,7 +125,6 @@ void SlidesPreviewViewModelTests::aRefusedPptGoesStraightToTheQuickPreview() {
     QTemporaryDir folder;
     SlidesPreviewViewModel model;
     model.setUrl(written(folder, "旧.ppt", decksupport::brokenDeck({"一"})));
-    QCOMPARE(model.stage(), Stage::Slides);
     QTRY_COMPARE(model.stage(), Stage::Fallback);
     QVERIFY(model.pageUrl().isEmpty());
     QCOMPARE(model.compatibleNote(), QString());

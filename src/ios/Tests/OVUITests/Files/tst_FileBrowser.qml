@@ -278,6 +278,13 @@ Item {
             tryVerify(() => visibleChild(Overlay.overlay, "artifact.origin") !== null, 10000);
             const link = findChild(Overlay.overlay, "artifact.origin");
             compare(link.Accessible.name, "节点 / 实现登录页面");
+            const label = findChild(link, "artifact.origin.label");
+            compare(label.text, "节点 / 实现登录页面");
+            // At accessibility sizes the link shows only its kind; its name stays in full.
+            Environment.textSize = Environment.Accessibility1;
+            compare(label.text, "所属节点");
+            compare(link.Accessible.name, "节点 / 实现登录页面");
+            Environment.textSize = Environment.Large;
             // The test window's overlay has no size of its own, so the link is tapped directly.
             link.clicked();
             tryVerify(() => deployment.path(store).join() === "task:dev/P-1/T-100");

@@ -97,9 +97,21 @@ Item {
             // A slide without a background of its own is shown on white.
             compare(shownSlide(view).background, "rgb(255, 255, 255)");
             verify(!link.visible);
+            // Its picture comes from the package itself.
+            tryVerify(() => inspect(view, "document.querySelector('img').naturalWidth") === 4, 30000);
+
+            // Zooming enlarges the canvas, fit and a move return it to the view's size.
+            const fitted = view.width;
+            mouseClick(findChild(preview, "pageBar.larger"));
+            tryVerify(() => view.width > fitted * 1.3);
+            mouseClick(findChild(preview, "pageBar.fit"));
+            tryCompare(view, "width", fitted);
+            mouseClick(findChild(preview, "pageBar.larger"));
+            tryVerify(() => view.width > fitted);
 
             mouseClick(findChild(preview, "pageBar.previous"));
             tryCompare(label, "text", "2 / 3", 30000);
+            tryCompare(view, "width", fitted);
             mouseClick(findChild(preview, "pageBar.previous"));
             tryCompare(label, "text", "1 / 3", 30000);
             tryVerify(() => link.visible);
@@ -140,6 +152,24 @@ Item {
             mouseRelease(strip, 22, strip.height + 40);
             tryCompare(menu.Accessible, "name", "缩放，第 5 页，共 5 页", 30000);
             verify(!findChild(preview, "slides.index.badge").visible);
+        }
+
+        function test_aLongDeckHeldSidewaysScrollsItsIndex() {
+            const preview = slides(files.slides("长.pptx", 100));
+            preview.height = 390;
+            preview.compactHeight = true;
+            const list = findChild(preview, "slides.index.list");
+            tryVerify(() => list.visible);
+            verify(!findChild(preview, "slides.index").visible);
+            // Each dot is a button of its own, 22 points high, in a list that scrolls.
+            tryVerify(() => list.contentHeight > list.height);
+            const dot = findChild(list, "slides.index.5");
+            compare(dot.height, 22);
+            compare(dot.Accessible.name, "第 6 页");
+            mouseClick(dot);
+            tryCompare(findChild(preview, "slides.zoomMenu").Accessible, "name",
+                       "缩放，第 6 页，共 100 页", 30000);
+            verify(dot.active);
         }
     }
 }

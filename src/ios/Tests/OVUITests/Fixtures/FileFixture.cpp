@@ -5,6 +5,7 @@
 #include "Support/PDFSupport.h"
 #include "Support/ZipSupport.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -52,10 +53,18 @@ QUrl FileFixture::slides(const QString& name, int count) {
              "EEF2F7"},
             {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 600'000, overflowing), "FFF8E1"},
             {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 800'000, {"末页"}) +
-             decksupport::textBox(3, 457'200, 900'000, 4'000'000, 800'000, {"错开"})}};
+             decksupport::textBox(3, 457'200, 900'000, 4'000'000, 800'000, {"错开"}) +
+             decksupport::picture(4, 5'000'000, 457'200, 1'000'000, 1'000'000, "rId9")}};
     }
+    decksupport::Parts parts = decksupport::deck(slides);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(QColor("#2f6fd6"));
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    parts.insert("ppt/media/image1.png", png.data());
     const QString path = m_folder.filePath(name);
-    return decksupport::write(path, decksupport::deck(slides)) ? QUrl::fromLocalFile(path) : QUrl();
+    return decksupport::write(path, parts) ? QUrl::fromLocalFile(path) : QUrl();
 }
 
 QUrl FileFixture::brokenSlides(const QString& name) {

@@ -26,7 +26,7 @@ public:
     //! A word-processing document with one paragraph.
     Q_INVOKABLE QUrl docx(const QString& name, const QString& text);
     //! A deck of three slides: two text boxes on the same frame, a box whose text overflows, and
-    //! a slide without a background; or `count` slides of one text box each.
+    //! a slide without a background and with a picture; or `count` slides of one text box each.
     Q_INVOKABLE QUrl slides(const QString& name, int count = 0);
     //! A deck of the broken family that only its compatibility copy shows.
     Q_INVOKABLE QUrl brokenSlides(const QString& name);

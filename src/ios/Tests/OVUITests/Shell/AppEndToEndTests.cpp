@@ -1,5 +1,6 @@
 #include "AppEndToEndTests.h"
 
+#include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Support/SignedInApp.h"
 #include "Support/StoreSupport.h"
@@ -116,4 +117,43 @@ void AppEndToEndTests::opensTheManagersRoomAndSeesTheAgentsPosts() {
     store.setSceneActive(false);
 }
 
-QTEST_MAIN(AppEndToEndTests)
+void AppEndToEndTests::opensTheTeamsPresentationInTheSlideViewer() {
+    TestDeployment deployment(QStringLiteral("demo.json"));
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    WindowDriver& window = demo.driver;
+    const QString team = QStringLiteral("!team-dev:orvanta.local");
+    QTRY_VERIFY_WITH_TIMEOUT(store.matrix().rooms.contains(team), 30000);
+    store.setPath({Route::room({team, QStringLiteral("研发团队"), {}, {}, {}, false})});
+
+    // The deck shared in the room opens from its file row into its slides, over the room.
+    const QString row = QStringLiteral("messageFiles.$team3b.0");
+    QTRY_VERIFY_WITH_TIMEOUT(window.item(row) != nullptr, 30000);
+    window.tap(window.item(row));
+    const auto shown = [&](const QString& name) {
+        return WindowDriver::find(demo.window.contentItem(), name);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown("slides.bar") && shown("slides.bar")->isVisible(), 60000);
+    const auto bar = [&](const QString& name) {
+        return WindowDriver::find(shown("slides.bar"), name);
+    };
+    QCOMPARE(bar("pageBar.label")->property("text").toString(), QStringLiteral("1 / 3"));
+    // Its first slide has two text boxes on one frame.
+    QVERIFY(shown("slides.textLink")->isVisible());
+    window.tap(bar("pageBar.next"));
+    QTRY_COMPARE_WITH_TIMEOUT(bar("pageBar.label")->property("text").toString(),
+                              QStringLiteral("2 / 3"), 30000);
+    store.setSceneActive(false);
+}
+
+// The web engine is readied before the application exists, as the app does.
+int main(int argc, char** argv) {
+    WebContent::prepare();
+    QGuiApplication application(argc, argv);
+    AppEndToEndTests tests;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tests, argc, argv);
+}

@@ -9,4 +9,5 @@ private slots:
     void initTestCase();
     void signsInAndFollowsTheManagersRoom();
     void opensTheManagersRoomAndSeesTheAgentsPosts();
+    void opensTheTeamsPresentationInTheSlideViewer();
 };

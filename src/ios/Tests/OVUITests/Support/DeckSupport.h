@@ -33,6 +33,8 @@ struct Options {
     qint64 height = 5'143'500; // 405 pt
     QString masterBackground;
     QString layoutShapes;
+    //! The master's text styles, as its "p:txStyles" element.
+    QString masterTextStyles;
     //! The order of the slides in the presentation, by their one-based part number.
     QList<int> order;
 };
@@ -202,7 +204,8 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                                  "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
                                  "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
                                  "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" "
-                                 "r:id=\"rId1\"/></p:sldLayoutIdLst></p:sldMaster>"))
+                                 "r:id=\"rId1\"/></p:sldLayoutIdLst>") +
+                  options.masterTextStyles + QStringLiteral("</p:sldMaster>"))
                      .toUtf8());
     parts.insert("ppt/slideMasters/_rels/slideMaster1.xml.rels",
                  relationships({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},

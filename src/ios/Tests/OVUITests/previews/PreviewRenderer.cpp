@@ -55,12 +55,19 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     environment->setTextSize(variant.size);
     environment->setWindow(&view);
     view.show();
-    // A preview over the test deployment says when its data is in.
-    QElapsedTimer waited;
-    waited.start();
-    while (view.rootObject()->property("ready").isValid() &&
-           !view.rootObject()->property("ready").toBool() && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // A preview with a "ready" property (data from the test deployment, a web page, a
+    // conversion) is given time to get there.
+    QObject* root = view.rootObject();
+    if (root->property("ready").isValid()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!root->property("ready").toBool() && waited.elapsed() < 20'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The web engine draws its last change a few frames later.
+        waited.restart();
+        while (waited.elapsed() < 1'500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     // Let popups open and layouts settle before the frame is taken.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
