@@ -10,6 +10,9 @@ Column {
     property ContextMeterViewModel meter
     property AppStore store
     property string roomID
+    // The loader hands the meter over after the panel's first bindings have run.
+    readonly property bool scrolls: meter ? meter.scrolls : false
+    readonly property string footer: meter ? meter.footer : ""
 
     spacing: 6
 
@@ -57,9 +60,9 @@ Column {
 
     Flickable {
         width: 284
-        height: root.meter.scrolls ? 270 : rows.implicitHeight
+        height: root.scrolls ? 270 : rows.implicitHeight
         contentHeight: rows.implicitHeight
-        interactive: root.meter.scrolls
+        interactive: root.scrolls
         clip: true
 
         Column {
@@ -68,7 +71,7 @@ Column {
             spacing: 1
 
             Repeater {
-                model: root.meter.rows
+                model: root.meter ? root.meter.rows : []
                 delegate: ContextRow {
                     required property var modelData
                     row: modelData
@@ -86,8 +89,8 @@ Column {
     Text {
         objectName: "context.footer"
         width: 284
-        visible: root.meter.footer !== ""
-        text: root.meter.footer
+        visible: root.footer !== ""
+        text: root.footer
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Style.font.meta
