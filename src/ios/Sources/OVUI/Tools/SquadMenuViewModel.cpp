@@ -65,7 +65,7 @@ void SquadMenuViewModel::update() {
     m_catalogue.request_stop();
     m_catalogue = std::stop_source();
     m_templates.clear();
-    m_sent = false;
+    markSent(false);
     Q_EMIT changed();
     if (m_context)
         load(m_catalogue.get_token());
@@ -97,6 +97,13 @@ const SquadTemplate* SquadMenuViewModel::selected() const {
                                                             : nullptr;
 }
 
+// The chat screen shows its notice while a deployment request is on its way to the Manager.
+void SquadMenuViewModel::markSent(bool sent) {
+    m_sent = sent;
+    if (m_chat)
+        m_chat->setSquadSent(sent);
+}
+
 void SquadMenuViewModel::open(int index) {
     if (index < 0 || index >= m_templates.size())
         return;
@@ -105,7 +112,7 @@ void SquadMenuViewModel::open(int index) {
         m_draft = SquadDeploymentDraft{squad.name, {}, {}, QUuid::createUuid(), {}, false};
         m_draftTemplate = templateKey(squad);
     }
-    m_sent = false;
+    markSent(false);
     m_selection = index;
     Q_EMIT changed();
 }
@@ -177,7 +184,7 @@ QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_
     }
     if (!failure) {
         if (context.active()) {
-            m_sent = true;
+            markSent(true);
             m_draftTemplate.reset();
             m_selection.reset();
         }

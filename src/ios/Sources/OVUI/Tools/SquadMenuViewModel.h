@@ -100,6 +100,8 @@ private:
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
+    void markSent(bool sent);
+
     QPointer<ChatViewModel> m_chat;
     QMetaObject::Connection m_chatChanged;
     std::optional<ManagerChatContext> m_context;

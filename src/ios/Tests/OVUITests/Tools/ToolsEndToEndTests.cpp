@@ -118,6 +118,8 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
                              kWait);
     QTRY_VERIFY_WITH_TIMEOUT(
         item(u"squad.submit"_s) == nullptr || !item(u"squad.submit"_s)->isVisible(), kWait);
+    // The chat screen says the request is on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"chat.squadNotice"_s), kWait);
 
     // The search finds the credential request among the loaded messages and jumps to it.
     window.tap(item(u"chat.search"_s));
