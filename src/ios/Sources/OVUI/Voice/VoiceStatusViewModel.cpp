@@ -48,32 +48,13 @@ ComposerViewModel* VoiceStatusViewModel::composer() const {
     return m_composer;
 }
 
-namespace {
-
-// The composer's apply operation takes the send request as its own record in one version of the
-// composer and as `SpeechDraft::SendRequest` in the next; both carry the same two fields.
-template <typename Composer>
-void applyInto(Composer& composer, const QString& text,
-               const std::optional<SpeechDraft::SendRequest>& send) {
-    if constexpr (requires { typename Composer::DictationRequest; }) {
-        std::optional<typename Composer::DictationRequest> request;
-        if (send)
-            request = typename Composer::DictationRequest{send->route, send->transaction};
-        composer.applyDictation(text, request);
-    } else {
-        composer.applyDictation(text, send);
-    }
-}
-
-} // namespace
-
 void VoiceStatusViewModel::setComposer(ComposerViewModel* composer) {
     if (m_composer == composer)
         return;
     m_composer = composer;
     m_apply = [composer = QPointer(composer)](const QString& text, const auto& send) {
         if (composer)
-            applyInto(*composer, text, send);
+            composer->applyDictation(text, send);
     };
     emit changed();
 }
