@@ -31,7 +31,14 @@ void VoiceEndToEndTests::initTestCase() {
 
 // In the running app: the microphone button records (from a spoken file), stop hands the
 // transcript to the composer's field, and send takes it out as the message.
+void VoiceEndToEndTests::dictatesIntoTheComposerAndSends_data() {
+    QTest::addColumn<bool>("sendWhileRecording");
+    QTest::newRow("stop, then send") << false;
+    QTest::newRow("send while recording") << true;
+}
+
 void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
+    QFETCH(bool, sendWhileRecording);
     QTemporaryDir folder;
     const QString fixtures = makeSpeechFixtures(folder);
     QVERIFY(!fixtures.isEmpty());
@@ -63,18 +70,27 @@ void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
     window.tap(button);
     QTRY_VERIFY(window.item(QStringLiteral("voice.recording"))->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
-    window.tap(window.item(QStringLiteral("voice.recording.stop")));
+    if (sendWhileRecording) {
+        // Send ends the recording; the transcript goes out once it is recognised.
+        QQuickItem* send = window.item(QStringLiteral("composer.send"));
+        QTRY_VERIFY(send->isEnabled());
+        window.tap(send);
+    } else {
+        window.tap(window.item(QStringLiteral("voice.recording.stop")));
+    }
     // The composer panel's own field (the chat screen's slot carries the same name).
     const auto field = [&] {
         QQuickItem* found = WindowDriver::find(window.item(QStringLiteral("chat.composerPanel")),
                                                QStringLiteral("chat.composer"));
         return found ? found->property("text").toString() : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(field().contains(QStringLiteral("would like")), 30000);
-    QVERIFY(!window.item(QStringLiteral("voice.recording"))->isVisible());
-    QQuickItem* send = window.item(QStringLiteral("composer.send"));
-    QTRY_VERIFY(send->isEnabled());
-    window.tap(send);
+    if (!sendWhileRecording) {
+        QTRY_VERIFY_WITH_TIMEOUT(field().contains(QStringLiteral("would like")), 30000);
+        QVERIFY(!window.item(QStringLiteral("voice.recording"))->isVisible());
+        QQuickItem* send = window.item(QStringLiteral("composer.send"));
+        QTRY_VERIFY(send->isEnabled());
+        window.tap(send);
+    }
 
     const auto sent = [&] {
         const auto room = demo.store.matrix().rooms.constFind(kManagerRoom);

@@ -7,5 +7,6 @@ class VoiceEndToEndTests : public QObject {
 
 private slots:
     void initTestCase();
+    void dictatesIntoTheComposerAndSends_data();
     void dictatesIntoTheComposerAndSends();
 };
