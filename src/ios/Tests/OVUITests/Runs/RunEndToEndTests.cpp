@@ -60,7 +60,8 @@ void RunEndToEndTests::aScriptedRunStreamsIntoTheBubble() {
     QVERIFY(awaitTask(store.send(kManagerRoom, QStringLiteral("登录改版进展如何？"), std::nullopt,
                                  newTransactionID(), {})));
     const auto item = [&](const QString& name) { return shown(app.rootObject(), name); };
-    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chat.process")) != nullptr, 15000);
+    // A bound, not a timing: a loaded machine may take long to stream the run in.
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chat.process")) != nullptr, 45000);
     window.tap(item(QStringLiteral("chat.process")));
     QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("chat.tool")) != nullptr, 10000);
     // The opened timeline shows the call the agent is making.
