@@ -94,6 +94,14 @@ void DeploymentFixture::hurryAgents() {
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
 
+void DeploymentFixture::limitRate(bool enabled) {
+    testControl(deployment(), QStringLiteral("rate_limit"), {{"enabled", enabled}});
+}
+
+void DeploymentFixture::expireTokens(const QString& user) {
+    testControl(deployment(), QStringLiteral("expire_token"), {{"user_id", user}});
+}
+
 void DeploymentFixture::retireStores() {
     for (const auto& store : m_stores)
         store->setSceneActive(false);

@@ -51,6 +51,10 @@ public:
     Q_INVOKABLE void addTaskFile(const QString& task, const QString& team, const QString& name);
     //! Makes every scripted agent post still to come due now (test control only).
     Q_INVOKABLE void hurryAgents();
+    //! Every Matrix request is answered 429 from now on, or answered again (test control).
+    Q_INVOKABLE void limitRate(bool enabled);
+    //! The user's access tokens become unknown to the deployment (test control).
+    Q_INVOKABLE void expireTokens(const QString& user);
     //! Ends every store's loops, so one test's store does not poll during the next.
     Q_INVOKABLE void retireStores();
 

@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
         return 1;
     const QDir previews(QStringLiteral(OV_PREVIEWS_DIR));
     bool ok = true;
-    for (const QFileInfo& preview :
-         previews.entryInfoList({QStringLiteral("*.qml")}, QDir::Files)) {
+    // A second argument draws only the previews whose names match it ("tools-*").
+    const QString pattern = arguments.value(2, QStringLiteral("*")) + QStringLiteral(".qml");
+    for (const QFileInfo& preview : previews.entryInfoList({pattern}, QDir::Files)) {
         for (const Variant& variant : variants())
             ok = render(preview, variant, out) && ok;
     }
