@@ -1,5 +1,6 @@
 #include "Tools/RoomSearchViewModel.h"
 
+#include "Chat/ChatDates.h"
 #include "Chat/ChatViewModel.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
@@ -233,7 +234,8 @@ QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
                              ? current->members.value(hit.sender)
                              : hit.sender;
     const QDateTime date = QDateTime::fromMSecsSinceEpoch(hit.timestamp);
-    const QLocale locale;
+    // A desktop session's bare C locale would read as English dates.
+    const QLocale locale = chatLocale();
     QStringList value;
     if (exit)
         value.append(*exit);
@@ -243,7 +245,8 @@ QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
     return {
         {u"id"_s, hit.id},
         {u"name"_s, name},
-        {u"date"_s, locale.toString(date, u"MMMd ah:mm"_s)},
+        {u"date"_s,
+         chatDayText(hit.timestamp, locale) + u' ' + chatTimeText(hit.timestamp, locale)},
         {u"exitLabel"_s, exit.value_or(QString())},
         {u"exitFailed"_s, failed},
         {u"hint"_s, hint.value_or(QString())},

@@ -171,6 +171,9 @@ void ToolsIntegrationTests::searchFindsServerHits() {
     QVERIFY(!search.rows().isEmpty());
     const QVariantMap first = search.rows().first().toMap();
     QVERIFY(first.value("identifier").toString().startsWith(u"search."_s));
+    // Dates read in Chinese even when the session's locale is the bare C one.
+    QVERIFY2(first.value("date").toString().contains(u"月"_s),
+             qPrintable(first.value("date").toString()));
     search.select(first.value("id").toString());
     QVERIFY(!screen->searching());
 }
