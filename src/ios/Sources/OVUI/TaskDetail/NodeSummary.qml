@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
 
-// A node page's summary tab: title, status and assignee, the task id, the folding node
-// specification, the execution summary, the earlier attempts and the upstream and downstream
+// A node page's summary tab: title, status and assignee, the task id, the node's folding
+// brief, the execution summary, the earlier attempts and the upstream and downstream
 // links. Named "summary.*".
 Flickable {
     id: root
