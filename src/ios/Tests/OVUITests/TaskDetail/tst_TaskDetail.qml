@@ -166,6 +166,12 @@ Item {
             verify(failed.visible);
             verify(failed.text.startsWith("编写测试用例 · "));
             verify(findChild(sheet.contentItem, "outputs.file.T-101.0") !== null);
+            // The main task's own files stand under "当前任务", without the error of a foreign file.
+            const own = findChild(sheet.contentItem, "outputs.file.T-100.0");
+            verify(own !== null);
+            compare(findChild(own, "fileRow.name").text, "总体方案.md");
+            verify(findChild(sheet.contentItem, "outputs.file.T-100.1") === null);
+            verify(!findChild(sheet.contentItem, "outputs.error.T-100").visible);
             const retry = findChild(sheet.contentItem, "outputs.retry");
             verify(retry.visible);
             deployment.addTaskFile("T-104", "dev", "用例.md");
