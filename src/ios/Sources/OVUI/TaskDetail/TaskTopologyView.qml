@@ -76,6 +76,7 @@ ColumnLayout {
     }
 
     Flickable {
+        id: legendView
         objectName: "topology.legend"
         Layout.fillWidth: true
         visible: !root.topology.empty
@@ -84,9 +85,27 @@ ColumnLayout {
         flickableDirection: Flickable.HorizontalFlick
         clip: true
 
-        Row {
+        // One scrolling row; at the accessibility sizes the chips wrap onto further lines, so
+        // none stands cut at the edge.
+        Flow {
             id: legend
+
+            // A Flow wraps only at a width it is given; with its width reset it keeps its items
+            // in one row. (A binding that yields undefined would drop itself on the reset.)
+            function follow() {
+                legend.width = Environment.accessibilitySize ? Qt.binding(() => legendView.width)
+                                                             : undefined;
+            }
+
             spacing: 10
+            Component.onCompleted: legend.follow()
+
+            Connections {
+                target: Environment
+                function onTextSizeChanged() {
+                    legend.follow();
+                }
+            }
 
             Repeater {
                 model: root.topology.legend
@@ -118,8 +137,16 @@ ColumnLayout {
         // Two fingers zoom; only one scrolls.
         interactive: !pinch.active
         clip: true
-        onWidthChanged: root.topology.viewport = width
+        // Taken up after the layout pass that set the width: the new zoom changes this view's
+        // height, which a layout in the middle of arranging its items would not take up.
+        onWidthChanged: viewportLater.restart()
         Component.onCompleted: root.topology.viewport = width
+
+        Timer {
+            id: viewportLater
+            interval: 0
+            onTriggered: root.topology.viewport = diagram.width
+        }
 
         PinchHandler {
             id: pinch

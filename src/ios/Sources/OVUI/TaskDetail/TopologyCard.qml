@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Orvanta.UI
 
 // One node's card, at the place the topology gave it: status symbol and title, the assignee and
-// the stage capsule, the accent bar on its leading edge and, when focused, a dot. It reports the
+// the stage capsule, the accent bar on its leading edge, when focused a dot, and its soft shadow.
+// At the accessibility sizes the title takes as many lines as it needs. It reports the
 // height its content needs. Named "topology.card.<key>".
 AbstractButton {
     id: root
@@ -42,28 +43,43 @@ AbstractButton {
     readonly property real needed: Math.max(54, column.implicitHeight + 14)
     onNeededChanged: root.measured(root.needed)
 
-    background: Rectangle {
-        radius: 10
-        color: Style.color.surface
-        border.width: 0.5
-        border.color: Style.color.line
-
-        Rectangle {
-            width: 3
-            height: parent.height
-            radius: 1.5
-            color: root.accent
+    background: Item {
+        SoftShadow {
+            anchors.fill: parent
+            radius: 10
         }
 
         Rectangle {
-            objectName: root.objectName + ".focus"
-            visible: root.selected
-            x: parent.width - 13
-            y: 7
-            width: 6
-            height: 6
-            radius: 3
-            color: Style.color.ink
+            anchors.fill: parent
+            radius: 10
+            color: Style.color.surface
+            border.width: 0.5
+            border.color: Style.color.line
+
+            // The accent bar, cut from a card-shaped fill so it follows the rounded corners.
+            Item {
+                width: 3
+                height: parent.height
+                clip: true
+
+                Rectangle {
+                    width: root.width
+                    height: parent.height
+                    radius: 10
+                    color: root.accent
+                }
+            }
+
+            Rectangle {
+                objectName: root.objectName + ".focus"
+                visible: root.selected
+                x: parent.width - 13
+                y: 7
+                width: 6
+                height: 6
+                radius: 3
+                color: Style.color.ink
+            }
         }
     }
 
@@ -87,11 +103,12 @@ AbstractButton {
             }
 
             Text {
+                objectName: root.objectName + ".title"
                 Layout.fillWidth: true
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                maximumLineCount: 2
+                maximumLineCount: Environment.accessibilitySize ? 1000 : 2
                 elide: Text.ElideRight
                 font: Style.font.bar
                 color: Style.color.ink

@@ -189,4 +189,64 @@ void APIClientControllerTests::undecodableListFailsWithTheDecoderError() {
     QVERIFY_THROWS_EXCEPTION(DecodingError, awaitTask(client.workers(sessionFor(server))));
 }
 
+void APIClientControllerTests::nodeOutputsKeepToTheirNode_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("pending");
+    // The names of the files, or the failure's kind and status.
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<std::optional<APIError::Kind>>("failure");
+    QTest::addColumn<int>("failedStatus");
+    const std::optional<APIError::Kind> none;
+    QTest::newRow("own files, inputs left out")
+        << 200
+        << QByteArray(R"({"taskId":"n","files":[{"taskId":"n","name":"a.md"},{"name":"b.png"},)"
+                      R"({"taskId":"n","name":"in.txt","kind":"input"}]})")
+        << false << QStringList{"a.md", "b.png"} << none << 0;
+    QTest::newRow("no ids, no files")
+        << 200 << QByteArray("{}") << false << QStringList() << none << 0;
+    QTest::newRow("list of another task")
+        << 200 << QByteArray(R"({"taskId":"x","files":[]})") << false << QStringList()
+        << std::optional(APIError::Kind::InvalidResponse) << 0;
+    // A main task's folder must not carry a node's file: it belongs to that node's own list.
+    QTest::newRow("file of another task")
+        << 200
+        << QByteArray(R"({"taskId":"n","files":[{"taskId":"n","name":"a.md"},)"
+                      R"({"taskId":"other","name":"b.png"}]})")
+        << false << QStringList() << std::optional(APIError::Kind::InvalidResponse) << 0;
+    QTest::newRow("missing folder of a pending node")
+        << 404 << QByteArray(R"({"error":"没有"})") << true << QStringList() << none << 0;
+    QTest::newRow("missing folder of a running node")
+        << 404 << QByteArray(R"({"error":"没有"})") << false << QStringList()
+        << std::optional(APIError::Kind::Http) << 404;
+}
+
+void APIClientControllerTests::nodeOutputsKeepToTheirNode() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, pending);
+    QFETCH(QStringList, names);
+    QFETCH(std::optional<APIError::Kind>, failure);
+    QFETCH(int, failedStatus);
+    LoopbackServer server;
+    server.reply({status, {}, body});
+    APIClient client;
+    try {
+        const QList<WorkspaceFile> files = awaitTask(
+            client.nodeOutputs(sessionFor(server), boardTask("p", "t", "dev"), "n", pending));
+        QVERIFY(!failure);
+        QStringList shown;
+        for (const WorkspaceFile& file : files) {
+            shown.append(file.name);
+            QCOMPARE(std::get<WorkspaceFile::Artifact>(file.source).task, QString("n"));
+        }
+        QCOMPARE(shown, names);
+    } catch (const APIError& error) {
+        QCOMPARE(std::optional(error.kind()), failure);
+        if (failedStatus)
+            QCOMPARE(error.status(), failedStatus);
+    }
+    QCOMPARE(server.requests().first().target, QByteArray("/ctl/api/v1/tasks/n/files?team=dev"));
+}
+
 QTEST_GUILESS_MAIN(APIClientControllerTests)

@@ -17,4 +17,6 @@ private slots:
     void tracesAreReturnedUnchecked();
     void mapsRefusals();
     void undecodableListFailsWithTheDecoderError();
+    void nodeOutputsKeepToTheirNode_data();
+    void nodeOutputsKeepToTheirNode();
 };

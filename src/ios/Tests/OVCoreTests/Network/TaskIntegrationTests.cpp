@@ -99,6 +99,11 @@ void TaskIntegrationTests::readsNodeOutputsAndFiles() {
     const QByteArray png = awaitTask(client.data(session, files.first()));
     QVERIFY(png.startsWith("\x89PNG"));
 
+    // The main task's own folder holds only its own files; its node's screenshot is delivered
+    // through the main task's snapshot.
+    const auto own = awaitTask(client.nodeOutputs(session, task, "T-100", false));
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(own.first().name, QString("总体方案.md"));
     QVERIFY(awaitTask(client.nodeOutputs(session, task, "T-103", true)).isEmpty());
     QCOMPARE(httpStatus(client.nodeOutputs(session, task, "T-103", false)), 404);
 

@@ -37,6 +37,7 @@ Item {
         when: windowShown
 
         function cleanup() {
+            Environment.textSize = Environment.Large;
             deployment.retireStores();
         }
 
@@ -104,6 +105,66 @@ Item {
             verify(!findChild(page, "topology.zoomIn").enabled);
         }
 
+        function test_ctrlWithTheWheelZoomsTheTopology() {
+            const page = openMainTask();
+            tab(page, 1);
+            const percent = findChild(page, "topology.percent");
+            tryVerify(() => findChild(page, "topology.card.T-105") !== null);
+            const diagram = findChild(page, "task.topology");
+            const fitted = parseInt(percent.text);
+            // Without Ctrl the wheel only scrolls.
+            mouseWheel(diagram, 60, 40, 0, 120);
+            compare(parseInt(percent.text), fitted);
+            // Each notch with Ctrl is one zoom step, up and down.
+            mouseWheel(diagram, 60, 40, 0, 120, Qt.NoButton, Qt.ControlModifier);
+            tryCompare(percent, "text", (fitted + 20) + "%");
+            mouseWheel(diagram, 60, 40, 0, 120, Qt.NoButton, Qt.ControlModifier);
+            tryCompare(percent, "text", (fitted + 40) + "%");
+            mouseWheel(diagram, 60, 40, 0, -120, Qt.NoButton, Qt.ControlModifier);
+            tryCompare(percent, "text", (fitted + 20) + "%");
+            // Out to the smallest scale, where a further notch changes nothing.
+            for (let notch = 0; notch < 10; ++notch)
+                mouseWheel(diagram, 60, 40, 0, -120, Qt.NoButton, Qt.ControlModifier);
+            tryCompare(percent, "text", "60%");
+            verify(!findChild(page, "topology.zoomOut").enabled);
+        }
+
+        function test_theTopologyShowsAllItsText_data() {
+            return [{
+                    "tag": "default size",
+                    "size": Environment.Large
+                }, {
+                    "tag": "accessibility size",
+                    "size": Environment.Accessibility3
+                }];
+        }
+
+        // Every card stands whole inside the diagram with its whole title, and every legend chip
+        // inside the legend, also once the text grows.
+        function test_theTopologyShowsAllItsText(data) {
+            const page = openMainTask();
+            tab(page, 1);
+            Environment.textSize = data.size;
+            tryVerify(() => findChild(page, "topology.card.T-105") !== null);
+            const diagram = findChild(page, "task.topology");
+            const topology = findChild(page, "taskDetail").model.topology;
+            for (const key of ["T-101", "T-102", "T-103", "T-104", "T-105"]) {
+                const card = findChild(page, "topology.card." + key);
+                tryVerify(() => (card.y + card.height) * topology.magnify <= diagram.height, 5000, key);
+                const title = findChild(card, "topology.card." + key + ".title");
+                tryVerify(() => !title.truncated, 5000, key);
+            }
+            const legend = findChild(page, "topology.legend");
+            for (const status of ["assigned", "completed", "in_progress", "pending"]) {
+                const chip = findChild(legend, "topology.legend." + status);
+                tryVerify(() => chip.x + chip.width <= legend.width, 5000, status);
+            }
+            // Back at the default size the legend is one row again.
+            Environment.textSize = Environment.Large;
+            for (const status of ["completed", "in_progress", "pending"])
+                tryCompare(findChild(legend, "topology.legend." + status), "y", 0);
+        }
+
         function test_aNodePageFollowsItsUpstreamLink() {
             const page = openMainTask();
             tab(page, 1);
@@ -166,6 +227,12 @@ Item {
             verify(failed.visible);
             verify(failed.text.startsWith("编写测试用例 · "));
             verify(findChild(sheet.contentItem, "outputs.file.T-101.0") !== null);
+            // The main task's own files stand under "当前任务", without the error of a foreign file.
+            const own = findChild(sheet.contentItem, "outputs.file.T-100.0");
+            verify(own !== null);
+            compare(findChild(own, "fileRow.name").text, "总体方案.md");
+            verify(findChild(sheet.contentItem, "outputs.file.T-100.1") === null);
+            verify(!findChild(sheet.contentItem, "outputs.error.T-100").visible);
             const retry = findChild(sheet.contentItem, "outputs.retry");
             verify(retry.visible);
             deployment.addTaskFile("T-104", "dev", "用例.md");
