@@ -12,6 +12,18 @@ private slots:
     void groupsAreFlattenedIntoPlacedBoxes();
     void picturesAndFilledShapesHaveNoTextElement();
     void tablesKeepTheirCellsText();
+    void tablesKeepTheirColumnWidthsAndFills_data();
+    void tablesKeepTheirColumnWidthsAndFills();
+    void linesAreDrawnAlongTheirFrame_data();
+    void linesAreDrawnAlongTheirFrame();
+    void flipsMirrorPicturesButNeverText_data();
+    void flipsMirrorPicturesButNeverText();
+    void paragraphsTakeTheirListLevels_data();
+    void paragraphsTakeTheirListLevels();
+    void shrunkTextKeepsItsScale_data();
+    void shrunkTextKeepsItsScale();
+    void numberingSchemes_data();
+    void numberingSchemes();
     void backgroundsComeFromTheSlideOrItsMaster();
     void aPlaceholderTakesItsLayoutsFrame();
     void placeholdersTakeTheirMastersTextSizes();
