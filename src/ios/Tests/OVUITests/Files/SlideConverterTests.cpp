@@ -16,8 +16,14 @@
 
 #include <memory>
 
+using decksupport::cell;
+using decksupport::connector;
+using decksupport::paragraph;
 using decksupport::Parts;
+using decksupport::preset;
 using decksupport::Slide;
+using decksupport::table;
+using decksupport::textShape;
 
 namespace {
 
@@ -225,24 +231,6 @@ void SlideConverterTests::picturesAndFilledShapesHaveNoTextElement() {
     QVERIFY(shape.style().contains("background:#00FF00"));
 }
 
-namespace {
-
-QString cell(const QString& text, const QString& attributes = {},
-             const QString& properties = "<a:tcPr/>") {
-    return "<a:tc" + attributes + "><a:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>" + text +
-           "</a:t></a:r></a:p></a:txBody>" + properties + "</a:tc>";
-}
-
-QString table(const QString& grid, const QString& rows) {
-    return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table\"/>"
-           "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" "
-           "y=\"0\"/><a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm><a:graphic><a:graphicData>"
-           "<a:tbl><a:tblGrid>" +
-           grid + "</a:tblGrid>" + rows + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
-}
-
-} // namespace
-
 void SlideConverterTests::tablesKeepTheirCellsText() {
     const QString columns = "<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>";
     const QString rows = "<a:tr h=\"300000\">" + cell("项目") + cell("状态") +
@@ -336,21 +324,6 @@ void SlideConverterTests::tablesKeepTheirColumnWidthsAndFills() {
 }
 
 namespace {
-
-QString connector(const QString& geometry, const QString& transform, const QString& outline,
-                  qint64 cx = 952'500, qint64 cy = 476'250) {
-    return QStringLiteral("<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"2\" name=\"Connector\"/>"
-                          "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm%1><a:off "
-                          "x=\"0\" y=\"0\"/><a:ext cx=\"%4\" cy=\"%5\"/></a:xfrm>%2%3</p:spPr>"
-                          "</p:cxnSp>")
-        .arg(transform, geometry, outline)
-        .arg(cx)
-        .arg(cy);
-}
-
-QString preset(const QString& name, const QString& adjustments = {}) {
-    return "<a:prstGeom prst=\"" + name + "\"><a:avLst>" + adjustments + "</a:avLst></a:prstGeom>";
-}
 
 //! A shape's (or group's) first transform given these attributes.
 QString transformed(QString shape, const QString& attributes) {
@@ -489,28 +462,8 @@ void SlideConverterTests::flipsMirrorPicturesButNeverText() {
 
 namespace {
 
-QString paragraph(const QString& text, const QString& properties = {}) {
-    if (text.isEmpty())
-        return "<a:p>" + properties + "<a:endParaRPr sz=\"2400\"/></a:p>";
-    return "<a:p>" + properties + "<a:r><a:rPr lang=\"zh-CN\"/><a:t>" + text.toHtmlEscaped() +
-           "</a:t></a:r></a:p>";
-}
-
 QString level(int index, const QString& properties = {}) {
     return QStringLiteral("<a:pPr lvl=\"%1\"%2/>").arg(index).arg(properties);
-}
-
-//! A shape with text in a frame of its own: a placeholder of `type` (none: a text box).
-QString textShape(const QString& type, const QString& paragraphs, const QString& listStyle = {},
-                  const QString& body = "<a:bodyPr/>") {
-    const QString kind = type.isEmpty() ? QStringLiteral("<p:nvPr/>")
-                                        : QStringLiteral("<p:nvPr><p:ph type=\"%1\" idx=\"1\"/>"
-                                                         "</p:nvPr>")
-                                              .arg(type);
-    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr/>" + kind +
-           "</p:nvSpPr><p:spPr>" + decksupport::frame(0, 0, 2'540'000, 1'270'000) +
-           "</p:spPr><p:txBody>" + body + "<a:lstStyle>" + listStyle + "</a:lstStyle>" +
-           paragraphs + "</p:txBody></p:sp>";
 }
 
 const QString masterStyles =
