@@ -710,7 +710,8 @@ void SheetReader::openedText() {
 
 SlideText::Levels SheetReader::inheritedLevels() const {
     const QStringList& keys = m_shape->placeholder;
-    if (keys.isEmpty())
+    // A table's cells keep their own styles, in a placeholder too.
+    if (keys.isEmpty() || m_shape->table)
         return {};
     SlideText::Levels levels =
         keys.contains(QLatin1String("type:title")) ? m_palette.title : m_palette.body;

@@ -597,6 +597,21 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     }
 }
 
+void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    QString placed =
+        table("<a:gridCol w=\"1270000\"/>", "<a:tr h=\"300000\">" + cell("甲") + "</a:tr>");
+    placed.replace("<p:nvPr/>", "<p:nvPr><p:ph idx=\"1\"/></p:nvPr>");
+    const auto page = converted(decksupport::deck({{placed}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& cellNode = slides->child(0).child(0).child(0).child(1).child(0);
+    QCOMPARE(cellNode.name, "td");
+    QCOMPARE(cellNode.allText(), "甲");
+    QCOMPARE(runSize(cellNode.child(0)), "18pt");
+}
+
 void SlideConverterTests::shrunkTextKeepsItsScale_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QStringList>("sizes"); // of the bullet, the run, and an empty paragraph

@@ -20,6 +20,7 @@ private slots:
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
     void paragraphsTakeTheirListLevels();
+    void tableCellsInAPlaceholderTakeNoBullets();
     void shrunkTextKeepsItsScale_data();
     void shrunkTextKeepsItsScale();
     void numberingSchemes_data();
