@@ -178,53 +178,6 @@ private:
     QXmlStreamReader m_reader;
 };
 
-//! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
-//! stands after its end.
-SlideText::Level readLevel(Xml& xml) {
-    SlideText::Level level;
-    const auto length = [&](const char* name) -> std::optional<double> {
-        bool ok = false;
-        const double value = xml.attribute(name).toDouble(&ok);
-        return ok ? std::optional(value) : std::nullopt;
-    };
-    level.margin = length("marL");
-    level.indent = length("indent");
-    if (!xml.attribute("algn").isEmpty())
-        level.align = xml.attribute("algn");
-    for (int depth = 0; xml.within(depth);) {
-        if (depth != 1 || !xml.in(drawingNS))
-            continue;
-        const QStringView name = xml.name();
-        if (name == QLatin1String("buNone"))
-            level.bullet = SlideText::Bullet{};
-        else if (name == QLatin1String("buChar"))
-            level.bullet = {SlideText::Bullet::Character, xml.attribute("char"), 1};
-        else if (name == QLatin1String("buAutoNum"))
-            level.bullet = {SlideText::Bullet::Number, xml.attribute("type"),
-                            std::clamp(xml.attribute("startAt").toInt(), 1, 32'767)};
-        else if (name == QLatin1String("buFont"))
-            level.font = xml.attribute("typeface");
-        else if (name == QLatin1String("defRPr") && length("sz"))
-            level.size = *length("sz") / 100;
-    }
-    return level;
-}
-
-//! The levels of a list style ("a:lstStyle", "p:titleStyle" …); the reader then stands after
-//! its end.
-SlideText::Levels readLevels(Xml& xml) {
-    static const QRegularExpression levelName(QStringLiteral("^lvl([1-9])pPr$"));
-    SlideText::Levels levels;
-    for (int depth = 0; xml.within(depth);) {
-        const QRegularExpressionMatch level = levelName.match(xml.name());
-        if (depth == 1 && xml.in(drawingNS) && level.hasMatch()) {
-            levels[level.captured(1).toInt() - 1] = readLevel(xml);
-            --depth; // read to its end
-        }
-    }
-    return levels;
-}
-
 std::optional<QHash<QString, Relationship>> Package::relationships(const QString& part) {
     const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
     const QString rels = part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
@@ -312,6 +265,73 @@ Palette themeColours(const QByteArray& theme) {
             palette.colours.insert(current, hex(xml.attribute("lastClr")));
     }
     return palette;
+}
+
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
+QString colourOf(const Xml& xml, const Palette& palette) {
+    const QStringView name = xml.name();
+    if (name == QLatin1String("srgbClr"))
+        return hex(xml.attribute("val"));
+    if (name == QLatin1String("sysClr"))
+        return hex(xml.attribute("lastClr"));
+    if (name == QLatin1String("schemeClr"))
+        return palette.scheme(xml.attribute("val"));
+    return {};
+}
+
+//! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
+//! stands after its end.
+SlideText::Level readLevel(Xml& xml, const Palette& palette) {
+    SlideText::Level level;
+    const auto length = [&](const char* name) -> std::optional<double> {
+        bool ok = false;
+        const double value = xml.attribute(name).toDouble(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    level.margin = length("marL");
+    level.indent = length("indent");
+    if (!xml.attribute("algn").isEmpty())
+        level.align = xml.attribute("algn");
+    bool bulletColour = false;
+    for (int depth = 0; xml.within(depth);) {
+        if (!xml.in(drawingNS))
+            continue;
+        if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
+            level.bulletColour = colourOf(xml, palette);
+        if (depth != 1)
+            continue;
+        const QStringView name = xml.name();
+        bulletColour = name == QLatin1String("buClr");
+        if (name == QLatin1String("buNone"))
+            level.bullet = SlideText::Bullet{};
+        else if (name == QLatin1String("buChar"))
+            level.bullet = {SlideText::Bullet::Character, xml.attribute("char"), 1};
+        else if (name == QLatin1String("buAutoNum"))
+            level.bullet = {SlideText::Bullet::Number, xml.attribute("type"),
+                            std::clamp(xml.attribute("startAt").toInt(), 1, 32'767)};
+        else if (name == QLatin1String("buFont"))
+            level.font = xml.attribute("typeface");
+        else if (name == QLatin1String("buSzPct") && length("val"))
+            level.bulletScale = std::clamp(*length("val"), 25'000.0, 400'000.0) / 100'000;
+        else if (name == QLatin1String("defRPr") && length("sz"))
+            level.size = *length("sz") / 100;
+    }
+    return level;
+}
+
+//! The levels of a list style ("a:lstStyle", "p:titleStyle" …); the reader then stands after
+//! its end.
+SlideText::Levels readLevels(Xml& xml, const Palette& palette) {
+    static const QRegularExpression levelName(QStringLiteral("^lvl([1-9])pPr$"));
+    SlideText::Levels levels;
+    for (int depth = 0; xml.within(depth);) {
+        const QRegularExpressionMatch level = levelName.match(xml.name());
+        if (depth == 1 && xml.in(drawingNS) && level.hasMatch()) {
+            levels[level.captured(1).toInt() - 1] = readLevel(xml, palette);
+            --depth; // read to its end
+        }
+    }
+    return levels;
 }
 
 struct Frame {
@@ -411,7 +431,7 @@ private:
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
-    void colour(const QString& value);
+    void colour();
     void openedText();
     void openedParagraphProperties();
     QString bullet();
@@ -506,7 +526,7 @@ void SheetReader::opened() {
         m_fill = m_depth;
         m_colour = &m_sheet.background;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     }
 }
 
@@ -558,7 +578,7 @@ void SheetReader::openedInShape() {
         m_fill = m_depth;
         m_colour = &m_cellFill;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
         shape.table = true;
     } else if (shape.table && m_xml.is(drawingNS, "gridCol")) {
@@ -626,7 +646,7 @@ void SheetReader::openedInText() {
         m_xml.name() == QLatin1String("b"))
         throw Refused{}; // bold is an attribute, never an element
     if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     } else if (m_xml.is(drawingNS, "bodyPr")) {
         shape.anchor = m_xml.attribute("anchor");
         const char* names[] = {"tIns", "rIns", "bIns", "lIns"};
@@ -638,7 +658,7 @@ void SheetReader::openedInText() {
         shape.lineReduction =
             std::clamp(number(m_xml.attribute("lnSpcReduction")), 0.0, 90'000.0) / 100'000;
     } else if (m_xml.is(drawingNS, "lstStyle") && m_depth == m_text + 1) {
-        shape.levels = readLevels(m_xml);
+        shape.levels = readLevels(m_xml, m_palette);
         m_levels = SlideText::over(shape.levels, m_levels);
         --m_depth;
     } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
@@ -689,15 +709,9 @@ void SheetReader::openedInText() {
     }
 }
 
-void SheetReader::colour(const QString& value) {
-    if (!m_colour || !m_colour->isEmpty() || m_depth != m_fill + 1)
-        return;
-    if (value == QLatin1String("srgbClr"))
-        *m_colour = hex(m_xml.attribute("val"));
-    else if (value == QLatin1String("sysClr"))
-        *m_colour = hex(m_xml.attribute("lastClr"));
-    else if (value == QLatin1String("schemeClr"))
-        *m_colour = m_palette.scheme(m_xml.attribute("val"));
+void SheetReader::colour() {
+    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1)
+        *m_colour = colourOf(m_xml, m_palette);
 }
 
 void SheetReader::openedText() {
@@ -729,7 +743,7 @@ SlideText::Levels SheetReader::inheritedLevels() const {
 
 void SheetReader::openedParagraphProperties() {
     m_levelIndex = std::clamp(m_xml.attribute("lvl").toInt(), 0, SlideText::levelCount - 1);
-    m_level = readLevel(m_xml).over(m_levels[m_levelIndex]);
+    m_level = readLevel(m_xml, m_palette).over(m_levels[m_levelIndex]);
     --m_depth;
 }
 
@@ -921,9 +935,9 @@ const Palette& Converter::palette(const QString& master) {
                     palette.mappings.insert(QLatin1String(name), xml.attribute(name));
             }
         } else if (xml.is(presentationNS, "titleStyle")) {
-            palette.title = readLevels(xml);
+            palette.title = readLevels(xml, palette);
         } else if (xml.is(presentationNS, "bodyStyle")) {
-            palette.body = readLevels(xml);
+            palette.body = readLevels(xml, palette);
         }
     }
     return *m_palettes.insert(master, std::move(palette));

@@ -69,9 +69,14 @@ QString numeral(const QString& scheme, int number) {
 } // namespace
 
 Level Level::over(const Level& fallback) const {
-    return {size ? size : fallback.size,       align ? align : fallback.align,
-            margin ? margin : fallback.margin, indent ? indent : fallback.indent,
-            bullet ? bullet : fallback.bullet, font ? font : fallback.font};
+    return {size ? size : fallback.size,
+            align ? align : fallback.align,
+            margin ? margin : fallback.margin,
+            indent ? indent : fallback.indent,
+            bullet ? bullet : fallback.bullet,
+            font ? font : fallback.font,
+            bulletColour ? bulletColour : fallback.bulletColour,
+            bulletScale ? bulletScale : fallback.bulletScale};
 }
 
 Levels over(const Levels& own, const Levels& fallback) {
@@ -132,9 +137,11 @@ QString paragraphStyle(const Level& level) {
 
 QString bulletSpan(const QString& label, const Level& level, double size, const QString& colour) {
     QString style = QStringLiteral("display:inline-block;text-indent:0;font-size:") +
-                    QString::number(size, 'g', 6) + QStringLiteral("pt");
-    if (!colour.isEmpty())
-        style += QStringLiteral(";color:") + colour;
+                    QString::number(size * level.bulletScale.value_or(1), 'g', 6) +
+                    QStringLiteral("pt");
+    const QString ink = level.bulletColour.value_or(colour);
+    if (!ink.isEmpty())
+        style += QStringLiteral(";color:") + ink;
     const double hanging = -level.indent.value_or(0);
     style += hanging > 0 ? QStringLiteral(";min-width:") + points(hanging)
                          : QStringLiteral(";padding-right:0.5em");

@@ -23,7 +23,9 @@ struct Level {
     std::optional<double> margin; // the text's start, in EMU
     std::optional<double> indent; // the first line's offset from it, in EMU
     std::optional<Bullet> bullet;
-    std::optional<QString> font; // the bullet's typeface
+    std::optional<QString> font;         // the bullet's typeface
+    std::optional<QString> bulletColour; // else the text's
+    std::optional<double> bulletScale;   // of the text's size
 
     //! This level with each property it leaves open taken from `fallback`.
     Level over(const Level& fallback) const;

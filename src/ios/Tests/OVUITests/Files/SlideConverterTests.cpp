@@ -597,6 +597,54 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     }
 }
 
+void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data() {
+    QTest::addColumn<QString>("properties"); // of the paragraph
+    QTest::addColumn<QString>("runColour");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("colour"); // none when the bullet names none
+    const QString red = "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>";
+    QTest::newRow("the text's") << ""
+                                << ""
+                                << "28pt"
+                                << "";
+    QTest::newRow("the text's colour") << "" << red << "28pt"
+                                       << "#C00000";
+    QTest::newRow("a colour of its own")
+        << "<a:pPr><a:buClr><a:srgbClr val=\"00B050\"/></a:buClr></a:pPr>" << red << "28pt"
+        << "#00B050";
+    QTest::newRow("a theme colour of its own")
+        << "<a:pPr><a:buClr><a:schemeClr val=\"accent1\"/></a:buClr></a:pPr>"
+        << ""
+        << "28pt"
+        << "#4472C4";
+    QTest::newRow("a colour it cannot read")
+        << "<a:pPr><a:buClr><a:prstClr val=\"red\"/></a:buClr></a:pPr>" << red << "28pt"
+        << "#C00000";
+    QTest::newRow("half the text's size") << "<a:pPr><a:buSzPct val=\"50000\"/></a:pPr>"
+                                          << ""
+                                          << "14pt"
+                                          << "";
+}
+
+void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn() {
+    QFETCH(QString, properties);
+    QFETCH(QString, runColour);
+    QFETCH(QString, size);
+    QFETCH(QString, colour);
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    QString text = paragraph("一", properties);
+    text.replace("<a:rPr lang=\"zh-CN\"/>", "<a:rPr lang=\"zh-CN\">" + runColour + "</a:rPr>");
+    const auto page = converted(decksupport::deck({{textShape("body", text)}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& shown = slides->child(0).child(0).child(0).child(0);
+    QCOMPARE(shown.allText(), "•一");
+    const QString bullet = shown.child(0).style();
+    QCOMPARE(bullet.section("font-size:", 1).section(';', 0, 0), size);
+    QCOMPARE(bullet.section(";color:", 1).section(';', 0, 0), colour);
+}
+
 void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
     decksupport::Options options;
     options.masterTextStyles = masterStyles;

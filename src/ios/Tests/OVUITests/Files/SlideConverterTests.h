@@ -20,6 +20,8 @@ private slots:
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
     void paragraphsTakeTheirListLevels();
+    void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
+    void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
     void tableCellsInAPlaceholderTakeNoBullets();
     void shrunkTextKeepsItsScale_data();
     void shrunkTextKeepsItsScale();
