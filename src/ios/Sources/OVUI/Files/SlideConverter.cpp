@@ -1,16 +1,20 @@
 #include "Files/SlideConverter.h"
 
 #include "Files/PackageArchive.h"
+#include "Files/SlideText.h"
 #include "Network/APIError.h"
 
 #include <QCoroFuture>
 #include <QHash>
+#include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace SlideConverter {
 
@@ -146,6 +150,19 @@ public:
         return text;
     }
     void skip() { m_reader.skipCurrentElement(); }
+    //! Walks the current element's content: true at each element that starts inside it, with
+    //! `depth` (0 before the first call) 1 for its children; false once the element has ended.
+    bool within(int& depth) {
+        while (next()) {
+            if (start()) {
+                ++depth;
+                return true;
+            }
+            if (depth-- == 0)
+                return false;
+        }
+        return false;
+    }
 
 private:
     void checkDeclarations() const {
@@ -217,14 +234,13 @@ QString escaped(const QString& text) {
     return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
 }
 
-//! The theme's colours under the master's names for them.
-//! What a master gives its slides: the theme's colours under its names for them, and the text
-//! sizes of its title and body placeholders.
+//! What a master gives its slides: the theme's colours under its names for them, and the list
+//! styles of its title and body placeholders.
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
-    double titleSize = 18;
-    double bodySize = 18;
+    SlideText::Levels title;
+    SlideText::Levels body;
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -251,26 +267,110 @@ Palette themeColours(const QByteArray& theme) {
     return palette;
 }
 
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
+QString colourOf(const Xml& xml, const Palette& palette) {
+    const QStringView name = xml.name();
+    if (name == QLatin1String("srgbClr"))
+        return hex(xml.attribute("val"));
+    if (name == QLatin1String("sysClr"))
+        return hex(xml.attribute("lastClr"));
+    if (name == QLatin1String("schemeClr"))
+        return palette.scheme(xml.attribute("val"));
+    return {};
+}
+
+//! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
+//! stands after its end.
+SlideText::Level readLevel(Xml& xml, const Palette& palette) {
+    SlideText::Level level;
+    const auto length = [&](const char* name) -> std::optional<double> {
+        bool ok = false;
+        const double value = xml.attribute(name).toDouble(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    };
+    level.margin = length("marL");
+    level.indent = length("indent");
+    if (!xml.attribute("algn").isEmpty())
+        level.align = xml.attribute("algn");
+    bool bulletColour = false;
+    for (int depth = 0; xml.within(depth);) {
+        if (!xml.in(drawingNS))
+            continue;
+        if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
+            level.bulletColour = colourOf(xml, palette);
+        if (depth != 1)
+            continue;
+        const QStringView name = xml.name();
+        bulletColour = name == QLatin1String("buClr");
+        if (name == QLatin1String("buNone"))
+            level.bullet = SlideText::Bullet{};
+        else if (name == QLatin1String("buChar"))
+            level.bullet = {SlideText::Bullet::Character, xml.attribute("char"), 1};
+        else if (name == QLatin1String("buAutoNum"))
+            level.bullet = {SlideText::Bullet::Number, xml.attribute("type"),
+                            std::clamp(xml.attribute("startAt").toInt(), 1, 32'767)};
+        else if (name == QLatin1String("buFont"))
+            level.font = xml.attribute("typeface");
+        else if (name == QLatin1String("buSzPct") && length("val"))
+            level.bulletScale = std::clamp(*length("val"), 25'000.0, 400'000.0) / 100'000;
+        else if (name == QLatin1String("defRPr") && length("sz"))
+            level.size = *length("sz") / 100;
+    }
+    return level;
+}
+
+//! The levels of a list style ("a:lstStyle", "p:titleStyle" …); the reader then stands after
+//! its end.
+SlideText::Levels readLevels(Xml& xml, const Palette& palette) {
+    static const QRegularExpression levelName(QStringLiteral("^lvl([1-9])pPr$"));
+    SlideText::Levels levels;
+    for (int depth = 0; xml.within(depth);) {
+        const QRegularExpressionMatch level = levelName.match(xml.name());
+        if (depth == 1 && xml.in(drawingNS) && level.hasMatch()) {
+            levels[level.captured(1).toInt() - 1] = readLevel(xml, palette);
+            --depth; // read to its end
+        }
+    }
+    return levels;
+}
+
 struct Frame {
     double x = 0, y = 0, width = 0, height = 0;
 };
 
-//! A group's own frame and the frame its children are placed in.
+//! A transform's flips, each a mirror image across the frame's middle.
+struct Flips {
+    bool horizontal = false, vertical = false;
+};
+
+bool flag(const QString& value) {
+    return value == QLatin1String("1") || value == QLatin1String("true");
+}
+
+//! A group's own frame and flips, and the frame its children are placed in.
 struct Group {
     int depth = 0;
     Frame frame, child;
+    Flips flips;
 
     Frame placed(const Frame& frame) const {
         const double sx = child.width > 0 ? this->frame.width / child.width : 1;
         const double sy = child.height > 0 ? this->frame.height / child.height : 1;
-        return {this->frame.x + (frame.x - child.x) * sx, this->frame.y + (frame.y - child.y) * sy,
-                frame.width * sx, frame.height * sy};
+        const double x = (frame.x - child.x) * sx, y = (frame.y - child.y) * sy;
+        const double width = frame.width * sx, height = frame.height * sy;
+        return {this->frame.x + (flips.horizontal ? this->frame.width - x - width : x),
+                this->frame.y + (flips.vertical ? this->frame.height - y - height : y), width,
+                height};
     }
 };
 
 struct Shape {
     std::optional<Frame> frame;
     double rotation = 0;
+    Flips flips;
+    QString geometry;       // the preset's name
+    double adjustment = -1; // a bent connector's first adjustment, in 1/100000 of its width
+    bool connector = false;
     QStringList placeholder; // lookup keys, best first
     QString fill;
     QString lineColour;
@@ -278,25 +378,39 @@ struct Shape {
     bool line = false;
     bool text = false;
     bool table = false;
+    QList<double> columns; // a table's column widths
     QString anchor;
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
     QString image;
+    SlideText::Levels levels; // its own list style
+    double fontScale = 1;     // what shrinking on overflow left of its text's size
+    double lineReduction = 0; // and of its lines' spacing
 };
+
+//! A line, connector or elbow connector: drawn along its frame, not as a box around it.
+bool drawnAsLine(const Shape& shape) {
+    static const QSet<QString> lines{"line",           "straightConnector1", "bentConnector2",
+                                     "bentConnector3", "curvedConnector2",   "curvedConnector3"};
+    return lines.contains(shape.geometry) ||
+           (shape.connector && !shape.geometry.startsWith("rect"));
+}
 
 //! A slide, layout or master: its background, its shapes, and its placeholders' frames.
 struct Sheet {
     QString background;
     QList<Shape> shapes;
     QHash<QString, Frame> placeholders;
+    QHash<QString, SlideText::Levels> placeholderLevels; // their own list styles
 };
 
 //! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
 //! depth needs no recursion.
 class SheetReader {
 public:
-    SheetReader(const QByteArray& bytes, const Palette& palette)
-        : m_xml(bytes), m_palette(palette) {}
+    //! `parents`: the sheets whose placeholders this one's take after, nearest first.
+    SheetReader(const QByteArray& bytes, const Palette& palette, QList<const Sheet*> parents = {})
+        : m_xml(bytes), m_palette(palette), m_parents(std::move(parents)) {}
 
     Sheet read() {
         while (m_xml.next()) {
@@ -314,15 +428,30 @@ private:
     void openedInShape();
     void openedInText();
     void openedCell();
+    void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
-    void colour(const QString& value);
+    void colour();
+    void openedText();
+    void openedParagraphProperties();
+    QString bullet();
     void closeParagraph();
-    //! A run's size when it names none: its master's for a placeholder, else 18 points.
+    //! The list style a shape's text starts from: its placeholder's on the layout, then on the
+    //! master, then the master's title or body style; none for other shapes.
+    SlideText::Levels inheritedLevels() const;
+    //! A run's size when it names none: its level's, else 18 points.
     double defaultSize() const;
+    double scaled(double size) const { return size * m_shape->fontScale; }
 
     Xml m_xml;
     const Palette& m_palette;
+    QList<const Sheet*> m_parents;
+    SlideText::Levels m_levels; // of the text being read
+    SlideText::Level m_level;   // of the paragraph being read
+    int m_levelIndex = 0;
+    std::array<int, SlideText::levelCount> m_numbered{}; // paragraphs numbered so far, per level
+    double m_firstRunSize = 0;
+    QString m_firstRunColour;
     Sheet m_sheet;
     int m_depth = 0;
     QList<Group> m_groups;
@@ -332,7 +461,10 @@ private:
     int m_row = -1;
     int m_cell = -1;
     qsizetype m_cellStart = 0;
+    qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
+    int m_cellProperties = -1;
+    QString m_cellFill;
     std::optional<Shape> m_shape;
     int m_shapeDepth = -1;
     int m_properties = -1;
@@ -344,7 +476,6 @@ private:
     int m_runProperties = -1;
     int m_fill = -1;
     QString* m_colour = nullptr;
-    QString m_paragraphStyle;
     QString m_paragraphText;
     double m_endSize = 0;
     QString m_runStyle;
@@ -367,11 +498,12 @@ void SheetReader::opened() {
         return;
     }
     if (m_xml.is(presentationNS, "grpSp")) {
-        m_groups.append({m_depth, {}, {}});
+        m_groups.append({m_depth, {}, {}, {}});
     } else if (m_xml.is(presentationNS, "grpSpPr") && !m_groups.isEmpty()) {
         m_groupProperties = m_depth;
     } else if (m_groupProperties == m_depth - 1 && m_xml.is(drawingNS, "xfrm")) {
         m_groupFrame = m_depth;
+        m_groups.last().flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
     } else if (m_groupFrame == m_depth - 1 && m_xml.in(drawingNS)) {
         Group& group = m_groups.last();
         const QStringView name = m_xml.name();
@@ -382,7 +514,8 @@ void SheetReader::opened() {
     } else if (m_xml.is(presentationNS, "sp") || m_xml.is(presentationNS, "pic") ||
                m_xml.is(presentationNS, "cxnSp") || m_xml.is(presentationNS, "graphicFrame")) {
         m_shape = Shape();
-        m_shape->line = m_xml.is(presentationNS, "cxnSp");
+        m_shape->connector = m_xml.is(presentationNS, "cxnSp");
+        m_shape->line = m_shape->connector;
         m_shapeDepth = m_depth;
     } else if (m_xml.is(presentationNS, "bg")) {
         m_background = m_depth;
@@ -393,7 +526,7 @@ void SheetReader::opened() {
         m_fill = m_depth;
         m_colour = &m_sheet.background;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     }
 }
 
@@ -416,10 +549,18 @@ void SheetReader::openedInShape() {
         m_properties = m_depth;
     } else if ((m_xml.is(drawingNS, "xfrm") || m_xml.is(presentationNS, "xfrm")) && !shape.frame) {
         shape.rotation = number(m_xml.attribute("rot")) / 60'000;
+        shape.flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
         shape.frame = Frame();
         m_frame = m_depth;
     } else if (m_frame == m_depth - 1 && m_xml.in(drawingNS)) {
         read(*shape.frame);
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "prstGeom")) {
+        shape.geometry = m_xml.attribute("prst");
+        // A line has an outline unless it says otherwise.
+        shape.line = shape.line || drawnAsLine(shape);
+    } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
+               m_xml.attribute("name") == QLatin1String("adj1")) {
+        shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
         m_line = m_depth;
         shape.line = true;
@@ -430,10 +571,18 @@ void SheetReader::openedInShape() {
                (m_depth == m_properties + 1 || m_depth == m_line + 1)) {
         m_fill = m_depth;
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
+    } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
+        m_cellProperties = m_depth;
+    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
+               m_xml.is(drawingNS, "solidFill")) {
+        m_fill = m_depth;
+        m_colour = &m_cellFill;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
         shape.table = true;
+    } else if (shape.table && m_xml.is(drawingNS, "gridCol")) {
+        shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
         m_row = m_depth;
         shape.paragraphs += QStringLiteral("<tr>");
@@ -441,8 +590,7 @@ void SheetReader::openedInShape() {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
                (m_cell >= 0 && m_xml.is(drawingNS, "txBody"))) {
-        m_text = m_depth;
-        shape.text = !shape.table;
+        openedText();
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
     }
@@ -452,8 +600,8 @@ void SheetReader::openedCell() {
     // A cell merged into its neighbour draws nothing of its own.
     m_cell = m_depth;
     m_cellStart = m_shape->paragraphs.size();
-    m_mergedCell = m_xml.attribute("hMerge") == QLatin1String("1") ||
-                   m_xml.attribute("vMerge") == QLatin1String("1");
+    m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
+    m_cellFill.clear();
     QString spans;
     for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
         const int count = m_xml.attribute(name).toInt();
@@ -462,7 +610,22 @@ void SheetReader::openedCell() {
     }
     m_shape->paragraphs += QStringLiteral("<td") + spans +
                            QStringLiteral(" style=\"border:0.75pt solid #8c96a0;padding:2pt 4pt;"
-                                          "vertical-align:top\">");
+                                          "vertical-align:top");
+    // Its fill comes after its text: it is written into the style when the cell ends.
+    m_cellStyleEnd = m_shape->paragraphs.size();
+    m_shape->paragraphs += QStringLiteral("\">");
+}
+
+void SheetReader::closeCell() {
+    QString& html = m_shape->paragraphs;
+    if (m_mergedCell) {
+        html.truncate(m_cellStart);
+    } else {
+        if (!m_cellFill.isEmpty())
+            html.insert(m_cellStyleEnd, QStringLiteral(";background:") + m_cellFill);
+        html += QStringLiteral("</td>");
+    }
+    m_cell = -1;
 }
 
 void SheetReader::read(Frame& frame) {
@@ -483,23 +646,31 @@ void SheetReader::openedInText() {
         m_xml.name() == QLatin1String("b"))
         throw Refused{}; // bold is an attribute, never an element
     if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour(m_xml.name().toString());
+        colour();
     } else if (m_xml.is(drawingNS, "bodyPr")) {
         shape.anchor = m_xml.attribute("anchor");
         const char* names[] = {"tIns", "rIns", "bIns", "lIns"};
         for (int side = 0; side < 4; ++side)
             shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
+    } else if (m_xml.is(drawingNS, "normAutofit") && m_depth == m_text + 2) {
+        shape.fontScale =
+            std::clamp(number(m_xml.attribute("fontScale"), 100'000), 1.0, 100'000.0) / 100'000;
+        shape.lineReduction =
+            std::clamp(number(m_xml.attribute("lnSpcReduction")), 0.0, 90'000.0) / 100'000;
+    } else if (m_xml.is(drawingNS, "lstStyle") && m_depth == m_text + 1) {
+        shape.levels = readLevels(m_xml, m_palette);
+        m_levels = SlideText::over(shape.levels, m_levels);
+        --m_depth;
     } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
         m_paragraph = m_depth;
-        m_paragraphStyle.clear();
+        m_levelIndex = 0;
+        m_level = m_levels[0];
         m_paragraphText.clear();
         m_endSize = 0;
+        m_firstRunSize = 0;
+        m_firstRunColour.clear();
     } else if (m_xml.is(drawingNS, "pPr") && m_depth == m_paragraph + 1) {
-        static const QHash<QString, QString> alignments{
-            {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
-        const QString alignment = alignments.value(m_xml.attribute("algn"));
-        if (!alignment.isEmpty())
-            m_paragraphStyle = QStringLiteral(";text-align:") + alignment;
+        openedParagraphProperties();
     } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
                m_depth == m_paragraph + 1) {
         m_run = m_depth;
@@ -509,13 +680,9 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
         m_runProperties = m_depth;
         m_runSize = number(m_xml.attribute("sz")) / 100;
-        const auto flag = [&](const char* name) {
-            const QString value = m_xml.attribute(name);
-            return value == QLatin1String("1") || value == QLatin1String("true");
-        };
-        if (flag("b"))
+        if (flag(m_xml.attribute("b")))
             m_runStyle += QStringLiteral(";font-weight:bold");
-        if (flag("i"))
+        if (flag(m_xml.attribute("i")))
             m_runStyle += QStringLiteral(";font-style:italic");
         if (!m_xml.attribute("u").isEmpty() && m_xml.attribute("u") != QLatin1String("none"))
             m_runStyle += QStringLiteral(";text-decoration:underline");
@@ -525,11 +692,15 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
         m_endSize = number(m_xml.attribute("sz")) / 100;
     } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
-        QString style = QStringLiteral("font-size:") +
-                        QString::number(m_runSize > 0 ? m_runSize : defaultSize(), 'g', 6) +
+        const double size = scaled(m_runSize > 0 ? m_runSize : defaultSize());
+        QString style = QStringLiteral("font-size:") + QString::number(size, 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
         if (!m_runColour.isEmpty())
             style += QStringLiteral(";color:") + m_runColour;
+        if (m_firstRunSize == 0) {
+            m_firstRunSize = size;
+            m_firstRunColour = m_runColour;
+        }
         m_paragraphText += QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                            escaped(m_xml.text()) + QStringLiteral("</span>");
         --m_depth;
@@ -538,29 +709,72 @@ void SheetReader::openedInText() {
     }
 }
 
-void SheetReader::colour(const QString& value) {
-    if (!m_colour || !m_colour->isEmpty() || m_depth != m_fill + 1)
-        return;
-    if (value == QLatin1String("srgbClr"))
-        *m_colour = hex(m_xml.attribute("val"));
-    else if (value == QLatin1String("sysClr"))
-        *m_colour = hex(m_xml.attribute("lastClr"));
-    else if (value == QLatin1String("schemeClr"))
-        *m_colour = m_palette.scheme(m_xml.attribute("val"));
+void SheetReader::colour() {
+    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1)
+        *m_colour = colourOf(m_xml, m_palette);
+}
+
+void SheetReader::openedText() {
+    Shape& shape = *m_shape;
+    m_text = m_depth;
+    shape.text = !shape.table;
+    m_levels = inheritedLevels();
+    m_numbered.fill(0);
+}
+
+SlideText::Levels SheetReader::inheritedLevels() const {
+    const QStringList& keys = m_shape->placeholder;
+    // A table's cells keep their own styles, in a placeholder too.
+    if (keys.isEmpty() || m_shape->table)
+        return {};
+    SlideText::Levels levels =
+        keys.contains(QLatin1String("type:title")) ? m_palette.title : m_palette.body;
+    for (auto parent = m_parents.crbegin(); parent != m_parents.crend(); ++parent) {
+        for (const QString& key : keys) {
+            const auto found = (*parent)->placeholderLevels.constFind(key);
+            if (found != (*parent)->placeholderLevels.cend()) {
+                levels = SlideText::over(*found, levels);
+                break;
+            }
+        }
+    }
+    return levels;
+}
+
+void SheetReader::openedParagraphProperties() {
+    m_levelIndex = std::clamp(m_xml.attribute("lvl").toInt(), 0, SlideText::levelCount - 1);
+    m_level = readLevel(m_xml, m_palette).over(m_levels[m_levelIndex]);
+    --m_depth;
 }
 
 double SheetReader::defaultSize() const {
-    const QStringList& keys = m_shape->placeholder;
-    if (keys.contains(QLatin1String("type:title")))
-        return m_palette.titleSize;
-    return keys.isEmpty() ? 18 : m_palette.bodySize;
+    return m_level.size.value_or(18);
+}
+
+//! The bullet or number of the paragraph being closed; empty paragraphs have none.
+QString SheetReader::bullet() {
+    if (m_paragraphText.isEmpty())
+        return {};
+    // A paragraph ends the numbering of the levels below it, and its own unless it is numbered.
+    std::fill(m_numbered.begin() + m_levelIndex + 1, m_numbered.end(), 0);
+    const SlideText::Bullet bullet = m_level.bullet.value_or(SlideText::Bullet{});
+    if (bullet.kind != SlideText::Bullet::Number)
+        m_numbered[m_levelIndex] = 0;
+    QString label;
+    if (bullet.kind == SlideText::Bullet::Character)
+        label = SlideText::bulletCharacter(bullet.text, m_level.font.value_or(QString()));
+    else if (bullet.kind == SlideText::Bullet::Number)
+        label = SlideText::numberLabel(bullet.text, bullet.start + m_numbered[m_levelIndex]++);
+    return label.isEmpty()
+               ? QString()
+               : SlideText::bulletSpan(label, m_level, m_firstRunSize, m_firstRunColour);
 }
 
 void SheetReader::closeParagraph() {
-    const double size = m_endSize > 0 ? m_endSize : defaultSize();
+    const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
     Shape& shape = *m_shape;
-    shape.paragraphs +=
-        QStringLiteral("<p style=\"margin:0") + m_paragraphStyle + QStringLiteral("\">");
+    shape.paragraphs += QStringLiteral("<p style=\"margin:0") + SlideText::paragraphStyle(m_level) +
+                        QStringLiteral("\">") + bullet();
     shape.paragraphs += m_paragraphText.isEmpty() ? QStringLiteral("<span style=\"font-size:") +
                                                         QString::number(size, 'g', 6) +
                                                         QStringLiteral("pt\"><br/></span>")
@@ -582,12 +796,10 @@ void SheetReader::closed() {
         m_paragraph = -1;
     } else if (depth == m_text) {
         m_text = -1;
+    } else if (depth == m_cellProperties) {
+        m_cellProperties = -1;
     } else if (depth == m_cell) {
-        if (m_mergedCell)
-            m_shape->paragraphs.truncate(m_cellStart);
-        else
-            m_shape->paragraphs += QStringLiteral("</td>");
-        m_cell = -1;
+        closeCell();
     } else if (depth == m_row) {
         m_shape->paragraphs += QStringLiteral("</tr>");
         m_row = -1;
@@ -605,11 +817,20 @@ void SheetReader::closed() {
         m_groupProperties = -1;
     } else if (depth == m_shapeDepth && m_shape) {
         if (m_shape->frame) {
-            for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group)
+            for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group) {
                 *m_shape->frame = group->placed(*m_shape->frame);
+                Flips& flips = m_shape->flips;
+                flips.horizontal ^= group->flips.horizontal;
+                flips.vertical ^= group->flips.vertical;
+                // One mirror turns the shape's rotation the other way.
+                if (group->flips.horizontal != group->flips.vertical)
+                    m_shape->rotation = -m_shape->rotation;
+            }
             for (const QString& key : m_shape->placeholder)
                 m_sheet.placeholders.insert(key, *m_shape->frame);
         }
+        for (const QString& key : m_shape->placeholder)
+            m_sheet.placeholderLevels.insert(key, m_shape->levels);
         m_sheet.shapes.append(std::move(*m_shape));
         m_shape.reset();
         m_shapeDepth = -1;
@@ -640,14 +861,16 @@ private:
         double width = 9'144'000, height = 6'858'000;
     };
     Presentation presentation();
-    const Sheet& sheet(const QString& path, const Palette& palette);
+    //! Kept for every slide that uses it; held by pointer, so that later sheets leave it in place.
+    const Sheet& sheet(const QString& path, const Palette& palette,
+                       const QList<const Sheet*>& parents);
     const Palette& palette(const QString& master);
     QString slide(const QString& path, const Presentation& deck);
     QString box(const Shape& shape, const Frame& frame,
                 const QHash<QString, Relationship>& relationships);
 
     Package m_package;
-    QHash<QString, Sheet> m_sheets;
+    QHash<QString, std::shared_ptr<const Sheet>> m_sheets;
     QHash<QString, Palette> m_palettes;
 };
 
@@ -703,7 +926,6 @@ const Palette& Converter::palette(const QString& master) {
             palette = themeColours(m_package.part(theme));
     }
     Xml xml(m_package.part(master));
-    double* level = nullptr; // the first level's size of the style being read
     while (xml.next()) {
         if (!xml.start())
             continue;
@@ -713,24 +935,22 @@ const Palette& Converter::palette(const QString& master) {
                     palette.mappings.insert(QLatin1String(name), xml.attribute(name));
             }
         } else if (xml.is(presentationNS, "titleStyle")) {
-            level = &palette.titleSize;
+            palette.title = readLevels(xml, palette);
         } else if (xml.is(presentationNS, "bodyStyle")) {
-            level = &palette.bodySize;
-        } else if (xml.is(presentationNS, "otherStyle")) {
-            level = nullptr;
-        } else if (level && xml.is(drawingNS, "defRPr")) {
-            *level = number(xml.attribute("sz"), *level * 100) / 100;
-            level = nullptr; // only the first level's
+            palette.body = readLevels(xml, palette);
         }
     }
     return *m_palettes.insert(master, std::move(palette));
 }
 
-const Sheet& Converter::sheet(const QString& path, const Palette& palette) {
+const Sheet& Converter::sheet(const QString& path, const Palette& palette,
+                              const QList<const Sheet*>& parents) {
     auto found = m_sheets.find(path);
     if (found == m_sheets.end())
-        found = m_sheets.insert(path, SheetReader(m_package.part(path), palette).read());
-    return *found;
+        found =
+            m_sheets.insert(path, std::make_shared<const Sheet>(
+                                      SheetReader(m_package.part(path), palette, parents).read()));
+    return **found;
 }
 
 QString Converter::slide(const QString& path, const Presentation& deck) {
@@ -746,9 +966,10 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     if (!m_package.has(master))
         throw Refused{}; // a layout belongs to a master, not straight to a theme
     const Palette& colours = palette(master);
-    const Sheet& masterSheet = sheet(master, colours);
-    const Sheet& layoutSheet = sheet(layout, colours);
-    const Sheet own = SheetReader(m_package.part(path), colours).read();
+    const Sheet& masterSheet = sheet(master, colours, {});
+    const Sheet& layoutSheet = sheet(layout, colours, {&masterSheet});
+    const Sheet own =
+        SheetReader(m_package.part(path), colours, {&layoutSheet, &masterSheet}).read();
     QString background = own.background;
     if (background.isEmpty())
         background = layoutSheet.background;
@@ -779,22 +1000,108 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     return html + QStringLiteral("</div>");
 }
 
+constexpr double emuPerPixel = 9'525;
+
+QString pixels(double value) {
+    return QString::number(value, 'g', 7);
+}
+
+//! The line's path from its start to its end, in CSS pixels of the frame, the flips applied.
+QString linePoints(const Shape& shape, const Frame& frame) {
+    const double width = frame.width / emuPerPixel, height = frame.height / emuPerPixel;
+    QList<QPointF> points{{0, 0}, {width, height}};
+    if (shape.geometry == QLatin1String("bentConnector2")) {
+        points.insert(1, {width, 0});
+    } else if (shape.geometry == QLatin1String("bentConnector3")) {
+        const double bend = width * (shape.adjustment >= 0 ? shape.adjustment : 50'000) / 100'000;
+        points.insert(1, {bend, 0});
+        points.insert(2, {bend, height});
+    }
+    QStringList text;
+    for (QPointF point : points) {
+        if (shape.flips.horizontal)
+            point.setX(width - point.x());
+        if (shape.flips.vertical)
+            point.setY(height - point.y());
+        text.append(pixels(point.x()) + QLatin1Char(',') + pixels(point.y()));
+    }
+    return text.join(QLatin1Char(' '));
+}
+
+//! The drawing reaches past the frame by the stroke's width, so that a line of no height or
+//! width still shows; its view box keeps the frame's pixels as its coordinates.
+QString lineDrawing(const Shape& shape, const Frame& frame) {
+    if (!shape.line)
+        return {};
+    const double margin = std::max(1.0, shape.lineWidth / emuPerPixel);
+    const QString width = pixels(frame.width / emuPerPixel + 2 * margin);
+    const QString height = pixels(frame.height / emuPerPixel + 2 * margin);
+    const QString offset = pixels(-margin);
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"") + offset +
+           QLatin1Char(' ') + offset + QLatin1Char(' ') + width + QLatin1Char(' ') + height +
+           QStringLiteral("\" style=\"position:absolute;left:") + offset +
+           QStringLiteral("px;top:") + offset + QStringLiteral("px;width:") + width +
+           QStringLiteral("px;height:") + height +
+           QStringLiteral("px\"><polyline fill=\"none\" stroke-linecap=\"round\" "
+                          "stroke-linejoin=\"round\" stroke=\"") +
+           (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
+           QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) +
+           QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
+}
+
+//! Rotation and flips as a CSS transform. Text is never mirrored: a vertical flip turns it
+//! upside down and a horizontal one leaves it; a line carries its flips in its path.
+QString transform(const Shape& shape) {
+    const bool text = shape.text || shape.table;
+    const bool mirrored = !text && !drawnAsLine(shape);
+    double rotation = shape.rotation;
+    if (text && shape.flips.vertical)
+        rotation += 180;
+    QString value;
+    if (rotation != 0)
+        value =
+            QStringLiteral("rotate(") + QString::number(rotation, 'g', 6) + QStringLiteral("deg)");
+    if (mirrored && (shape.flips.horizontal || shape.flips.vertical))
+        value += QStringLiteral(" scale(%1,%2)")
+                     .arg(shape.flips.horizontal ? -1 : 1)
+                     .arg(shape.flips.vertical ? -1 : 1);
+    return value.trimmed();
+}
+
+QString tableStart(const Shape& shape) {
+    double width = 0;
+    QString columns;
+    for (const double column : shape.columns) {
+        width += column;
+        columns += QStringLiteral("<col style=\"width:") + points(column) + QStringLiteral("\"/>");
+    }
+    // Without a grid the cells share the frame's width.
+    if (columns.isEmpty())
+        return QStringLiteral("<table style=\"border-collapse:collapse;width:100%\">");
+    return QStringLiteral("<table style=\"border-collapse:collapse;table-layout:fixed;width:") +
+           points(width) + QStringLiteral("\"><colgroup>") + columns +
+           QStringLiteral("</colgroup>");
+}
+
 QString Converter::box(const Shape& shape, const Frame& frame,
                        const QHash<QString, Relationship>& relationships) {
     QString html = QStringLiteral("<div style=\"position:absolute;box-sizing:border-box;left:") +
                    points(frame.x) + QStringLiteral(";top:") + points(frame.y) +
                    QStringLiteral(";width:") + points(frame.width) + QStringLiteral(";height:") +
                    points(frame.height) + QStringLiteral(";display:flex;flex-direction:column");
-    if (!shape.fill.isEmpty())
+    const bool line = drawnAsLine(shape);
+    if (!shape.fill.isEmpty() && !line)
         html += QStringLiteral(";background:") + shape.fill;
-    if (shape.line)
+    if (shape.line && !line)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
-    if (shape.rotation != 0)
-        html += QStringLiteral(";transform:rotate(") + QString::number(shape.rotation, 'g', 6) +
-                QStringLiteral("deg)");
+    const QString turned = transform(shape);
+    if (!turned.isEmpty())
+        html += QStringLiteral(";transform:") + turned;
     html += QStringLiteral("\">");
-    if (shape.text) {
+    if (line) {
+        html += lineDrawing(shape, frame);
+    } else if (shape.text) {
         const QString margins = shape.anchor == QLatin1String("ctr")
                                     ? QStringLiteral("margin-top:auto;margin-bottom:auto")
                                 : shape.anchor == QLatin1String("b")
@@ -803,11 +1110,14 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += QStringLiteral("<div style=\"") + margins + QStringLiteral(";padding:") +
                 points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
                 QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
-                points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere\">") +
-                shape.paragraphs + QStringLiteral("</div>");
+                points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+        // Shrinking on overflow took this much of the slide's spacing of 1.2 lines.
+        if (shape.lineReduction > 0)
+            html += QStringLiteral(";line-height:") +
+                    QString::number(1.2 * (1 - shape.lineReduction), 'g', 4);
+        html += QStringLiteral("\">") + shape.paragraphs + QStringLiteral("</div>");
     } else if (shape.table) {
-        html += QStringLiteral("<table style=\"border-collapse:collapse;width:100%\">") +
-                shape.paragraphs + QStringLiteral("</table>");
+        html += tableStart(shape) + shape.paragraphs + QStringLiteral("</table>");
     } else if (!shape.image.isEmpty()) {
         const QString media = relationships.value(shape.image).target;
         const QString type = imageType(media);

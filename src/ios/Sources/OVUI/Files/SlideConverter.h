@@ -10,9 +10,10 @@
 //! A presentation package as one web page the slide canvas shows: per slide, in presentation
 //! order, a `div.slide` of the paper size straight under `body`, with its background and every
 //! top-level shape (groups flattened) as an absolutely placed box in z-order. A text box's first
-//! element child is its text element with one `<p>` per paragraph; pictures, lines and filled
-//! shapes have no text element. Text is escaped, styles are inline, the page carries no script
-//! and may load nothing but data: images.
+//! element child is its text element with one `<p>` per paragraph, set by its list level;
+//! pictures, lines (an inline drawing along the frame) and filled shapes have no text element.
+//! Text is escaped, styles are inline, the page carries no script and may load nothing but data:
+//! images.
 //!
 //! Like a strict reader, it refuses packages that break the format: no slide master, a layout
 //! pointing straight at a theme, the master list after the slide list, a slide without

@@ -2,6 +2,7 @@
 
 #include "Files/PresentationPreview.h"
 #include "Files/SlideConverter.h"
+#include "Files/SlideText.h"
 #include "Network/APIError.h"
 #include "Support/DeckSupport.h"
 #include "TestSupport.h"
@@ -15,8 +16,14 @@
 
 #include <memory>
 
+using decksupport::cell;
+using decksupport::connector;
+using decksupport::paragraph;
 using decksupport::Parts;
+using decksupport::preset;
 using decksupport::Slide;
+using decksupport::table;
+using decksupport::textShape;
 
 namespace {
 
@@ -225,34 +232,498 @@ void SlideConverterTests::picturesAndFilledShapesHaveNoTextElement() {
 }
 
 void SlideConverterTests::tablesKeepTheirCellsText() {
-    const auto cell = [](const QString& text, const QString& attributes = {}) {
-        return "<a:tc" + attributes + "><a:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>" + text +
-               "</a:t></a:r></a:p></a:txBody><a:tcPr/></a:tc>";
-    };
-    const QString table =
-        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table\"/>"
-        "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/>"
-        "<a:ext cx=\"1270000\" cy=\"635000\"/></p:xfrm><a:graphic><a:graphicData><a:tbl>"
-        "<a:tblGrid><a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/></a:tblGrid>"
-        "<a:tr h=\"300000\">" +
-        cell("项目") + cell("状态") + "</a:tr><a:tr h=\"300000\">" +
-        cell("登录页", " gridSpan=\"2\"") + cell("被合并", " hMerge=\"1\"") +
-        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
-    const auto page = converted(decksupport::deck({{table}}));
+    const QString columns = "<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>";
+    const QString rows = "<a:tr h=\"300000\">" + cell("项目") + cell("状态") +
+                         "</a:tr><a:tr h=\"300000\">" + cell("登录页", " gridSpan=\"2\"") +
+                         cell("被合并", " hMerge=\"1\"") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table(columns, rows)}}));
     const Node* slides = body(page);
     QVERIFY(slides);
     const Node& box = slides->child(0).child(0);
     QVERIFY(box.style().contains("width:100pt;height:50pt"));
     const Node& grid = box.child(0);
     QCOMPARE(grid.name, "table");
-    QCOMPARE(grid.children.size(), 2);
-    QCOMPARE(grid.child(0).children.size(), 2);
-    QCOMPARE(grid.child(0).child(1).child(0).name, "p");
-    QCOMPARE(grid.child(0).allText(), "项目状态");
+    QCOMPARE(grid.children.size(), 3);
+    const Node& first = grid.child(1);
+    QCOMPARE(first.children.size(), 2);
+    QCOMPARE(first.child(1).child(0).name, "p");
+    QCOMPARE(first.allText(), "项目状态");
     // The merged cell is drawn by the one that spans it.
-    QCOMPARE(grid.child(1).children.size(), 1);
-    QCOMPARE(grid.child(1).child(0).attributes.value("colspan"), "2");
-    QCOMPARE(grid.child(1).allText(), "登录页");
+    const Node& second = grid.child(2);
+    QCOMPARE(second.children.size(), 1);
+    QCOMPARE(second.child(0).attributes.value("colspan"), "2");
+    QCOMPARE(second.allText(), "登录页");
+}
+
+void SlideConverterTests::tablesKeepTheirColumnWidthsAndFills_data() {
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("properties"); // the second cell's
+    QTest::addColumn<QStringList>("widths");
+    QTest::addColumn<QString>("tableWidth");
+    QTest::addColumn<QString>("fill");
+    const QString columns = "<a:gridCol w=\"254000\"/><a:gridCol w=\"1016000\"/>";
+    const QString solid = "<a:tcPr><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill></a:tcPr>";
+    QTest::newRow("a filled cell in a grid")
+        << columns << solid << QStringList{"20pt", "80pt"} << "100pt"
+        << "#1F4E79";
+    QTest::newRow("a theme colour")
+        << columns
+        << "<a:tcPr marL=\"0\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:tcPr>"
+        << QStringList{"20pt", "80pt"} << "100pt"
+        << "#4472C4";
+    QTest::newRow("no fill") << columns << "<a:tcPr><a:noFill/></a:tcPr>"
+                             << QStringList{"20pt", "80pt"} << "100pt"
+                             << "";
+    // A border's colour is no fill of the cell.
+    QTest::newRow("a coloured border")
+        << columns
+        << "<a:tcPr><a:lnL w=\"12700\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+           "</a:lnL></a:tcPr>"
+        << QStringList{"20pt", "80pt"} << "100pt"
+        << "";
+    QTest::newRow("columns wider than the frame")
+        << "<a:gridCol w=\"1270000\"/><a:gridCol w=\"635000\"/>" << solid
+        << QStringList{"100pt", "50pt"} << "150pt"
+        << "#1F4E79";
+    QTest::newRow("no grid") << QString() << solid << QStringList{} << "100%"
+                             << "#1F4E79";
+}
+
+void SlideConverterTests::tablesKeepTheirColumnWidthsAndFills() {
+    QFETCH(QString, grid);
+    QFETCH(QString, properties);
+    QFETCH(QStringList, widths);
+    QFETCH(QString, tableWidth);
+    QFETCH(QString, fill);
+    const QString rows = "<a:tr h=\"300000\">" + cell("甲") + cell("乙", {}, properties) +
+                         "</a:tr><a:tr h=\"300000\">" + cell("丙") + cell("丁") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table(grid, rows)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawn = slides->child(0).child(0).child(0);
+    QVERIFY(drawn.style().contains(";width:" + tableWidth));
+    QStringList found;
+    qsizetype firstRow = 0;
+    if (drawn.child(0).name == "colgroup") {
+        firstRow = 1;
+        for (const auto& column : drawn.child(0).children)
+            found.append(column->style().section("width:", 1));
+        QVERIFY(drawn.style().contains("table-layout:fixed"));
+    }
+    QCOMPARE(found, widths);
+    const auto background = [](const Node& cell) {
+        const QString style = cell.style();
+        return style.contains(";background:") ? style.section(";background:", 1).section(';', 0, 0)
+                                              : QString();
+    };
+    QCOMPARE(background(drawn.child(firstRow).child(1)), fill);
+    // Only that cell is filled, and its text stays in it.
+    QCOMPARE(background(drawn.child(firstRow).child(0)), QString());
+    QCOMPARE(background(drawn.child(firstRow + 1).child(1)), QString());
+    QCOMPARE(drawn.child(firstRow).child(1).allText(), "乙");
+}
+
+namespace {
+
+//! A shape's (or group's) first transform given these attributes.
+QString transformed(QString shape, const QString& attributes) {
+    const qsizetype at = shape.indexOf("<a:xfrm>");
+    return at < 0 ? shape : shape.replace(at, 8, "<a:xfrm " + attributes + ">");
+}
+
+} // namespace
+
+void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("path"); // in CSS pixels; none when nothing is drawn
+    QTest::addColumn<QString>("stroke");
+    QTest::addColumn<QString>("width");
+    const QString line = preset("line");
+    const QString outline =
+        "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill></a:ln>";
+    QTest::newRow("a connector") << connector(line, {}, outline) << "0,0 100,50"
+                                 << "#1F4E79"
+                                 << "1.5pt";
+    QTest::newRow("flipped vertically") << connector(line, " flipV=\"1\"", outline) << "0,50 100,0"
+                                        << "#1F4E79"
+                                        << "1.5pt";
+    QTest::newRow("flipped both ways")
+        << connector(line, " flipH=\"1\" flipV=\"true\"", outline) << "100,50 0,0"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("a horizontal line") << connector(line, {}, outline, 952'500, 0) << "0,0 100,0"
+                                       << "#1F4E79"
+                                       << "1.5pt";
+    QTest::newRow("an elbow connector")
+        << connector(preset("bentConnector3"), {}, outline) << "0,0 50,0 50,50 100,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("an elbow bent at a quarter")
+        << connector(preset("bentConnector3", "<a:gd name=\"adj1\" fmla=\"val 25000\"/>"), {},
+                     outline)
+        << "0,0 25,0 25,50 100,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("a mirrored corner connector")
+        << connector(preset("bentConnector2"), " flipH=\"1\"", outline) << "100,0 0,0 0,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QString shape = connector(line, {}, {});
+    shape.replace("p:cxnSp", "p:sp").replace("p:nvCxnSpPr", "p:nvSpPr");
+    shape.replace("p:cNvCxnSpPr", "p:cNvSpPr");
+    QTest::newRow("a line shape with its outline unset") << shape << "0,0 100,50"
+                                                         << "#000000"
+                                                         << "1pt";
+    QTest::newRow("a line without an outline")
+        << connector(line, {}, "<a:ln><a:noFill/></a:ln>") << ""
+        << ""
+        << "";
+}
+
+void SlideConverterTests::linesAreDrawnAlongTheirFrame() {
+    QFETCH(QString, shape);
+    QFETCH(QString, path);
+    QFETCH(QString, stroke);
+    QFETCH(QString, width);
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    QCOMPARE(slides->child(0).children.size(), 1);
+    const Node& box = slides->child(0).child(0);
+    QVERIFY(box.style().contains("left:0pt;top:0pt;width:75pt"));
+    // The frame is where the line runs, not a box around it.
+    QVERIFY(!box.style().contains(";border:"));
+    QVERIFY(!box.style().contains(";background:"));
+    if (path.isEmpty()) {
+        QVERIFY(box.children.isEmpty());
+        return;
+    }
+    QCOMPARE(box.children.size(), 1);
+    QCOMPARE(box.child(0).name, "svg");
+    QVERIFY(!box.child(0).contains("p"));
+    const Node& drawn = box.child(0).child(0);
+    QCOMPARE(drawn.name, "polyline");
+    QCOMPARE(drawn.attributes.value("points"), path);
+    QCOMPARE(drawn.attributes.value("stroke"), stroke);
+    QCOMPARE(drawn.attributes.value("stroke-width"), width);
+    QCOMPARE(drawn.attributes.value("fill"), "none");
+}
+
+void SlideConverterTests::flipsMirrorPicturesButNeverText_data() {
+    QTest::addColumn<QString>("shapes");
+    QTest::addColumn<QString>("transform"); // of the first box; none when untransformed
+    QTest::addColumn<QString>("place");     // its frame
+    const QString picture = decksupport::picture(2, 127'000, 0, 254'000, 127'000, "rId9");
+    const QString text = decksupport::textBox(2, 127'000, 0, 254'000, 127'000, {"文字"});
+    const QString place = "left:10pt;top:0pt;width:20pt;height:10pt";
+    QTest::newRow("a picture") << picture << "" << place;
+    QTest::newRow("a picture flipped across")
+        << transformed(picture, "flipH=\"1\"") << "scale(-1,1)" << place;
+    QTest::newRow("a turned picture flipped upright")
+        << transformed(picture, "rot=\"5400000\" flipV=\"1\"") << "rotate(90deg) scale(1,-1)"
+        << place;
+    QTest::newRow("a text box flipped across") << transformed(text, "flipH=\"1\"") << "" << place;
+    QTest::newRow("a text box flipped upright")
+        << transformed(text, "flipV=\"1\"") << "rotate(180deg)" << place;
+    QTest::newRow("a turned text box flipped upright")
+        << transformed(text, "rot=\"1800000\" flipV=\"1\"") << "rotate(210deg)" << place;
+    // The group's 100 × 100 pt space mirrored: the picture 10 pt from its left edge ends 10 pt
+    // from its right one.
+    const auto group = [](const QString& flips, const QString& shape) {
+        return transformed(
+            decksupport::group(5, 0, 0, 1'270'000, 1'270'000, 0, 0, 1'270'000, 1'270'000, shape),
+            flips);
+    };
+    QTest::newRow("a picture in a group flipped across")
+        << group("flipH=\"1\"", picture) << "scale(-1,1)"
+        << "left:70pt;top:0pt;width:20pt;height:10pt";
+    QTest::newRow("a flipped picture in a group flipped back")
+        << group("flipH=\"1\"", transformed(picture, "flipH=\"1\"")) << ""
+        << "left:70pt;top:0pt;width:20pt;height:10pt";
+    QTest::newRow("a turned picture in a group flipped upright")
+        << group("flipV=\"1\"", transformed(picture, "rot=\"1800000\""))
+        << "rotate(-30deg) scale(1,-1)"
+        << "left:10pt;top:90pt;width:20pt;height:10pt";
+}
+
+void SlideConverterTests::flipsMirrorPicturesButNeverText() {
+    QFETCH(QString, shapes);
+    QFETCH(QString, transform);
+    QFETCH(QString, place);
+    Parts parts = decksupport::deck({{shapes}});
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = slides->child(0).child(0).style();
+    QVERIFY2(style.contains(place), qPrintable(style));
+    QCOMPARE(style.section(";transform:", 1).section(';', 0, 0), transform);
+}
+
+namespace {
+
+QString level(int index, const QString& properties = {}) {
+    return QStringLiteral("<a:pPr lvl=\"%1\"%2/>").arg(index).arg(properties);
+}
+
+const QString masterStyles =
+    "<p:txStyles><p:titleStyle><a:lvl1pPr><a:buNone/><a:defRPr sz=\"4400\"/></a:lvl1pPr>"
+    "</p:titleStyle><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:buFont "
+    "typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/><a:defRPr sz=\"2800\"/></a:lvl1pPr>"
+    "<a:lvl2pPr marL=\"742950\" indent=\"-285750\"><a:buChar char=\"&#8211;\"/><a:defRPr "
+    "sz=\"2400\"/></a:lvl2pPr><a:lvl3pPr marL=\"1143000\" indent=\"-228600\"><a:buAutoNum "
+    "type=\"alphaLcParenR\"/><a:defRPr sz=\"2000\"/></a:lvl3pPr></p:bodyStyle><p:otherStyle>"
+    "<a:lvl1pPr><a:buChar char=\"x\"/><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle>"
+    "</p:txStyles>";
+
+//! The size of a paragraph's text: its last run's.
+QString runSize(const Node& paragraph) {
+    return paragraph.children.last()->style().section("font-size:", 1).section(';', 0, 0);
+}
+
+} // namespace
+
+void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("layoutShapes");
+    QTest::addColumn<QStringList>("texts");  // as shown, bullets included
+    QTest::addColumn<QStringList>("styles"); // of each paragraph, after its margin
+    QTest::addColumn<QStringList>("sizes");
+    const QString hanging = ";padding-left:27pt;text-indent:-27pt";
+    const QString layoutList =
+        textShape("body", {},
+                  "<a:lvl1pPr><a:buChar char=\"&#9654;\"/><a:defRPr sz=\"2000\"/>"
+                  "</a:lvl1pPr>");
+    QTest::newRow("a body placeholder takes its master's bullets and sizes")
+        << textShape("body", paragraph("一") + paragraph("二", level(1))) << QString()
+        << QStringList{"•一", "–二"}
+        << QStringList{hanging, ";padding-left:58.5pt;text-indent:-22.5pt"}
+        << QStringList{"28pt", "24pt"};
+    QTest::newRow("its layout's list style over its master's")
+        << textShape("body", paragraph("一") + paragraph("二", level(1))) << layoutList
+        << QStringList{"▶一", "–二"}
+        << QStringList{hanging, ";padding-left:58.5pt;text-indent:-22.5pt"}
+        << QStringList{"20pt", "24pt"};
+    QTest::newRow("its own list style over its layout's")
+        << textShape("body", paragraph("一"),
+                     "<a:lvl1pPr marL=\"0\" indent=\"0\"><a:buNone/></a:lvl1pPr>")
+        << layoutList << QStringList{"一"} << QStringList{""} << QStringList{"20pt"};
+    QTest::newRow("a paragraph's own properties over its list style")
+        << textShape("body", paragraph("一", "<a:pPr marL=\"0\" indent=\"0\"><a:buNone/></a:pPr>") +
+                                 paragraph("二", "<a:pPr algn=\"ctr\"><a:buChar char=\"&#8594;\"/>"
+                                                 "</a:pPr>"))
+        << QString() << QStringList{"一", "→二"} << QStringList{"", ";text-align:center" + hanging}
+        << QStringList{"28pt", "28pt"};
+    QTest::newRow("numbers count on within their level")
+        << textShape("body", paragraph("一", level(2)) + paragraph("二", level(2)) +
+                                 paragraph("三", level(2)))
+        << QString() << QStringList{"a)一", "b)二", "c)三"}
+        << QStringList(3, ";padding-left:90pt;text-indent:-18pt") << QStringList(3, "20pt");
+    QTest::newRow("a paragraph above them starts them again")
+        << textShape("body", paragraph("一", level(2)) + paragraph("二", level(2)) +
+                                 paragraph("三") + paragraph("四", level(2)))
+        << QString() << QStringList{"a)一", "b)二", "•三", "a)四"}
+        << QStringList{";padding-left:90pt;text-indent:-18pt",
+                       ";padding-left:90pt;text-indent:-18pt", hanging,
+                       ";padding-left:90pt;text-indent:-18pt"}
+        << QStringList{"20pt", "20pt", "28pt", "20pt"};
+    const QString numbered = "<a:pPr><a:buAutoNum type=\"arabicPeriod\" startAt=\"3\"/></a:pPr>";
+    QTest::newRow("paragraphs below them do not")
+        << textShape("body", paragraph("一", numbered) + paragraph("二", level(1)) +
+                                 paragraph("三", numbered))
+        << QString() << QStringList{"3.一", "–二", "4.三"}
+        << QStringList{hanging, ";padding-left:58.5pt;text-indent:-22.5pt", hanging}
+        << QStringList{"28pt", "24pt", "28pt"};
+    QTest::newRow("an empty paragraph has no bullet and no number")
+        << textShape("body", paragraph("一", level(2)) + paragraph("", level(2)) +
+                                 paragraph("二", level(2)))
+        << QString() << QStringList{"a)一", "", "b)二"}
+        << QStringList(3, ";padding-left:90pt;text-indent:-18pt")
+        << QStringList{"20pt", "24pt", "20pt"};
+    QTest::newRow("a text box takes nothing of the master's styles")
+        << textShape({}, paragraph("一")) << QString() << QStringList{"一"} << QStringList{""}
+        << QStringList{"18pt"};
+    QTest::newRow("a text box's own list style")
+        << textShape({}, paragraph("一"),
+                     "<a:lvl1pPr indent=\"254000\"><a:buChar char=\"&lt;\"/><a:defRPr "
+                     "sz=\"1200\"/></a:lvl1pPr>")
+        << QString() << QStringList{"<一"} << QStringList{";text-indent:20pt"}
+        << QStringList{"12pt"};
+    QTest::newRow("a title takes the master's title style")
+        << textShape("title", paragraph("一")) << QString() << QStringList{"一"} << QStringList{""}
+        << QStringList{"44pt"};
+    QTest::newRow("a symbol typeface's bullet")
+        << textShape("body", paragraph("一", "<a:pPr><a:buFont typeface=\"Wingdings\"/><a:buChar "
+                                             "char=\"§\"/></a:pPr>") +
+                                 paragraph("二", QString("<a:pPr><a:buFont typeface=\"Wingdings\"/>"
+                                                         "<a:buChar char=\"%1\"/></a:pPr>")
+                                                     .arg(QChar(0xF0D8))))
+        << QString() << QStringList{"▪一", "➢二"} << QStringList{hanging, hanging}
+        << QStringList{"28pt", "28pt"};
+}
+
+void SlideConverterTests::paragraphsTakeTheirListLevels() {
+    QFETCH(QString, shape);
+    QFETCH(QString, layoutShapes);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, styles);
+    QFETCH(QStringList, sizes);
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    options.layoutShapes = layoutShapes;
+    const auto page = converted(decksupport::deck({{shape}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& text = slides->child(0).child(0).child(0);
+    QStringList shownTexts, shownStyles, shownSizes;
+    for (const auto& paragraph : text.children) {
+        QCOMPARE(paragraph->name, "p");
+        shownTexts.append(paragraph->allText());
+        shownStyles.append(paragraph->style().section("margin:0", 1));
+        shownSizes.append(runSize(*paragraph));
+    }
+    QCOMPARE(shownTexts, texts);
+    QCOMPARE(shownStyles, styles);
+    QCOMPARE(shownSizes, sizes);
+    // A bullet takes its text's size and hangs as far as the text is indented.
+    for (const auto& paragraph : text.children) {
+        if (paragraph->children.size() < 2)
+            continue;
+        const QString bullet = paragraph->child(0).style();
+        QVERIFY(bullet.contains("font-size:" + runSize(*paragraph)));
+        const QString indent = paragraph->style().section("text-indent:-", 1);
+        if (!indent.isEmpty())
+            QVERIFY2(bullet.contains("min-width:" + indent), qPrintable(bullet));
+    }
+}
+
+void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data() {
+    QTest::addColumn<QString>("properties"); // of the paragraph
+    QTest::addColumn<QString>("runColour");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("colour"); // none when the bullet names none
+    const QString red = "<a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>";
+    QTest::newRow("the text's") << ""
+                                << ""
+                                << "28pt"
+                                << "";
+    QTest::newRow("the text's colour") << "" << red << "28pt"
+                                       << "#C00000";
+    QTest::newRow("a colour of its own")
+        << "<a:pPr><a:buClr><a:srgbClr val=\"00B050\"/></a:buClr></a:pPr>" << red << "28pt"
+        << "#00B050";
+    QTest::newRow("a theme colour of its own")
+        << "<a:pPr><a:buClr><a:schemeClr val=\"accent1\"/></a:buClr></a:pPr>"
+        << ""
+        << "28pt"
+        << "#4472C4";
+    QTest::newRow("a colour it cannot read")
+        << "<a:pPr><a:buClr><a:prstClr val=\"red\"/></a:buClr></a:pPr>" << red << "28pt"
+        << "#C00000";
+    QTest::newRow("half the text's size") << "<a:pPr><a:buSzPct val=\"50000\"/></a:pPr>"
+                                          << ""
+                                          << "14pt"
+                                          << "";
+}
+
+void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn() {
+    QFETCH(QString, properties);
+    QFETCH(QString, runColour);
+    QFETCH(QString, size);
+    QFETCH(QString, colour);
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    QString text = paragraph("一", properties);
+    text.replace("<a:rPr lang=\"zh-CN\"/>", "<a:rPr lang=\"zh-CN\">" + runColour + "</a:rPr>");
+    const auto page = converted(decksupport::deck({{textShape("body", text)}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& shown = slides->child(0).child(0).child(0).child(0);
+    QCOMPARE(shown.allText(), "•一");
+    const QString bullet = shown.child(0).style();
+    QCOMPARE(bullet.section("font-size:", 1).section(';', 0, 0), size);
+    QCOMPARE(bullet.section(";color:", 1).section(';', 0, 0), colour);
+}
+
+void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    QString placed =
+        table("<a:gridCol w=\"1270000\"/>", "<a:tr h=\"300000\">" + cell("甲") + "</a:tr>");
+    placed.replace("<p:nvPr/>", "<p:nvPr><p:ph idx=\"1\"/></p:nvPr>");
+    const auto page = converted(decksupport::deck({{placed}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& cellNode = slides->child(0).child(0).child(0).child(1).child(0);
+    QCOMPARE(cellNode.name, "td");
+    QCOMPARE(cellNode.allText(), "甲");
+    QCOMPARE(runSize(cellNode.child(0)), "18pt");
+}
+
+void SlideConverterTests::shrunkTextKeepsItsScale_data() {
+    QTest::addColumn<QString>("fit");
+    QTest::addColumn<QStringList>("sizes"); // of the bullet, the run, and an empty paragraph
+    QTest::addColumn<QString>("lineHeight");
+    QTest::newRow("not shrunk") << "" << QStringList{"20pt", "20pt", "24pt"} << "";
+    QTest::newRow("shrunk by half")
+        << "<a:normAutofit fontScale=\"50000\"/>" << QStringList{"10pt", "10pt", "12pt"} << "";
+    QTest::newRow("with fewer lines' spacing")
+        << "<a:normAutofit fontScale=\"62500\" lnSpcReduction=\"20000\"/>"
+        << QStringList{"12.5pt", "12.5pt", "15pt"} << "0.96";
+    QTest::newRow("spacing alone") << "<a:normAutofit lnSpcReduction=\"10000\"/>"
+                                   << QStringList{"20pt", "20pt", "24pt"} << "1.08";
+    // Growing the shape to its text leaves the text as it is.
+    QTest::newRow("the shape grows instead")
+        << "<a:spAutoFit/>" << QStringList{"20pt", "20pt", "24pt"} << "";
+}
+
+void SlideConverterTests::shrunkTextKeepsItsScale() {
+    QFETCH(QString, fit);
+    QFETCH(QStringList, sizes);
+    QFETCH(QString, lineHeight);
+    const QString listStyle =
+        "<a:lvl1pPr marL=\"254000\" indent=\"-254000\"><a:buChar char=\"&#8226;\"/><a:defRPr "
+        "sz=\"2000\"/></a:lvl1pPr>";
+    const auto page = converted(decksupport::deck({{textShape(
+        {}, paragraph("一") + paragraph(""), listStyle, "<a:bodyPr>" + fit + "</a:bodyPr>")}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& text = slides->child(0).child(0).child(0);
+    const auto size = [](const Node& span) {
+        return span.style().section("font-size:", 1).section(';', 0, 0);
+    };
+    QCOMPARE(text.child(0).children.size(), 2);
+    QCOMPARE((QStringList{size(text.child(0).child(0)), size(text.child(0).child(1)),
+                          size(text.child(1).child(0))}),
+             sizes);
+    QCOMPARE(text.style().section(";line-height:", 1).section(';', 0, 0), lineHeight);
+}
+
+void SlideConverterTests::numberingSchemes_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("arabic with a period") << "arabicPeriod" << 1 << "1.";
+    QTest::newRow("arabic with a parenthesis") << "arabicParenR" << 12 << "12)";
+    QTest::newRow("arabic in parentheses") << "arabicParenBoth" << 3 << "(3)";
+    QTest::newRow("arabic alone") << "arabicPlain" << 7 << "7";
+    QTest::newRow("letters past z") << "alphaLcPeriod" << 27 << "aa.";
+    QTest::newRow("capitals") << "alphaUcParenR" << 2 << "B)";
+    QTest::newRow("roman") << "romanLcPeriod" << 4 << "iv.";
+    QTest::newRow("capital roman") << "romanUcPeriod" << 1994 << "MCMXCIV.";
+    QTest::newRow("Chinese") << "ea1ChsPeriod" << 11 << "十一、";
+    QTest::newRow("Chinese tens") << "ea1ChsPlain" << 20 << "二十";
+    QTest::newRow("wide digits") << "arabicDbPeriod" << 12 << "１２．";
+    QTest::newRow("circled") << "circleNumDbPlain" << 3 << "③";
+    QTest::newRow("past the circled numbers") << "circleNumDbPlain" << 21 << "21";
+    QTest::newRow("an unknown scheme") << "hebrew2Minus" << 2 << "2.";
+}
+
+void SlideConverterTests::numberingSchemes() {
+    QFETCH(QString, scheme);
+    QFETCH(int, number);
+    QFETCH(QString, label);
+    QCOMPARE(SlideText::numberLabel(scheme, number), label);
 }
 
 void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {

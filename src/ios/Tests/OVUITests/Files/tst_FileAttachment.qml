@@ -107,5 +107,59 @@ Item {
             tryCompare(findChild(viewer, "pageBar.label"), "text", "2 / 2");
             mouseClick(findChild(Overlay.overlay, "filePreview.back"));
         }
+
+        // Taps an item of the preview page once its layout has placed it.
+        function tapShown(name) {
+            tryVerify(() => shown(name) && findChild(Overlay.overlay, name).width > 0, 15000);
+            waitForRendering(findChild(Overlay.overlay, name));
+            // Found again: a dialog's buttons are made anew while its texts settle.
+            const target = findChild(Overlay.overlay, name);
+            verify(target !== null, name);
+            mouseClick(target);
+        }
+
+        function saveToTheTeam() {
+            tapShown("filePreview.save");
+            tapShown("filePreview.saveTeam.0");
+            tryCompare(findChild(Overlay.overlay, "filePreview.teamConfirmation.action.0"), "text",
+                       "保存到 研发团队");
+            tapShown("filePreview.teamConfirmation.action.0");
+        }
+
+        function test_aTeamSaveRefusedForTheDashboardSignsInThereAndAsksForTheTeamAgain() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            saveToTheTeam();
+            // The team area wants the dashboard: its sign-in form is shown under the header.
+            tryVerify(() => shown("filePreview.linkDashboard"), 15000);
+            const state = findChild(Overlay.overlay, "filePreview.state");
+            compare(state.text, "请验证 Dashboard 身份后再保存。");
+            const form = findChild(Overlay.overlay, "filePreview.linkDashboard");
+            // No dashboard access is held yet, so the form offers to connect.
+            compare(findChild(form, "dashboard.title").text, "连接 Dashboard");
+            const password = findChild(form, "dashboard.password");
+            const connect = findChild(form, "dashboard.connect");
+            compare(connect.text, "连接");
+            verify(!connect.enabled);
+            waitForRendering(form);
+            mouseClick(password);
+            for (const character of "zhangwei-demo")
+                keyClick(character);
+            tryVerify(() => connect.enabled);
+            mouseClick(connect);
+            // Signed in: the form goes and the person is asked to choose the team again.
+            tryVerify(() => !shown("filePreview.linkDashboard"), 15000);
+            compare(state.text, "已重新验证，请再次选择要保存的团队。");
+            verify(!shown("filePreview.saved"));
+            verify(shown("previewContent.markdown"));
+            saveToTheTeam();
+            tryVerify(() => shown("filePreview.saved"), 15000);
+            verify(!shown("filePreview.linkDashboard"));
+            mouseClick(findChild(Overlay.overlay, "filePreview.back"));
+        }
     }
 }

@@ -67,6 +67,41 @@ QUrl FileFixture::slides(const QString& name, int count) {
     return decksupport::write(path, parts) ? QUrl::fromLocalFile(path) : QUrl();
 }
 
+QUrl FileFixture::shapeSlides(const QString& name) {
+    using namespace decksupport;
+    const auto filled = [](const QString& colour) {
+        return QStringLiteral("<a:tcPr><a:solidFill><a:srgbClr val=\"%1\"/></a:solidFill>"
+                              "</a:tcPr>")
+            .arg(colour);
+    };
+    QString rows;
+    const QList<QStringList> cells{{"模块", "状态"}, {"登录页", "已上线"}, {"支付", "测试中"}};
+    for (qsizetype row = 0; row < cells.size(); ++row) {
+        rows += "<a:tr h=\"370840\">";
+        for (const QString& text : cells[row])
+            rows += cell(text, {}, filled(row == 0 ? "9FC3E6" : row % 2 ? "DDE7F3" : "FFFFFF"));
+        rows += "</a:tr>";
+    }
+    const QString grid = "<a:gridCol w=\"1600000\"/><a:gridCol w=\"1000000\"/>";
+    const QString levels =
+        "<a:lvl1pPr marL=\"285750\" indent=\"-285750\"><a:buChar char=\"&#8226;\"/></a:lvl1pPr>"
+        "<a:lvl2pPr marL=\"628650\" indent=\"-342900\"><a:buAutoNum type=\"arabicPeriod\"/>"
+        "</a:lvl2pPr>";
+    const QString items = paragraph("本周重点") + paragraph("联调", "<a:pPr lvl=\"1\"/>") +
+                          paragraph("压测", "<a:pPr lvl=\"1\"/>") + paragraph("下周复盘");
+    const QString outline =
+        "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill></a:ln>";
+    const QString shapes =
+        table(grid, rows, 457'200, 457'200, 2'600'000, 1'112'520) +
+        textShape({}, items, levels, "<a:bodyPr/>",
+                  frame(4'800'000, 457'200, 3'600'000, 1'600'000)) +
+        connector(preset("line"), {}, outline, 8'229'600, 0, 457'200, 2'900'000) +
+        connector(preset("bentConnector3"), " flipH=\"1\"", outline, 2'000'000, 1'200'000, 457'200,
+                  3'200'000);
+    const QString path = m_folder.filePath(name);
+    return write(path, deck({{shapes, "FFFFFF"}})) ? QUrl::fromLocalFile(path) : QUrl();
+}
+
 QUrl FileFixture::brokenSlides(const QString& name) {
     const QString path = m_folder.filePath(name);
     return decksupport::write(path, decksupport::brokenDeck({"兼容第一页", "兼容第二页"}))

@@ -28,6 +28,9 @@ public:
     //! A deck of three slides: two text boxes on the same frame, a box whose text overflows, and
     //! a slide without a background and with a picture; or `count` slides of one text box each.
     Q_INVOKABLE QUrl slides(const QString& name, int count = 0);
+    //! A deck of one slide: a table with filled cells and set column widths, bulleted and
+    //! numbered lists in two levels, a line and a mirrored elbow connector.
+    Q_INVOKABLE QUrl shapeSlides(const QString& name);
     //! A deck of the broken family that only its compatibility copy shows.
     Q_INVOKABLE QUrl brokenSlides(const QString& name);
     //! Whether the sandboxed office conversion can run here.

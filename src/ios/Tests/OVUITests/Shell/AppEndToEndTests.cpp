@@ -140,12 +140,12 @@ void AppEndToEndTests::opensTheTeamsPresentationInTheSlideViewer() {
     const auto bar = [&](const QString& name) {
         return WindowDriver::find(shown("slides.bar"), name);
     };
-    QCOMPARE(bar("pageBar.label")->property("text").toString(), QStringLiteral("1 / 3"));
+    QCOMPARE(bar("pageBar.label")->property("text").toString(), QStringLiteral("1 / 4"));
     // Its first slide has two text boxes on one frame.
     QVERIFY(shown("slides.textLink")->isVisible());
     window.tap(bar("pageBar.next"));
     QTRY_COMPARE_WITH_TIMEOUT(bar("pageBar.label")->property("text").toString(),
-                              QStringLiteral("2 / 3"), 30000);
+                              QStringLiteral("2 / 4"), 30000);
     store.setSceneActive(false);
 }
 

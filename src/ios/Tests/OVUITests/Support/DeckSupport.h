@@ -105,6 +105,68 @@ inline QString group(int id, qint64 x, qint64 y, qint64 cx, qint64 cy, qint64 ch
            shapes + QStringLiteral("</p:grpSp>");
 }
 
+//! A table cell of one paragraph; `properties` is its "a:tcPr".
+inline QString cell(const QString& text, const QString& attributes = {},
+                    const QString& properties = "<a:tcPr/>") {
+    return "<a:tc" + attributes + "><a:txBody><a:bodyPr/><a:p><a:r><a:rPr/><a:t>" + text +
+           "</a:t></a:r></a:p></a:txBody>" + properties + "</a:tc>";
+}
+
+//! A table of `rows` ("a:tr") over the columns of `grid` ("a:gridCol").
+inline QString table(const QString& grid, const QString& rows, qint64 x = 0, qint64 y = 0,
+                     qint64 cx = 1'270'000, qint64 cy = 635'000) {
+    return QStringLiteral("<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"2\" name=\"Table\"/>"
+                          "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+                          "x=\"%1\" y=\"%2\"/><a:ext cx=\"%3\" cy=\"%4\"/></p:xfrm><a:graphic>"
+                          "<a:graphicData><a:tbl><a:tblGrid>")
+               .arg(x)
+               .arg(y)
+               .arg(cx)
+               .arg(cy) +
+           grid + "</a:tblGrid>" + rows + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+inline QString preset(const QString& name, const QString& adjustments = {}) {
+    return "<a:prstGeom prst=\"" + name + "\"><a:avLst>" + adjustments + "</a:avLst></a:prstGeom>";
+}
+
+//! A connector of the preset `geometry`, `transform` the attributes of its "a:xfrm" and
+//! `outline` its "a:ln".
+inline QString connector(const QString& geometry, const QString& transform, const QString& outline,
+                         qint64 cx = 952'500, qint64 cy = 476'250, qint64 x = 0, qint64 y = 0) {
+    return QStringLiteral("<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"2\" name=\"Connector\"/>"
+                          "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm%1><a:off "
+                          "x=\"%6\" y=\"%7\"/><a:ext cx=\"%4\" cy=\"%5\"/></a:xfrm>%2%3</p:spPr>"
+                          "</p:cxnSp>")
+        .arg(transform, geometry, outline)
+        .arg(cx)
+        .arg(cy)
+        .arg(x)
+        .arg(y);
+}
+
+//! One paragraph of `text` (an empty one keeps a size of its own); `properties` is its "a:pPr".
+inline QString paragraph(const QString& text, const QString& properties = {}) {
+    if (text.isEmpty())
+        return "<a:p>" + properties + "<a:endParaRPr sz=\"2400\"/></a:p>";
+    return "<a:p>" + properties + "<a:r><a:rPr lang=\"zh-CN\"/><a:t>" + text.toHtmlEscaped() +
+           "</a:t></a:r></a:p>";
+}
+
+//! A shape with text in a frame of its own: a placeholder of `type` (none: a text box), with
+//! the list style's levels `listStyle` and the body properties `body`.
+inline QString textShape(const QString& type, const QString& paragraphs,
+                         const QString& listStyle = {}, const QString& body = "<a:bodyPr/>",
+                         const QString& place = frame(0, 0, 2'540'000, 1'270'000)) {
+    const QString kind = type.isEmpty() ? QStringLiteral("<p:nvPr/>")
+                                        : QStringLiteral("<p:nvPr><p:ph type=\"%1\" idx=\"1\"/>"
+                                                         "</p:nvPr>")
+                                              .arg(type);
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr/>" + kind +
+           "</p:nvSpPr><p:spPr>" + place + "</p:spPr><p:txBody>" + body + "<a:lstStyle>" +
+           listStyle + "</a:lstStyle>" + paragraphs + "</p:txBody></p:sp>";
+}
+
 inline QString namespaces() {
     return QStringLiteral(" xmlns:a=\"%1\" xmlns:r=\"%2\" xmlns:p=\"%3\"")
         .arg(drawingNS, relationshipsNS, presentationNS);

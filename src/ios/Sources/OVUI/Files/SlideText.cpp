@@ -1,0 +1,153 @@
+#include "Files/SlideText.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace SlideText {
+
+namespace {
+
+constexpr double emuPerPoint = 12'700;
+
+QString points(double emu) {
+    return QString::number(emu / emuPerPoint, 'g', 7) + QStringLiteral("pt");
+}
+
+QString roman(int number) {
+    static const std::pair<int, const char*> numerals[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    QString text;
+    for (const auto& [value, numeral] : numerals) {
+        for (; number >= value; number -= value)
+            text += QLatin1String(numeral);
+    }
+    return text;
+}
+
+//! a … z, then aa … zz, as the numbering of lists does.
+QString alphabetic(int number) {
+    const QChar letter(u'a' + (number - 1) % 26);
+    return QString((number - 1) / 26 + 1, letter);
+}
+
+QString chinese(int number) {
+    static const QString digits = QStringLiteral("〇一二三四五六七八九");
+    if (number < 10)
+        return digits[number];
+    const int tens = number / 10, ones = number % 10;
+    return (tens > 1 ? QString(digits[tens]) : QString()) + QStringLiteral("十") +
+           (ones > 0 ? QString(digits[ones]) : QString());
+}
+
+QString wide(const QString& digits) {
+    QString text;
+    for (const QChar digit : digits)
+        text += QChar(digit.unicode() - u'0' + u'０');
+    return text;
+}
+
+//! The number alone in the scheme's kind of numerals.
+QString numeral(const QString& scheme, int number) {
+    if (scheme.startsWith(QLatin1String("alphaLc")))
+        return alphabetic(number);
+    if (scheme.startsWith(QLatin1String("alphaUc")))
+        return alphabetic(number).toUpper();
+    if (scheme.startsWith(QLatin1String("romanLc")) && number < 4000)
+        return roman(number);
+    if (scheme.startsWith(QLatin1String("romanUc")) && number < 4000)
+        return roman(number).toUpper();
+    if (scheme.startsWith(QLatin1String("ea1Ch")) && number < 100)
+        return chinese(number);
+    if (scheme.startsWith(QLatin1String("arabicDb")))
+        return wide(QString::number(number));
+    if (scheme.startsWith(QLatin1String("circleNum")) && number <= 20)
+        return QChar(u'①' + number - 1);
+    return QString::number(number);
+}
+
+} // namespace
+
+Level Level::over(const Level& fallback) const {
+    return {size ? size : fallback.size,
+            align ? align : fallback.align,
+            margin ? margin : fallback.margin,
+            indent ? indent : fallback.indent,
+            bullet ? bullet : fallback.bullet,
+            font ? font : fallback.font,
+            bulletColour ? bulletColour : fallback.bulletColour,
+            bulletScale ? bulletScale : fallback.bulletScale};
+}
+
+Levels over(const Levels& own, const Levels& fallback) {
+    Levels levels;
+    for (int level = 0; level < levelCount; ++level)
+        levels[level] = own[level].over(fallback[level]);
+    return levels;
+}
+
+QString numberLabel(const QString& scheme, int number) {
+    const QString value = numeral(scheme, number);
+    if (scheme.endsWith(QLatin1String("ParenBoth")))
+        return QLatin1Char('(') + value + QLatin1Char(')');
+    if (scheme.endsWith(QLatin1String("ParenR")))
+        return value + QLatin1Char(')');
+    if (scheme.endsWith(QLatin1String("Plain")))
+        return value;
+    if (scheme.startsWith(QLatin1String("ea1Ch")))
+        return value + QStringLiteral("、");
+    if (scheme.startsWith(QLatin1String("arabicDb")))
+        return value + QStringLiteral("．");
+    return value + QLatin1Char('.');
+}
+
+QString bulletCharacter(const QString& character, const QString& font) {
+    // Wingdings' and Symbol's bullets, as typed or in the private area those fonts map to.
+    static const QHash<QChar, QChar> wingdings{
+        {u'§', u'▪'}, {u'Ø', u'➢'}, {u'ü', u'✔'}, {u'q', u'❑'}, {u'v', u'❖'},
+        {u'n', u'■'}, {u'l', u'●'}, {u'Ÿ', u'•'}, {u'ð', u'⇨'}, {u'à', u'➔'}};
+    static const QHash<QChar, QChar> symbol{{u'·', u'•'}, {u'-', u'–'}, {u'Þ', u'⇒'}};
+    if (character.isEmpty())
+        return QStringLiteral("•");
+    QChar first = character.front();
+    const bool privateArea = first.unicode() >= 0xF020 && first.unicode() <= 0xF0FF;
+    if (privateArea)
+        first = QChar(first.unicode() - 0xF000);
+    const QString typeface = font.toLower();
+    if (typeface.startsWith(QLatin1String("wingdings")))
+        return wingdings.value(first, u'•');
+    if (typeface == QLatin1String("symbol"))
+        return symbol.value(first, first);
+    return privateArea ? QString(first) : character;
+}
+
+QString paragraphStyle(const Level& level) {
+    static const QHash<QString, QString> alignments{
+        {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
+    QString style;
+    const QString alignment = alignments.value(level.align.value_or(QString()));
+    if (!alignment.isEmpty())
+        style += QStringLiteral(";text-align:") + alignment;
+    if (level.margin.value_or(0) != 0)
+        style += QStringLiteral(";padding-left:") + points(*level.margin);
+    if (level.indent.value_or(0) != 0)
+        style += QStringLiteral(";text-indent:") + points(*level.indent);
+    return style;
+}
+
+QString bulletSpan(const QString& label, const Level& level, double size, const QString& colour) {
+    QString style = QStringLiteral("display:inline-block;text-indent:0;font-size:") +
+                    QString::number(size * level.bulletScale.value_or(1), 'g', 6) +
+                    QStringLiteral("pt");
+    const QString ink = level.bulletColour.value_or(colour);
+    if (!ink.isEmpty())
+        style += QStringLiteral(";color:") + ink;
+    const double hanging = -level.indent.value_or(0);
+    style += hanging > 0 ? QStringLiteral(";min-width:") + points(hanging)
+                         : QStringLiteral(";padding-right:0.5em");
+    return QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
+           label.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")) +
+           QStringLiteral("</span>");
+}
+
+} // namespace SlideText
