@@ -331,7 +331,7 @@ void ChatViewModel::runJump() {
     } else {
         const int index = m_timeline.indexOf(rowID);
         if (index >= 0)
-            emit scrollRequested(index, Placement::Centre, animated);
+            emit scrollRequested(index, Placement::Centre, animated, 0);
     }
     // A located jump ends here; a return to the latest taken meanwhile still follows.
     if (m_locating) {
@@ -432,7 +432,7 @@ void ChatViewModel::keyboardDidShow(bool composerFocused) {
         return;
     const int index = m_timeline.indexOf(replyRow());
     if (index >= 0)
-        emit scrollRequested(index, Placement::Top, false);
+        emit scrollRequested(index, Placement::Top, false, m_accessibilitySize ? 5 : 0);
 }
 
 void ChatViewModel::openReading(const QString& row) {

@@ -386,19 +386,23 @@ void ChatViewModelTests::replyAboveTheKeyboard_data() {
     QTest::addColumn<bool>("onScreen");
     QTest::addColumn<bool>("focused");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true;
-    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false;
-    QTest::newRow("the composer lost its focus") << "" << true << false << false;
-    QTest::newRow("while following the end") << "following" << true << true << false;
-    QTest::newRow("no reply") << "noReply" << true << true << false;
-    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false;
-    QTest::newRow("another screen on top") << "covered" << true << true << false;
+    QTest::addColumn<double>("inset");
+    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true << 0.0;
+    QTest::newRow("at an accessibility size: 5 points below the top")
+        << "accessibility" << true << true << true << 5.0;
+    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false << 0.0;
+    QTest::newRow("the composer lost its focus") << "" << true << false << false << 0.0;
+    QTest::newRow("while following the end") << "following" << true << true << false << 0.0;
+    QTest::newRow("no reply") << "noReply" << true << true << false << 0.0;
+    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false << 0.0;
+    QTest::newRow("another screen on top") << "covered" << true << true << false << 0.0;
 }
 
 void ChatViewModelTests::replyAboveTheKeyboard() {
     QFETCH(QString, change);
     QFETCH(bool, onScreen);
     Screen screen(rooms::room(rooms::messages(1, 5)));
+    screen.model.setProperty("accessibilitySize", change == u"accessibility");
     Draft draft = screen.model.draft();
     draft.reply = change == u"noReply" ? std::nullopt : std::optional<QString>("$2");
     screen.model.setDraft(draft);
@@ -420,6 +424,8 @@ void ChatViewModelTests::replyAboveTheKeyboard() {
         QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf("$2"));
         QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(),
                  ChatViewModel::Placement::Top);
+        QFETCH(double, inset);
+        QCOMPARE(scrolled.first().at(3).toDouble(), inset);
     }
     // The target is used once: a second rise without it on screen moves nothing.
     screen.model.keyboardDidShow(focused);
