@@ -502,6 +502,7 @@ Rectangle {
     ElapsedTip {
         anchors.fill: parent
         chat: model
+        backdrop: timeline
         runState: RunScreens.stateOf(model)
     }
 
