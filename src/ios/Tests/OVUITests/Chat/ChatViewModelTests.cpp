@@ -17,13 +17,14 @@ struct Screen {
     TestStore store;
     ChatViewModel model;
 
-    explicit Screen(const ChatRoom& room)
+    explicit Screen(const ChatRoom& room, std::optional<QString> event = std::nullopt)
         : store([this] {
               server.reply({200, {}, {}, true});
               return sessionFor(rooms::kMe, server.address());
           }()) {
         rooms::put(*store.store, room);
-        store->setPath({Route::room({rooms::kRoom, QStringLiteral("讨论"), {}, {}, {}, false})});
+        store->setPath(
+            {Route::room({rooms::kRoom, QStringLiteral("讨论"), {}, {}, std::move(event), false})});
         model.setStore(store.store.get());
         model.setPathIndex(0);
     }
@@ -430,6 +431,36 @@ void ChatViewModelTests::replyAboveTheKeyboard() {
     // The target is used once: a second rise without it on screen moves nothing.
     screen.model.keyboardDidShow(focused);
     QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+}
+
+void ChatViewModelTests::jumpPlacement_data() {
+    QTest::addColumn<bool>("accessibility");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<ChatViewModel::Placement>("placement");
+    QTest::addColumn<double>("inset");
+    QTest::newRow("the opened event at the default size: centred")
+        << false << "$3" << ChatViewModel::Placement::Centre << 0.0;
+    QTest::newRow("the opened event at an accessibility size: 5 points below the top")
+        << true << "$3" << ChatViewModel::Placement::Top << 5.0;
+    QTest::newRow("another event at an accessibility size: centred")
+        << true << "$2" << ChatViewModel::Placement::Centre << 0.0;
+}
+
+void ChatViewModelTests::jumpPlacement() {
+    QFETCH(bool, accessibility);
+    QFETCH(QString, target);
+    Screen screen(rooms::room(rooms::messages(1, 5)), QStringLiteral("$3"));
+    screen.model.setProperty("accessibilitySize", accessibility);
+    screen.model.scrollPhase(true, 300, 500);
+    screen.model.scrollPhase(false, 300, 500);
+    QSignalSpy scrolled(&screen.model, &ChatViewModel::scrollRequested);
+    screen.model.setScrollTarget(target);
+    QTRY_COMPARE(scrolled.count(), 1);
+    QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf(target));
+    QFETCH(ChatViewModel::Placement, placement);
+    QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(), placement);
+    QFETCH(double, inset);
+    QCOMPARE(scrolled.first().at(3).toDouble(), inset);
 }
 
 void ChatViewModelTests::floatingPlacement_data() {
