@@ -19,6 +19,8 @@ constexpr std::size_t kKeptBlock = 4 * 1024 * 1024;
 //! growing them never leaves copies behind in the block.
 constexpr std::size_t kLarge = 64 * 1024;
 constexpr std::size_t kInBlock = SIZE_MAX;
+//! Texts longer than this are parsed on the system's memory.
+constexpr qsizetype kLongText = 256 * 1024;
 
 //! Stands before every allocation; `slot` is its place among the system allocations.
 struct Header {
@@ -40,6 +42,8 @@ struct State {
     Header* newest = nullptr;
     std::vector<void*> large;
     int scopes = 0;
+    //! Every allocation of this scope comes from the system.
+    bool direct = false;
 };
 
 thread_local State state;
@@ -83,7 +87,7 @@ void* fromBlock(std::size_t size) {
 }
 
 void* allocate(std::size_t size, bool zeroed) {
-    if (size >= kLarge)
+    if (size >= kLarge || state.direct)
         return fromSystem(size, zeroed);
     void* memory = fromBlock(size);
     if (zeroed)
@@ -146,12 +150,14 @@ void release() {
     }
     state.used = 0;
     state.newest = nullptr;
+    state.direct = false;
 }
 
 } // namespace
 
-MarkdownArena::MarkdownArena() {
-    ++state.scopes;
+MarkdownArena::MarkdownArena(qsizetype length) {
+    if (state.scopes++ == 0)
+        state.direct = length > kLongText;
 }
 
 MarkdownArena::~MarkdownArena() {

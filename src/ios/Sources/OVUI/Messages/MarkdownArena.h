@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cmark-gfm.h>
 
 //! The memory of cmark-gfm's parses on this thread while a scope is open: one block, kept from
@@ -9,7 +11,10 @@
 //! freeing it through cmark-gfm is allowed but needless (the tree goes with the scope).
 class MarkdownArena {
 public:
-    MarkdownArena();
+    //! A scope for parsing a text of `length` characters. A long text (a large file) is parsed
+    //! with every allocation from the system instead, so that what the parser frees is reused
+    //! and the block stays small; the tree still goes with the scope.
+    explicit MarkdownArena(qsizetype length = 0);
     ~MarkdownArena();
     MarkdownArena(const MarkdownArena&) = delete;
     MarkdownArena& operator=(const MarkdownArena&) = delete;

@@ -309,7 +309,7 @@ bool isBlank(QChar character) {
 } // namespace
 
 MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
-    const MarkdownArena arena;
+    const MarkdownArena arena(source.size());
     MarkdownBlock block;
     const QStringList lines = source.split(u'\n');
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -341,7 +341,7 @@ MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (!source.contains(u'\n') && !source.startsWith(u'#') && !source.startsWith(u"- "))
         return {inlineBlock(source)};
-    const MarkdownArena arena;
+    const MarkdownArena arena(source.size());
     cmark_node* document = parseDocument(source);
     if (!document)
         return {inlineBlock(source)};
