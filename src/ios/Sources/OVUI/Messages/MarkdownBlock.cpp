@@ -91,6 +91,8 @@ QString literal(cmark_node* node) {
 //! so that each stretch is converted once.
 class SpanCollector {
 public:
+    SpanCollector() : m_pending(scratch()) { m_pending.clear(); }
+
     void add(const char* characters, unsigned style, const char* link) {
         if (!characters || !*characters)
             return;
@@ -116,8 +118,14 @@ private:
         m_pending.clear();
     }
 
+    //! One buffer per thread, so that a leaf's characters need no allocation of their own.
+    static std::string& scratch() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+
     MarkdownText m_text;
-    std::string m_pending;
+    std::string& m_pending;
     unsigned m_style = MarkdownSpan::Plain;
     const char* m_link = "";
 };
