@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
 namespace {
 
 const QString kRoom = QStringLiteral("!chat:bench");
@@ -83,20 +86,51 @@ void BM_TimelineIngestOne(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineIngestOne)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-//! A 4 KB message holding every block kind, parsed into blocks.
+namespace {
+
+//! A 4 KB message holding every block kind.
+const QString& markdownSource() {
+    static const QString source = [] {
+        const QString section = QStringLiteral(
+            "## 本周进展 🚀\n\n"
+            "登录改版完成**设计评审**，开发进行中，详见[文档](https://example.org/doc)。\n\n"
+            "1. 完成 `auth` 模块\n2. ~~旧接口~~ 已下线\n   - 子项：迁移脚本\n\n"
+            "> 引用：请在周五前提交。\n\n"
+            "```\nmake test && make deploy\n```\n\n"
+            "| # | 任务 | 负责人 |\n|---|---|---|\n| 1 | 联调 | @alice |\n| 2 | 发布 | @bob |\n\n");
+        QString text;
+        while (text.toUtf8().size() < 4096)
+            text += section;
+        return text;
+    }();
+    return source;
+}
+
+} // namespace
+
+//! The message parsed into blocks.
 void BM_MarkdownBlocks(benchmark::State& state) {
-    const QString section = QStringLiteral(
-        "## 本周进展 🚀\n\n"
-        "登录改版完成**设计评审**，开发进行中，详见[文档](https://example.org/doc)。\n\n"
-        "1. 完成 `auth` 模块\n2. ~~旧接口~~ 已下线\n   - 子项：迁移脚本\n\n"
-        "> 引用：请在周五前提交。\n\n"
-        "```\nmake test && make deploy\n```\n\n"
-        "| # | 任务 | 负责人 |\n|---|---|---|\n| 1 | 联调 | @alice |\n| 2 | 发布 | @bob |\n\n");
-    QString source;
-    while (source.toUtf8().size() < 4096)
-        source += section;
+    const QString& source = markdownSource();
     state.counters["bytes"] = double(source.toUtf8().size());
     for (auto _ : state)
         benchmark::DoNotOptimize(MarkdownBlock::parse(source).size());
 }
 BENCHMARK(BM_MarkdownBlocks)->Unit(benchmark::kMicrosecond);
+
+//! For comparison on the same machine: cmark-gfm's own parse of the same UTF-8 with both
+//! extensions and the system allocator, tree freed, nothing converted.
+void BM_MarkdownCmarkParse(benchmark::State& state) {
+    cmark_gfm_core_extensions_ensure_registered();
+    const QByteArray utf8 = markdownSource().toUtf8();
+    for (auto _ : state) {
+        cmark_parser* parser = cmark_parser_new(CMARK_OPT_DEFAULT);
+        for (const char* name : {"table", "strikethrough"})
+            cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+        cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+        cmark_node* document = cmark_parser_finish(parser);
+        benchmark::DoNotOptimize(document);
+        cmark_node_free(document);
+        cmark_parser_free(parser);
+    }
+}
+BENCHMARK(BM_MarkdownCmarkParse)->Unit(benchmark::kMicrosecond);

@@ -34,10 +34,14 @@ Rectangle {
     ChatViewModel {
         id: model
         visible: root.visible
-        onScrollRequested: (index, placement, animated) => {
-            const mode = placement === ChatViewModel.Top ? ListView.Beginning
-                       : placement === ChatViewModel.Bottom ? ListView.End : ListView.Center;
+        accessibilitySize: Environment.accessibilitySize
+        // The list runs bottom to top: its beginning is the viewport's bottom edge.
+        onScrollRequested: (index, placement, animated, inset) => {
+            const mode = placement === ChatViewModel.Top ? ListView.End
+                       : placement === ChatViewModel.Bottom ? ListView.Beginning : ListView.Center;
             timeline.positionViewAtIndex(index, mode);
+            if (placement === ChatViewModel.Top && inset > 0)
+                timeline.contentY = Math.max(timeline.originY - timeline.topMargin, timeline.contentY - inset);
         }
         onPinRequested: timeline.positionViewAtBeginning()
     }
@@ -498,6 +502,7 @@ Rectangle {
     ElapsedTip {
         anchors.fill: parent
         chat: model
+        backdrop: timeline
         runState: RunScreens.stateOf(model)
     }
 

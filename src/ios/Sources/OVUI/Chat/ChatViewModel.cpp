@@ -329,9 +329,13 @@ void ChatViewModel::runJump() {
     if (m_following) {
         emit pinRequested();
     } else {
+        // At accessibility sizes the event the screen opened for, and a search hit, stand 5
+        // points below the top, where the eye starts on a screen of few lines.
+        const bool top = m_accessibilitySize && (m_searchTarget || m_destination.event == target);
         const int index = m_timeline.indexOf(rowID);
         if (index >= 0)
-            emit scrollRequested(index, Placement::Centre, animated);
+            emit scrollRequested(index, top ? Placement::Top : Placement::Centre, animated,
+                                 top ? 5 : 0);
     }
     // A located jump ends here; a return to the latest taken meanwhile still follows.
     if (m_locating) {
@@ -432,7 +436,7 @@ void ChatViewModel::keyboardDidShow(bool composerFocused) {
         return;
     const int index = m_timeline.indexOf(replyRow());
     if (index >= 0)
-        emit scrollRequested(index, Placement::Top, false);
+        emit scrollRequested(index, Placement::Top, false, m_accessibilitySize ? 5 : 0);
 }
 
 void ChatViewModel::openReading(const QString& row) {

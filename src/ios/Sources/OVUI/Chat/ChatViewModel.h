@@ -80,6 +80,8 @@ class ChatViewModel : public QObject {
     //! A squad deployment request was sent from this screen (written by the squad menu of the
     //! default Manager's chat); the notice under the sync banner shows while it holds.
     Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY changed)
+    //! The person's text size is one of the accessibility sizes.
+    Q_PROPERTY(bool accessibilitySize MEMBER m_accessibilitySize NOTIFY changed)
     //! The web link shown in the in-app preview; empty when closed.
     Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
     // Slots of the bubble that later screens fill; a slot without a component shows nothing.
@@ -221,7 +223,8 @@ public:
     //! The keyboard starts to rise; `replyOnScreen` tells whether the top of the reply row lies
     //! in the viewport.
     Q_INVOKABLE void keyboardWillShow(bool replyOnScreen);
-    //! The keyboard has risen: a reply target that was on screen goes to the top of the list.
+    //! The keyboard has risen: a reply target that was on screen goes to the top of the list,
+    //! 5 points below it at accessibility sizes.
     Q_INVOKABLE void keyboardDidShow(bool composerFocused);
     QString replyRow() const;
     //! The list laid the jumped-to row out.
@@ -248,8 +251,10 @@ public:
 signals:
     void storeChanged();
     void changed();
-    //! The list scrolls the row at `index` to `placement`, animated or not.
-    void scrollRequested(int index, ChatViewModel::Placement placement, bool animated);
+    //! The list scrolls the row at `index` to `placement`, animated or not, then `inset` points
+    //! further from that edge of the viewport.
+    void scrollRequested(int index, ChatViewModel::Placement placement, bool animated,
+                         double inset);
     //! The list scrolls to its newest line without animation.
     void pinRequested();
     //! The text the person copied from a row.
@@ -307,6 +312,7 @@ private:
     //! The reply target seen on screen while the keyboard rises.
     std::optional<QString> m_visibleReply;
     bool m_squadSent = false;
+    bool m_accessibilitySize = false;
     QString m_webLink;
     bool m_following = true;
     bool m_newMessages = false;

@@ -1,36 +1,46 @@
 #include "Messages/MarkdownBlock.h"
 
+#include "Messages/MarkdownArena.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-using Document = std::unique_ptr<cmark_node, decltype(&cmark_node_free)>;
 using Walker = std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)>;
 
-Document parseDocument(const QString& source) {
+cmark_syntax_extension* syntaxExtension(const char* name) {
     static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
     Q_UNUSED(registered);
+    return cmark_find_syntax_extension(name);
+}
+
+//! The document's tree, or null; it lives in the arena of the caller's scope.
+cmark_node* parseDocument(const QString& source) {
+    static cmark_syntax_extension* const table = syntaxExtension("table");
+    static cmark_syntax_extension* const strikethrough = syntaxExtension("strikethrough");
     const QByteArray utf8 = source.toUtf8();
-    std::unique_ptr<cmark_parser, decltype(&cmark_parser_free)> parser(
-        cmark_parser_new(CMARK_OPT_DEFAULT), &cmark_parser_free);
+    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, MarkdownArena::allocator());
     if (!parser)
-        return Document(nullptr, &cmark_node_free);
+        return nullptr;
     // An extension whose mark the text lacks cannot change its tree.
-    for (const auto& [name, mark] : {std::pair("table", '|'), std::pair("strikethrough", '~')})
-        if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name);
-            extension && utf8.contains(mark))
-            cmark_parser_attach_syntax_extension(parser.get(), extension);
-    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    return Document(cmark_parser_finish(parser.get()), &cmark_node_free);
+    for (const auto& [extension, mark] : {std::pair(table, '|'), std::pair(strikethrough, '~')})
+        if (extension && utf8.contains(mark))
+            cmark_parser_attach_syntax_extension(parser, extension);
+    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    return cmark_parser_finish(parser);
 }
 
 //! The type numbers cmark-gfm's extensions were given when they registered, learnt once by name
@@ -45,10 +55,11 @@ struct ExtensionTypes {
 const ExtensionTypes& extensionTypes() {
     static const ExtensionTypes types = [] {
         ExtensionTypes found;
-        const Document document = parseDocument(QStringLiteral("| a |\n|---|\n| b |\n\n~~c~~\n"));
+        const MarkdownArena arena;
+        cmark_node* document = parseDocument(QStringLiteral("| a |\n|---|\n| b |\n\n~~c~~\n"));
         if (!document)
             return found;
-        Walker walk(cmark_iter_new(document.get()), &cmark_iter_free);
+        Walker walk(cmark_iter_new(document), &cmark_iter_free);
         while (cmark_iter_next(walk.get()) != CMARK_EVENT_DONE) {
             cmark_node* node = cmark_iter_get_node(walk.get());
             const char* name = cmark_node_get_type_string(node);
@@ -76,27 +87,58 @@ QString literal(cmark_node* node) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
-//! Appends UTF-8 characters with their formatting, into the last stretch when it has the same.
-void appendCharacters(MarkdownText& text, const char* characters, unsigned style,
-                      const QString& link) {
-    if (!characters || !*characters)
-        return;
-    QString decoded = QString::fromUtf8(characters);
-    if (!text.isEmpty() && text.last().style == style && text.last().link == link &&
-        !text.last().mention)
-        text.last().text += decoded;
-    else
-        text.append(MarkdownSpan(std::move(decoded), style, link));
-}
+//! Gathers a leaf's characters as UTF-8 and makes one stretch of each run of equal formatting,
+//! so that each stretch is converted once.
+class SpanCollector {
+public:
+    SpanCollector() : m_pending(scratch()) { m_pending.clear(); }
+
+    void add(const char* characters, unsigned style, const char* link) {
+        if (!characters || !*characters)
+            return;
+        link = link ? link : "";
+        if (!m_pending.empty() && (style != m_style || std::strcmp(link, m_link) != 0))
+            flush();
+        m_style = style;
+        m_link = link;
+        m_pending.append(characters);
+    }
+
+    MarkdownText take() {
+        flush();
+        return std::exchange(m_text, {});
+    }
+
+private:
+    void flush() {
+        if (m_pending.empty())
+            return;
+        m_text.append(MarkdownSpan(QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())),
+                                   m_style, *m_link ? QString::fromUtf8(m_link) : QString()));
+        m_pending.clear();
+    }
+
+    //! One buffer per thread, so that a leaf's characters need no allocation of their own.
+    static std::string& scratch() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+
+    MarkdownText m_text;
+    std::string& m_pending;
+    unsigned m_style = MarkdownSpan::Plain;
+    const char* m_link = "";
+};
 
 //! The inline content of one leaf block, walked without recursion.
 MarkdownText inlineText(cmark_node* leaf) {
     const ExtensionTypes& types = extensionTypes();
-    MarkdownText text;
+    SpanCollector text;
     int emphasis = 0;
     int strong = 0;
     int strike = 0;
-    QStringList links;
+    // The targets of the links around the current node, innermost last.
+    QVarLengthArray<const char*, 4> links;
     Walker walk(cmark_iter_new(leaf), &cmark_iter_free);
     for (cmark_event_type event = cmark_iter_next(walk.get()); event != CMARK_EVENT_DONE;
          event = cmark_iter_next(walk.get())) {
@@ -110,12 +152,10 @@ MarkdownText inlineText(cmark_node* leaf) {
         } else if (type == CMARK_NODE_STRONG) {
             strong += step;
         } else if (type == CMARK_NODE_LINK) {
-            if (step > 0) {
-                const char* url = cmark_node_get_url(node);
-                links.append(url ? QString::fromUtf8(url) : QString());
-            } else if (!links.isEmpty()) {
+            if (step > 0)
+                links.append(cmark_node_get_url(node));
+            else if (!links.isEmpty())
                 links.removeLast();
-            }
         } else if (isType(node, types.strikethrough)) {
             strike += step;
         } else if (event == CMARK_EVENT_ENTER) {
@@ -131,10 +171,10 @@ MarkdownText inlineText(cmark_node* leaf) {
             } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
                 characters = "\n";
             }
-            appendCharacters(text, characters, style, links.isEmpty() ? QString() : links.last());
+            text.add(characters, style, links.isEmpty() ? nullptr : links.last());
         }
     }
-    return text;
+    return text.take();
 }
 
 QString blockLiteral(cmark_node* node) {
@@ -277,6 +317,7 @@ bool isBlank(QChar character) {
 } // namespace
 
 MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
+    const MarkdownArena arena(source.size());
     MarkdownBlock block;
     const QStringList lines = source.split(u'\n');
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -291,10 +332,9 @@ MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
             --end;
         appendSpan(block.text, {line.left(lead)});
         const QString body = line.mid(lead, end - lead);
-        const Document document = body.isEmpty() ? Document(nullptr, &cmark_node_free)
-                                                 : parseDocument(escapedBlockStart(body));
+        cmark_node* document = body.isEmpty() ? nullptr : parseDocument(escapedBlockStart(body));
         if (document) {
-            for (cmark_node* child = cmark_node_first_child(document.get()); child;
+            for (cmark_node* child = cmark_node_first_child(document); child;
                  child = cmark_node_next(child))
                 for (const MarkdownSpan& span : inlineText(child))
                     appendSpan(block.text, span);
@@ -309,11 +349,12 @@ MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (!source.contains(u'\n') && !source.startsWith(u'#') && !source.startsWith(u"- "))
         return {inlineBlock(source)};
-    const Document document = parseDocument(source);
+    const MarkdownArena arena(source.size());
+    cmark_node* document = parseDocument(source);
     if (!document)
         return {inlineBlock(source)};
     BlockWalk walk;
-    Walker iterator(cmark_iter_new(document.get()), &cmark_iter_free);
+    Walker iterator(cmark_iter_new(document), &cmark_iter_free);
     for (cmark_event_type event = cmark_iter_next(iterator.get()); event != CMARK_EVENT_DONE;
          event = cmark_iter_next(iterator.get())) {
         if (event != CMARK_EVENT_ENTER)

@@ -45,8 +45,13 @@ AbstractButton {
 
     background: Item {
         SoftShadow {
-            anchors.fill: parent
+            x: -margin
+            y: 1 - margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
             radius: 10
+            blur: 1
+            color: Style.faded("black", 0.08)
         }
 
         Rectangle {

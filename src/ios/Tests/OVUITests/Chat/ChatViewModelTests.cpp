@@ -17,13 +17,14 @@ struct Screen {
     TestStore store;
     ChatViewModel model;
 
-    explicit Screen(const ChatRoom& room)
+    explicit Screen(const ChatRoom& room, std::optional<QString> event = std::nullopt)
         : store([this] {
               server.reply({200, {}, {}, true});
               return sessionFor(rooms::kMe, server.address());
           }()) {
         rooms::put(*store.store, room);
-        store->setPath({Route::room({rooms::kRoom, QStringLiteral("讨论"), {}, {}, {}, false})});
+        store->setPath(
+            {Route::room({rooms::kRoom, QStringLiteral("讨论"), {}, {}, std::move(event), false})});
         model.setStore(store.store.get());
         model.setPathIndex(0);
     }
@@ -386,19 +387,23 @@ void ChatViewModelTests::replyAboveTheKeyboard_data() {
     QTest::addColumn<bool>("onScreen");
     QTest::addColumn<bool>("focused");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true;
-    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false;
-    QTest::newRow("the composer lost its focus") << "" << true << false << false;
-    QTest::newRow("while following the end") << "following" << true << true << false;
-    QTest::newRow("no reply") << "noReply" << true << true << false;
-    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false;
-    QTest::newRow("another screen on top") << "covered" << true << true << false;
+    QTest::addColumn<double>("inset");
+    QTest::newRow("a reply on screen goes to the top") << "" << true << true << true << 0.0;
+    QTest::newRow("at an accessibility size: 5 points below the top")
+        << "accessibility" << true << true << true << 5.0;
+    QTest::newRow("not on screen as the keyboard rose") << "" << false << true << false << 0.0;
+    QTest::newRow("the composer lost its focus") << "" << true << false << false << 0.0;
+    QTest::newRow("while following the end") << "following" << true << true << false << 0.0;
+    QTest::newRow("no reply") << "noReply" << true << true << false << 0.0;
+    QTest::newRow("the reply changed meanwhile") << "otherReply" << true << true << false << 0.0;
+    QTest::newRow("another screen on top") << "covered" << true << true << false << 0.0;
 }
 
 void ChatViewModelTests::replyAboveTheKeyboard() {
     QFETCH(QString, change);
     QFETCH(bool, onScreen);
     Screen screen(rooms::room(rooms::messages(1, 5)));
+    screen.model.setProperty("accessibilitySize", change == u"accessibility");
     Draft draft = screen.model.draft();
     draft.reply = change == u"noReply" ? std::nullopt : std::optional<QString>("$2");
     screen.model.setDraft(draft);
@@ -420,10 +425,42 @@ void ChatViewModelTests::replyAboveTheKeyboard() {
         QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf("$2"));
         QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(),
                  ChatViewModel::Placement::Top);
+        QFETCH(double, inset);
+        QCOMPARE(scrolled.first().at(3).toDouble(), inset);
     }
     // The target is used once: a second rise without it on screen moves nothing.
     screen.model.keyboardDidShow(focused);
     QCOMPARE(scrolled.count(), scrolls ? 1 : 0);
+}
+
+void ChatViewModelTests::jumpPlacement_data() {
+    QTest::addColumn<bool>("accessibility");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<ChatViewModel::Placement>("placement");
+    QTest::addColumn<double>("inset");
+    QTest::newRow("the opened event at the default size: centred")
+        << false << "$3" << ChatViewModel::Placement::Centre << 0.0;
+    QTest::newRow("the opened event at an accessibility size: 5 points below the top")
+        << true << "$3" << ChatViewModel::Placement::Top << 5.0;
+    QTest::newRow("another event at an accessibility size: centred")
+        << true << "$2" << ChatViewModel::Placement::Centre << 0.0;
+}
+
+void ChatViewModelTests::jumpPlacement() {
+    QFETCH(bool, accessibility);
+    QFETCH(QString, target);
+    Screen screen(rooms::room(rooms::messages(1, 5)), QStringLiteral("$3"));
+    screen.model.setProperty("accessibilitySize", accessibility);
+    screen.model.scrollPhase(true, 300, 500);
+    screen.model.scrollPhase(false, 300, 500);
+    QSignalSpy scrolled(&screen.model, &ChatViewModel::scrollRequested);
+    screen.model.setScrollTarget(target);
+    QTRY_COMPARE(scrolled.count(), 1);
+    QCOMPARE(scrolled.first().at(0).toInt(), screen.model.timeline()->indexOf(target));
+    QFETCH(ChatViewModel::Placement, placement);
+    QCOMPARE(scrolled.first().at(1).value<ChatViewModel::Placement>(), placement);
+    QFETCH(double, inset);
+    QCOMPARE(scrolled.first().at(3).toDouble(), inset);
 }
 
 void ChatViewModelTests::floatingPlacement_data() {

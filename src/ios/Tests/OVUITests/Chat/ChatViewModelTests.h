@@ -18,6 +18,8 @@ private slots:
     void aReplacedJumpShowsOnlyTheNewerOutcome();
     void replyAboveTheKeyboard_data();
     void replyAboveTheKeyboard();
+    void jumpPlacement_data();
+    void jumpPlacement();
     void floatingPlacement_data();
     void floatingPlacement();
     void edges_data();

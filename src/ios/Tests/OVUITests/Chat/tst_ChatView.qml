@@ -55,6 +55,24 @@ Item {
             verify(findChild(view, "chat.timeline").count >= 2);
         }
 
+        // A row sent to the top stands at the viewport's top edge, or the given inset below it
+        // (the reply target above the keyboard at accessibility sizes).
+        function test_aRowSentToTheTopStandsAtTheTopEdge() {
+            const said = [];
+            for (let i = 0; i < 40; ++i)
+                said.push(fixture.say(room, "@lina:orvanta.local", "第 " + i + " 条", 40 - i));
+            const view = open();
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => timeline.count >= 40);
+            const index = view.chat.timeline.indexOf(said[20]);
+            for (const inset of [0, 5]) {
+                view.chat.scrollRequested(index, ChatViewModel.Top, false, inset);
+                const row = findChild(view, "chat.row." + said[20]);
+                verify(row !== null);
+                tryVerify(() => Math.abs(row.mapToItem(timeline, 0, 0).y - inset) <= 1);
+            }
+        }
+
         function test_contextSheetListsMembersAndJumpsToActivity() {
             const said = fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
             const view = open();

@@ -105,6 +105,37 @@ void MarkdownTests::blocks() {
     QTEST(describe(MarkdownBlock::parse(source)), "blocks");
 }
 
+// Long texts take other ways through the parser's memory: buffers too large for its block, and
+// texts parsed on the system's memory altogether. A short text parsed before and after must not
+// tell.
+void MarkdownTests::longTextsKeepEveryBlock_data() {
+    QTest::addColumn<int>("codeLength");
+    QTest::addColumn<int>("sections");
+    QTest::newRow("a short text") << 10 << 3;
+    QTest::newRow("a code block larger than the block") << 100'000 << 3;
+    QTest::newRow("a text longer than the block holds") << 10 << 6'000;
+}
+
+void MarkdownTests::longTextsKeepEveryBlock() {
+    const QString probe = QStringLiteral("# 标题\n\n| a | b |\n|---|---|\n| 1 | ~~二~~ |\n");
+    const QList<MarkdownBlock> before = MarkdownBlock::parse(probe);
+    QFETCH(int, codeLength);
+    QFETCH(int, sections);
+    const QString code(codeLength, u'码');
+    QString source = QStringLiteral("```\n") + code + QStringLiteral("\n```\n");
+    for (int at = 0; at < sections; ++at)
+        source += QStringLiteral(
+                      "## 第 %1 节\n\n- 项目 **%1**\n\n| 列 | 值 |\n|---|---|\n| %1 | 好 |\n\n")
+                      .arg(at);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    QCOMPARE(blocks.size(), 1 + 3 * sections);
+    QCOMPARE(blocks.first().code, code);
+    const MarkdownBlock& heading = blocks.at(blocks.size() - 3);
+    QCOMPARE(plainCharacters(heading.text), QStringLiteral("第 %1 节").arg(sections - 1));
+    QCOMPARE(plainCharacters(blocks.last().rows.at(1).at(0)), QString::number(sections - 1));
+    QCOMPARE(MarkdownBlock::parse(probe), before);
+}
+
 void MarkdownTests::inlineFormattingIsKept_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<MarkdownText>("text");

@@ -8,6 +8,8 @@ class MarkdownTests : public QObject {
 private slots:
     void blocks_data();
     void blocks();
+    void longTextsKeepEveryBlock_data();
+    void longTextsKeepEveryBlock();
     void inlineFormattingIsKept_data();
     void inlineFormattingIsKept();
     void columnWidths_data();

@@ -1,6 +1,9 @@
 #include "StyleTests.h"
 
+#include "Style/SoftShadow.h"
 #include "Style/Style.h"
+
+#include <QFontMetricsF>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -182,6 +185,56 @@ void StyleTests::fadedKeepsTheColourAndScalesItsOpacity() {
     QCOMPARE(tint.rgb() & 0xffffff, 0x87510bu);
     QCOMPARE(qRound(tint.alphaF() * 100), 5);
     QCOMPARE(style.faded(QColor(0x87510b), 2).alphaF(), 1.0f);
+}
+
+// Times that count on (the elapsed-time tip, the recording timer) keep their width only while
+// every digit of the face advances as far as the others.
+void StyleTests::metaDigitsShareOneWidth() {
+    Environment environment;
+    Style style(&environment);
+    const QFontMetricsF metrics(style.font()->meta());
+    const qreal zero = metrics.horizontalAdvance(u'0');
+    QVERIFY(zero > 0);
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        QCOMPARE(metrics.horizontalAdvance(QChar(digit)), zero);
+}
+
+void StyleTests::shadowFadesOutFromTheShapesEdge_data() {
+    QTest::addColumn<double>("blur");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<int>("least");
+    QTest::addColumn<int>("most");
+    // A 64-point item: with a blur of 6 the shape lies 12 points inside it, from 12 to 52.
+    QTest::newRow("under the shape: full colour") << 6.0 << 1.0 << QPoint(32, 32) << 250 << 255;
+    QTest::newRow("at the shape's edge: about half") << 6.0 << 1.0 << QPoint(12, 32) << 100 << 170;
+    QTest::newRow("a blur's width outside: almost clear") << 6.0 << 1.0 << QPoint(3, 32) << 0 << 12;
+    QTest::newRow("the item's corner: clear") << 6.0 << 1.0 << QPoint(0, 0) << 0 << 2;
+    QTest::newRow("the colour's opacity caps it") << 6.0 << 0.12 << QPoint(32, 32) << 29 << 31;
+    QTest::newRow("no blur: the shape fills the item") << 0.0 << 1.0 << QPoint(0, 0) << 255 << 255;
+}
+
+void StyleTests::shadowFadesOutFromTheShapesEdge() {
+    QFETCH(double, blur);
+    QFETCH(double, opacity);
+    SoftShadow shadow;
+    shadow.setBlur(blur);
+    QColor colour(Qt::black);
+    colour.setAlphaF(float(opacity));
+    shadow.setColor(colour);
+    const QImage image = shadow.render(QSizeF(64, 64), 1);
+    QCOMPARE(image.size(), QSize(64, 64));
+    QFETCH(QPoint, pixel);
+    const int alpha = qAlpha(image.pixel(pixel));
+    QFETCH(int, least);
+    QFETCH(int, most);
+    QVERIFY2(alpha >= least && alpha <= most, qPrintable(QString::number(alpha)));
+    // From the item's edge to the middle the shadow never lightens.
+    for (int x = 1; x <= 32; ++x)
+        QVERIFY(qAlpha(image.pixel(x, 32)) >= qAlpha(image.pixel(x - 1, 32)));
+    // Rendered at twice the scale, the same point reads the same.
+    const QImage sharp = shadow.render(QSizeF(64, 64), 2);
+    QVERIFY(std::abs(qAlpha(sharp.pixel(pixel * 2)) - alpha) <= 16);
 }
 
 QTEST_MAIN(StyleTests)

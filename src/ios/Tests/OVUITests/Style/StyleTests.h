@@ -17,4 +17,7 @@ private slots:
     void headingGrowsWithTheHeadlineStyle();
     void cappedBodyStopsAtTheLargestStandardSize();
     void fadedKeepsTheColourAndScalesItsOpacity();
+    void metaDigitsShareOneWidth();
+    void shadowFadesOutFromTheShapesEdge_data();
+    void shadowFadesOutFromTheShapesEdge();
 };

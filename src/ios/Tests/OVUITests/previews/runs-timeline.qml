@@ -5,7 +5,8 @@ import Orvanta.Fixtures
 
 // An open process timeline with every step kind (thinking folded into its call, a file read, a
 // command with its exit code, a failed call, a compaction, a sub-agent group, a running call),
-// one opened tool row, agent text with a task card, and a review card.
+// one opened tool row, agent text with a task card, and a review card; the elapsed-time tip of
+// the first timed step stands over it as while that step's time is pressed.
 Rectangle {
     id: page
 
@@ -147,9 +148,36 @@ Rectangle {
                     "event": event,
                     "runState": viewState
                 }));
+        tipTimer.start();
+    }
+
+    Timer {
+        id: tipTimer
+        interval: 0
+        onTriggered: {
+            const area = page.findTimed(column);
+            if (area)
+                viewState.showTip(area.parent, area.parent.detail);
+        }
+    }
+
+    function findTimed(item) {
+        if (item.objectName === "chat.tool.elapsed" && item.parent.detail !== "")
+            return item;
+        for (let at = 0; at < item.children.length; ++at) {
+            const found = page.findTimed(item.children[at]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    ChatViewModel {
+        id: placement
     }
 
     ColumnLayout {
+        id: column
         anchors.fill: parent
         anchors.margins: 16
         spacing: 12
@@ -171,5 +199,12 @@ Rectangle {
         Item {
             Layout.fillHeight: true
         }
+    }
+
+    ElapsedTip {
+        anchors.fill: parent
+        runState: viewState
+        chat: placement
+        backdrop: column
     }
 }
