@@ -78,9 +78,13 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
 
     // The tools strip opens the tasks shelf of the room.
     QTRY_VERIFY_WITH_TIMEOUT(item(u"chat.tools"_s) != nullptr, kWait);
-    // Each tap is repeated until it took: the first may come before the strip is laid out.
-    QTRY_VERIFY((window.tap(item(u"chat.tools"_s)), shown(u"chat.tasks"_s)));
-    QTRY_VERIFY((window.tap(item(u"chat.tasks"_s)), item(u"panel.tasks"_s) != nullptr));
+    // Each tap is repeated until it took (the first may come before the strip is laid out), and
+    // never once more: a tap on the open strip closes it again.
+    const auto tapUntil = [&](const QString& name, const std::function<bool()>& took) {
+        QTRY_VERIFY(took() || (window.tap(item(name)), took()));
+    };
+    tapUntil(u"chat.tools"_s, [&] { return shown(u"chat.tasks"_s); });
+    tapUntil(u"chat.tasks"_s, [&] { return item(u"panel.tasks"_s) != nullptr; });
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"panel.tasks.empty"_s), kWait);
     QTest::keyClick(&app.window, Qt::Key_Escape);
     QTRY_VERIFY(item(u"panel.tasks"_s) == nullptr);
