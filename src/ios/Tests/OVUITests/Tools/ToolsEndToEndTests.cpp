@@ -138,6 +138,20 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
     window.tap(item(u"chat.context"_s));
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"reminder.minutes"_s), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.minutes"_s), u"30"_s, kWait);
+    // The person turns the reminder on every one and a half minutes and saves it.
+    QTRY_VERIFY(item(u"reminder.enabled"_s)->isEnabled());
+    window.tap(item(u"reminder.enabled"_s));
+    QTRY_VERIFY(item(u"reminder.enabled"_s)->property("checked").toBool());
+    QTRY_VERIFY(item(u"reminder.minutes"_s)->isEnabled());
+    type(u"reminder.minutes"_s, u"1,5"_s);
+    window.tap(item(u"reminder.save"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.message"_s), u"已保存"_s, kWait);
+    QCOMPARE(text(u"reminder.minutes"_s), u"1.5"_s);
+    // Read back from the controller.
+    type(u"reminder.minutes"_s, u"7"_s);
+    window.tap(item(u"reminder.reload"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.minutes"_s), u"1.5"_s, kWait);
+    QVERIFY(item(u"reminder.enabled"_s)->property("checked").toBool());
     app.store.setSceneActive(false);
 }
 
