@@ -89,6 +89,27 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
     QTest::keyClick(&app.window, Qt::Key_Escape);
     QTRY_VERIFY(item(u"panel.tasks"_s) == nullptr);
 
+    // The context meter compacts the Manager's context; the ring comes back with the summary's
+    // smaller figures.
+    const QString manager = u"@manager-default:orvanta.local"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"chat.contextMeter"_s), kWait);
+    const auto fraction = [&] {
+        return item(u"chat.contextMeter"_s)
+            ->parentItem()
+            ->property("meter")
+            .value<QObject*>()
+            ->property("fraction")
+            .toDouble();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fraction() > 0.3, kWait);
+    tapUntil(u"chat.contextMeter"_s, [&] { return shown(u"context.tap."_s + manager); });
+    tapUntil(u"context.tap."_s + manager, [&] { return shown(u"context.confirm.ok"_s); });
+    tapUntil(u"context.confirm.ok"_s, [&] { return !shown(u"context.confirm.ok"_s); });
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"context.status."_s + manager), u"已优化"_s, kWait);
+    QVERIFY(fraction() < 0.1);
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown(u"context.status."_s + manager));
+
     // The secure credential card seals the typed credential for the controller alone.
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"secureInput.field"_s), kWait);
     type(u"secureInput.field"_s, u"sk-window-31"_s);
