@@ -88,6 +88,13 @@ void installTestControl(Router& r, State& state, Server& server) {
         });
         sendJson(res, 200, json::object());
     });
+    r.add("POST", "/_test/hold_secure_inputs", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        if (!body.contains("held") || !body["held"].is_boolean())
+            plainError(400, "held must be a boolean");
+        state.with([&](Data& d) { d.holdSecureInputs = body["held"]; });
+        sendJson(res, 200, json::object());
+    });
     r.add("POST", "/_test/expire_token", [&state](const auto& req, auto& res, const Path&) {
         json body = objectBody(req, false);
         sendJson(res, 200, state.with([&](Data& d) { return expire(d, body); }));

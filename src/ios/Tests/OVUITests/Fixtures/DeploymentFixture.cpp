@@ -95,6 +95,10 @@ void DeploymentFixture::putTask(AppStore* store, const QVariantMap& record) {
     store->refresh();
 }
 
+void DeploymentFixture::holdSecureInputs(bool held) {
+    testControl(deployment(), QStringLiteral("hold_secure_inputs"), {{"held", held}});
+}
+
 void DeploymentFixture::hurryAgents() {
     QNetworkRequest request(QUrl(address() + QStringLiteral("/_test/hurry_agents")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
