@@ -3,6 +3,8 @@
 #include "SealedInput.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace ots {
 
@@ -85,10 +87,16 @@ static void get(Router& r, State& state, const std::string& pattern, Read read) 
     });
 }
 
+//! `held` tells whether the test control holds the request back for now.
 static void
 post(Router& r, State& state, const std::string& method, const std::string& pattern,
-     std::function<json(Data&, const httplib::Request&, const Path&, const json&)> write) {
-    r.add(method, V1 + pattern, [&state, write](const auto& req, auto& res, const Path& p) {
+     std::function<json(Data&, const httplib::Request&, const Path&, const json&)> write,
+     std::function<bool(const Data&)> held = {}) {
+    r.add(method, V1 + pattern, [&state, write, held](const auto& req, auto& res, const Path& p) {
+        // Waited for outside the lock, so everything else goes on meanwhile.
+        for (int waited = 0; held && waited < 500 && state.with([&](Data& d) { return held(d); });
+             ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sendJson(res, 200, state.with([&](Data& d) {
             controllerUser(d, req, nullptr);
             json body = objectBody(req, false);
@@ -443,28 +451,30 @@ static void secureInputs(Router& r, State& state) {
     get(r, state, "/secure-inputs/:id", [](Data& d, const auto& req, const Path& p) {
         return ticketReply(ticket(d, req, p["id"]));
     });
-    post(r, state, "POST", "/secure-inputs/:id/:action",
-         [](Data& d, const auto& req, const Path& p, const json& body) {
-             json& t = ticket(d, req, p["id"]);
-             if (t.value("status", "") != "pending")
-                 plainError(409, "该请求已处理");
-             if (p["action"] == "cancel") {
-                 t["status"] = "cancelled";
-                 return ticketReply(t);
-             }
-             if (p["action"] != "submit")
-                 plainError(404, "未知操作");
-             for (const char* key : {"iv", "ciphertext", "wrappedKey"})
-                 if (!body.contains(key) || !body[key].is_string() ||
-                     body[key].get<std::string>().empty() || !base64Decode(body[key]))
-                     plainError(400, std::string("缺少或无效的 ") + key);
-             if (base64Decode(body["iv"])->size() != 12 ||
-                 base64Decode(body["wrappedKey"])->size() != 256)
-                 plainError(400, "密封格式不正确");
-             openEnvelope(t, body);
-             t["status"] = "saved";
-             return ticketReply(t);
-         });
+    post(
+        r, state, "POST", "/secure-inputs/:id/:action",
+        [](Data& d, const auto& req, const Path& p, const json& body) {
+            json& t = ticket(d, req, p["id"]);
+            if (t.value("status", "") != "pending")
+                plainError(409, "该请求已处理");
+            if (p["action"] == "cancel") {
+                t["status"] = "cancelled";
+                return ticketReply(t);
+            }
+            if (p["action"] != "submit")
+                plainError(404, "未知操作");
+            for (const char* key : {"iv", "ciphertext", "wrappedKey"})
+                if (!body.contains(key) || !body[key].is_string() ||
+                    body[key].get<std::string>().empty() || !base64Decode(body[key]))
+                    plainError(400, std::string("缺少或无效的 ") + key);
+            if (base64Decode(body["iv"])->size() != 12 ||
+                base64Decode(body["wrappedKey"])->size() != 256)
+                plainError(400, "密封格式不正确");
+            openEnvelope(t, body);
+            t["status"] = "saved";
+            return ticketReply(t);
+        },
+        [](const Data& d) { return d.holdSecureInputs; });
 }
 
 static json& reminder(Data& d, const httplib::Request& req) {

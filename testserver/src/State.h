@@ -114,6 +114,8 @@ struct Data {
         bool on = false;
         int64_t retryAfterMs = 2000;
     } rateLimit;
+    //! Test control: secure-input submissions wait while this holds (ten seconds at most).
+    bool holdSecureInputs = false;
 
     //! Controller documents as the fixture gave them, changed by the controller routes.
     json controller = json::object();

@@ -3,6 +3,8 @@
 #include "Rooms.h"
 #include "ScriptedAgents.h"
 
+#include <utility>
+
 namespace ots {
 
 static std::string requiredText(const json& body, const char* key) {
@@ -50,18 +52,19 @@ static json secureInput(Data& d, const std::string& id) {
     plainError(404, "unknown secure input");
 }
 
-//! Adds a task's detail, or replaces the one with its task id.
-static json putTaskDetail(Data& d, const json& body) {
+//! Adds an entry to one of the controller's task lists ("task_details", "tasks"), or replaces
+//! the one with its task id.
+static json putTaskEntry(Data& d, const char* list, const json& body) {
     std::string id = requiredText(body, "task_id");
-    if (!d.controller.contains("task_details"))
-        d.controller["task_details"] = json::array();
-    json& details = d.controller["task_details"];
-    for (auto it = details.begin(); it != details.end(); ++it)
+    if (!d.controller.contains(list))
+        d.controller[list] = json::array();
+    json& entries = d.controller[list];
+    for (auto it = entries.begin(); it != entries.end(); ++it)
         if (it->value("task_id", "") == id) {
             *it = body;
             return {{"replaced", true}};
         }
-    details.push_back(body);
+    entries.push_back(body);
     return {{"replaced", false}};
 }
 
@@ -85,14 +88,25 @@ void installTestControl(Router& r, State& state, Server& server) {
         });
         sendJson(res, 200, json::object());
     });
+    r.add("POST", "/_test/hold_secure_inputs", [&state](const auto& req, auto& res, const Path&) {
+        json body = objectBody(req, false);
+        if (!body.contains("held") || !body["held"].is_boolean())
+            plainError(400, "held must be a boolean");
+        state.with([&](Data& d) { d.holdSecureInputs = body["held"]; });
+        sendJson(res, 200, json::object());
+    });
     r.add("POST", "/_test/expire_token", [&state](const auto& req, auto& res, const Path&) {
         json body = objectBody(req, false);
         sendJson(res, 200, state.with([&](Data& d) { return expire(d, body); }));
     });
-    r.add("POST", "/_test/task_detail", [&state](const auto& req, auto& res, const Path&) {
-        json body = objectBody(req, false);
-        sendJson(res, 200, state.with([&](Data& d) { return putTaskDetail(d, body); }));
-    });
+    const std::pair<const char*, const char*> lists[] = {{"/_test/task_detail", "task_details"},
+                                                         {"/_test/task", "tasks"}};
+    for (const auto& [route, list] : lists) {
+        r.add("POST", route, [&state, list](const auto& req, auto& res, const Path&) {
+            json body = objectBody(req, false);
+            sendJson(res, 200, state.with([&](Data& d) { return putTaskEntry(d, list, body); }));
+        });
+    }
     r.add("POST", "/_test/drop_connections",
           [&state, &server](const auto& req, auto& res, const Path&) {
               // Sockets first, so that a woken long poll cannot answer before its connection is

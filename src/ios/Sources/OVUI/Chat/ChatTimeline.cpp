@@ -63,6 +63,9 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     context.thread = m_thread;
     context.readPosition = m_readPosition;
     context.highlighted = m_highlighted;
+    // The step shows once the jump to its message is done.
+    if (!m_searchTarget)
+        context.searchSummary = m_searchSummary;
     context.durations = m_cache.turnDurations();
     context.teams = m_store->teams();
     context.tasks = m_store->tasks();
@@ -170,6 +173,8 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                         source.eventIDs.contains(context.readPosition.event);
     row.awaitingInset = context.assistantRoom ? 0 : 36;
     row.highlighted = context.highlighted == row.id;
+    if (context.searchSummary && source.eventIDs.contains(context.searchSummary->event))
+        row.searchStep = context.searchSummary->step;
 
     // Names: "你" for one's own, the room's display name, else the id's local part.
     if (mine)

@@ -18,6 +18,7 @@ struct ChatViewModel::RowContext {
     std::optional<QString> thread;
     ReadPosition readPosition;
     std::optional<QString> highlighted;
+    std::optional<SearchSummary> searchSummary;
     QHash<QString, QString> durations;
     MessageReceipts receipts;
     //! Records without equality: the same list, or a changed one.
@@ -29,9 +30,9 @@ struct ChatViewModel::RowContext {
                members == other.members && peer == other.peer && group == other.group &&
                assistantRoom == other.assistantRoom && locale == other.locale &&
                thread == other.thread && readPosition == other.readPosition &&
-               highlighted == other.highlighted && durations == other.durations &&
-               receipts == other.receipts && teams.isSharedWith(other.teams) &&
-               tasks.isSharedWith(other.tasks);
+               highlighted == other.highlighted && searchSummary == other.searchSummary &&
+               durations == other.durations && receipts == other.receipts &&
+               teams.isSharedWith(other.teams) && tasks.isSharedWith(other.tasks);
     }
 };
 

@@ -498,6 +498,36 @@ Rectangle {
         }
     }
 
+    // A search hit's run step, once laid out, comes to 30 % from the top of the timeline.
+    Connections {
+        target: RunScreens.stateOf(model)
+        function onSearchToolAnchored(item) {
+            if (!model.takeToolJump())
+                return;
+            toolScroll.item = item;
+            toolScroll.start();
+        }
+    }
+
+    // Once the rows that opened with the step are placed.
+    Timer {
+        id: toolScroll
+        property Item item
+        interval: 0
+        onTriggered: root.scrollToTool(item)
+    }
+
+    function scrollToTool(item) {
+        if (!item)
+            return;
+        timeline.forceLayout();
+        const top = item.mapToItem(timeline.contentItem, 0, 0).y;
+        timeline.contentY = model.anchoredContentY(top, item.height, timeline.height,
+                                                   timeline.originY - timeline.topMargin,
+                                                   timeline.contentHeight + timeline.topMargin + timeline.bottomMargin,
+                                                   0.3);
+    }
+
     // The elapsed-time tips of the rows' step times, over the whole screen.
     ElapsedTip {
         anchors.fill: parent

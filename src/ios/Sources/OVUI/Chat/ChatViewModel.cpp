@@ -187,7 +187,29 @@ void ChatViewModel::setSearching(bool searching) {
     if (m_searching == searching || (searching && !searchEnabled()))
         return;
     m_searching = searching;
+    if (searching && m_searchSummary) {
+        // A new search forgets the step the last hit revealed.
+        m_searchSummary.reset();
+        m_pendingToolJump = false;
+        updateRows();
+    }
     notify();
+}
+
+void ChatViewModel::showSearchHit(const QString& event, const std::optional<QString>& step,
+                                  bool toolJump) {
+    m_searchSummary =
+        step ? std::optional<SearchSummary>(SearchSummary{event, *step}) : std::nullopt;
+    m_pendingToolJump = step && toolJump;
+    m_searching = false;
+    m_searchTarget = event;
+    searchJump(event);
+}
+
+bool ChatViewModel::takeToolJump() {
+    const bool pending = m_pendingToolJump;
+    m_pendingToolJump = false;
+    return pending;
 }
 
 bool ChatViewModel::timelineCovered() const {
@@ -378,6 +400,13 @@ void ChatViewModel::returnToLatest() {
 
 bool ChatViewModel::needsRepin(double bottomGap) {
     return std::abs(std::round(bottomGap)) > 1;
+}
+
+double ChatViewModel::anchoredContentY(double itemY, double itemHeight, double viewport,
+                                       double originY, double contentHeight, double fraction) {
+    const double wanted = itemY + itemHeight * fraction - viewport * fraction;
+    const double last = originY + std::max(0.0, contentHeight - viewport);
+    return std::clamp(wanted, originY, last);
 }
 
 void ChatViewModel::scrollPhase(bool interacting, double bottomGap, double topGap) {

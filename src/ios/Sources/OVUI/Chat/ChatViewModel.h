@@ -193,6 +193,14 @@ public:
     //! one, whose outcome is then dropped.
     QCoro::Task<> locate(QString event);
     Q_INVOKABLE void jumpTo(const QString& event);
+    //! A picked search hit: the search closes and the timeline jumps to the message. `step` is
+    //! the run step the hit matched, which the run views then outline; with `toolJump` the
+    //! timeline moves on to that step once it is laid out.
+    void showSearchHit(const QString& event, const std::optional<QString>& step, bool toolJump);
+    const std::optional<QString>& searchTarget() const { return m_searchTarget; }
+    bool toolJumpPending() const { return m_pendingToolJump; }
+    //! The outline of a search hit's step was laid out: true once, when a step jump waits for it.
+    Q_INVOKABLE bool takeToolJump();
     QCoro::Task<> locateMention();
 
     Q_INVOKABLE void retryError();
@@ -247,6 +255,11 @@ public:
     static bool atTop(double topGap) { return topGap <= 12; }
     //! While following, growth of more than 1 point pins the newest line again.
     static bool needsRepin(double bottomGap);
+    //! The content offset that puts the point `fraction` down an item (at `itemY` in the
+    //! content) at the same fraction of the viewport, kept within the content.
+    Q_INVOKABLE static double anchoredContentY(double itemY, double itemHeight, double viewport,
+                                               double originY, double contentHeight,
+                                               double fraction);
 
 signals:
     void storeChanged();
@@ -262,6 +275,12 @@ signals:
     void slotsChanged();
 
 private:
+    //! The message of a picked search hit and the run step it matched.
+    struct SearchSummary {
+        QString event;
+        QString step;
+        bool operator==(const SearchSummary&) const = default;
+    };
     struct RowContext;
     struct Facts;
     struct Derived;
@@ -284,6 +303,7 @@ private:
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);
     QCoro::Task<> page(std::optional<QString> before, QString cursor);
+    QCoro::Task<> searchJump(QString event);
     QCoro::Task<> retractMessage(ChatMessage message);
     void notify();
 
@@ -302,6 +322,8 @@ private:
     std::optional<QString> m_failedHistoryCursor;
     bool m_searching = false;
     std::optional<QString> m_searchTarget;
+    std::optional<SearchSummary> m_searchSummary;
+    bool m_pendingToolJump = false;
     std::optional<QString> m_thread;
     std::optional<QString> m_threadOrigin;
     bool m_context = false;

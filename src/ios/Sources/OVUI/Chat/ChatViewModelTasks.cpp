@@ -210,6 +210,19 @@ void ChatViewModel::jumpTo(const QString& event) {
     locate(event);
 }
 
+QCoro::Task<> ChatViewModel::searchJump(QString event) {
+    QPointer<ChatViewModel> self = this;
+    m_roomError.reset();
+    updateRows();
+    co_await locate(event);
+    // A jump that failed leaves its text in the error banner and lets the search open again.
+    if (self && m_roomError && m_searchTarget == event) {
+        m_searchTarget.reset();
+        updateRows();
+        notify();
+    }
+}
+
 QCoro::Task<> ChatViewModel::locate(QString event) {
     // A newer jump replaces this one: the older outcome is dropped, never shown.
     m_jump.request_stop();

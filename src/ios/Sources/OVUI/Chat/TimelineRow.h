@@ -43,6 +43,7 @@ struct TimelineRow {
     Q_PROPERTY(bool approval MEMBER approval)
     Q_PROPERTY(QString taskID MEMBER taskID)
     Q_PROPERTY(bool control MEMBER control)
+    Q_PROPERTY(QString searchStep MEMBER searchStep)
     Q_PROPERTY(bool footerVisible MEMBER footerVisible)
     Q_PROPERTY(QString footerName MEMBER footerName)
     Q_PROPERTY(QString footerStatus MEMBER footerStatus)
@@ -101,6 +102,8 @@ public:
     QString taskID;
     //! The row of the execution the composer addresses.
     bool control = false;
+    //! The run step of this row that a picked search hit matched; the run views outline it.
+    QString searchStep;
 
     bool footerVisible = false;
     QString footerName;

@@ -21,7 +21,8 @@ Item {
     function loadSlot(item) {
         item.store = root.store;
         item.chat = root.chat;
-        item.row = root.row;
+        // Bound, so a slot follows its row's changes (a search step, a run that ends).
+        item.row = Qt.binding(() => root.row);
     }
 
     Avatar {

@@ -25,6 +25,7 @@ ColumnLayout {
         roomID: root.chat ? root.chat.roomID : ""
         eventID: root.row ? root.row.id : ""
         thread: root.chat ? root.chat.thread : ""
+        searchSummary: root.folded ? root.row.searchStep : ""
         runState: root.runState
     }
 
@@ -35,6 +36,7 @@ ColumnLayout {
         roomID: root.chat ? root.chat.roomID : ""
         eventID: root.row ? root.row.messageID : ""
         progressive: root.row ? root.row.progressive : false
+        searchSummary: root.run ? root.row.searchStep : ""
         draftKey: root.chat ? root.chat.key : ""
         processes: !root.folded
         runState: root.runState

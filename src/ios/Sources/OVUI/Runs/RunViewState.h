@@ -54,11 +54,14 @@ public:
     Q_INVOKABLE void showTip(QQuickItem* item, const QString& text);
     //! Only the column that raised the tip takes it away.
     Q_INVOKABLE void hideTip(QQuickItem* item);
+    //! The outline of the step a search hit matched was laid out; the chat screen may scroll to it.
+    Q_INVOKABLE void anchorSearchTool(QQuickItem* item) { emit searchToolAnchored(item); }
 
 signals:
     void openChanged(const QString& key);
     void inspecting();
     void tipChanged();
+    void searchToolAnchored(QQuickItem* item);
 
 private:
     QSet<QString> m_open;

@@ -114,6 +114,28 @@ ColumnLayout {
         Accessible.description: root.line.expanded ? "已展开" : "已折叠"
         onClicked: root.activated()
 
+        // The step a picked search hit matched; the chat screen scrolls it into view.
+        Rectangle {
+            id: outline
+            objectName: "chat.search.tool"
+            visible: root.line.match
+            z: 1
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: Style.color.running
+            onVisibleChanged: report()
+            onHeightChanged: report()
+            Component.onCompleted: report()
+
+            function report() {
+                const state = root.line.view ? root.line.view.runState : null;
+                if (state && visible && height > 0)
+                    state.anchorSearchTool(outline);
+            }
+        }
+
         ColumnLayout {
             id: lines
             width: parent.width - 6

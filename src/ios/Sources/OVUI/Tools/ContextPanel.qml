@@ -23,18 +23,25 @@ Column {
         Column {
             id: heading
             anchors.verticalCenter: parent.verticalCenter
+            // Clear of the refresh button.
+            width: parent.width - 44 - 6
             spacing: 2
 
             Text {
+                width: parent.width
                 text: "上下文用量"
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.headline
                 color: Style.color.ink
             }
 
             Text {
+                objectName: "context.legend"
+                width: parent.width
                 text: "已用 / 总量 · 占用率"
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.meta
                 color: Style.color.muted
             }

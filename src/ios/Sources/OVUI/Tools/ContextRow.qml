@@ -35,7 +35,8 @@ Item {
         Column {
             id: texts
             anchors.verticalCenter: parent.verticalCenter
-            width: root.width - 24 - 16 - 14 - cell.width
+            // Clear of the action cell, which keeps the row's trailing edge.
+            width: root.width - 24 - 16 - 14 - 7 - cell.width
             spacing: 3
 
             Text {
@@ -50,9 +51,12 @@ Item {
             }
 
             Text {
+                objectName: "context.summary." + root.row.id
                 visible: root.row.summary !== ""
+                width: parent.width
                 text: root.row.summary
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.meta
                 color: Style.color.muted
             }
@@ -60,8 +64,10 @@ Item {
             Text {
                 objectName: "context.status." + root.row.id
                 visible: root.row.status !== ""
+                width: parent.width
                 text: root.row.status
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.meta
                 color: Style.color[root.row.statusColor]
             }
@@ -72,7 +78,7 @@ Item {
         id: cell
         objectName: "context.action." + root.row.id
         anchors.right: parent.right
-        width: Math.max(44, content.implicitWidth)
+        width: Math.max(44, kind === "label" ? labelText.implicitWidth : content.implicitWidth)
         height: Math.max(44, root.height)
 
         readonly property string kind: root.row.actionKind
@@ -86,6 +92,7 @@ Item {
         }
 
         Text {
+            id: labelText
             anchors.centerIn: parent
             visible: cell.kind === "label"
             text: root.row.actionText

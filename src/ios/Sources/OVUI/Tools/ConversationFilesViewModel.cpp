@@ -69,9 +69,12 @@ void ConversationFilesViewModel::storeChanged() {
         return;
     }
     const std::optional<QString> identity = synced->previousBatch.value_or(u"\n"_s);
-    if (!m_room || identity != m_identity) {
+    const bool fresh = !m_room || identity != m_identity;
+    // New messages of the synced room show at once; its older pages stay while its history
+    // token does.
+    m_room = *synced;
+    if (fresh) {
         m_identity = identity;
-        m_room = *synced;
         restart();
         return;
     }

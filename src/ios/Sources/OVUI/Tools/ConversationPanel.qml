@@ -18,6 +18,7 @@ Sheet {
         id: bar
         width: parent.width
         title: root.shelf
+        doneText: "完成"
         onDone: root.close()
     }
 

@@ -47,14 +47,33 @@ void ReminderForm::setStore(AppStore* store) {
     if (m_store == store)
         return;
     m_store = store;
+    // The section shows once the store knows the room as an assistant room.
+    m_storeSignals.watch(store,
+                         {&AppStore::sessionChanged, &AppStore::profileChanged,
+                          &AppStore::matrixChanged, &AppStore::managersChanged,
+                          &AppStore::teamsChanged},
+                         this, &ReminderForm::recheck);
     Q_EMIT changed();
+    recheck();
 }
 
 void ReminderForm::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
+    QObject::disconnect(m_chatChanged);
     m_chat = chat;
+    if (chat)
+        m_chatChanged = connect(chat, &ChatViewModel::storeChanged, this, &ReminderForm::recheck);
     Q_EMIT changed();
+    recheck();
+}
+
+void ReminderForm::recheck() {
+    const bool available = destination().has_value();
+    if (available == m_available)
+        return;
+    m_available = available;
+    Q_EMIT availableChanged();
 }
 
 std::optional<RoomDestination> ReminderForm::destination() const {
@@ -64,10 +83,6 @@ std::optional<RoomDestination> ReminderForm::destination() const {
         if (room.id == m_chat->roomID())
             return room;
     return std::nullopt;
-}
-
-bool ReminderForm::available() const {
-    return destination().has_value();
 }
 
 void ReminderForm::setEnabled(bool enabled) {

@@ -2,6 +2,7 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Store/Route.h"
+#include "Store/StoreSignals.h"
 #include "JSON/JSONDecoding.h"
 
 #include <QCoroTask>
@@ -20,8 +21,9 @@ class ReminderForm : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY changed)
     Q_PROPERTY(ChatViewModel* chat READ chat WRITE setChat NOTIFY changed)
-    //! The room is one of the person's assistant rooms: the section is shown.
-    Q_PROPERTY(bool available READ available NOTIFY changed)
+    //! The room is one of the person's assistant rooms: the section is shown. Announced on its
+    //! own, as the section reads the settings whenever it turns true.
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY changed)
     Q_PROPERTY(QString minutes READ minutes WRITE setMinutes NOTIFY changed)
@@ -56,7 +58,7 @@ public:
     void setStore(AppStore* store);
     ChatViewModel* chat() const { return m_chat; }
     void setChat(ChatViewModel* chat);
-    bool available() const;
+    bool available() const { return m_available; }
     bool isLoaded() const { return m_loaded.has_value(); }
     const std::optional<Settings>& loaded() const { return m_loaded; }
     bool enabled() const { return m_enabled; }
@@ -72,12 +74,18 @@ public:
 
 signals:
     void changed();
+    void availableChanged();
 
 private:
     std::optional<RoomDestination> destination() const;
+    //! The store's rooms, Managers or teams, or the chat's room, changed.
+    void recheck();
 
     QPointer<AppStore> m_store;
+    StoreSignals m_storeSignals;
     QPointer<ChatViewModel> m_chat;
+    QMetaObject::Connection m_chatChanged;
+    bool m_available = false;
     std::optional<Settings> m_loaded;
     bool m_enabled = false;
     QString m_minutes;

@@ -40,12 +40,15 @@ Column {
         onToggled: form.enabled = checked
     }
 
-    Row {
+    // At large text sizes the button moves under the field.
+    Flow {
         visible: form.loaded
+        width: parent.width
         spacing: 8
 
         Text {
-            anchors.verticalCenter: parent.verticalCenter
+            height: minutes.height
+            verticalAlignment: Text.AlignVCenter
             text: "间隔（分钟）"
             textFormat: Text.PlainText
             font: Style.font.copy

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -203,9 +205,14 @@ void RoomSearchViewModel::loadOlder() {
 void RoomSearchViewModel::select(const QString& id) {
     if (!m_chat || loadingHistory())
         return;
-    ChatViewModel* chat = m_chat;
-    chat->setSearching(false);
-    chat->jumpTo(id);
+    const QList<ChatMessage>& hits = matches();
+    const auto hit = std::find_if(hits.begin(), hits.end(),
+                                  [&](const ChatMessage& message) { return message.id == id; });
+    const std::optional<RunProcess::Step> step =
+        hit == hits.end() ? std::nullopt : matchingStep(*hit, term());
+    // A thinking step opens in place; only at large text sizes is it worth the scroll.
+    m_chat->showSearchHit(id, step ? std::optional(step->id) : std::nullopt,
+                          step && (!step->thinking() || m_largeText));
 }
 
 QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {

@@ -266,6 +266,7 @@ Rectangle {
         }
 
         BusyIndicator {
+            objectName: "secureInput.progress"
             width: 20
             height: 20
             visible: card.progress

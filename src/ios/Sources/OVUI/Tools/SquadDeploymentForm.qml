@@ -85,8 +85,10 @@ Sheet {
                 spacing: 8
 
                 Text {
+                    width: parent.width
                     text: "将部署的角色 · Zudar"
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     font: Style.weighted(Style.font.chatBody, Font.DemiBold)
                     color: Style.color.ink
                 }
@@ -105,27 +107,46 @@ Sheet {
 
                         Repeater {
                             model: root.menu.roles
-                            delegate: Column {
+                            // A role's lines wrap within the panel; a divider stands between roles.
+                            delegate: Item {
+                                id: roleRow
                                 required property var modelData
                                 required property int index
-                                x: 12
-                                topPadding: 8
-                                bottomPadding: 8
-                                spacing: 3
+                                width: parent ? parent.width : 0
+                                implicitHeight: role.implicitHeight
 
-                                Text {
-                                    text: parent.modelData.title
-                                    textFormat: Text.PlainText
-                                    font: Style.weighted(Style.font.chatBody, Font.Medium)
-                                    color: Style.color.ink
+                                Hairline {
+                                    visible: roleRow.index > 0
+                                    x: 12
+                                    width: parent.width - 12
                                 }
 
-                                Text {
-                                    objectName: "squad.role." + parent.index
-                                    text: parent.modelData.line
-                                    textFormat: Text.PlainText
-                                    font: Style.font.copy
-                                    color: Style.color.muted
+                                Column {
+                                    id: role
+                                    x: 12
+                                    width: parent.width - 24
+                                    topPadding: 8
+                                    bottomPadding: 8
+                                    spacing: 3
+
+                                    Text {
+                                        width: parent.width
+                                        text: roleRow.modelData.title
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font: Style.weighted(Style.font.chatBody, Font.Medium)
+                                        color: Style.color.ink
+                                    }
+
+                                    Text {
+                                        objectName: "squad.role." + roleRow.index
+                                        width: parent.width
+                                        text: roleRow.modelData.line
+                                        textFormat: Text.PlainText
+                                        wrapMode: Text.Wrap
+                                        font: Style.font.copy
+                                        color: Style.color.muted
+                                    }
                                 }
                             }
                         }

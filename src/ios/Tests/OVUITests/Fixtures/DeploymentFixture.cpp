@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 #include "Support/StoreSupport.h"
 
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QQmlEngine>
 #include <QSettings>
@@ -85,6 +86,17 @@ void DeploymentFixture::addTaskFile(const QString& task, const QString& team, co
                  {"team_id", team},
                  {"meta", JSONObject{{"task_id", task}, {"team_id", team}}},
                  {"artifacts", JSONArray{file}}});
+}
+
+void DeploymentFixture::putTask(AppStore* store, const QVariantMap& record) {
+    const JSONValue decoded = JSONValue::decode(QJsonDocument::fromVariant(record).toJson());
+    testControl(deployment(), QStringLiteral("task"),
+                decoded.object() ? *decoded.object() : JSONObject());
+    store->refresh();
+}
+
+void DeploymentFixture::holdSecureInputs(bool held) {
+    testControl(deployment(), QStringLiteral("hold_secure_inputs"), {{"held", held}});
 }
 
 void DeploymentFixture::hurryAgents() {

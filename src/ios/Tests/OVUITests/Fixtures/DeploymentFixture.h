@@ -49,6 +49,11 @@ public:
     Q_INVOKABLE void setUserDefault(const QString& key, const QVariant& value);
     //! Gives a task of the deployment a detail whose one file has this name (replacing any).
     Q_INVOKABLE void addTaskFile(const QString& task, const QString& team, const QString& name);
+    //! Puts a task record (as in the fixture's "tasks") on the deployment, replacing the one with
+    //! its task id, then refreshes the store (test control only).
+    Q_INVOKABLE void putTask(AppStore* store, const QVariantMap& record);
+    //! Secure-input submissions wait until released, or answer again (test control only).
+    Q_INVOKABLE void holdSecureInputs(bool held);
     //! Makes every scripted agent post still to come due now (test control only).
     Q_INVOKABLE void hurryAgents();
     //! Every Matrix request is answered 429 from now on, or answered again (test control).

@@ -1,5 +1,6 @@
 #include "ManagerInputsTests.h"
 
+#include "Chat/ChatViewModel.h"
 #include "Network/APIError.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"
@@ -9,6 +10,7 @@
 #include "Tools/SquadMenuViewModel.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +148,43 @@ struct ManagerChat {
 };
 
 } // namespace
+
+void ManagerInputsTests::reminderSectionFollowsTheStore() {
+    TestStore store{sessionFor(rooms::kMe)};
+    store->setProfile(Profile{u"我"_s, 1, std::nullopt});
+    rooms::put(*store.store, rooms::room({rooms::message(u"$1"_s, 1000)}));
+    ChatViewModel chat;
+    ReminderForm form;
+    form.setStore(store.store.get());
+    form.setChat(&chat);
+    QVERIFY(!form.available());
+    // The chat screen takes its room after the section exists; no Manager has it yet.
+    store->openRoom(rooms::kRoom);
+    chat.setStore(store.store.get());
+    chat.setPathIndex(0);
+    QVERIFY(!form.available());
+    QSignalSpy changed(&form, &ReminderForm::availableChanged);
+    // The section reads the settings each time the room becomes available, so nothing else
+    // announces availability (the read itself would otherwise start the next read).
+    QSignalSpy others(&form, &ReminderForm::changed);
+    Assistant manager;
+    manager.name = u"default"_s;
+    manager.matrixUserID = rooms::kAgent;
+    manager.roomID = rooms::kRoom;
+    store->setManagers({manager});
+    QVERIFY(form.available());
+    QCOMPARE(changed.count(), 1);
+    // A sync that leaves the room an assistant room does not redraw the section.
+    rooms::put(*store.store,
+               rooms::room({rooms::message(u"$1"_s, 1000), rooms::message(u"$2"_s, 2000)}));
+    QCOMPARE(changed.count(), 1);
+    awaitTask(form.update(false));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(others.count() > 0);
+    store->setManagers({});
+    QVERIFY(!form.available());
+    QCOMPARE(changed.count(), 2);
+}
 
 void ManagerInputsTests::squadListHeight_data() {
     QTest::addColumn<int>("count");

@@ -10,6 +10,7 @@ private slots:
     void reminderSeconds();
     void reminderMinutesText_data();
     void reminderMinutesText();
+    void reminderSectionFollowsTheStore();
     void secureFailures_data();
     void secureFailures();
     void markersOnlyAtTheFirstMessage();

@@ -78,12 +78,37 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
 
     // The tools strip opens the tasks shelf of the room.
     QTRY_VERIFY_WITH_TIMEOUT(item(u"chat.tools"_s) != nullptr, kWait);
-    // Each tap is repeated until it took: the first may come before the strip is laid out.
-    QTRY_VERIFY((window.tap(item(u"chat.tools"_s)), shown(u"chat.tasks"_s)));
-    QTRY_VERIFY((window.tap(item(u"chat.tasks"_s)), item(u"panel.tasks"_s) != nullptr));
+    // Each tap is repeated until it took (the first may come before the strip is laid out), and
+    // never once more: a tap on the open strip closes it again.
+    const auto tapUntil = [&](const QString& name, const std::function<bool()>& took) {
+        QTRY_VERIFY(took() || (window.tap(item(name)), took()));
+    };
+    tapUntil(u"chat.tools"_s, [&] { return shown(u"chat.tasks"_s); });
+    tapUntil(u"chat.tasks"_s, [&] { return item(u"panel.tasks"_s) != nullptr; });
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"panel.tasks.empty"_s), kWait);
     QTest::keyClick(&app.window, Qt::Key_Escape);
     QTRY_VERIFY(item(u"panel.tasks"_s) == nullptr);
+
+    // The context meter compacts the Manager's context; the ring comes back with the summary's
+    // smaller figures.
+    const QString manager = u"@manager-default:orvanta.local"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"chat.contextMeter"_s), kWait);
+    const auto fraction = [&] {
+        return item(u"chat.contextMeter"_s)
+            ->parentItem()
+            ->property("meter")
+            .value<QObject*>()
+            ->property("fraction")
+            .toDouble();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fraction() > 0.3, kWait);
+    tapUntil(u"chat.contextMeter"_s, [&] { return shown(u"context.tap."_s + manager); });
+    tapUntil(u"context.tap."_s + manager, [&] { return shown(u"context.confirm.ok"_s); });
+    tapUntil(u"context.confirm.ok"_s, [&] { return !shown(u"context.confirm.ok"_s); });
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"context.status."_s + manager), u"已优化"_s, kWait);
+    QVERIFY(fraction() < 0.1);
+    QTest::keyClick(&app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!shown(u"context.status."_s + manager));
 
     // The secure credential card seals the typed credential for the controller alone.
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"secureInput.field"_s), kWait);
@@ -134,6 +159,20 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
     window.tap(item(u"chat.context"_s));
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"reminder.minutes"_s), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.minutes"_s), u"30"_s, kWait);
+    // The person turns the reminder on every one and a half minutes and saves it.
+    QTRY_VERIFY(item(u"reminder.enabled"_s)->isEnabled());
+    window.tap(item(u"reminder.enabled"_s));
+    QTRY_VERIFY(item(u"reminder.enabled"_s)->property("checked").toBool());
+    QTRY_VERIFY(item(u"reminder.minutes"_s)->isEnabled());
+    type(u"reminder.minutes"_s, u"1,5"_s);
+    window.tap(item(u"reminder.save"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.message"_s), u"已保存"_s, kWait);
+    QCOMPARE(text(u"reminder.minutes"_s), u"1.5"_s);
+    // Read back from the controller.
+    type(u"reminder.minutes"_s, u"7"_s);
+    window.tap(item(u"reminder.reload"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(text(u"reminder.minutes"_s), u"1.5"_s, kWait);
+    QVERIFY(item(u"reminder.enabled"_s)->property("checked").toBool());
     app.store.setSceneActive(false);
 }
 

@@ -1,9 +1,11 @@
 #include "ToolsIntegrationTests.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Support/ManualClock.h"
 #include "Support/QuickClock.h"
 #include "Support/StoreSupport.h"
 #include "Tools/ContextMeterViewModel.h"
+#include "Tools/ConversationToolsViewModel.h"
 #include "Tools/ReminderForm.h"
 #include "Tools/RoomSearchViewModel.h"
 #include "Tools/SecureInputCardViewModel.h"
@@ -25,10 +27,10 @@ struct Deployed {
     TestDeployment deployment{u"demo.json"_s, {u"--test-control"_s}};
     std::unique_ptr<AppStore> store;
 
-    Deployed() {
-        store = std::make_unique<AppStore>(
-            std::nullopt, std::make_unique<APIClient>(), std::make_unique<MemoryVault>(),
-            std::unique_ptr<MessageCache>(), std::make_shared<QuickClock>());
+    explicit Deployed(std::shared_ptr<Clock> clock = std::make_shared<QuickClock>()) {
+        store = std::make_unique<AppStore>(std::nullopt, std::make_unique<APIClient>(),
+                                           std::make_unique<MemoryVault>(),
+                                           std::unique_ptr<MessageCache>(), std::move(clock));
     }
     bool ready() {
         if (!signInAs(*store, deployment, u"zhangwei"_s))
@@ -176,6 +178,59 @@ void ToolsIntegrationTests::searchFindsServerHits() {
              qPrintable(first.value("date").toString()));
     search.select(first.value("id").toString());
     QVERIFY(!screen->searching());
+}
+
+void ToolsIntegrationTests::taskNoticeFliesInThenStays_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::newRow("flies into the task button") << false;
+    QTest::newRow("reduce motion: at the button at once") << true;
+}
+
+void ToolsIntegrationTests::taskNoticeFliesInThenStays() {
+    QFETCH(bool, reduceMotion);
+    const auto clock = std::make_shared<ManualClock>(QDateTime::currentMSecsSinceEpoch());
+    Deployed d(clock);
+    QVERIFY(d.ready());
+    const auto screen = d.chat();
+    ConversationToolsViewModel tools;
+    tools.setProperty("reduceMotion", reduceMotion);
+    tools.setStore(d.store.get());
+    tools.setRoomID(kManagerRoom);
+    tools.setChat(screen.get());
+    QVERIFY(tools.active());
+    QVERIFY(!tools.noticeShown());
+
+    // A main task asked from this room reaches the board.
+    testControl(d.deployment, u"task"_s,
+                {{"task_id", "T-300"},
+                 {"main_task_id", "T-300"},
+                 {"title", u"整理发布清单"_s},
+                 {"status", "pending"},
+                 {"assigned_to", "manager-default"},
+                 {"source_room_id", u"room:"_s + kManagerRoom},
+                 {"created_at", double(clock->now())}});
+    awaitTask(d.store->refresh());
+    QTRY_VERIFY_WITH_TIMEOUT(tools.noticeShown(), kWait);
+    QCOMPARE(tools.noticeTitle(), u"整理发布清单"_s);
+    QCOMPARE(tools.noticeDetail(), u"任务已创建，进展会通知"_s);
+    QCOMPARE(tools.arrived(), reduceMotion);
+    if (!reduceMotion) {
+        // The label flies for 0.52 s, then the button pulses once.
+        clock->advance(519);
+        QVERIFY(tools.flying());
+        QCOMPARE(tools.pulse(), 0);
+        clock->advance(1);
+        QVERIFY(tools.arrived());
+        QCOMPARE(tools.pulse(), 1);
+    }
+    // It stays beside the strip for six seconds.
+    clock->advance(5999);
+    QVERIFY(tools.noticeShown());
+    clock->advance(1);
+    QVERIFY(!tools.noticeShown());
+    // Announced once: the next refresh brings no second notice.
+    awaitTask(d.store->refresh());
+    QVERIFY(!tools.noticeShown());
 }
 
 QTEST_MAIN(ToolsIntegrationTests)

@@ -10,4 +10,6 @@ private slots:
     void secureCredentialIsSealedForTheController();
     void reminderIntervalIsSaved();
     void searchFindsServerHits();
+    void taskNoticeFliesInThenStays_data();
+    void taskNoticeFliesInThenStays();
 };

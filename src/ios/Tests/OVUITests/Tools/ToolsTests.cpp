@@ -1,5 +1,6 @@
 #include "ToolsTests.h"
 
+#include "LoopbackServer.h"
 #include "Support/RoomSupport.h"
 #include "Support/RunSupport.h"
 #include "Tools/ConversationFilesViewModel.h"
@@ -98,6 +99,47 @@ void ToolsTests::filesNewestFirstEachOnce() {
     QCOMPARE(files.at(0).message.id, u"$3"_s);
     QCOMPARE(files.at(1).message.id, u"$2"_s);
     QVERIFY(files.at(0).file != files.at(1).file);
+}
+
+void ToolsTests::filesPageTheirOwnCopyOfTheRoom() {
+    LoopbackServer server;
+    QByteArray olderFrom;
+    server.setHandler([&](const RecordedRequest& request) -> CannedReply {
+        if (!request.path().endsWith("/messages"))
+            return {404, {}, "{}"};
+        olderFrom = request.target.contains("from=t1") ? "t1" : request.target;
+        MatrixEvent older = fileMessage(u"$1"_s, 60'000, u"mxc://h/old"_s, u"旧方案.pdf"_s);
+        older.room_id = rooms::kRoom;
+        return {200, {}, rooms::pageBody({older}, std::nullopt)};
+    });
+    TestStore store(sessionFor(rooms::kMe, server.address()));
+    const ChatRoom synced = rooms::room(
+        {fileMessage(u"$2"_s, 120'000, u"mxc://h/new"_s, u"新方案.pdf"_s)}, {}, 0, u"t1"_s);
+    rooms::put(*store.store, synced);
+    ConversationFilesViewModel files;
+    files.setStore(store.store.get());
+    files.setRoomID(rooms::kRoom);
+    QTRY_COMPARE(files.files().size(), 2);
+    QCOMPARE(olderFrom, QByteArray("t1"));
+    QCOMPARE(files.files().at(0).message.id, u"$2"_s);
+    QCOMPARE(files.files().at(1).message.id, u"$1"_s);
+    QCOMPARE(files.end(), u"none"_s);
+    // The older page went into the list's own copy: the synced room is as it was.
+    const ChatRoom after = store->matrix().rooms.value(rooms::kRoom, ChatRoom(QString()));
+    QCOMPARE(after.events().size(), 1);
+    QCOMPARE(after.previousBatch, std::optional<QString>(u"t1"_s));
+    // A sync that leaves the history token alone keeps the pages.
+    store->changeMatrix([](MatrixState& state) {
+        state.rooms.find(rooms::kRoom)
+            ->ingest({fileMessage(u"$3"_s, 180'000, u"mxc://h/third"_s, u"纪要.md"_s)});
+    });
+    QCOMPARE(files.files().size(), 3);
+    QCOMPARE(files.pageCount(), 1);
+    // A new history token starts the list afresh from the synced room.
+    store->changeMatrix(
+        [](MatrixState& state) { state.rooms.find(rooms::kRoom)->previousBatch.reset(); });
+    QCOMPARE(files.pageCount(), 0);
+    QCOMPARE(files.files().size(), 2);
 }
 
 void ToolsTests::searchMatches_data() {

@@ -13,6 +13,7 @@ private slots:
     void flightEnds();
     void noticeDetail();
     void filesNewestFirstEachOnce();
+    void filesPageTheirOwnCopyOfTheRoom();
     void searchMatches_data();
     void searchMatches();
     void searchSkipsForeignAndKnownEvents();
