@@ -148,10 +148,15 @@ bool isContainer(element value) {
     return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
 }
 
-JSONValue scalar(element value) {
+//! Texts this short mostly recur (message types, memberships, relation kinds): one string each.
+constexpr std::size_t kSharedTextBytes = 16;
+
+JSONValue scalar(element value, JSONElementReader& reader) {
     switch (value.type()) {
-    case element_type::STRING:
-        return JSONValue(jsonText(std::string_view(value)));
+    case element_type::STRING: {
+        const std::string_view text(value);
+        return JSONValue(text.size() <= kSharedTextBytes ? reader.shared(text) : jsonText(text));
+    }
     case element_type::BOOL:
         return JSONValue(bool(value));
     case element_type::INT64:
@@ -217,7 +222,7 @@ JSONObject JSONElementReader::members(simdjson::dom::object object) {
 // Never recursive: the containers being built wait in a list, however deep they nest.
 JSONValue JSONElementReader::value(simdjson::dom::element root) {
     if (!isContainer(root))
-        return scalar(root);
+        return scalar(root, *this);
     std::vector<Open> open;
     open.emplace_back(root);
     for (;;) {
@@ -237,7 +242,7 @@ JSONValue JSONElementReader::value(simdjson::dom::element root) {
             if (isContainer(child))
                 open.emplace_back(child, std::move(name));
             else
-                top.add(std::move(name), scalar(child));
+                top.add(std::move(name), scalar(child, *this));
             continue;
         }
         JSONValue done = top.close();
