@@ -33,15 +33,18 @@ JSONReader::JSONReader(JSONSource source, const JSONPath& path)
     m_object = simdjson::dom::object(source.element);
 }
 
-std::optional<simdjson::dom::element> JSONReader::member(std::string_view key) const {
-    std::optional<simdjson::dom::element> found;
-    for (const auto field : m_object) {
-        if (field.key == key)
-            found = field.value;
-    }
-    if (found && found->type() == simdjson::dom::element_type::NULL_VALUE)
+std::optional<QString> JSONReader::optionalShared(const Found& found) const {
+    if (!found.element)
         return std::nullopt;
-    return found;
+    if (found.element->type() != simdjson::dom::element_type::STRING)
+        throwDecodingFailure(JSONPath(m_path, found.key), QStringLiteral("应为文本"));
+    return m_values.shared(std::string_view(*found.element));
+}
+
+QString JSONReader::requiredShared(const Found& found) const {
+    if (!found.element)
+        throwDecodingFailure(JSONPath(m_path, found.key), QStringLiteral("缺少必需的值"));
+    return *optionalShared(found);
 }
 
 std::optional<double> jsonNumber(simdjson::dom::element element) {

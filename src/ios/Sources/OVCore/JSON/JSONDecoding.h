@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <limits>
@@ -95,13 +96,37 @@ public:
     //! Throws DecodingError when the element is not an object.
     JSONReader(JSONSource source, const JSONPath& path);
 
-    template <class T> T required(std::string_view key) const {
-        const JSONPath at(m_path, key);
-        const auto found = member(key);
-        if (!found)
-            throwDecodingFailure(at, QStringLiteral("缺少必需的值"));
-        return JSONDecoder<T>::decode({*found, m_values}, at);
+    //! A member looked up by `find`: its key and last value, absent when missing or null.
+    struct Found {
+        std::string_view key;
+        std::optional<simdjson::dom::element> element;
+    };
+
+    //! The members named by `keys`, all found in one pass over the object.
+    template <class... Keys> std::array<Found, sizeof...(Keys)> find(Keys... keys) const {
+        std::array<Found, sizeof...(Keys)> found{Found{std::string_view(keys), std::nullopt}...};
+        for (const auto field : m_object) {
+            for (auto& slot : found) {
+                if (slot.key == field.key) {
+                    slot.element = field.value;
+                    break;
+                }
+            }
+        }
+        for (auto& slot : found) {
+            if (slot.element && slot.element->type() == simdjson::dom::element_type::NULL_VALUE)
+                slot.element.reset();
+        }
+        return found;
     }
+
+    template <class T> T required(const Found& found) const {
+        const JSONPath at(m_path, found.key);
+        if (!found.element)
+            throwDecodingFailure(at, QStringLiteral("缺少必需的值"));
+        return JSONDecoder<T>::decode({*found.element, m_values}, at);
+    }
+    template <class T> T required(std::string_view key) const { return required<T>(find(key)[0]); }
     template <class T> T required(const char* key) const {
         return required<T>(std::string_view(key));
     }
@@ -110,11 +135,13 @@ public:
         return required<T>(std::string_view(utf8.constData(), size_t(utf8.size())));
     }
 
-    template <class T> std::optional<T> optional(std::string_view key) const {
-        const auto found = member(key);
-        if (!found)
+    template <class T> std::optional<T> optional(const Found& found) const {
+        if (!found.element)
             return std::nullopt;
-        return JSONDecoder<T>::decode({*found, m_values}, JSONPath(m_path, key));
+        return JSONDecoder<T>::decode({*found.element, m_values}, JSONPath(m_path, found.key));
+    }
+    template <class T> std::optional<T> optional(std::string_view key) const {
+        return optional<T>(find(key)[0]);
     }
     template <class T> std::optional<T> optional(const char* key) const {
         return optional<T>(std::string_view(key));
@@ -124,16 +151,20 @@ public:
         return optional<T>(std::string_view(utf8.constData(), size_t(utf8.size())));
     }
 
+    //! A text member as `optional<QString>` reads it, one shared string for each text that recurs
+    //! in the document (senders, event types).
+    std::optional<QString> optionalShared(const Found& found) const;
+    QString requiredShared(const Found& found) const;
+
     //! An optional list whose elements that fail to decode are skipped instead of failing the
     //! document; a member that is not a list still fails.
-    template <class T> std::optional<QList<T>> lossyList(std::string_view key) const {
-        const auto found = member(key);
-        if (!found)
+    template <class T> std::optional<QList<T>> lossyList(const Found& found) const {
+        if (!found.element)
             return std::nullopt;
-        const JSONPath list(m_path, key);
-        if (found->type() != simdjson::dom::element_type::ARRAY)
+        const JSONPath list(m_path, found.key);
+        if (found.element->type() != simdjson::dom::element_type::ARRAY)
             throwDecodingFailure(list, QStringLiteral("应为数组"));
-        const simdjson::dom::array elements(*found);
+        const simdjson::dom::array elements(*found.element);
         QList<T> result;
         result.reserve(qsizetype(elements.size()));
         qsizetype i = 0;
@@ -147,7 +178,7 @@ public:
         return result;
     }
     template <class T> std::optional<QList<T>> lossyList(const char* key) const {
-        return lossyList<T>(std::string_view(key));
+        return lossyList<T>(find(key)[0]);
     }
 
     QString memberPath(const QString& key) const {
@@ -156,9 +187,6 @@ public:
     }
 
 private:
-    //! The member's last value, absent when missing or null.
-    std::optional<simdjson::dom::element> member(std::string_view key) const;
-
     simdjson::dom::object m_object;
     JSONElementReader& m_values;
     const JSONPath& m_path;

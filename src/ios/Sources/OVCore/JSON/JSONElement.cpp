@@ -1,5 +1,8 @@
 #include "JSON/JSONElement.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -35,7 +38,10 @@ QString parseFailure(simdjson::error_code error) {
 
 simdjson::error_code parseInto(simdjson::dom::parser& parser, const QByteArray& json,
                                simdjson::dom::element& root) {
-    return parser.parse(json.constData(), size_t(json.size())).get(root);
+    // Bytes whose buffer has the parser's padding to spare are read in place, not copied first;
+    // what lies in the spare bytes does not matter.
+    const bool padded = json.capacity() - json.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    return parser.parse(json.constData(), size_t(json.size()), !padded).get(root);
 }
 
 } // namespace
@@ -81,11 +87,56 @@ simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray
     throw DecodingError(QStringLiteral("数据不是有效的 JSON（%1）。").arg(parseFailure(error)));
 }
 
+namespace {
+
+//! A quick mix of the text's bytes, eight at a time.
+std::size_t textHash(std::string_view text) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; bytes += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 31;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes, left);
+    hash = (hash ^ tail) * 0x94D049BB133111EBull;
+    return std::size_t(hash ^ (hash >> 29));
+}
+
+} // namespace
+
 QString JSONElementReader::shared(std::string_view text) {
-    const auto it = m_shared.find(text);
-    if (it != m_shared.end())
-        return it->second;
-    return m_shared.emplace(text, jsonText(text)).first->second;
+    // At most half full, so a probe always ends at a free slot.
+    if (m_used * 2 >= m_slots.size())
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+        Slot& slot = m_slots[i];
+        if (!slot.used) {
+            slot = {text, jsonText(text), true};
+            ++m_used;
+            return slot.shared;
+        }
+        if (slot.text == text)
+            return slot.shared;
+    }
+}
+
+void JSONElementReader::grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (auto& slot : old) {
+        if (!slot.used)
+            continue;
+        std::size_t i = textHash(slot.text) & mask;
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = std::move(slot);
+    }
 }
 
 namespace {
@@ -97,10 +148,15 @@ bool isContainer(element value) {
     return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
 }
 
-JSONValue scalar(element value) {
+//! Texts this short mostly recur (message types, memberships, relation kinds): one string each.
+constexpr std::size_t kSharedTextBytes = 16;
+
+JSONValue scalar(element value, JSONElementReader& reader) {
     switch (value.type()) {
-    case element_type::STRING:
-        return JSONValue(jsonText(std::string_view(value)));
+    case element_type::STRING: {
+        const std::string_view text(value);
+        return JSONValue(text.size() <= kSharedTextBytes ? reader.shared(text) : jsonText(text));
+    }
     case element_type::BOOL:
         return JSONValue(bool(value));
     case element_type::INT64:
@@ -127,44 +183,46 @@ struct Open {
             item = items.begin();
             itemEnd = items.end();
             elements.reserve(qsizetype(items.size()));
+            return;
         }
+        members.reserve(qsizetype(simdjson::dom::object(value).size()));
     }
 
     bool array = false;
     simdjson::dom::object::iterator field, fieldEnd;
     simdjson::dom::array::iterator item, itemEnd;
-    JSONObject members;
+    QList<JSONMember> members;
     JSONArray elements;
     //! Its key in the enclosing object.
     QString key;
 
-    void add(const QString& name, JSONValue value) {
-        // A repeated key keeps its last value.
+    void add(QString name, JSONValue value) {
         if (array)
             elements.append(std::move(value));
         else
-            members.insert(name, std::move(value));
+            members.append({std::move(name), std::move(value)});
     }
 
     JSONValue close() {
-        return array ? JSONValue(std::move(elements)) : JSONValue(std::move(members));
+        return array ? JSONValue(std::move(elements))
+                     : JSONValue(JSONObject::fromMembers(std::move(members)));
     }
 };
 
 } // namespace
 
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
-    JSONObject members;
-    // A repeated key keeps its last value.
+    QList<JSONMember> members;
+    members.reserve(qsizetype(object.size()));
     for (const auto field : object)
-        members.insert(shared(field.key), value(field.value));
-    return members;
+        members.append({shared(field.key), value(field.value)});
+    return JSONObject::fromMembers(std::move(members));
 }
 
 // Never recursive: the containers being built wait in a list, however deep they nest.
 JSONValue JSONElementReader::value(simdjson::dom::element root) {
     if (!isContainer(root))
-        return scalar(root);
+        return scalar(root, *this);
     std::vector<Open> open;
     open.emplace_back(root);
     for (;;) {
@@ -184,14 +242,14 @@ JSONValue JSONElementReader::value(simdjson::dom::element root) {
             if (isContainer(child))
                 open.emplace_back(child, std::move(name));
             else
-                top.add(name, scalar(child));
+                top.add(std::move(name), scalar(child, *this));
             continue;
         }
         JSONValue done = top.close();
-        const QString name = std::move(top.key);
+        QString name = std::move(top.key);
         open.pop_back();
         if (open.empty())
             return done;
-        open.back().add(name, std::move(done));
+        open.back().add(std::move(name), std::move(done));
     }
 }

@@ -7,7 +7,7 @@
 
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 //! Builds values straight from a parsed simdjson document, for `JSONValue::decode` and for
 //! decoders of a known shape on a hot path, which skip the generic tree for the parts they read
@@ -25,7 +25,17 @@ public:
     JSONObject members(simdjson::dom::object object);
 
 private:
-    std::unordered_map<std::string_view, QString> m_shared;
+    //! An open-addressed table of the texts met so far, by their bytes in the parse: cheaper per
+    //! lookup than a node-based map, and one allocation however many texts it holds.
+    struct Slot {
+        std::string_view text;
+        QString shared;
+        bool used = false;
+    };
+    void grow();
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 //! The thread's own parser while no other parse on this thread holds it, else one of its own: a

@@ -2,6 +2,7 @@
 
 #include "JSON/JSONElement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -15,6 +16,145 @@ JSONValue::JSONValue(JSONObject members)
 
 JSONValue::JSONValue(JSONArray elements)
     : m_storage(std::make_shared<JSONArray>(std::move(elements))) {}
+
+// ---- Objects ----
+
+JSONObject::JSONObject(std::initializer_list<std::pair<QString, JSONValue>> members) {
+    QList<JSONMember> list;
+    list.reserve(qsizetype(members.size()));
+    for (const auto& [key, value] : members)
+        list.append({key, value});
+    *this = fromMembers(std::move(list));
+}
+
+JSONObject JSONObject::fromMembers(QList<JSONMember> members) {
+    const auto below = [](const JSONMember& a, const JSONMember& b) { return a.key < b.key; };
+    JSONObject object;
+    if (!std::is_sorted(members.cbegin(), members.cend(), below))
+        std::stable_sort(members.begin(), members.end(), below);
+    // Of equal keys, now adjacent in their order of arrival, the last one stays.
+    const auto same =
+        std::adjacent_find(members.cbegin(), members.cend(),
+                           [](const auto& a, const auto& b) { return a.key == b.key; });
+    if (same != members.cend()) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            if (i + 1 < members.size() && members[i].key == members[i + 1].key)
+                continue;
+            if (kept != i)
+                members[kept] = std::move(members[i]);
+            ++kept;
+        }
+        members.resize(kept);
+    }
+    object.m_members = std::move(members);
+    return object;
+}
+
+qsizetype JSONObject::lowerBound(const QString& key) const {
+    const auto found =
+        std::lower_bound(m_members.cbegin(), m_members.cend(), key,
+                         [](const JSONMember& m, const QString& k) { return m.key < k; });
+    return found - m_members.cbegin();
+}
+
+namespace {
+
+//! Below this many members a scan for an equal key, which mostly compares lengths only, beats
+//! the ordered search's full comparisons.
+constexpr qsizetype kScannedMembers = 12;
+
+} // namespace
+
+JSONObject::const_iterator JSONObject::constFind(const QString& key) const {
+    if (size() <= kScannedMembers) {
+        for (auto it = cbegin(); it != cend(); ++it) {
+            if (it.key() == key)
+                return it;
+        }
+        return cend();
+    }
+    const qsizetype at = lowerBound(key);
+    return at < size() && m_members.at(at).key == key ? cbegin() + at : cend();
+}
+
+JSONObject::iterator JSONObject::find(const QString& key) {
+    const qsizetype at = constFind(key) - cbegin();
+    return begin() + at;
+}
+
+JSONValue JSONObject::value(const QString& key) const {
+    const auto found = constFind(key);
+    return found == cend() ? JSONValue() : found.value();
+}
+
+JSONValue JSONObject::value(const QString& key, const JSONValue& fallback) const {
+    const auto found = constFind(key);
+    return found == cend() ? fallback : found.value();
+}
+
+JSONValue JSONObject::operator[](const QString& key) const {
+    return value(key);
+}
+
+JSONValue& JSONObject::operator[](const QString& key) {
+    const qsizetype at = lowerBound(key);
+    if (at == size() || m_members.at(at).key != key)
+        m_members.insert(at, {key, JSONValue()});
+    return m_members[at].value;
+}
+
+QStringList JSONObject::keys() const {
+    QStringList keys;
+    keys.reserve(size());
+    for (const auto& member : m_members)
+        keys.append(member.key);
+    return keys;
+}
+
+QList<JSONValue> JSONObject::values() const {
+    QList<JSONValue> values;
+    values.reserve(size());
+    for (const auto& member : m_members)
+        values.append(member.value);
+    return values;
+}
+
+JSONObject::iterator JSONObject::insert(const QString& key, JSONValue value) {
+    const qsizetype at = lowerBound(key);
+    if (at < size() && m_members.at(at).key == key)
+        m_members[at].value = std::move(value);
+    else
+        m_members.insert(at, {key, std::move(value)});
+    return begin() + at;
+}
+
+qsizetype JSONObject::remove(const QString& key) {
+    const auto found = constFind(key);
+    if (found == cend())
+        return 0;
+    erase(found);
+    return 1;
+}
+
+JSONValue JSONObject::take(const QString& key) {
+    const auto found = find(key);
+    if (found == end())
+        return JSONValue();
+    JSONValue taken = std::move(found.value());
+    erase(found);
+    return taken;
+}
+
+JSONObject::iterator JSONObject::erase(const_iterator position) {
+    const qsizetype at = position - cbegin();
+    m_members.removeAt(at);
+    return begin() + at;
+}
+
+bool operator==(const JSONObject& a, const JSONObject& b) {
+    return a.isSharedWith(b) || JSONValue(a) == JSONValue(b);
+}
 
 namespace {
 
@@ -44,17 +184,20 @@ JSONValue::~JSONValue() {
 }
 
 void JSONValue::takeApart(std::vector<JSONValue>& pending) {
+    const auto hand = [&pending](JSONValue& value) {
+        if (value.kind() == Kind::Object || value.kind() == Kind::Array)
+            pending.push_back(std::move(value));
+    };
+    // The last owner of a container may empty it: no one else can see it any more.
     if (auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage)) {
-        if (members->use_count() == 1 && members->get()->isDetached()) {
-            for (auto it = (*members)->begin(); it != (*members)->end(); ++it)
-                if (it->kind() == Kind::Object || it->kind() == Kind::Array)
-                    pending.push_back(std::move(*it));
+        if (members->use_count() == 1 && (*members)->isDetached()) {
+            for (auto& member : (*members)->m_members)
+                hand(member.value);
         }
     } else if (auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage)) {
-        if (elements->use_count() == 1 && elements->get()->isDetached()) {
+        if (elements->use_count() == 1 && (*elements)->isDetached()) {
             for (auto& element : **elements)
-                if (element.kind() == Kind::Object || element.kind() == Kind::Array)
-                    pending.push_back(std::move(element));
+                hand(element);
         }
     }
     // What is left holds no nested containers of its own.
@@ -68,15 +211,13 @@ std::optional<QString> JSONValue::string() const {
 }
 
 const JSONObject* JSONValue::object() const {
-    if (const auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage))
-        return members->get();
-    return nullptr;
+    const auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage);
+    return members ? members->get() : nullptr;
 }
 
 const JSONArray* JSONValue::array() const {
-    if (const auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage))
-        return elements->get();
-    return nullptr;
+    const auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage);
+    return elements ? elements->get() : nullptr;
 }
 
 std::optional<double> JSONValue::number() const {

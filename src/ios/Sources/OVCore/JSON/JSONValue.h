@@ -8,16 +8,116 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
 class JSONValue;
+struct JSONMember;
 
-//! A JSON object: text keys to values, keys unique, order not significant.
-using JSONObject = QMap<QString, JSONValue>;
+//! A JSON object: text keys to values, keys unique, order not significant. Its members lie in one
+//! flat list sorted by key (iteration runs in key order), shared on copy until one side changes:
+//! one allocation per object, whatever its size. The interface is the map's that callers use.
+class JSONObject {
+public:
+    template <bool Const> class Iterator {
+    public:
+        using Member = std::conditional_t<Const, const JSONMember, JSONMember>;
+        using Value = std::conditional_t<Const, const JSONValue, JSONValue>;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = JSONValue;
+        using difference_type = qsizetype;
+        using pointer = Value*;
+        using reference = Value&;
+
+        Iterator() = default;
+        explicit Iterator(Member* member) : m_member(member) {}
+        operator Iterator<true>() const { return Iterator<true>(m_member); }
+
+        const QString& key() const;
+        Value& value() const;
+        Value& operator*() const { return value(); }
+        Value* operator->() const { return &value(); }
+        Member* member() const { return m_member; }
+
+        Iterator& operator++() { return ++m_member, *this; }
+        Iterator operator++(int) { return Iterator(m_member++); }
+        Iterator& operator--() { return --m_member, *this; }
+        Iterator operator--(int) { return Iterator(m_member--); }
+        Iterator operator+(qsizetype n) const { return Iterator(m_member + n); }
+        Iterator operator-(qsizetype n) const { return Iterator(m_member - n); }
+        qsizetype operator-(Iterator other) const { return m_member - other.m_member; }
+        friend bool operator==(Iterator a, Iterator b) { return a.m_member == b.m_member; }
+
+    private:
+        Member* m_member = nullptr;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+    using key_type = QString;
+    using mapped_type = JSONValue;
+    using size_type = qsizetype;
+
+    JSONObject() = default;
+    JSONObject(std::initializer_list<std::pair<QString, JSONValue>> members);
+
+    qsizetype size() const { return m_members.size(); }
+    qsizetype count() const { return m_members.size(); }
+    bool isEmpty() const { return m_members.isEmpty(); }
+    bool empty() const { return m_members.isEmpty(); }
+    bool contains(const QString& key) const { return constFind(key) != cend(); }
+    //! The member's value, or `fallback` (null unless given) when there is none.
+    JSONValue value(const QString& key) const;
+    JSONValue value(const QString& key, const JSONValue& fallback) const;
+    JSONValue operator[](const QString& key) const;
+    //! The member's value, made null first when there was none.
+    JSONValue& operator[](const QString& key);
+    QStringList keys() const;
+    QList<JSONValue> values() const;
+
+    iterator insert(const QString& key, JSONValue value);
+    qsizetype remove(const QString& key);
+    JSONValue take(const QString& key);
+    iterator erase(const_iterator position);
+    void clear() { m_members.clear(); }
+    void swap(JSONObject& other) noexcept { m_members.swap(other.m_members); }
+
+    const_iterator constFind(const QString& key) const;
+    const_iterator find(const QString& key) const { return constFind(key); }
+    iterator find(const QString& key);
+
+    const_iterator cbegin() const { return const_iterator(m_members.constData()); }
+    const_iterator cend() const { return cbegin() + size(); }
+    const_iterator constBegin() const { return cbegin(); }
+    const_iterator constEnd() const { return cend(); }
+    const_iterator begin() const { return cbegin(); }
+    const_iterator end() const { return cend(); }
+    iterator begin() { return iterator(m_members.data()); }
+    iterator end() { return begin() + size(); }
+
+    bool isDetached() const { return m_members.isDetached(); }
+    bool isSharedWith(const JSONObject& other) const {
+        return m_members.constData() == other.m_members.constData() && size() == other.size();
+    }
+
+    //! Members in any order; of a repeated key the last one counts.
+    static JSONObject fromMembers(QList<JSONMember> members);
+
+    friend bool operator==(const JSONObject& a, const JSONObject& b);
+
+private:
+    friend class JSONValue;
+    //! The first member whose key is not below `key`.
+    qsizetype lowerBound(const QString& key) const;
+
+    QList<JSONMember> m_members;
+};
 using JSONArray = QList<JSONValue>;
 
 //! Every decoding failure: bytes that are not JSON, or a document of the wrong shape.
@@ -55,6 +155,7 @@ public:
     JSONValue(bool flag) : m_storage(flag) {}
     JSONValue(JSONObject members);
     JSONValue(JSONArray elements);
+    JSONValue(QString&& text) : m_storage(std::move(text)) {}
     JSONValue(const JSONValue&) = default;
     JSONValue(JSONValue&&) noexcept = default;
     JSONValue& operator=(const JSONValue&) = default;
@@ -91,6 +192,8 @@ public:
 private:
     //! The containers are never changed once made, but their last owner empties them on its
     //! way out.
+    //! Behind shared pointers so that `object()` and `array()` of a copy, even of a temporary one,
+    //! stay valid while any owner lives.
     using Storage = std::variant<QString, double, bool, std::shared_ptr<JSONObject>,
                                  std::shared_ptr<JSONArray>, std::monostate>;
 
@@ -98,6 +201,20 @@ private:
     void takeApart(std::vector<JSONValue>& pending);
     Storage m_storage{std::monostate{}};
 };
+
+struct JSONMember {
+    QString key;
+    JSONValue value;
+};
+
+template <bool Const> const QString& JSONObject::Iterator<Const>::key() const {
+    return m_member->key;
+}
+
+template <bool Const>
+typename JSONObject::Iterator<Const>::Value& JSONObject::Iterator<Const>::value() const {
+    return m_member->value;
+}
 
 //! Compact JSON text of an object, as sent in request bodies. Throws EncodingError.
 QByteArray encodeJSON(const JSONObject& object);

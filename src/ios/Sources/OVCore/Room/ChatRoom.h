@@ -129,7 +129,8 @@ public:
                   const std::optional<QString>& assistant) const;
 
     // Ingestion (ChatRoomIngestion.cpp).
-    void ingest(const QList<MatrixEvent>& events);
+    //! Events of a list that no one else holds are moved into the room, others copied.
+    void ingest(QList<MatrixEvent> events);
     void ingestRoomState(const QList<MatrixEvent>& events);
     //! An older history page, newest first, requested with `from`.
     void prepend(const QList<MatrixEvent>& events, const std::optional<QString>& end,
@@ -187,7 +188,8 @@ private:
     static bool showsAlone(const ChatMessage& message);
     VisibleMessages deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
-    void store(const MatrixEvent& event);
+    //! Keeps `event` when it is a stored kind, moved from `owned` where that is given.
+    void store(const MatrixEvent& event, MatrixEvent* owned);
     bool appendsToCache(const MatrixEvent& event) const;
     void noteReferences(const MatrixEvent& event);
     void rebuildReferences();

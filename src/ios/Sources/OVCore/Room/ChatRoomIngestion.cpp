@@ -25,11 +25,16 @@ bool isPlainMessage(const MatrixEvent& event) {
 
 } // namespace
 
-void ChatRoom::ingest(const QList<MatrixEvent>& events) {
+void ChatRoom::ingest(QList<MatrixEvent> events) {
     const std::optional<QUuid> before = messageRevision();
     const qsizetype count = before ? m_cachedMessages->messages.size() : 0;
-    for (const auto& event : events)
+    // Writing to a list shared with the caller would copy it whole first.
+    const bool owned = events.isDetached();
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const MatrixEvent& event = std::as_const(events)[i];
         ingestOne(event);
+        store(event, owned ? &events[i] : nullptr);
+    }
     if (!m_cachedMessages) {
         m_cachedMessages =
             CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
@@ -66,7 +71,6 @@ void ChatRoom::ingestOne(const MatrixEvent& event) {
         ingestSessionReceipt(event);
     else if (type == QStringLiteral("m.receipt"))
         ingestReadReceipts(event);
-    store(event);
 }
 
 void ChatRoom::ingestMember(const MatrixEvent& event) {
@@ -111,11 +115,14 @@ void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
     }
 }
 
-void ChatRoom::store(const MatrixEvent& event) {
-    if (!event.event_id || !isStored(event.type))
+void ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
+    if (!incoming.event_id || !isStored(incoming.type))
         return;
-    const bool append = appendsToCache(event);
-    m_events.insert(*event.event_id, event);
+    const bool append = appendsToCache(incoming);
+    // The key is copied first: `owned` may be `incoming` itself.
+    const QString id = *incoming.event_id;
+    const MatrixEvent& event =
+        owned ? *m_events.emplace(id, std::move(*owned)) : *m_events.emplace(id, incoming);
     noteReferences(event);
     if (!append) {
         m_cachedMessages.reset();
@@ -199,7 +206,7 @@ void ChatRoom::prepend(const QList<MatrixEvent>& events, const std::optional<QSt
     QList<MatrixEvent> timeline;
     std::copy_if(events.cbegin(), events.cend(), std::back_inserter(timeline),
                  [](const MatrixEvent& event) { return !event.state_key; });
-    ingest(timeline);
+    ingest(std::move(timeline));
     const bool more = !events.isEmpty() && end && *end != from;
     previousBatch = more ? end : std::nullopt;
     historyExhausted = !more;
@@ -222,7 +229,7 @@ void ChatRoom::restoreOriginals(const QList<MatrixEvent>& events) {
         if (authors != missing.cend() && authors->contains(*event.sender))
             kept.append(event);
     }
-    ingest(kept);
+    ingest(std::move(kept));
 }
 
 void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {

@@ -41,8 +41,8 @@ QString quoted(QString body) {
 } // namespace
 
 MatrixEvent::Unsigned MatrixEvent::Unsigned::decode(const JSONReader& reader) {
-    return {reader.optional<JSONValue>("transaction_id"),
-            reader.optional<JSONValue>("redacted_because")};
+    const auto found = reader.find("transaction_id", "redacted_because");
+    return {reader.optional<JSONValue>(found[0]), reader.optional<JSONValue>(found[1])};
 }
 
 JSONObject MatrixEvent::Unsigned::encode() const {
@@ -53,11 +53,13 @@ JSONObject MatrixEvent::Unsigned::encode() const {
 }
 
 MatrixEvent MatrixEvent::decode(const JSONReader& reader) {
-    return {reader.optional<QString>("event_id"),   reader.optional<QString>("sender"),
-            reader.required<QString>("type"),       reader.optional<double>("origin_server_ts"),
-            reader.optional<QString>("state_key"),  reader.optional<QString>("redacts"),
-            reader.required<JSONObject>("content"), reader.optional<QString>("room_id"),
-            reader.optional<Unsigned>("unsigned")};
+    const auto found = reader.find("event_id", "sender", "type", "origin_server_ts", "state_key",
+                                   "redacts", "content", "room_id", "unsigned");
+    return {reader.optional<QString>(found[0]),    reader.optionalShared(found[1]),
+            reader.requiredShared(found[2]),       reader.optional<double>(found[3]),
+            reader.optionalShared(found[4]),       reader.optional<QString>(found[5]),
+            reader.required<JSONObject>(found[6]), reader.optionalShared(found[7]),
+            reader.optional<Unsigned>(found[8])};
 }
 
 JSONObject MatrixEvent::encode() const {

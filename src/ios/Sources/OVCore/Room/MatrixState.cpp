@@ -55,31 +55,37 @@ QSet<QString> editedIDs(const QList<MatrixEvent>& timeline) {
     return ids;
 }
 
-void recordBatchCursor(ChatRoom& room, const SyncResponse::Timeline& timeline) {
-    if (!timeline.prev_batch || !timeline.events)
+void recordBatchCursor(ChatRoom& room, const std::optional<QString>& prevBatch,
+                       const QList<MatrixEvent>& events) {
+    if (!prevBatch)
         return;
-    for (const auto& event : *timeline.events) {
+    for (const auto& event : events) {
         if (event.type != QStringLiteral("m.room.message") || event.replacementID())
             continue;
         if (event.event_id)
-            room.historyCursors.insert(*event.event_id, *timeline.prev_batch);
+            room.historyCursors.insert(*event.event_id, *prevBatch);
         return;
     }
 }
 
+//! The events of a batch, taken from it.
+QList<MatrixEvent> taken(std::optional<EventBatch>& batch) {
+    return batch ? std::move(batch->events).value_or(QList<MatrixEvent>()) : QList<MatrixEvent>();
+}
+
 } // namespace
 
-void MatrixState::apply(const SyncResponse& response, const std::optional<QString>& userID) {
+void MatrixState::apply(SyncResponse response, const std::optional<QString>& userID) {
     if (response.account_data)
         applyDirectRooms(*response.account_data);
-    if (const auto& rooms = response.rooms) {
+    if (auto& rooms = response.rooms) {
         if (rooms->invite) {
             for (auto it = rooms->invite->cbegin(); it != rooms->invite->cend(); ++it)
                 applyInvite(it.key(), it.value(), userID);
         }
         if (rooms->join) {
-            for (auto it = rooms->join->cbegin(); it != rooms->join->cend(); ++it)
-                applyJoined(it.key(), it.value());
+            for (auto it = rooms->join->begin(); it != rooms->join->end(); ++it)
+                applyJoined(it.key(), std::move(it.value()));
         }
         if (rooms->leave) {
             for (const auto& room : rooms->leave->keys()) {
@@ -115,25 +121,26 @@ void MatrixState::applyInvite(const QString& room, const SyncResponse::Invite& i
     invites.insert(room, inviteName(room, state));
 }
 
-void MatrixState::applyJoined(const QString& roomID, const SyncResponse::JoinedRoom& joined) {
+void MatrixState::applyJoined(const QString& roomID, SyncResponse::JoinedRoom&& joined) {
     auto it = rooms.find(roomID);
     if (it == rooms.end())
         it = rooms.insert(roomID, ChatRoom(roomID));
     ChatRoom& room = *it;
-    const auto& timeline = joined.timeline;
-    const QList<MatrixEvent> events =
-        timeline ? timeline->events.value_or(QList<MatrixEvent>()) : QList<MatrixEvent>();
+    auto& timeline = joined.timeline;
+    QList<MatrixEvent> events = timeline
+                                    ? std::move(timeline->events).value_or(QList<MatrixEvent>())
+                                    : QList<MatrixEvent>();
     const std::optional<QString> prevBatch = timeline ? timeline->prev_batch : std::nullopt;
     if (timeline && timeline->limited == true)
         room.resetForGap(editedIDs(events), prevBatch);
     else if (!room.historyExhausted && !room.previousBatch)
         room.previousBatch = prevBatch;
-    room.ingest(joined.state ? joined.state->list() : QList<MatrixEvent>());
-    room.ingest(events);
-    if (timeline)
-        recordBatchCursor(room, *timeline);
-    room.ingest(joined.ephemeral ? joined.ephemeral->list() : QList<MatrixEvent>());
-    room.ingest(joined.account_data ? joined.account_data->list() : QList<MatrixEvent>());
+    room.ingest(taken(joined.state));
+    // Ingestion never touches the history cursors, so the batch's cursor may go in first.
+    recordBatchCursor(room, prevBatch, events);
+    room.ingest(std::move(events));
+    room.ingest(taken(joined.ephemeral));
+    room.ingest(taken(joined.account_data));
     if (const auto& counts = joined.unread_notifications) {
         room.unread = counts->notification_count.value_or(room.unread);
         room.highlights = counts->highlight_count.value_or(room.highlights);

@@ -21,7 +21,8 @@ struct MatrixState {
     //! Sent as "since" in the next sync call.
     std::optional<QString> nextBatch;
 
-    void apply(const SyncResponse& response, const std::optional<QString>& userID = std::nullopt);
+    //! Takes the reply by value: the events of a reply handed over whole are moved into rooms.
+    void apply(SyncResponse response, const std::optional<QString>& userID = std::nullopt);
 
     //! Whether a room shows its read status in the group form.
     bool usesGroupReadStatus(const QString& room, bool assistant) const;
@@ -30,5 +31,5 @@ private:
     void applyDirectRooms(const EventBatch& accountData);
     void applyInvite(const QString& room, const SyncResponse::Invite& invite,
                      const std::optional<QString>& userID);
-    void applyJoined(const QString& room, const SyncResponse::JoinedRoom& joined);
+    void applyJoined(const QString& room, SyncResponse::JoinedRoom&& joined);
 };

@@ -13,35 +13,41 @@ SyncResponse::Invite SyncResponse::Invite::decode(const JSONReader& reader) {
 }
 
 SyncResponse::Timeline SyncResponse::Timeline::decode(const JSONReader& reader) {
-    return {reader.lossyList<MatrixEvent>("events"), reader.optional<QString>("prev_batch"),
-            reader.optional<bool>("limited")};
+    const auto found = reader.find("events", "prev_batch", "limited");
+    return {reader.lossyList<MatrixEvent>(found[0]), reader.optional<QString>(found[1]),
+            reader.optional<bool>(found[2])};
 }
 
 SyncResponse::Unread SyncResponse::Unread::decode(const JSONReader& reader) {
-    return {reader.optional<qint64>("notification_count"),
-            reader.optional<qint64>("highlight_count")};
+    const auto found = reader.find("notification_count", "highlight_count");
+    return {reader.optional<qint64>(found[0]), reader.optional<qint64>(found[1])};
 }
 
 SyncResponse::JoinedRoom SyncResponse::JoinedRoom::decode(const JSONReader& reader) {
-    return {reader.optional<EventBatch>("state"), reader.optional<Timeline>("timeline"),
-            reader.optional<EventBatch>("ephemeral"), reader.optional<EventBatch>("account_data"),
-            reader.optional<Unread>("unread_notifications")};
+    const auto found =
+        reader.find("state", "timeline", "ephemeral", "account_data", "unread_notifications");
+    return {reader.optional<EventBatch>(found[0]), reader.optional<Timeline>(found[1]),
+            reader.optional<EventBatch>(found[2]), reader.optional<EventBatch>(found[3]),
+            reader.optional<Unread>(found[4])};
 }
 
 SyncResponse::Rooms SyncResponse::Rooms::decode(const JSONReader& reader) {
-    return {reader.optional<QMap<QString, JoinedRoom>>("join"),
-            reader.optional<QMap<QString, Invite>>("invite"),
-            reader.optional<QMap<QString, JSONValue>>("leave")};
+    const auto found = reader.find("join", "invite", "leave");
+    return {reader.optional<QMap<QString, JoinedRoom>>(found[0]),
+            reader.optional<QMap<QString, Invite>>(found[1]),
+            reader.optional<QMap<QString, JSONValue>>(found[2])};
 }
 
 SyncResponse SyncResponse::decode(const JSONReader& reader) {
-    return {reader.required<QString>("next_batch"), reader.optional<Rooms>("rooms"),
-            reader.optional<EventBatch>("account_data")};
+    const auto found = reader.find("next_batch", "rooms", "account_data");
+    return {reader.required<QString>(found[0]), reader.optional<Rooms>(found[1]),
+            reader.optional<EventBatch>(found[2])};
 }
 
 MessagePage MessagePage::decode(const JSONReader& reader) {
-    return {reader.optional<QList<MatrixEvent>>("chunk"), reader.optional<QString>("end"),
-            reader.optional<QList<MatrixEvent>>("state")};
+    const auto found = reader.find("chunk", "end", "state");
+    return {reader.optional<QList<MatrixEvent>>(found[0]), reader.optional<QString>(found[1]),
+            reader.optional<QList<MatrixEvent>>(found[2])};
 }
 
 namespace {

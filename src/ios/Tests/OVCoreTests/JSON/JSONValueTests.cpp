@@ -287,4 +287,92 @@ void JSONValueTests::lossyListSkipsBadElementsButNotABadList() {
     QVERIFY_THROWS_EXCEPTION(DecodingError, decodeJSON<Holder>(R"({"items":{}})"));
 }
 
+void JSONValueTests::objectEditsKeepKeysSortedAndCopiesApart_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("taken");
+    const QByteArray start = R"({"m":2,"c":3,"x":1,"c":4})";
+    QTest::newRow("repeated key keeps its last")
+        << start << "none"
+        << "" << QByteArray(R"({"c":4,"m":2,"x":1})") << QByteArray("null");
+    QTest::newRow("insert first") << start << "insert"
+                                  << "a" << QByteArray(R"({"a":9,"c":4,"m":2,"x":1})")
+                                  << QByteArray("null");
+    QTest::newRow("insert between")
+        << start << "insert"
+        << "d" << QByteArray(R"({"c":4,"d":9,"m":2,"x":1})") << QByteArray("null");
+    QTest::newRow("insert last") << start << "insert"
+                                 << "z" << QByteArray(R"({"c":4,"m":2,"x":1,"z":9})")
+                                 << QByteArray("null");
+    QTest::newRow("insert replaces")
+        << start << "insert"
+        << "m" << QByteArray(R"({"c":4,"m":9,"x":1})") << QByteArray("null");
+    QTest::newRow("index adds") << start << "index"
+                                << "n" << QByteArray(R"({"c":4,"m":2,"n":9,"x":1})")
+                                << QByteArray("null");
+    QTest::newRow("index replaces")
+        << start << "index"
+        << "x" << QByteArray(R"({"c":4,"m":2,"x":9})") << QByteArray("null");
+    QTest::newRow("remove middle") << start << "remove"
+                                   << "m" << QByteArray(R"({"c":4,"x":1})") << QByteArray("null");
+    QTest::newRow("remove missing")
+        << start << "remove"
+        << "q" << QByteArray(R"({"c":4,"m":2,"x":1})") << QByteArray("null");
+    QTest::newRow("take first") << start << "take"
+                                << "c" << QByteArray(R"({"m":2,"x":1})") << QByteArray("4");
+    QTest::newRow("take from empty") << QByteArray("{}") << "take"
+                                     << "c" << QByteArray("{}") << QByteArray("null");
+}
+
+void JSONValueTests::objectEditsKeepKeysSortedAndCopiesApart() {
+    QFETCH(QByteArray, start);
+    QFETCH(QString, edit);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, taken);
+    const JSONObject before = *JSONValue::decode(start).object();
+    JSONObject object = before;
+    JSONValue took;
+    if (edit == "insert")
+        object.insert(key, 9);
+    else if (edit == "index")
+        object[key] = 9;
+    else if (edit == "remove")
+        object.remove(key);
+    else if (edit == "take")
+        took = object.take(key);
+    QCOMPARE(encodeJSON(object), expected);
+    QCOMPARE(took.encode(), taken);
+    QCOMPARE(object.keys().size(), object.size());
+    for (const auto& name : object.keys())
+        QVERIFY(object.contains(name));
+    // The copy made before the edit still holds what was decoded.
+    QCOMPARE(before, *JSONValue::decode(start).object());
+    QCOMPARE(object == before, edit == "none" || key == "q" || (edit == "take" && start == "{}"));
+}
+
+// Keys and recurring texts are shared through a table that grows as the document goes on.
+void JSONValueTests::manyDistinctKeysAndTextsKeepTheirValues() {
+    constexpr int count = 3000;
+    QByteArray json = "[";
+    for (int copy = 0; copy < 2; ++copy) {
+        json += copy ? ",{" : "{";
+        for (int i = 0; i < count; ++i)
+            json += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        json += "}";
+    }
+    json += "]";
+    const JSONValue value = JSONValue::decode(json);
+    QCOMPARE(value.array()->size(), 2);
+    for (const auto& element : *value.array()) {
+        const JSONObject& object = *element.object();
+        QCOMPARE(object.size(), count);
+        for (int i = 0; i < count; i += 7)
+            QCOMPARE(object.value("k" + QString::number(i)).number(), double(i));
+    }
+    QVERIFY(value.array()->at(0) == value.array()->at(1));
+}
+
 QTEST_GUILESS_MAIN(JSONValueTests)

@@ -28,4 +28,7 @@ private slots:
     void strictDecoding();
     void decodedValuesAndErrorText();
     void lossyListSkipsBadElementsButNotABadList();
+    void objectEditsKeepKeysSortedAndCopiesApart_data();
+    void objectEditsKeepKeysSortedAndCopiesApart();
+    void manyDistinctKeysAndTextsKeepTheirValues();
 };
