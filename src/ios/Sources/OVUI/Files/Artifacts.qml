@@ -104,55 +104,46 @@ Item {
             Layout.fillWidth: true
         }
 
-        Flickable {
+        CrumbTrail {
             objectName: "artifacts.crumbs"
             Layout.fillWidth: true
-            Layout.preferredHeight: 44
             visible: artifacts.crumbsShown
-            contentWidth: crumbs.implicitWidth
-            flickableDirection: Flickable.HorizontalFlick
-            clip: true
+            spacing: 7
 
-            Row {
-                id: crumbs
-                height: 44
-                spacing: 7
+            CrumbButton {
+                objectName: "artifacts.crumb.all"
+                text: "全部产物"
+                onClicked: artifacts.showAll()
+            }
 
-                CrumbButton {
-                    objectName: "artifacts.crumb.all"
-                    text: "全部产物"
-                    onClicked: artifacts.showAll()
-                }
+            SymbolImage {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron.right"
+                size: Style.font.meta.pixelSize
+                color: Style.color.muted
+            }
 
-                SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron.right"
-                    size: Style.font.meta.pixelSize
-                    color: Style.color.muted
-                }
+            CrumbButton {
+                objectName: "artifacts.crumb.project"
+                text: artifacts.projectCrumb
+                enabled: artifacts.projectCrumbEnabled
+                onClicked: artifacts.showProject()
+            }
 
-                CrumbButton {
-                    objectName: "artifacts.crumb.project"
-                    text: artifacts.projectCrumb
-                    enabled: artifacts.projectCrumbEnabled
-                    onClicked: artifacts.showProject()
-                }
+            SymbolImage {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: artifacts.taskCrumbShown
+                name: "chevron.right"
+                size: Style.font.meta.pixelSize
+                color: Style.color.muted
+            }
 
-                SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: artifacts.taskCrumbShown
-                    name: "chevron.right"
-                    size: Style.font.meta.pixelSize
-                    color: Style.color.muted
-                }
-
-                CrumbButton {
-                    objectName: "artifacts.crumb.task"
-                    visible: artifacts.taskCrumbShown
-                    enabled: false
-                    muted: true
-                    text: "任务文件"
-                }
+            CrumbButton {
+                objectName: "artifacts.crumb.task"
+                visible: artifacts.taskCrumbShown
+                enabled: false
+                muted: true
+                text: "任务文件"
             }
         }
 

@@ -2,19 +2,21 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One step of a breadcrumb: its title, at least 44 points high, all of it tappable.
+// One step of a breadcrumb: its title in full, at least 44 points high and as high as the title
+// at large text sizes, all of it tappable.
 AbstractButton {
     id: root
 
     property bool muted: false
 
     implicitWidth: Math.max(44, label.implicitWidth + 8)
-    implicitHeight: 44
+    implicitHeight: Math.max(44, label.implicitHeight)
     Accessible.role: Accessible.Button
     Accessible.name: root.text
 
     Text {
         id: label
+        objectName: "crumbButton.label"
         anchors.centerIn: parent
         text: root.text
         textFormat: Text.PlainText

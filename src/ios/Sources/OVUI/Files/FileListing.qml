@@ -73,54 +73,45 @@ ColumnLayout {
         }
     }
 
-    Flickable {
+    CrumbTrail {
         objectName: "fileListing.crumbs"
         Layout.fillWidth: true
-        Layout.preferredHeight: 44
         visible: listing.crumbsShown
-        contentWidth: crumbs.implicitWidth
-        flickableDirection: Flickable.HorizontalFlick
-        clip: true
+        spacing: 4
 
-        Row {
-            id: crumbs
-            height: 44
-            spacing: 4
+        CrumbButton {
+            objectName: "fileListing.crumb.root"
+            text: "根目录"
+            onClicked: listing.openCrumb(-1)
+        }
 
-            CrumbButton {
-                objectName: "fileListing.crumb.root"
-                text: "根目录"
-                onClicked: listing.openCrumb(-1)
-            }
+        Repeater {
+            // Each step carries its title, its name and its action.
+            model: root.crumbs.map((title, index) => ({
+                        "title": title,
+                        "name": "fileListing.crumb." + index,
+                        "pick": () => listing.openCrumb(index)
+                    }))
 
-            Repeater {
-                // Each step carries its title, its name and its action.
-                model: root.crumbs.map((title, index) => ({
-                            "title": title,
-                            "name": "fileListing.crumb." + index,
-                            "pick": () => listing.openCrumb(index)
-                        }))
+            delegate: Row {
+                id: crumb
 
-                delegate: Row {
-                    id: crumb
+                required property var modelData
 
-                    required property var modelData
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
 
-                    height: 44
-                    spacing: 4
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron.right"
+                    size: Style.font.meta.pixelSize
+                    color: Style.color.muted
+                }
 
-                    SymbolImage {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "chevron.right"
-                        size: Style.font.meta.pixelSize
-                        color: Style.color.muted
-                    }
-
-                    CrumbButton {
-                        objectName: crumb.modelData.name
-                        text: crumb.modelData.title
-                        onClicked: crumb.modelData.pick()
-                    }
+                CrumbButton {
+                    objectName: crumb.modelData.name
+                    text: crumb.modelData.title
+                    onClicked: crumb.modelData.pick()
                 }
             }
         }

@@ -94,6 +94,7 @@ Item {
         when: windowShown
 
         function cleanup() {
+            Environment.textSize = Environment.Large;
             deployment.retireStores();
         }
 
@@ -255,6 +256,47 @@ Item {
             mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
             tryCompare(view.composer, "attachmentName", "需求说明.md", 10000);
             deployment.clearPath(store);
+        }
+
+        function test_theArtifactBreadcrumbShowsEveryStepWhole_data() {
+            return [{
+                    "tag": "default size",
+                    "size": Environment.Large
+                }, {
+                    "tag": "accessibility size",
+                    "size": Environment.Accessibility3
+                }, {
+                    "tag": "largest size",
+                    "size": Environment.Accessibility5
+                }];
+        }
+
+        function test_theArtifactBreadcrumbShowsEveryStepWhole(data) {
+            const view = createTemporaryObject(artifactsView, scene, {
+                    "store": readyStore()
+                });
+            tryVerify(() => view.model.complete, 10000);
+            view.model.openGroup("dev/P-1");
+            view.model.openTask("dev/P-1/T-100");
+            Environment.textSize = data.size;
+            const trail = findChild(view, "artifacts.crumbs");
+            verify(trail.visible);
+            waitForRendering(view);
+            let right = 0;
+            for (const name of ["artifacts.crumb.all", "artifacts.crumb.project", "artifacts.crumb.task"]) {
+                const crumb = findChild(trail, name);
+                const label = findChild(crumb, "crumbButton.label");
+                verify(crumb.visible, name);
+                verify(!label.truncated, name);
+                verify(crumb.height >= 44, name);
+                // The whole title lies inside the trail's clipped row, none of it cut off.
+                const box = label.mapToItem(trail.contentItem, 0, 0, label.width, label.height);
+                verify(box.y >= 0 && box.y + box.height <= trail.height, name);
+                verify(box.x >= right, name);
+                right = box.x + box.width;
+            }
+            // A trail wider than the screen scrolls as far as its last step.
+            verify(right <= trail.contentWidth);
         }
 
         function test_anArtifactLeadsToItsPreviewAndItsTask() {

@@ -129,6 +129,46 @@ Item {
             verify(!findChild(page, "topology.zoomOut").enabled);
         }
 
+        function test_theTitleLeadsItsStatus_data() {
+            return [{
+                    "tag": "default size",
+                    "size": Environment.Large,
+                    "large": false
+                }, {
+                    "tag": "accessibility size",
+                    "size": Environment.Accessibility3,
+                    "large": true
+                }];
+        }
+
+        // Beside its status above the tabs; at the accessibility sizes it moves under the tabs
+        // into the scrolling content, whole, with its status under it.
+        function test_theTitleLeadsItsStatus(data) {
+            const page = openMainTask();
+            Environment.textSize = data.size;
+            waitForRendering(page);
+            const header = findChild(page, "taskDetail.header");
+            const row = data.large ? findChild(page, "taskDetail.scroll") : header;
+            compare(header.visible, !data.large);
+            const title = findChild(row, "taskDetail.title");
+            const status = findChild(row, "taskDetail.status");
+            verify(title.visible && status.visible);
+            verify(!title.truncated);
+            const tabs = findChild(page, "actions.tabs");
+            const titleBox = title.mapToItem(page, 0, 0, title.width, title.height);
+            const statusBox = status.mapToItem(page, 0, 0, status.width, status.height);
+            const tabsTop = tabs.mapToItem(page, 0, 0).y;
+            compare(titleBox.y + titleBox.height <= tabsTop, !data.large);
+            compare(titleBox.y >= tabsTop + tabs.height, data.large);
+            if (data.large) {
+                verify(statusBox.y >= titleBox.y + titleBox.height);
+                compare(statusBox.x, titleBox.x);
+            } else {
+                verify(statusBox.x >= titleBox.x + title.contentWidth);
+                verify(statusBox.y < titleBox.y + titleBox.height);
+            }
+        }
+
         function test_theTopologyShowsAllItsText_data() {
             return [{
                     "tag": "default size",
