@@ -19,6 +19,16 @@ Item {
 
     implicitHeight: panel.implicitHeight
 
+    // The choice lives in the screen's card states, so a card rebuilt while it is asked (the row
+    // scrolled away and back) opens its dialog again.
+    function showDialog() {
+        const dialog = card.dialogDestructive ? rejectDialog : approveDialog;
+        if (card.confirming && !dialog.opened)
+            dialog.open();
+    }
+
+    Component.onCompleted: root.showDialog()
+
     Panel {
         id: panel
         width: root.width
@@ -26,11 +36,7 @@ Item {
 
         ApprovalActionsViewModel {
             id: card
-            onChanged: {
-                const dialog = card.dialogDestructive ? rejectDialog : approveDialog;
-                if (card.confirming && !dialog.opened)
-                    dialog.open();
-            }
+            onChanged: root.showDialog()
         }
 
         ColumnLayout {

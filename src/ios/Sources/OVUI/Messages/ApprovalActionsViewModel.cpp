@@ -56,9 +56,6 @@ void ApprovalActionsViewModel::update() {
     const std::optional<ChatMessage> message = runMessage(m_store, m_roomID, m_messageID);
     std::optional<Approval> approval =
         message ? Approval::from(*message, m_roomID, m_store->agentIDs()) : std::nullopt;
-    // A new version of the request is a new card: no dialog carries over.
-    if (!approval || !m_approval || approval->sourceVersion != m_approval->sourceVersion)
-        m_choice.reset();
     m_approval = std::move(approval);
     m_prompt = m_approval ? zudarPrompt(*m_approval, message->body) : std::nullopt;
     m_status = m_approval ? m_store->status(*m_approval) : DecisionStatus::Pending;
@@ -80,6 +77,16 @@ CardStates::ApprovalState* ApprovalActionsViewModel::state() const {
         return nullptr;
     CardStates* states = m_states ? m_states.data() : m_ownStates;
     return &states->approval(m_approval->sourceVersion);
+}
+
+std::optional<bool> ApprovalActionsViewModel::choice() const {
+    const CardStates::ApprovalState* shown = state();
+    return shown ? shown->choice : std::nullopt;
+}
+
+void ApprovalActionsViewModel::setChoice(std::optional<bool> choice) {
+    if (CardStates::ApprovalState* shown = state())
+        shown->choice = choice;
 }
 
 QString ApprovalActionsViewModel::title() const {
@@ -146,9 +153,10 @@ QStringList ApprovalActionsViewModel::detailLines() const {
 }
 
 QString ApprovalActionsViewModel::dialogTitle() const {
-    if (!m_choice)
+    const std::optional<bool> chosen = choice();
+    if (!chosen)
         return {};
-    return *m_choice ? u"批准这次工具调用？"_s : u"拒绝这次工具调用？"_s;
+    return *chosen ? u"批准这次工具调用？"_s : u"拒绝这次工具调用？"_s;
 }
 
 QString ApprovalActionsViewModel::dialogMessage() const {
@@ -159,9 +167,10 @@ QString ApprovalActionsViewModel::dialogMessage() const {
 }
 
 QString ApprovalActionsViewModel::dialogAction() const {
-    if (!m_choice)
+    const std::optional<bool> chosen = choice();
+    if (!chosen)
         return {};
-    return *m_choice ? u"批准本次"_s : u"拒绝本次"_s;
+    return *chosen ? u"批准本次"_s : u"拒绝本次"_s;
 }
 
 QString ApprovalActionsViewModel::transaction(bool approve) {
@@ -181,23 +190,24 @@ void ApprovalActionsViewModel::toggleExpanded() {
 void ApprovalActionsViewModel::choose(bool approve) {
     if (!actionsEnabled())
         return;
-    m_choice = approve;
+    setChoice(approve);
     emit changed();
 }
 
 void ApprovalActionsViewModel::confirm() {
-    if (!m_choice || !m_approval || !m_store)
+    const std::optional<bool> chosen = choice();
+    if (!chosen || !m_store)
         return;
-    const bool approve = *m_choice;
-    m_choice.reset();
+    const bool approve = *chosen;
+    setChoice(std::nullopt);
     emit changed();
     // Bound to no view: leaving the screen does not stop the answer.
     m_store->answer(*m_approval, approve, transaction(approve));
 }
 
 void ApprovalActionsViewModel::dismiss() {
-    if (!m_choice)
+    if (!choice())
         return;
-    m_choice.reset();
+    setChoice(std::nullopt);
     emit changed();
 }

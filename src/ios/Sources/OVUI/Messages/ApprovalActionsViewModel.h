@@ -84,11 +84,11 @@ public:
     QString contextLine() const;
     QStringList detailLines() const;
     QString parameters() const { return m_approval ? m_approval->parameters : QString(); }
-    bool confirming() const { return m_choice.has_value(); }
+    bool confirming() const { return choice().has_value(); }
     QString dialogTitle() const;
     QString dialogMessage() const;
     QString dialogAction() const;
-    bool dialogDestructive() const { return m_choice == false; }
+    bool dialogDestructive() const { return choice() == false; }
 
     //! The ids every allow and every reject of this card go out under.
     QString transaction(bool approve);
@@ -108,6 +108,9 @@ signals:
 private:
     void update();
     CardStates::ApprovalState* state() const;
+    //! The decision awaiting its confirmation.
+    std::optional<bool> choice() const;
+    void setChoice(std::optional<bool> choice);
     void armExpiry();
 
     QPointer<AppStore> m_store;
@@ -119,7 +122,6 @@ private:
     std::optional<Approval> m_approval;
     std::optional<QString> m_prompt;
     DecisionStatus m_status = DecisionStatus::Pending;
-    std::optional<bool> m_choice;
     //! Draws the card again when the request expires.
     QTimer m_expiry;
 };

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 //! The view state of the approval and question cards of one chat screen, by card identity (the
 //! request's version), so a card that scrolls away and back keeps its choices and transaction
 //! ids; a new version of a request starts afresh.
@@ -20,12 +22,16 @@ public:
         //! Every "allow" of the card goes out under one id, every "reject" under the other.
         QString approveTransaction;
         QString rejectTransaction;
+        //! The decision awaiting its confirmation: a card rebuilt meanwhile shows its dialog again.
+        std::optional<bool> choice;
     };
     struct QuestionState {
         QHash<QString, QSet<QString>> selected;
         QHash<QString, QString> custom;
         //! Renewed on every change of the answer, and only then.
         QString transaction;
+        //! Asked to confirm the answer: a card rebuilt meanwhile shows its dialog again.
+        bool confirming = false;
     };
 
     using QObject::QObject;

@@ -21,6 +21,15 @@ Item {
 
     implicitHeight: panel.implicitHeight
 
+    // Asking lives in the screen's card states, so a card rebuilt while it asks opens its
+    // dialog again.
+    function showDialog() {
+        if (card.confirming && !dialog.opened)
+            dialog.open();
+    }
+
+    Component.onCompleted: root.showDialog()
+
     Panel {
         id: panel
         width: root.width
@@ -29,10 +38,7 @@ Item {
 
         QuestionActionsViewModel {
             id: card
-            onChanged: {
-                if (card.confirming && !dialog.opened)
-                    dialog.open();
-            }
+            onChanged: root.showDialog()
         }
 
         ColumnLayout {

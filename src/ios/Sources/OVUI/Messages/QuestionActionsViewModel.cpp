@@ -97,8 +97,6 @@ void QuestionActionsViewModel::update() {
         if (found != requests.cend())
             request = *found;
     }
-    if (!request || !m_request || request->sourceVersion != m_request->sourceVersion)
-        m_confirming = false;
     m_request = std::move(request);
     m_status = m_request ? m_store->status(*m_request) : DecisionStatus::Pending;
     QVariantList rows = m_request ? questionRows(*m_request) : QVariantList();
@@ -222,17 +220,27 @@ void QuestionActionsViewModel::setCustom(const QString& question, const QString&
     answerChanged();
 }
 
+bool QuestionActionsViewModel::confirming() const {
+    const CardStates::QuestionState* shown = state();
+    return shown && shown->confirming;
+}
+
+void QuestionActionsViewModel::setConfirming(bool confirming) {
+    if (CardStates::QuestionState* shown = state())
+        shown->confirming = confirming;
+}
+
 void QuestionActionsViewModel::submit() {
     if (!submitEnabled())
         return;
-    m_confirming = true;
+    setConfirming(true);
     emit changed();
 }
 
 void QuestionActionsViewModel::confirm() {
-    if (!m_confirming || !m_request)
+    if (!confirming())
         return;
-    m_confirming = false;
+    setConfirming(false);
     emit changed();
     const CardStates::QuestionState* shown = state();
     // Bound to no view: leaving the screen does not stop the answer.
@@ -240,8 +248,8 @@ void QuestionActionsViewModel::confirm() {
 }
 
 void QuestionActionsViewModel::dismiss() {
-    if (!m_confirming)
+    if (!confirming())
         return;
-    m_confirming = false;
+    setConfirming(false);
     emit changed();
 }

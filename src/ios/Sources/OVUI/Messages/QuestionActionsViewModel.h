@@ -73,7 +73,7 @@ public:
     QString statusText() const;
     QString submitTitle() const;
     bool submitEnabled() const;
-    bool confirming() const { return m_confirming; }
+    bool confirming() const;
     QString dialogMessage() const;
     //! The id the current answer goes out under.
     QString transaction() const;
@@ -94,6 +94,7 @@ signals:
 private:
     void update();
     CardStates::QuestionState* state() const;
+    void setConfirming(bool confirming);
     std::optional<QuestionRequest::Response> response() const;
     //! The answer changed: a new transaction.
     void answerChanged();
@@ -108,7 +109,6 @@ private:
     std::optional<QuestionRequest> m_request;
     DecisionStatus m_status = DecisionStatus::Pending;
     QVariantList m_questions;
-    bool m_confirming = false;
     //! Draws the card again when the request can no longer be answered.
     QTimer m_deadline;
 };

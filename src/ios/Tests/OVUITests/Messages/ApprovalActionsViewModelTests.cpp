@@ -231,6 +231,8 @@ void ApprovalActionsViewModelTests::stateOutlivesTheViewButNotTheVersion() {
         first.setRoomID(kRoom);
         first.setMessageID("$m0");
         first.toggleExpanded();
+        first.choose(false);
+        QVERIFY(first.confirming());
         allow = first.transaction(true);
     }
     ApprovalActionsViewModel again;
@@ -240,6 +242,9 @@ void ApprovalActionsViewModelTests::stateOutlivesTheViewButNotTheVersion() {
     again.setMessageID("$m0");
     QVERIFY(again.expanded());
     QCOMPARE(again.transaction(true), allow);
+    // The rebuilt card is still asking about the rejection it was asked for.
+    QVERIFY(again.confirming());
+    QVERIFY(again.dialogDestructive());
 
     // An edit is a new version of the request: fresh state, fresh ids.
     ChatRoom room = *fixture.store->matrix().rooms.constFind(kRoom);
@@ -251,6 +256,7 @@ void ApprovalActionsViewModelTests::stateOutlivesTheViewButNotTheVersion() {
     room.ingest({edited});
     put(*fixture.store.store, room);
     QTRY_VERIFY(!again.expanded());
+    QVERIFY(!again.confirming());
     QVERIFY(again.transaction(true) != allow);
 }
 

@@ -171,4 +171,33 @@ void QuestionActionsViewModelTests::submitSendsTheAnswerUnderItsTransaction() {
     QVERIFY(sent.value("body").string()->endsWith("【干预答复】\n甲"));
 }
 
+void QuestionActionsViewModelTests::askingOutlivesTheView() {
+    CardStore fixture;
+    fixture.post({questionContent(kSingle)});
+    CardStates states;
+    const auto show = [&](QuestionActionsViewModel& card) {
+        card.setStates(&states);
+        card.setStore(fixture.store.store.get());
+        card.setRoomID(kRoom);
+        card.setEventID("$m0");
+        card.setSegment(0);
+    };
+    {
+        QuestionActionsViewModel first;
+        show(first);
+        first.toggle("q1", "b");
+        first.submit();
+        QVERIFY(first.confirming());
+    }
+    // The row was rebuilt while its dialog asked: the new card asks again.
+    QuestionActionsViewModel again;
+    show(again);
+    QVERIFY(again.confirming());
+    again.dismiss();
+    QuestionActionsViewModel later;
+    show(later);
+    QVERIFY(!later.confirming());
+    QCOMPARE(later.selection().value("q1").toStringList(), QStringList{"b"});
+}
+
 QTEST_GUILESS_MAIN(QuestionActionsViewModelTests)

@@ -12,4 +12,5 @@ private Q_SLOTS:
     void questionRows();
     void readOnlyForOthers();
     void submitSendsTheAnswerUnderItsTransaction();
+    void askingOutlivesTheView();
 };
