@@ -136,6 +136,10 @@ public:
                  const QString& from);
     void prepend(const MessagePage& page, const QString& from);
     void restoreOriginals(const QList<MatrixEvent>& events);
+    //! Takes over the stored events of `cached` with the messages already derived from them,
+    //! then stores this room's own events over them (the own one stays where both hold one);
+    //! the messages are those a derivation of the merged events gives.
+    void adoptEvents(ChatRoom cached);
     //! The reset of a limited sync timeline: keeps only the events `keep` names.
     void resetForGap(const QSet<QString>& keep, const std::optional<QString>& previousBatch);
 
