@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation/RunProcess.h"
 #include "JSON/JSONValue.h"
 
 #include <optional>
@@ -15,11 +16,25 @@ QList<JSONObject> runBlocksOf(const JSONObject& content);
 
 struct ChatMessage;
 
-//! A message's run content read once, for passes over many messages that consult it repeatedly.
+//! A message's run content and the row markers beside it, read once into typed fields for the
+//! passes over many messages that consult them repeatedly. The room keeps them with its
+//! visible messages, under the message revision.
 struct RunFacts {
     std::optional<QString> runID;
     QList<JSONObject> blocks;
     bool streaming = false;
+    std::optional<QString> threadID;
+    //! "supplement_event_id" of a non-empty run content object, any string.
+    std::optional<QString> supplement;
+    //! The name of the file the message carries.
+    std::optional<QString> attachment;
+    //! "com.orvanta.execution" when it is an object.
+    std::optional<JSONObject> execution;
+    bool progressOnly = false;
+    bool hasApproval = false;
+    QString msgtype;
+    //! The message's run segments; filled only for a message with a run id and blocks.
+    QList<RunSegment> segments;
 
     explicit RunFacts(const ChatMessage& message);
     //! The run id when it is not empty.

@@ -277,6 +277,7 @@ void ChatRoom::adoptEvents(ChatRoom cached) {
     m_referencedIDs = std::move(cached.m_referencedIDs);
     m_hasStopReports = cached.m_hasStopReports;
     m_cachedVisible = {};
+    m_cachedFacts.reset();
     for (const auto& event : std::as_const(own))
         store(event);
     if (m_cachedMessages)
