@@ -32,6 +32,30 @@ QSet<QString> idsOf(const ChatMessage& message) {
     return {message.id, message.latestID};
 }
 
+void addIDs(QSet<QString>& ids, const ChatMessage& message) {
+    ids.insert(message.id);
+    ids.insert(message.latestID);
+}
+
+//! A message's event ids: its own and those of the answer segments it stands for. Most messages
+//! fold into a row that already holds them, so the set is made only when a row or table takes it.
+struct EventIDs {
+    const ChatMessage& message;
+    const QSet<QString>* merged;
+
+    QSet<QString> set() const {
+        QSet<QString> ids = idsOf(message);
+        if (merged)
+            ids.unite(*merged);
+        return ids;
+    }
+    void addTo(QSet<QString>& ids) const {
+        addIDs(ids, message);
+        if (merged)
+            ids.unite(*merged);
+    }
+};
+
 bool isSettlingApproval(const ChatMessage& message, const RunFacts& facts) {
     if (!facts.hasApproval)
         return false;
@@ -88,10 +112,8 @@ public:
             const ChatMessage& message = messages[i];
             if (thread && message.id != *thread && facts[i].threadID != thread)
                 continue;
-            QSet<QString> ids = idsOf(message);
-            if (const auto merged = sources.constFind(message.id); merged != sources.cend())
-                ids.unite(*merged);
-            fold(message, facts[i], ids);
+            const auto merged = sources.constFind(message.id);
+            fold(message, facts[i], {message, merged == sources.cend() ? nullptr : &*merged});
         }
         foldExecutions();
         settleRuns();
@@ -112,13 +134,13 @@ private:
         m_rowFacts.append(&facts);
     }
 
-    void plainRow(const ChatMessage& message, const RunFacts& facts, const QSet<QString>& ids) {
-        appendRow({message, ids, std::nullopt, std::nullopt}, facts);
+    void plainRow(const ChatMessage& message, const RunFacts& facts, const EventIDs& ids) {
+        appendRow({message, ids.set(), std::nullopt, std::nullopt}, facts);
     }
 
     // ---- Phase 1 ----
 
-    void fold(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids) {
+    void fold(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids) {
         const auto run = facts.run();
         const auto& blocks = facts.blocks;
         const bool attached = facts.attachment.has_value();
@@ -158,45 +180,41 @@ private:
 
     //! A bare completed end gives no row; its ids wait for the first row of its scope.
     bool foldedEnd(const ChatMessage& m, const RunFacts& facts, const QString& run, bool attached,
-                   const QSet<QString>& ids) {
+                   const EventIDs& ids) {
         const auto& blocks = facts.blocks;
-        std::optional<RunEnd> end;
-        for (const auto& block : blocks) {
-            if (const auto found = runEndOf(block))
-                end = found;
-        }
+        const auto& end = facts.end;
         if (!end)
             return false;
         const ProcessScope scope(m, facts, run);
         m_runEnds.insert(scope, *end);
         if (!endsCompleted(*end) || blocks.size() != 1 || attached)
             return false;
-        m_pendingIDs[scope].unite(ids);
+        ids.addTo(m_pendingIDs[scope]);
         return true;
     }
 
-    bool foldApprovalStatus(const ChatMessage& m, const QSet<QString>& ids) {
+    bool foldApprovalStatus(const ChatMessage& m, const EventIDs& ids) {
         for (auto it = m_approvals.crbegin(); it != m_approvals.crend(); ++it) {
             if (it->second.matches(m)) {
-                m_rows[it->first].eventIDs.unite(ids);
+                ids.addTo(m_rows[it->first].eventIDs);
                 return true;
             }
         }
         return false;
     }
 
-    bool foldQuestionStatus(const ChatMessage& m, const QSet<QString>& ids) {
+    bool foldQuestionStatus(const ChatMessage& m, const EventIDs& ids) {
         const QList<ChatMessage> only{m};
         for (auto it = m_questions.crbegin(); it != m_questions.crend(); ++it) {
             if (it->second.resolved(only)) {
-                m_rows[it->first].eventIDs.unite(ids);
+                ids.addTo(m_rows[it->first].eventIDs);
                 return true;
             }
         }
         return false;
     }
 
-    void foldSteps(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+    void foldSteps(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids,
                    const QString& run, const RunProcess& process) {
         const qsizetype blockCount = facts.blocks.size();
         ProcessScope scope(m, facts, run);
@@ -224,15 +242,15 @@ private:
             highest = std::max(highest, target);
         }
         if (highest >= 0)
-            m_rows[highest].eventIDs.unite(idsOf(m));
+            addIDs(m_rows[highest].eventIDs, m);
     }
 
-    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids,
                         const ProcessScope& scope) {
         const qsizetype last = m_rows.size() - 1;
         if (m_processRow.value(scope, -1) == last && last >= 0)
             return last;
-        appendRow({m, ids, RunProcess(), std::nullopt}, facts);
+        appendRow({m, ids.set(), RunProcess(), std::nullopt}, facts);
         m_processRow.insert(scope, last + 1);
         m_turnRows[scope.turn].append(last + 1);
         return last + 1;
@@ -336,7 +354,7 @@ private:
                 if (m_rows[index].process)
                     m_rows[index].process->status = status;
             }
-            m_rows[rows->last()].eventIDs.unite(idsOf(e));
+            addIDs(m_rows[rows->last()].eventIDs, e);
             return true;
         }
         const auto messageID = content::string(x, u"message_id"_s);
@@ -347,7 +365,7 @@ private:
             for (const auto& candidate : candidates) {
                 const ProcessScope scope(e, facts, candidate);
                 if (m_runEnds.contains(scope)) {
-                    m_pendingIDs[scope].unite(idsOf(e));
+                    addIDs(m_pendingIDs[scope], e);
                     return true;
                 }
             }
@@ -368,7 +386,7 @@ private:
                 facts.execution || facts.streaming || answered.body.isEmpty() || !facts.runID ||
                 !candidates.contains(*facts.runID))
                 return false;
-            row.eventIDs.unite(idsOf(e));
+            addIDs(row.eventIDs, e);
             return true;
         }
         return false;

@@ -193,8 +193,13 @@ RunFacts::RunFacts(const ChatMessage& message)
       msgtype(content::string(message.content, u"msgtype"_s).value_or(QString())) {
     if (const auto* run = content::object(message.content, kRun); content::isNonEmptyObject(run))
         supplement = content::string(*run, u"supplement_event_id"_s);
-    if (this->run() && !blocks.isEmpty())
-        segments = message.segments(blocks);
+    if (!this->run() || blocks.isEmpty())
+        return;
+    for (const auto& block : std::as_const(blocks)) {
+        if (const auto found = runEndOf(block))
+            end = found;
+    }
+    segments = message.segments(blocks);
 }
 
 bool ChatMessage::streaming() const {

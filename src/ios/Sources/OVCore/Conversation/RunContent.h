@@ -14,6 +14,9 @@ std::optional<QString> runIDOf(const JSONObject& content);
 //! The object blocks of a run content of version "1"; empty for any other content.
 QList<JSONObject> runBlocksOf(const JSONObject& content);
 
+//! How an agent run ended, read from an "end" or "error" block.
+enum class RunEnd { Completed, Quiet, Cancelled, Failed };
+
 struct ChatMessage;
 
 //! A message's run content and the row markers beside it, read once into typed fields for the
@@ -33,6 +36,8 @@ struct RunFacts {
     bool progressOnly = false;
     bool hasApproval = false;
     QString msgtype;
+    //! The end the last end block reports; read only for a message with a run id.
+    std::optional<RunEnd> end;
     //! The message's run segments; filled only for a message with a run id and blocks.
     QList<RunSegment> segments;
 
@@ -40,9 +45,6 @@ struct RunFacts {
     //! The run id when it is not empty.
     std::optional<QString> run() const { return runID && !runID->isEmpty() ? runID : std::nullopt; }
 };
-
-//! How an agent run ended, read from an "end" or "error" block.
-enum class RunEnd { Completed, Quiet, Cancelled, Failed };
 
 QString rawValue(RunEnd end);
 std::optional<RunEnd> runEndFromRawValue(const QString& raw);
