@@ -79,11 +79,14 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
                                                 std::make_unique<NoVault>(),
                                                 std::make_unique<MessageCache>(directory.path()));
         store->setMatrix(synced);
-        // As the sync loop does: the rooms take the read histories over instead of copying them.
+        // As the sync loop does: the rooms take the read histories over instead of copying them,
+        // and are cut back to the kept number of messages.
         auto cached = QCoro::waitFor(store->messageCache()->read(session.id(), joined));
         for (auto history = cached.begin(); history != cached.end(); ++history)
             store->changeMatrix([&](MatrixState& matrix) {
-                restoreHistory(*matrix.rooms.find(history.key()), std::move(history.value()));
+                ChatRoom& room = *matrix.rooms.find(history.key());
+                restoreHistory(room, std::move(history.value()));
+                trimHistory(room);
             });
         benchmark::DoNotOptimize(store->matrix().rooms.size());
         state.counters["rooms"] = double(cached.size());
