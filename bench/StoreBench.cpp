@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -33,6 +34,20 @@ public:
     QCoro::Task<> clear() override { co_return; }
 };
 
+//! The ids of the room's `count` newest stored events.
+QSet<QString> newestEvents(const ChatRoom& room, qsizetype count) {
+    QList<const MatrixEvent*> events;
+    for (const MatrixEvent& event : room.events())
+        events.append(&event);
+    std::sort(events.begin(), events.end(), [](const MatrixEvent* a, const MatrixEvent* b) {
+        return a->timestamp() > b->timestamp();
+    });
+    QSet<QString> newest;
+    for (const MatrixEvent* event : events.first(std::min(count, events.size())))
+        newest.insert(event->id());
+    return newest;
+}
+
 } // namespace
 
 //! A cold start: the store is created and the cached histories of 100 rooms of 1,000 messages
@@ -52,20 +67,34 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
             joined.insert(room.id);
         }
     }
+    // A first sync after a start carries only each room's newest events, with a gap before them.
+    for (ChatRoom& room : synced.rooms) {
+        room.resetForGap(newestEvents(room, 20), QStringLiteral("gap"));
+        room.ingest({});
+    }
     double mainSeconds = 0;
     for (auto _ : state) {
         const double mainBefore = threadSeconds();
-        AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(),
-                       std::make_unique<MessageCache>(directory.path()));
-        store.setMatrix(synced);
-        const auto cached = QCoro::waitFor(store.messageCache()->read(session.id(), joined));
-        for (auto history = cached.cbegin(); history != cached.cend(); ++history)
-            store.changeMatrix([&](MatrixState& matrix) {
-                restoreHistory(*matrix.rooms.find(history.key()), history.value());
+        auto store = std::make_unique<AppStore>(session, std::make_unique<APIClient>(),
+                                                std::make_unique<NoVault>(),
+                                                std::make_unique<MessageCache>(directory.path()));
+        store->setMatrix(synced);
+        // As the sync loop does: the rooms take the read histories over instead of copying them,
+        // and are cut back to the kept number of messages.
+        auto cached = QCoro::waitFor(store->messageCache()->read(session.id(), joined));
+        for (auto history = cached.begin(); history != cached.end(); ++history)
+            store->changeMatrix([&](MatrixState& matrix) {
+                ChatRoom& room = *matrix.rooms.find(history.key());
+                restoreHistory(room, std::move(history.value()));
+                trimHistory(room);
             });
-        benchmark::DoNotOptimize(store.matrix().rooms.size());
+        benchmark::DoNotOptimize(store->matrix().rooms.size());
         state.counters["rooms"] = double(cached.size());
         mainSeconds += threadSeconds() - mainBefore;
+        // Tearing the store down is the app's exit, not its start.
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
     // The main thread's own processor time; the files are read on the cache's thread.
     state.counters["main_ms"] = mainSeconds * 1000.0 / double(state.iterations());

@@ -24,19 +24,41 @@ struct ProcessScope {
                           scope.supplement.has_value());
     }
 
-    ProcessScope(const ChatMessage& message, const QString& run)
-        : turn{message.sender, run, message.threadID()} {
-        const auto* content = content::object(message.content, u"org.orvanta.run"_s);
-        if (content::isNonEmptyObject(content))
-            supplement = content::string(*content, u"supplement_event_id"_s);
-    }
+    ProcessScope(const ChatMessage& message, const RunFacts& facts, const QString& run)
+        : turn{message.sender, run, facts.threadID}, supplement(facts.supplement) {}
 };
 
 QSet<QString> idsOf(const ChatMessage& message) {
     return {message.id, message.latestID};
 }
 
-bool isSettlingApproval(const ChatMessage& message) {
+void addIDs(QSet<QString>& ids, const ChatMessage& message) {
+    ids.insert(message.id);
+    ids.insert(message.latestID);
+}
+
+//! A message's event ids: its own and those of the answer segments it stands for. Most messages
+//! fold into a row that already holds them, so the set is made only when a row or table takes it.
+struct EventIDs {
+    const ChatMessage& message;
+    const QSet<QString>* merged;
+
+    QSet<QString> set() const {
+        QSet<QString> ids = idsOf(message);
+        if (merged)
+            ids.unite(*merged);
+        return ids;
+    }
+    void addTo(QSet<QString>& ids) const {
+        addIDs(ids, message);
+        if (merged)
+            ids.unite(*merged);
+    }
+};
+
+bool isSettlingApproval(const ChatMessage& message, const RunFacts& facts) {
+    if (!facts.hasApproval)
+        return false;
     const auto* approval = content::object(message.content, u"org.orvanta.approval"_s);
     const auto status = approval ? content::string(*approval, u"status"_s) : std::nullopt;
     return status == u"approved"_s || status == u"rejected"_s || status == u"expired"_s ||
@@ -53,8 +75,7 @@ bool hasBlockOfType(const QList<JSONObject>& blocks, const QString& type) {
 std::optional<QString> noticedFile(const ChatMessage& message, const RunFacts& facts) {
     const QString& body = message.body;
     if (!body.startsWith(u"[File: file:///"_s) || !body.endsWith(u']') || body.contains(u'\n') ||
-        !facts.runID || content::string(message.content, u"msgtype"_s) != u"m.text"_s ||
-        !facts.blocks.isEmpty())
+        !facts.runID || facts.msgtype != u"m.text"_s || !facts.blocks.isEmpty())
         return std::nullopt;
     const QStringList pieces = body.chopped(1).split(u'/', Qt::SkipEmptyParts);
     if (pieces.isEmpty())
@@ -81,14 +102,19 @@ public:
     ConversationBuilder(const ChatRoom& room, const QSet<QString>& agents)
         : m_room(room), m_agents(agents) {}
 
-    QList<ConversationRow> build(const QList<ChatMessage>& messages,
-                                 const QHash<QString, QSet<QString>>& sources) {
+    //! `facts` are those of `messages`, by index; only the thread's messages take part when
+    //! `thread` is given.
+    QList<ConversationRow> build(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
+                                 const QHash<QString, QSet<QString>>& sources,
+                                 const std::optional<QString>& thread) {
         m_rows.reserve(messages.size());
-        m_facts.reserve(messages.size());
-        for (const auto& message : messages)
-            m_facts.append(RunFacts(message));
-        for (qsizetype i = 0; i < messages.size(); ++i)
-            fold(messages[i], m_facts[i], idsOf(messages[i]).unite(sources.value(messages[i].id)));
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const ChatMessage& message = messages[i];
+            if (thread && message.id != *thread && facts[i].threadID != thread)
+                continue;
+            const auto merged = sources.constFind(message.id);
+            fold(message, facts[i], {message, merged == sources.cend() ? nullptr : &*merged});
+        }
         foldExecutions();
         settleRuns();
         foldFileNotices();
@@ -108,25 +134,27 @@ private:
         m_rowFacts.append(&facts);
     }
 
-    void plainRow(const ChatMessage& message, const RunFacts& facts, const QSet<QString>& ids) {
-        appendRow({message, ids, std::nullopt, std::nullopt}, facts);
+    void plainRow(const ChatMessage& message, const RunFacts& facts, const EventIDs& ids) {
+        appendRow({message, ids.set(), std::nullopt, std::nullopt}, facts);
     }
 
     // ---- Phase 1 ----
 
-    void fold(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids) {
+    void fold(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids) {
         const auto run = facts.run();
         const auto& blocks = facts.blocks;
-        const bool attached = attachmentName(m).has_value();
-        if (run && foldedEnd(m, *run, blocks, attached, ids))
+        const bool attached = facts.attachment.has_value();
+        if (run && foldedEnd(m, facts, *run, attached, ids))
             return;
         if (!m_agents.contains(m.sender))
             return plainRow(m, facts, ids);
-        if (auto approval = Approval::from(m, m_room.id, m_agents)) {
+        if (auto approval =
+                facts.hasApproval ? Approval::from(m, m_room.id, m_agents) : std::nullopt) {
             m_approvals.append({m_rows.size(), *approval});
             return plainRow(m, facts, ids);
         }
-        if (isSettlingApproval(m) && !attached && blocks.isEmpty() && foldApprovalStatus(m, ids))
+        if (isSettlingApproval(m, facts) && !attached && blocks.isEmpty() &&
+            foldApprovalStatus(m, ids))
             return;
         if (hasBlockOfType(blocks, u"confirmation"_s)) {
             if (!attached && blocks.size() == 1 && foldQuestionStatus(m, ids))
@@ -135,92 +163,94 @@ private:
                 m_questions.append({m_rows.size(), request});
             return plainRow(m, facts, ids);
         }
-        if (attached || m.content.contains(u"org.orvanta.approval"_s))
+        if (attached || facts.hasApproval)
             return plainRow(m, facts, ids);
-        const auto execution = m.execution();
+        const auto& execution = facts.execution;
         const auto executionRun =
             execution ? content::string(*execution, u"run_id"_s) : std::nullopt;
         if (executionRun && !executionRun->isEmpty() && blocks.isEmpty()) {
-            m_executionMessages.append(m);
+            m_executionMessages.append({&m, &facts});
             return plainRow(m, facts, ids);
         }
-        const auto segments = m.segments(blocks);
+        const auto& segments = facts.segments;
         if (segments.size() != 1 || !segments[0].process || !run)
             return plainRow(m, facts, ids);
         foldSteps(m, facts, ids, *run, *segments[0].process);
     }
 
     //! A bare completed end gives no row; its ids wait for the first row of its scope.
-    bool foldedEnd(const ChatMessage& m, const QString& run, const QList<JSONObject>& blocks,
-                   bool attached, const QSet<QString>& ids) {
-        std::optional<RunEnd> end;
-        for (const auto& block : blocks) {
-            if (const auto found = runEndOf(block))
-                end = found;
-        }
+    bool foldedEnd(const ChatMessage& m, const RunFacts& facts, const QString& run, bool attached,
+                   const EventIDs& ids) {
+        const auto& blocks = facts.blocks;
+        const auto& end = facts.end;
         if (!end)
             return false;
-        const ProcessScope scope(m, run);
+        const ProcessScope scope(m, facts, run);
         m_runEnds.insert(scope, *end);
         if (!endsCompleted(*end) || blocks.size() != 1 || attached)
             return false;
-        m_pendingIDs[scope].unite(ids);
+        ids.addTo(m_pendingIDs[scope]);
         return true;
     }
 
-    bool foldApprovalStatus(const ChatMessage& m, const QSet<QString>& ids) {
+    bool foldApprovalStatus(const ChatMessage& m, const EventIDs& ids) {
         for (auto it = m_approvals.crbegin(); it != m_approvals.crend(); ++it) {
             if (it->second.matches(m)) {
-                m_rows[it->first].eventIDs.unite(ids);
+                ids.addTo(m_rows[it->first].eventIDs);
                 return true;
             }
         }
         return false;
     }
 
-    bool foldQuestionStatus(const ChatMessage& m, const QSet<QString>& ids) {
+    bool foldQuestionStatus(const ChatMessage& m, const EventIDs& ids) {
         const QList<ChatMessage> only{m};
         for (auto it = m_questions.crbegin(); it != m_questions.crend(); ++it) {
             if (it->second.resolved(only)) {
-                m_rows[it->first].eventIDs.unite(ids);
+                ids.addTo(m_rows[it->first].eventIDs);
                 return true;
             }
         }
         return false;
     }
 
-    void foldSteps(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+    void foldSteps(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids,
                    const QString& run, const RunProcess& process) {
         const qsizetype blockCount = facts.blocks.size();
-        ProcessScope scope(m, run);
-        continueEditedNotice(m, run, scope);
+        ProcessScope scope(m, facts, run);
+        continueEditedNotice(m, facts, run, scope);
         auto& known = m_stepRows[scope];
         qsizetype highest = -1;
-        for (auto step : process.steps) {
+        for (const auto& step : process.steps) {
             qsizetype target = known.value(step.id, -1);
             if (target < 0) {
                 target = targetRow(m, facts, ids, scope);
                 known.insert(step.id, target);
             }
             auto& row = m_rows[target];
-            if (step.thinking() && blockCount == 1 && !step.data.contains(u"started_at"_s) &&
-                row.process)
-                setThinkingInterval(step, *row.process, m.timestamp);
+            const bool timed = step.thinking() && blockCount == 1 &&
+                               !step.data.contains(u"started_at"_s) && row.process;
             if (!row.process)
                 row.process = RunProcess();
-            row.process->append(step);
+            if (timed) {
+                RunProcess::Step thought = step;
+                setThinkingInterval(thought, *row.process, m.timestamp);
+                row.process->append(thought);
+            } else {
+                row.process->append(step);
+            }
             highest = std::max(highest, target);
         }
         if (highest >= 0)
-            m_rows[highest].eventIDs.unite(idsOf(m));
+            addIDs(m_rows[highest].eventIDs, m);
     }
 
-    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const QSet<QString>& ids,
+    qsizetype targetRow(const ChatMessage& m, const RunFacts& facts, const EventIDs& ids,
                         const ProcessScope& scope) {
         const qsizetype last = m_rows.size() - 1;
         if (m_processRow.value(scope, -1) == last && last >= 0)
             return last;
-        appendRow({m, ids, RunProcess(), std::nullopt}, facts);
+        appendRow({m, ids.set(), RunProcess(), std::nullopt}, facts);
         m_processRow.insert(scope, last + 1);
         m_turnRows[scope.turn].append(last + 1);
         return last + 1;
@@ -240,16 +270,17 @@ private:
 
     //! A runtime that turns its first progress notice into the answer by editing it: later
     //! progress of the run folds into that row.
-    void continueEditedNotice(const ChatMessage& m, const QString& run, ProcessScope& scope) {
-        if (!run.startsWith(u"qwenpaw:"_s) ||
-            !content::isTrue(m.content, u"org.orvanta.progress_only"_s) || m_rows.isEmpty())
+    void continueEditedNotice(const ChatMessage& m, const RunFacts& facts, const QString& run,
+                              ProcessScope& scope) {
+        if (!run.startsWith(u"qwenpaw:"_s) || !facts.progressOnly || m_rows.isEmpty())
             return;
         const qsizetype last = m_rows.size() - 1;
         ConversationRow& row = m_rows[last];
         const ChatMessage& l = row.message;
-        if (!isContinuable(l, *m_rowFacts[last], m, run))
+        const RunFacts& lastFacts = *m_rowFacts[last];
+        if (!isContinuable(l, lastFacts, m, facts, run))
             return;
-        const ProcessScope candidate(l, run);
+        const ProcessScope candidate(l, lastFacts, run);
         if (candidate.supplement != scope.supplement)
             return;
         scope = candidate;
@@ -263,10 +294,10 @@ private:
     }
 
     bool isContinuable(const ChatMessage& l, const RunFacts& facts, const ChatMessage& m,
-                       const QString& run) const {
-        if (l.sender != m.sender || facts.runID != run || l.threadID() ||
-            (m.threadID() && *m.threadID() != l.id) || attachmentName(l) || l.execution() ||
-            l.content.contains(u"org.orvanta.approval"_s))
+                       const RunFacts& mFacts, const QString& run) const {
+        if (l.sender != m.sender || facts.runID != run || facts.threadID ||
+            (mFacts.threadID && *mFacts.threadID != l.id) || facts.attachment || facts.execution ||
+            facts.hasApproval)
             return false;
         const auto first = m_room.events().constFind(l.id);
         if (first == m_room.events().cend() ||
@@ -279,17 +310,17 @@ private:
                 return content::string(block, u"type"_s) == u"text"_s;
             }))
             return false;
-        return l.latestID == l.id || (content::string(l.content, u"msgtype"_s) == u"m.text"_s &&
-                                      !facts.streaming && !l.stopped && !l.body.isEmpty());
+        return l.latestID == l.id || (facts.msgtype == u"m.text"_s && !facts.streaming &&
+                                      !l.stopped && !l.body.isEmpty());
     }
 
     // ---- Phase 2 ----
 
     void foldExecutions() {
         QSet<QString> handled;
-        for (const auto& e : std::as_const(m_executionMessages)) {
-            if (foldExecution(e))
-                handled.insert(e.id);
+        for (const auto& [e, facts] : std::as_const(m_executionMessages)) {
+            if (foldExecution(*e, *facts))
+                handled.insert(e->id);
         }
         if (handled.isEmpty())
             return;
@@ -307,8 +338,8 @@ private:
         m_rowFacts.resize(kept);
     }
 
-    bool foldExecution(const ChatMessage& e) {
-        const JSONObject x = *e.execution();
+    bool foldExecution(const ChatMessage& e, const RunFacts& facts) {
+        const JSONObject& x = *facts.execution;
         const QString run = *content::string(x, u"run_id"_s);
         const auto status = content::string(x, u"status"_s);
         QStringList candidates;
@@ -316,35 +347,34 @@ private:
             candidates.append(*messageRun);
         candidates << run << zudarRunID(m_room.id, run);
         for (const auto& candidate : candidates) {
-            const auto rows = m_turnRows.constFind({e.sender, candidate, e.threadID()});
+            const auto rows = m_turnRows.constFind({e.sender, candidate, facts.threadID});
             if (rows == m_turnRows.cend())
                 continue;
             for (const auto index : *rows) {
                 if (m_rows[index].process)
                     m_rows[index].process->status = status;
             }
-            m_rows[rows->last()].eventIDs.unite(idsOf(e));
+            addIDs(m_rows[rows->last()].eventIDs, e);
             return true;
         }
         const auto messageID = content::string(x, u"message_id"_s);
-        if (status == u"completed"_s && messageID && foldIntoAnswered(e, *messageID, candidates))
+        if (status == u"completed"_s && messageID &&
+            foldIntoAnswered(e, facts, *messageID, candidates))
             return true;
         if (status == u"running"_s || status == u"stopping"_s) {
             for (const auto& candidate : candidates) {
-                const ProcessScope scope(e, candidate);
+                const ProcessScope scope(e, facts, candidate);
                 if (m_runEnds.contains(scope)) {
-                    m_pendingIDs[scope].unite(idsOf(e));
+                    addIDs(m_pendingIDs[scope], e);
                     return true;
                 }
             }
         }
-        return status == u"completed"_s &&
-               content::isTrue(e.content, u"org.orvanta.progress_only"_s) &&
-               content::string(e.content, u"msgtype"_s) == u"m.notice"_s &&
+        return status == u"completed"_s && facts.progressOnly && facts.msgtype == u"m.notice"_s &&
                !x.contains(u"message_id"_s);
     }
 
-    bool foldIntoAnswered(const ChatMessage& e, const QString& messageID,
+    bool foldIntoAnswered(const ChatMessage& e, const RunFacts& eFacts, const QString& messageID,
                           const QStringList& candidates) {
         for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
             ConversationRow& row = m_rows[i];
@@ -352,11 +382,11 @@ private:
                 continue;
             const ChatMessage& answered = row.message;
             const RunFacts& facts = *m_rowFacts[i];
-            if (answered.sender != e.sender || answered.threadID() != e.threadID() ||
-                answered.execution() || facts.streaming || answered.body.isEmpty() ||
-                !facts.runID || !candidates.contains(*facts.runID))
+            if (answered.sender != e.sender || facts.threadID != eFacts.threadID ||
+                facts.execution || facts.streaming || answered.body.isEmpty() || !facts.runID ||
+                !candidates.contains(*facts.runID))
                 return false;
-            row.eventIDs.unite(idsOf(e));
+            addIDs(row.eventIDs, e);
             return true;
         }
         return false;
@@ -372,7 +402,7 @@ private:
             const auto run = facts.run();
             if (!run)
                 continue;
-            const ProcessScope scope(row.message, *run);
+            const ProcessScope scope(row.message, facts, *run);
             if (const auto pending = m_pendingIDs.constFind(scope);
                 pending != m_pendingIDs.cend()) {
                 row.eventIDs.unite(*pending);
@@ -382,8 +412,7 @@ private:
                 end != m_runEnds.cend() && row.process && row.process->status != u"failed"_s &&
                 row.process->status != u"stopped"_s)
                 row.process->status = runEndStatus(*end);
-            if (row.process &&
-                content::isTrue(row.message.content, u"org.orvanta.progress_only"_s)) {
+            if (row.process && facts.progressOnly) {
                 progressRows[scope].append(j);
                 continue;
             }
@@ -420,7 +449,7 @@ private:
                 notices.insert(message.sender + u'/' + *file, j);
                 continue;
             }
-            const auto name = attachmentName(message);
+            const auto& name = m_rowFacts[j]->attachment;
             if (!name)
                 continue;
             const qsizetype notice = takeOr(notices, message.sender + u'/' + *name);
@@ -433,14 +462,12 @@ private:
 
     const ChatRoom& m_room;
     const QSet<QString>& m_agents;
-    //! Run facts of each message, by its index among the messages folded.
-    QList<RunFacts> m_facts;
     QList<ConversationRow> m_rows;
     //! The run facts of each row's `message`, by row index.
     QList<const RunFacts*> m_rowFacts;
     QList<std::pair<qsizetype, Approval>> m_approvals;
     QList<std::pair<qsizetype, QuestionRequest>> m_questions;
-    QList<ChatMessage> m_executionMessages;
+    QList<std::pair<const ChatMessage*, const RunFacts*>> m_executionMessages;
     QHash<ProcessScope, RunEnd> m_runEnds;
     QHash<ProcessScope, QSet<QString>> m_pendingIDs;
     QHash<ProcessScope, qsizetype> m_processRow;
@@ -453,13 +480,9 @@ private:
 
 QList<ConversationRow> ChatRoom::conversation(const QSet<QString>& agents,
                                               const std::optional<QString>& thread) const {
-    auto visible = visibleMessages(false);
-    if (thread) {
-        visible.messages.removeIf([&](const ChatMessage& message) {
-            return message.id != *thread && message.threadID() != thread;
-        });
-    }
-    return ConversationBuilder(*this, agents).build(visible.messages, visible.sources);
+    const auto visible = visibleWithFacts(false);
+    return ConversationBuilder(*this, agents)
+        .build(visible.visible.messages, visible.facts, visible.visible.sources, thread);
 }
 
 std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) const {

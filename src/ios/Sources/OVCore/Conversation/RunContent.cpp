@@ -185,7 +185,22 @@ QList<JSONObject> ChatMessage::blocks() const {
 }
 
 RunFacts::RunFacts(const ChatMessage& message)
-    : runID(message.runID()), blocks(message.blocks()), streaming(message.streaming()) {}
+    : runID(message.runID()), blocks(message.blocks()), streaming(message.streaming()),
+      threadID(message.threadID()), attachment(attachmentName(message)),
+      execution(message.execution()),
+      progressOnly(content::isTrue(message.content, u"org.orvanta.progress_only"_s)),
+      hasApproval(message.content.contains(u"org.orvanta.approval"_s)),
+      msgtype(content::string(message.content, u"msgtype"_s).value_or(QString())) {
+    if (const auto* run = content::object(message.content, kRun); content::isNonEmptyObject(run))
+        supplement = content::string(*run, u"supplement_event_id"_s);
+    if (!this->run() || blocks.isEmpty())
+        return;
+    for (const auto& block : std::as_const(blocks)) {
+        if (const auto found = runEndOf(block))
+            end = found;
+    }
+    segments = message.segments(blocks);
+}
 
 bool ChatMessage::streaming() const {
     if (stopped)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation/RunProcess.h"
 #include "JSON/JSONValue.h"
 
 #include <optional>
@@ -13,21 +14,37 @@ std::optional<QString> runIDOf(const JSONObject& content);
 //! The object blocks of a run content of version "1"; empty for any other content.
 QList<JSONObject> runBlocksOf(const JSONObject& content);
 
+//! How an agent run ended, read from an "end" or "error" block.
+enum class RunEnd { Completed, Quiet, Cancelled, Failed };
+
 struct ChatMessage;
 
-//! A message's run content read once, for passes over many messages that consult it repeatedly.
+//! A message's run content and the row markers beside it, read once into typed fields for the
+//! passes over many messages that consult them repeatedly. The room keeps them with its
+//! visible messages, under the message revision.
 struct RunFacts {
     std::optional<QString> runID;
     QList<JSONObject> blocks;
     bool streaming = false;
+    std::optional<QString> threadID;
+    //! "supplement_event_id" of a non-empty run content object, any string.
+    std::optional<QString> supplement;
+    //! The name of the file the message carries.
+    std::optional<QString> attachment;
+    //! "com.orvanta.execution" when it is an object.
+    std::optional<JSONObject> execution;
+    bool progressOnly = false;
+    bool hasApproval = false;
+    QString msgtype;
+    //! The end the last end block reports; read only for a message with a run id.
+    std::optional<RunEnd> end;
+    //! The message's run segments; filled only for a message with a run id and blocks.
+    QList<RunSegment> segments;
 
     explicit RunFacts(const ChatMessage& message);
     //! The run id when it is not empty.
     std::optional<QString> run() const { return runID && !runID->isEmpty() ? runID : std::nullopt; }
 };
-
-//! How an agent run ended, read from an "end" or "error" block.
-enum class RunEnd { Completed, Quiet, Cancelled, Failed };
 
 QString rawValue(RunEnd end);
 std::optional<RunEnd> runEndFromRawValue(const QString& raw);

@@ -167,6 +167,14 @@ void RunProcess::append(const Step& step) {
     Step& existing = steps[*known];
     if (step.running() && !existing.running() && existing.data.contains(u"status"_s))
         return;
+    // A report that repeats every known field is the merge itself: its data is shared, not copied.
+    bool repeatsAll = true;
+    for (auto it = existing.data.cbegin(); repeatsAll && it != existing.data.cend(); ++it)
+        repeatsAll = step.data.contains(it.key());
+    if (repeatsAll) {
+        existing.data = step.data;
+        return;
+    }
     for (auto it = step.data.cbegin(); it != step.data.cend(); ++it)
         existing.data.insert(it.key(), it.value());
 }

@@ -11,10 +11,11 @@
 #include <optional>
 #include <type_traits>
 
-//! Runs `work` on the shared thread pool; the awaiting coroutine resumes on its own thread with
-//! the result, or the exception that `work` threw. The result is moved out whole, so none of it
-//! is freed by the thread that made it.
-template <class Work> auto offThread(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
+//! Runs `work` through `start`, which runs the task it is given on another thread; the awaiting
+//! coroutine resumes on its own thread with the result, or the exception that `work` threw. The
+//! result is moved out whole, so none of it is freed by the thread that made it.
+template <class Start, class Work>
+auto handedOver(Start start, Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
     using Result = std::invoke_result_t<Work&>;
     struct Outcome {
         std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value;
@@ -24,7 +25,7 @@ template <class Work> auto offThread(Work work) -> QCoro::Task<std::invoke_resul
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([outcome, promise, work = std::move(work)]() mutable {
+    start([outcome, promise, work = std::move(work)]() mutable {
         try {
             if constexpr (std::is_void_v<Result>) {
                 work();
@@ -42,6 +43,12 @@ template <class Work> auto offThread(Work work) -> QCoro::Task<std::invoke_resul
         std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<Result>)
         co_return std::move(*outcome->value);
+}
+
+//! Runs `work` on the shared thread pool, as `handedOver` does.
+template <class Work> auto offThread(Work work) -> QCoro::Task<std::invoke_result_t<Work&>> {
+    return handedOver([](auto task) { QThreadPool::globalInstance()->start(std::move(task)); },
+                      std::move(work));
 }
 
 //! Frees `value` on the shared thread pool: a large decoded reply costs the caller nothing.

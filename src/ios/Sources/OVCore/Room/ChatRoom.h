@@ -2,6 +2,7 @@
 
 #include "Conversation/ConversationRow.h"
 #include "Conversation/Execution.h"
+#include "Conversation/RunContent.h"
 #include "Room/ChatMessage.h"
 #include "Room/MatrixEvent.h"
 #include "Room/MessageReader.h"
@@ -137,6 +138,10 @@ public:
                  const QString& from);
     void prepend(const MessagePage& page, const QString& from);
     void restoreOriginals(const QList<MatrixEvent>& events);
+    //! Takes over the stored events of `cached` with the messages already derived from them,
+    //! then stores this room's own events over them (the own one stays where both hold one);
+    //! the messages are those a derivation of the merged events gives.
+    void adoptEvents(ChatRoom cached);
     //! The reset of a limited sync timeline: keeps only the events `keep` names.
     void resetForGap(const QSet<QString>& keep, const std::optional<QString>& previousBatch);
 
@@ -175,6 +180,12 @@ private:
     struct CachedVisible {
         QUuid revision;
         VisibleMessages visible;
+        //! The run facts of each visible message, by its index.
+        QList<RunFacts> facts;
+    };
+    struct CachedFacts {
+        QUuid revision;
+        QList<RunFacts> facts;
     };
 
     bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
@@ -186,7 +197,11 @@ private:
     //! message shows; absent otherwise.
     std::optional<QList<ChatMessage>> plainAppends(const QUuid& revision) const;
     static bool showsAlone(const ChatMessage& message);
-    VisibleMessages deriveVisible(bool mergeTools) const;
+    //! The run facts of each of `messages()`, by its index; kept under the message revision.
+    QList<RunFacts> messageFacts() const;
+    //! The visible messages with their run facts, kept under the message revision.
+    CachedVisible visibleWithFacts(bool mergeTools) const;
+    CachedVisible deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
     //! Keeps `event` when it is a stored kind, moved from `owned` where that is given.
     void store(const MatrixEvent& event, MatrixEvent* owned);
@@ -210,6 +225,8 @@ private:
     //! The visible messages of the cached list, without and with merged tools; a copy of the
     //! room takes them along, so no two threads ever share one.
     mutable std::array<std::optional<CachedVisible>, 2> m_cachedVisible;
+    //! Read once per message revision, for both visible lists and the conversation rows.
+    mutable std::optional<CachedFacts> m_cachedFacts;
     //! The cached list gained a message during this ingest and needs a new revision.
     bool m_appended = false;
     //! Ids that stored events edit, redact or name as stopped: a new event with one of them

@@ -260,3 +260,32 @@ QStringList ChatRoom::missingEditRoots() const {
     std::sort(roots.begin(), roots.end());
     return roots;
 }
+
+// The cached events come with their messages derived, usually on another thread; only the few
+// events the room holds beyond them are stored one by one, each as ingestion stores it.
+void ChatRoom::adoptEvents(ChatRoom cached) {
+    if (!cached.m_cachedMessages)
+        cached.ingest({});
+    QList<MatrixEvent> own;
+    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it) {
+        const auto known = cached.m_events.constFind(it.key());
+        if (known == cached.m_events.cend() || !(*known == *it))
+            own.append(*it);
+    }
+    m_events = std::move(cached.m_events);
+    m_cachedMessages = std::move(cached.m_cachedMessages);
+    m_referencedIDs = std::move(cached.m_referencedIDs);
+    m_hasStopReports = cached.m_hasStopReports;
+    m_cachedVisible = {};
+    m_cachedFacts.reset();
+    for (const auto& event : std::as_const(own))
+        store(event);
+    if (m_cachedMessages)
+        m_cachedMessages =
+            CachedMessages{QUuid::createUuid(), std::move(m_cachedMessages->messages), std::nullopt,
+                           0, std::nullopt};
+    else
+        m_cachedMessages =
+            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+    m_appended = false;
+}

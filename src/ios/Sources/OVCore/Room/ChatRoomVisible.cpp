@@ -35,7 +35,7 @@ bool isAnswerSegment(const ChatMessage& message, const RunFacts& facts) {
     const auto& blocks = facts.blocks;
     return content::isTrue(message.content, u"org.orvanta.answer_segment"_s) &&
            content::isTrue(message.content, u"org.orvanta.answer_preview"_s) && facts.streaming &&
-           !attachmentName(message) && blocks.size() == 1 &&
+           !facts.attachment && blocks.size() == 1 &&
            content::string(blocks.first(), u"type"_s) == QStringLiteral("text");
 }
 
@@ -85,8 +85,8 @@ Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
 }
 
 bool isEmpty(const ChatMessage& message, const RunFacts& facts) {
-    return message.body.isEmpty() && facts.blocks.isEmpty() && !message.execution() &&
-           !attachmentName(message) && !message.content.contains(u"org.orvanta.approval"_s) &&
+    return message.body.isEmpty() && facts.blocks.isEmpty() && !facts.execution &&
+           !facts.attachment && !facts.hasApproval &&
            !message.content.contains(u"org.orvanta.answer_preview"_s);
 }
 
@@ -201,7 +201,43 @@ std::optional<QList<ChatMessage>> ChatRoom::plainAppends(const QUuid& revision) 
     return added;
 }
 
+namespace {
+
+void appendFacts(QList<RunFacts>& facts, const QList<ChatMessage>& messages, qsizetype from) {
+    facts.reserve(messages.size());
+    for (qsizetype i = from; i < messages.size(); ++i)
+        facts.append(RunFacts(messages[i]));
+}
+
+} // namespace
+
+QList<RunFacts> ChatRoom::messageFacts() const {
+    const auto revision = messageRevision();
+    QList<RunFacts> facts;
+    if (!revision) {
+        appendFacts(facts, messages(), 0);
+        return facts;
+    }
+    auto& cached = m_cachedFacts;
+    if (cached && cached->revision == *revision)
+        return cached->facts;
+    // A list that only gained messages keeps the facts of those it had.
+    qsizetype from = 0;
+    if (cached && m_cachedMessages->previous == cached->revision &&
+        cached->facts.size() == m_cachedMessages->appendedFrom) {
+        facts = std::move(cached->facts);
+        from = m_cachedMessages->appendedFrom;
+    }
+    appendFacts(facts, m_cachedMessages->messages, from);
+    cached = CachedFacts{*revision, facts};
+    return facts;
+}
+
 ChatRoom::VisibleMessages ChatRoom::visibleMessages(bool mergeTools) const {
+    return visibleWithFacts(mergeTools).visible;
+}
+
+ChatRoom::CachedVisible ChatRoom::visibleWithFacts(bool mergeTools) const {
     const auto revision = messageRevision();
     if (!revision)
         return deriveVisible(mergeTools);
@@ -210,26 +246,26 @@ ChatRoom::VisibleMessages ChatRoom::visibleMessages(bool mergeTools) const {
         if (const auto added = plainAppends(cached->revision)) {
             cached->revision = *revision;
             cached->visible.messages.append(*added);
+            appendFacts(cached->facts, cached->visible.messages,
+                        cached->visible.messages.size() - added->size());
         }
     }
     if (!cached || cached->revision != *revision)
-        cached = CachedVisible{*revision, deriveVisible(mergeTools)};
-    return cached->visible;
+        cached = deriveVisible(mergeTools);
+    return *cached;
 }
 
-ChatRoom::VisibleMessages ChatRoom::deriveVisible(bool mergeTools) const {
+ChatRoom::CachedVisible ChatRoom::deriveVisible(bool mergeTools) const {
     const QList<ChatMessage> all = messages();
-    QList<RunFacts> facts;
-    facts.reserve(all.size());
-    for (const auto& message : all)
-        facts.append(RunFacts(message));
+    const QList<RunFacts> facts = messageFacts();
     const Tables tables = collect(all, facts, id);
     Visibility visibility(tables, mergeTools);
     QList<bool> shown(all.size(), false);
     for (qsizetype i = all.size() - 1; i >= 0; --i)
         shown[i] = visibility.shown(all[i], facts[i]);
 
-    VisibleMessages result;
+    CachedVisible derived{messageRevision().value_or(QUuid()), {}, {}};
+    VisibleMessages& result = derived.visible;
     QHash<qsizetype, ChatMessage> replacements;
     for (const auto& key : tables.segmentOrder) {
         const auto& segments = tables.segments[key];
@@ -245,10 +281,18 @@ ChatRoom::VisibleMessages ChatRoom::deriveVisible(bool mergeTools) const {
         replacements.insert(segments.last(), mergedSegments(all, segments));
     }
     for (qsizetype i = 0; i < all.size(); ++i) {
-        if (shown[i])
-            result.messages.append(replacements.value(i, all[i]));
+        if (!shown[i])
+            continue;
+        const auto replaced = replacements.constFind(i);
+        if (replaced == replacements.cend()) {
+            result.messages.append(all[i]);
+            derived.facts.append(facts[i]);
+        } else {
+            result.messages.append(*replaced);
+            derived.facts.append(RunFacts(*replaced));
+        }
     }
-    return result;
+    return derived;
 }
 
 QList<ChatMessage> ChatRoom::timeline() const {

@@ -301,11 +301,22 @@ void trimHistory(ChatRoom& room) {
     replaceEvents(room, std::move(history->events));
 }
 
+void prepareHistory(CachedHistory& history) {
+    ChatRoom prepared(history.roomID);
+    prepared.setEvents(history.events);
+    prepared.ingest({});
+    history.prepared = std::move(prepared);
+}
+
 void restoreHistory(ChatRoom& room, CachedHistory history) {
     if (room.encrypted || history.roomID != room.id || !room.events().contains(history.latest))
         return;
     room.historyCursors = merged(room.historyCursors, std::move(history.cursors));
     room.previousBatch = std::move(history.previous);
     room.historyExhausted = history.exhausted;
-    replaceEvents(room, merged(room.events(), std::move(history.events)));
+    if (!history.prepared)
+        prepareHistory(history);
+    // The room becomes the only holder of the events, so storing the synced ones copies nothing.
+    history.events = {};
+    room.adoptEvents(std::move(*history.prepared));
 }

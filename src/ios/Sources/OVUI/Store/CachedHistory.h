@@ -27,6 +27,9 @@ struct CachedHistory {
     bool exhausted = false;
     //! Only ever written; reading ignores it.
     bool requiresDirectory = false;
+    //! `events` as a room with its messages derived: the cache's reading fills it off the main
+    //! thread, so that restoring only adds the synced events.
+    std::optional<ChatRoom> prepared = std::nullopt;
 
     static CachedHistory decode(const JSONReader& reader);
     //! A cache file's history, read straight from its text: the result and the files refused are
@@ -48,6 +51,8 @@ template <> struct JSONEventSlots<CachedHistory> {
 std::optional<CachedHistory> cachedHistory(const ChatRoom& room);
 //! Cuts a room of more than the kept number of messages down to its cached part.
 void trimHistory(ChatRoom& room);
+//! Fills `history.prepared` from its events.
+void prepareHistory(CachedHistory& history);
 //! Merges a cached history into a freshly synced room when the two overlap without a gap;
 //! where both hold an event or cursor, the synced one stays.
 void restoreHistory(ChatRoom& room, CachedHistory history);

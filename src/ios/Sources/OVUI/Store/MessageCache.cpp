@@ -1,6 +1,7 @@
 #include "Store/MessageCache.h"
 
 #include "Network/AccountSession.h"
+#include "JSON/OffThread.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -9,8 +10,11 @@
 #include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrentMap>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -75,21 +79,44 @@ std::optional<CachedHistory> readFile(const QString& path) {
     }
 }
 
+//! One file of the folder: its history when it is to be kept, with its messages derived.
+struct FolderEntry {
+    QString path;
+    QString name;
+    std::optional<CachedHistory> history;
+};
+
+void readEntry(FolderEntry& entry, const QSet<QString>& joined) {
+    entry.history = readFile(entry.path);
+    if (!entry.history || !joined.contains(entry.history->roomID) ||
+        entry.name != roomFileName(entry.history->roomID)) {
+        entry.history.reset();
+        return;
+    }
+    prepareHistory(*entry.history);
+}
+
 //! The folder's histories of joined rooms; every other file (unreadable, of a room left, under
 //! another room's name, a leftover temporary file) is deleted.
 QHash<QString, CachedHistory> readFolder(const QString& folder, const QSet<QString>& joined) {
-    QHash<QString, CachedHistory> histories;
     const QDir dir(folder);
-    const auto names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        const QString path = dir.filePath(name);
-        auto history = readFile(path);
-        if (history && joined.contains(history->roomID) && name == roomFileName(history->roomID)) {
-            const QString roomID = history->roomID;
-            histories.insert(roomID, std::move(*history));
-        } else {
-            QFile::remove(path);
+    QList<FolderEntry> entries;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        entries.append({dir.filePath(name), name, std::nullopt});
+    // The files share nothing, so they are read side by side; this operation still ends before
+    // the queue's next one starts.
+    QThreadPool readers;
+    readers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    QtConcurrent::blockingMap(&readers, entries,
+                              [&joined](FolderEntry& entry) { readEntry(entry, joined); });
+    QHash<QString, CachedHistory> histories;
+    for (auto& entry : entries) {
+        if (!entry.history) {
+            QFile::remove(entry.path);
+            continue;
         }
+        const QString roomID = entry.history->roomID;
+        histories.insert(roomID, std::move(*entry.history));
     }
     return histories;
 }
@@ -118,23 +145,10 @@ template <class Work> void MessageCache::submit(Work work) {
     QMetaObject::invokeMethod(m_queue.get(), std::move(work), Qt::QueuedConnection);
 }
 
-//! Runs `work` on the queue; the awaiting coroutine resumes on its own thread.
+//! Runs `work` on the queue; the awaiting coroutine resumes on its own thread with the result
+//! moved out whole, so none of it is freed there when the task ends.
 template <class Result, class Work> QCoro::Task<Result> MessageCache::perform(Work work) {
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    submit([promise, work = std::move(work)] {
-        try {
-            if constexpr (std::is_void_v<Result>)
-                work();
-            else
-                promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    co_return co_await future;
+    return handedOver([this](auto task) { submit(std::move(task)); }, std::move(work));
 }
 
 QString MessageCache::accountFolder(const QUuid& account) const {

@@ -228,7 +228,9 @@ void ConversationTests::appendedRows() {
     QCOMPARE(appended ? int(appended->size()) : -1, rows);
     if (appended)
         QCOMPARE(described(earlier + *appended), described(fresh.conversation(agents, open)));
-    // The kept visible messages grow the same way, or are derived again.
+    // The kept visible messages and their run facts grow the same way, or are derived again.
+    QCOMPARE(described(room.conversation(agents, open)),
+             described(fresh.conversation(agents, open)));
     for (const bool mergeTools : {false, true})
         QCOMPARE(described(room.visibleMessages(mergeTools)),
                  described(fresh.visibleMessages(mergeTools)));

@@ -543,6 +543,74 @@ void MessageCacheTests::restoreKeepsTheSyncedEntries() {
     QVERIFY(synced.historyExhausted);
 }
 
+//! What a first sync brings into a room whose cache holds $m1 … $m9, by kind.
+QList<MatrixEvent> syncedEventsFor(const QString& kind) {
+    if (kind == "edit")
+        return {message(9), edit("$m20", 3)};
+    if (kind == "redaction")
+        return {message(9), redaction("$m21", messageID(4))};
+    if (kind == "other version")
+        return {message(2, "synced"), message(9)};
+    if (kind == "older")
+        return {message(0), message(9)};
+    return {message(9), message(10), message(11)};
+}
+
+void MessageCacheTests::restoreEqualsADerivationOfTheMergedEvents_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readFromDisk");
+    const QList<std::pair<const char*, QString>> cases{
+        {"newer plain messages", "newer"},
+        {"an edit of a cached message", "edit"},
+        {"a redaction of a cached message", "redaction"},
+        {"another version of a cached event", "other version"},
+        {"a message older than the cache", "older"},
+    };
+    for (const auto& [name, kind] : cases) {
+        QTest::addRow("%s, read", name) << kind << true;
+        QTest::addRow("%s, in memory", name) << kind << false;
+    }
+}
+
+void MessageCacheTests::restoreEqualsADerivationOfTheMergedEvents() {
+    QFETCH(QString, kind);
+    QFETCH(bool, readFromDisk);
+    const QList<MatrixEvent> syncedEvents = syncedEventsFor(kind);
+    ChatRoom cachedRoom = roomWith(9, {1}, 1);
+    auto history = *cachedHistory(cachedRoom);
+    if (readFromDisk) {
+        MessageCache cache(MessageCache::defaultDirectory());
+        cache.save(cachedRoom, kAccount, false);
+        history = awaitTask(cache.read(kAccount, {kRoom})).value(kRoom);
+    }
+    ChatRoom synced(kRoom);
+    synced.ingest(syncedEvents);
+
+    // The synced event stays where both hold one.
+    QHash<QString, MatrixEvent> merged = history.events;
+    for (const MatrixEvent& event : syncedEvents)
+        merged.insert(event.id(), event);
+    ChatRoom expected(kRoom);
+    expected.setEvents(merged);
+    expected.ingest({});
+
+    const auto revision = synced.messageRevision();
+    restoreHistory(synced, history);
+    QCOMPARE(synced.events().keys().size(), merged.size());
+    QVERIFY(synced.messageRevision() != revision);
+    const auto described = [](const ChatRoom& room) {
+        QStringList lines;
+        for (const ChatMessage& m : room.messages())
+            lines.append(m.id + '|' + m.latestID + '|' + m.body);
+        return lines;
+    };
+    QCOMPARE(described(synced), described(expected));
+    // Later ingestion goes on from the restored list as from a derived one.
+    synced.ingest({message(40)});
+    expected.ingest({message(40)});
+    QCOMPARE(described(synced), described(expected));
+}
+
 void MessageCacheTests::removeDeletesARoomOrAnAccount() {
     const QUuid other = QUuid::createUuid();
     MessageCache cache(MessageCache::defaultDirectory());

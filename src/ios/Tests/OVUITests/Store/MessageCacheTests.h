@@ -30,6 +30,8 @@ private slots:
     void restoreNeedsTheLatestEvent();
     void restoreKeepsTheSyncedEntries_data();
     void restoreKeepsTheSyncedEntries();
+    void restoreEqualsADerivationOfTheMergedEvents_data();
+    void restoreEqualsADerivationOfTheMergedEvents();
     void removeDeletesARoomOrAnAccount();
     void clearDeletesEverything();
 };
