@@ -278,8 +278,8 @@ void ChatRoom::adoptEvents(ChatRoom cached) {
     m_hasStopReports = cached.m_hasStopReports;
     m_cachedVisible = {};
     m_cachedFacts.reset();
-    for (const auto& event : std::as_const(own))
-        store(event);
+    for (MatrixEvent& event : own)
+        store(event, &event);
     if (m_cachedMessages)
         m_cachedMessages =
             CachedMessages{QUuid::createUuid(), std::move(m_cachedMessages->messages), std::nullopt,

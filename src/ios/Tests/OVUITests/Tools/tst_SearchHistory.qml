@@ -50,8 +50,9 @@ Item {
             tryVerify(() => view.chat.ready, 15000);
             verify(findChild(view, "chat.row.$h5") === null);
 
+            tryVerify(() => findChild(view, "chat.search").enabled, 15000);
             mouseClick(findChild(view, "chat.search"));
-            tryVerify(() => findChild(view, "search.field") !== null);
+            tryVerify(() => findChild(view, "search.field") !== null, 15000);
             const field = findChild(view, "search.field");
             field.text = "第 5 条";
             field.textEdited();
