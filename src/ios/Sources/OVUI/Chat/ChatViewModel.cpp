@@ -376,6 +376,11 @@ void ChatViewModel::runJump() {
 void ChatViewModel::jumpFinished() {}
 
 void ChatViewModel::retryError() {
+    if (const std::optional<QString> failed = m_failedSearchTarget) {
+        m_searchTarget = failed;
+        searchJump(*failed);
+        return;
+    }
     open();
 }
 

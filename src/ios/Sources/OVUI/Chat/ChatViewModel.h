@@ -322,6 +322,8 @@ private:
     std::optional<QString> m_failedHistoryCursor;
     bool m_searching = false;
     std::optional<QString> m_searchTarget;
+    //! The search hit whose jump failed: the error banner's "重试" jumps to it again.
+    std::optional<QString> m_failedSearchTarget;
     std::optional<SearchSummary> m_searchSummary;
     bool m_pendingToolJump = false;
     std::optional<QString> m_thread;

@@ -216,7 +216,12 @@ QCoro::Task<> ChatViewModel::searchJump(QString event) {
     updateRows();
     co_await locate(event);
     // A jump that failed leaves its text in the error banner and lets the search open again.
-    if (self && m_roomError && m_searchTarget == event) {
+    if (!self)
+        co_return;
+    if (!m_roomError) {
+        m_failedSearchTarget.reset();
+    } else if (m_searchTarget == event) {
+        m_failedSearchTarget = event;
         m_searchTarget.reset();
         updateRows();
         notify();

@@ -382,6 +382,19 @@ void ChatViewModelTests::aReplacedJumpShowsOnlyTheNewerOutcome() {
     QVERIFY(!screen.model.locating());
 }
 
+void ChatViewModelTests::aFailedSearchJumpIsRetriedFromTheBanner() {
+    Screen screen(rooms::room(rooms::messages(1, 3)));
+    screen.model.showSearchHit(QStringLiteral("$9"), std::nullopt, false);
+    QTRY_VERIFY(screen.model.roomError());
+    QVERIFY(!screen.model.searchTarget());
+    // The hit has arrived meanwhile; the banner's retry jumps to it, not back into the room.
+    screen.change([](ChatRoom& room) { room.ingest({rooms::message("$9", 9 * 60'000)}); });
+    screen.model.retryError();
+    QTRY_COMPARE(screen.model.highlighted(), std::optional<QString>("$9"));
+    QVERIFY(!screen.model.roomError());
+    QVERIFY(!screen.model.searchTarget());
+}
+
 void ChatViewModelTests::replyAboveTheKeyboard_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("onScreen");

@@ -16,6 +16,7 @@ private slots:
     void locateOutcomes_data();
     void locateOutcomes();
     void aReplacedJumpShowsOnlyTheNewerOutcome();
+    void aFailedSearchJumpIsRetriedFromTheBanner();
     void replyAboveTheKeyboard_data();
     void replyAboveTheKeyboard();
     void jumpPlacement_data();
