@@ -101,8 +101,10 @@ void installTestControl(Router& r, State& state, Server& server) {
     });
     const std::pair<const char*, const char*> lists[] = {{"/_test/task_detail", "task_details"},
                                                          {"/_test/task", "tasks"}};
-    for (const auto& [route, list] : lists) {
-        r.add("POST", route, [&state, list](const auto& req, auto& res, const Path&) {
+    for (const auto& entry : lists) {
+        // Named, not bound: clang 14 cannot capture a structured binding.
+        const char* list = entry.second;
+        r.add("POST", entry.first, [&state, list](const auto& req, auto& res, const Path&) {
             json body = objectBody(req, false);
             sendJson(res, 200, state.with([&](Data& d) { return putTaskEntry(d, list, body); }));
         });
