@@ -1,6 +1,7 @@
-// Arbitrary bytes as one event of a sync reply, between two ordinary events: whatever the bytes,
-// the reply either fails as a whole because they break its structure, or the ordinary events
-// and the room's state are applied.
+// Arbitrary bytes as one event of a sync reply, between two ordinary events: bytes that stand as
+// JSON values of their own never fail the reply, and the ordinary events and the room's state are
+// applied around them. Bytes that close the reply's own brackets may fail it, or move the last
+// event out of the timeline; they must only never crash.
 #include "Room/MatrixState.h"
 #include "JSON/JSONDecoding.h"
 
@@ -30,16 +31,18 @@ bool decodes(const QByteArray& json) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray event(reinterpret_cast<const char*>(data), qsizetype(size));
+    // A value nested too deep, a bad number or text stands alone too: it is left out instead.
+    const bool standsAlone = decodes("[" + event + "]") && !event.trimmed().isEmpty();
     MatrixState state;
     try {
         state.apply(decodeJSON<SyncResponse>(kBefore + event + kAfter), QString("@me:x"));
     } catch (const DecodingError&) {
-        // Only bytes that are no JSON value of their own (nor a list of them) may fail the reply;
-        // a value nested too deep, a bad number or text is left out instead.
-        if (decodes("[" + event + "]") && !event.trimmed().isEmpty())
+        if (standsAlone)
             __builtin_trap();
         return 0;
     }
+    if (!standsAlone)
+        return 0;
     if (state.nextBatch != QString("s1") || !state.rooms.contains("!r:x"))
         __builtin_trap();
     const ChatRoom& room = state.rooms.find("!r:x").value();
