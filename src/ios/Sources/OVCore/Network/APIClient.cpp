@@ -286,7 +286,10 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
                      });
     // Without a bound the network thread reads ahead as fast as the link allows, whatever this
     // thread has seen; with it, the reading waits for each chunk to be taken here and counted.
-    raw->setReadBufferSize(kReadAhead);
+    // Set once the request has started: Qt starts a request with a body (every one sent here)
+    // on the next turn of the event loop and drops a bound set before that.
+    QMetaObject::invokeMethod(
+        raw, [raw] { raw->setReadBufferSize(kReadAhead); }, Qt::QueuedConnection);
     ReceivedBody received{options.sink, limit};
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, &received, &guard] {
         if (!received.take(raw->readAll()))

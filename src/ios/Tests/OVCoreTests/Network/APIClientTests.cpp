@@ -491,6 +491,11 @@ void APIClientTests::repliesStopAtTheirCap() {
         QCOMPARE(outcome.text, QString("服务返回的数据超过了允许的大小，已停止接收。"));
     if (call == Call::Download && kind == Outcome::TooLarge)
         QCOMPARE(previewFiles(), QStringList());
+    // An endless body stops soon after the largest cap: the client reads only as fast as it
+    // counts, so the server can push little more than the socket buffers hold.
+    if (endless)
+        QVERIFY2(server.streamedBytes() < 8 * mib + 32 * mib,
+                 qPrintable(QString::number(server.streamedBytes() >> 20) + " MiB sent"));
 }
 
 void APIClientTests::largeCapComesFromTheSetting() {

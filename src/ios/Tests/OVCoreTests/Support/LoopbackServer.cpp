@@ -106,10 +106,10 @@ void LoopbackServer::read(QTcpSocket* socket) {
 
 void LoopbackServer::stream(QTcpSocket* socket, QByteArray chunk) {
     // One chunk more each time the last one left, so memory here stays small.
-    const auto next = [socket, chunk] {
+    const auto next = [this, socket, chunk] {
         if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
             return;
-        socket->write(chunk);
+        m_streamed += socket->write(chunk);
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, next);
     next();

@@ -55,6 +55,8 @@ public:
     QString address() const;
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
+    //! Bytes of endless bodies sent so far: what the client let in before it stopped them.
+    qint64 streamedBytes() const { return m_streamed; }
     //! Closes every connection whose request is being held, without an answer.
     void dropHeld();
 
@@ -68,4 +70,5 @@ private:
     QList<RecordedRequest> m_requests;
     QList<QPointer<QTcpSocket>> m_held;
     int m_connections = 0;
+    qint64 m_streamed = 0;
 };
