@@ -323,7 +323,8 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     guard.idle.stop();
     guard.whole.stop();
 
-    if (!received.take(reply ? raw->readAll() : QByteArray()) && received.sinkFailed)
+    if (!received.take(reply && raw->isOpen() ? raw->readAll() : QByteArray()) &&
+        received.sinkFailed)
         throw FileError(QStringLiteral("无法写入下载的文件。"));
     if (guard.oversize || received.oversize)
         throw APIError::tooLarge();
