@@ -2,7 +2,6 @@
 
 #include "Messages/MarkdownArena.h"
 
-#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -11,6 +10,7 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -87,11 +87,33 @@ QString literal(cmark_node* node) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+//! The node after `node` in document order within `root`'s subtree. An `entered` node's
+//! children come next; `leave` is called for every entered node whose subtree ends on the way.
+template <typename Leave>
+cmark_node* nextNode(cmark_node* node, cmark_node* root, bool entered, Leave&& leave) {
+    if (entered) {
+        if (cmark_node* child = cmark_node_first_child(node))
+            return child;
+        leave(node);
+    }
+    while (node != root) {
+        if (cmark_node* next = cmark_node_next(node))
+            return next;
+        node = cmark_node_parent(node);
+        if (node != root)
+            leave(node);
+    }
+    return nullptr;
+}
+
 //! Gathers a leaf's characters as UTF-8 and makes one stretch of each run of equal formatting,
-//! so that each stretch is converted once.
+//! so that each stretch is converted once; the stretches become the text in one allocation.
 class SpanCollector {
 public:
-    SpanCollector() : m_pending(scratch()) { m_pending.clear(); }
+    SpanCollector() : m_pending(scratch().characters), m_spans(scratch().spans) {
+        m_pending.clear();
+        m_spans.clear();
+    }
 
     void add(const char* characters, unsigned style, const char* link) {
         if (!characters || !*characters)
@@ -106,26 +128,32 @@ public:
 
     MarkdownText take() {
         flush();
-        return std::exchange(m_text, {});
+        return MarkdownText(std::make_move_iterator(m_spans.begin()),
+                            std::make_move_iterator(m_spans.end()));
     }
 
 private:
     void flush() {
         if (m_pending.empty())
             return;
-        m_text.append(MarkdownSpan(QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())),
-                                   m_style, *m_link ? QString::fromUtf8(m_link) : QString()));
+        m_spans.emplace_back(QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())),
+                             m_style, *m_link ? QString::fromUtf8(m_link) : QString());
         m_pending.clear();
     }
 
-    //! One buffer per thread, so that a leaf's characters need no allocation of their own.
-    static std::string& scratch() {
-        thread_local std::string buffer;
-        return buffer;
+    struct Scratch {
+        std::string characters;
+        std::vector<MarkdownSpan> spans;
+    };
+
+    //! One set of buffers per thread, so that a leaf needs no allocation but its text's own.
+    static Scratch& scratch() {
+        thread_local Scratch buffers;
+        return buffers;
     }
 
-    MarkdownText m_text;
     std::string& m_pending;
+    std::vector<MarkdownSpan>& m_spans;
     unsigned m_style = MarkdownSpan::Plain;
     const char* m_link = "";
 };
@@ -139,26 +167,28 @@ MarkdownText inlineText(cmark_node* leaf) {
     int strike = 0;
     // The targets of the links around the current node, innermost last.
     QVarLengthArray<const char*, 4> links;
-    Walker walk(cmark_iter_new(leaf), &cmark_iter_free);
-    for (cmark_event_type event = cmark_iter_next(walk.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(walk.get())) {
-        cmark_node* node = cmark_iter_get_node(walk.get());
-        if (node == leaf)
-            continue;
-        const int step = event == CMARK_EVENT_ENTER ? 1 : -1;
+    const auto leave = [&](cmark_node* node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_EMPH)
+            --emphasis;
+        else if (type == CMARK_NODE_STRONG)
+            --strong;
+        else if (type == CMARK_NODE_LINK && !links.isEmpty())
+            links.removeLast();
+        else if (isType(node, types.strikethrough))
+            --strike;
+    };
+    for (cmark_node* node = cmark_node_first_child(leaf); node;) {
         const cmark_node_type type = cmark_node_get_type(node);
         if (type == CMARK_NODE_EMPH) {
-            emphasis += step;
+            ++emphasis;
         } else if (type == CMARK_NODE_STRONG) {
-            strong += step;
+            ++strong;
         } else if (type == CMARK_NODE_LINK) {
-            if (step > 0)
-                links.append(cmark_node_get_url(node));
-            else if (!links.isEmpty())
-                links.removeLast();
+            links.append(cmark_node_get_url(node));
         } else if (isType(node, types.strikethrough)) {
-            strike += step;
-        } else if (event == CMARK_EVENT_ENTER) {
+            ++strike;
+        } else {
             unsigned style = (emphasis > 0 ? unsigned(MarkdownSpan::Emphasis) : 0u) |
                              (strong > 0 ? unsigned(MarkdownSpan::Strong) : 0u) |
                              (strike > 0 ? unsigned(MarkdownSpan::Strikethrough) : 0u);
@@ -173,6 +203,7 @@ MarkdownText inlineText(cmark_node* leaf) {
             }
             text.add(characters, style, links.isEmpty() ? nullptr : links.last());
         }
+        node = nextNode(node, leaf, true, leave);
     }
     return text.take();
 }
@@ -192,17 +223,25 @@ public:
 
     void enterContainer(cmark_node* node) {
         const cmark_node_type type = cmark_node_get_type(node);
-        if (type == CMARK_NODE_ITEM) {
-            cmark_node* list = cmark_node_parent(node);
-            const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
-            m_ordinals.insert(node, (ordered ? cmark_node_get_list_start(list) : 1) +
-                                        m_listCounts[list]++);
+        if (type == CMARK_NODE_LIST) {
+            const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+            m_lists.append({ordered ? cmark_node_get_list_start(node) : 1, ordered});
+        } else if (type == CMARK_NODE_ITEM) {
+            m_items.append(m_lists.isEmpty() ? 1 : m_lists.last().next++);
         } else if (isType(node, extensionTypes().table)) {
             m_row = -1;
         } else if (isType(node, extensionTypes().row)) {
             ++m_row;
             m_cell = 0;
         }
+    }
+
+    void leaveContainer(cmark_node* node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_LIST && !m_lists.isEmpty())
+            m_lists.removeLast();
+        else if (type == CMARK_NODE_ITEM && !m_items.isEmpty())
+            m_items.removeLast();
     }
 
     //! True when the node was a leaf whose content is taken.
@@ -226,7 +265,7 @@ public:
         if (type == CMARK_NODE_HEADING) {
             structural = true;
             blocks.append({MarkdownBlock::Kind::Heading, text, {}, {}, {}});
-        } else if (const auto marker = listMarker(node)) {
+        } else if (const auto marker = listMarker()) {
             structural = true;
             blocks.append({MarkdownBlock::Kind::ListItem, text, *marker, {}, {}});
         } else if (!text.isEmpty()) {
@@ -270,24 +309,36 @@ private:
             blocks.append({MarkdownBlock::Kind::Text, std::move(text), {}, {}, {}});
     }
 
-    //! From the innermost item outwards; numbered when any enclosing list is ordered.
-    std::optional<QString> listMarker(cmark_node* node) const {
-        std::optional<int> ordinal;
-        bool ordered = false;
-        for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
-            const cmark_node_type type = cmark_node_get_type(up);
-            if (type == CMARK_NODE_ITEM && !ordinal)
-                ordinal = m_ordinals.value(up, 1);
-            else if (type == CMARK_NODE_LIST && cmark_node_get_list_type(up) == CMARK_ORDERED_LIST)
-                ordered = true;
-        }
-        if (!ordinal)
+    //! The innermost item's number; numbered when any enclosing list is ordered.
+    std::optional<QString> listMarker() const {
+        if (m_items.isEmpty())
             return std::nullopt;
-        return ordered ? QString::number(*ordinal) + u'.' : QStringLiteral("•");
+        const bool ordered = std::any_of(m_lists.begin(), m_lists.end(),
+                                         [](const List& list) { return list.ordered; });
+        return ordered ? numberMarker(m_items.last()) : QStringLiteral("•");
     }
 
-    QHash<cmark_node*, int> m_ordinals;
-    QHash<cmark_node*, int> m_listCounts;
+    //! "n."; the usual numbers are made once and shared.
+    static QString numberMarker(int number) {
+        static const auto common = [] {
+            std::array<QString, 100> markers;
+            for (int index = 0; index < int(markers.size()); ++index)
+                markers[std::size_t(index)] = QString::number(index) + u'.';
+            return markers;
+        }();
+        if (number >= 0 && number < int(common.size()))
+            return common[std::size_t(number)];
+        return QString::number(number) + u'.';
+    }
+
+    struct List {
+        //! The number of the list's next item.
+        int next;
+        bool ordered;
+    };
+    //! The lists and items around the current node, innermost last.
+    QVarLengthArray<List, 4> m_lists;
+    QVarLengthArray<int, 4> m_items;
     cmark_node* m_table = nullptr;
     QList<QList<MarkdownText>> m_rows;
     int m_row = -1;
@@ -354,16 +405,12 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (!document)
         return {inlineBlock(source)};
     BlockWalk walk;
-    Walker iterator(cmark_iter_new(document), &cmark_iter_free);
-    for (cmark_event_type event = cmark_iter_next(iterator.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iterator.get())) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node* node = cmark_iter_get_node(iterator.get());
-        if (walk.leaf(node))
-            cmark_iter_reset(iterator.get(), node, CMARK_EVENT_EXIT);
-        else
+    const auto leave = [&walk](cmark_node* node) { walk.leaveContainer(node); };
+    for (cmark_node* node = cmark_node_first_child(document); node;) {
+        const bool leaf = walk.leaf(node);
+        if (!leaf)
             walk.enterContainer(node);
+        node = nextNode(node, document, !leaf, leave);
     }
     walk.flushTable();
     // Plain paragraphs keep their line breaks as the person wrote them.
