@@ -1,6 +1,7 @@
 #include "Messages/MarkdownBlock.h"
 
 #include "Messages/MarkdownArena.h"
+#include "Messages/MarkdownTables.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -19,18 +20,13 @@
 
 namespace {
 
-using Walker = std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)>;
-
-cmark_syntax_extension* syntaxExtension(const char* name) {
-    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
-    Q_UNUSED(registered);
-    return cmark_find_syntax_extension(name);
-}
-
 //! The document's tree, or null; it lives in the arena of the caller's scope.
 cmark_node* parseDocument(const QString& source) {
-    static cmark_syntax_extension* const table = syntaxExtension("table");
-    static cmark_syntax_extension* const strikethrough = syntaxExtension("strikethrough");
+    static cmark_syntax_extension* const strikethrough = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        return cmark_find_syntax_extension("strikethrough");
+    }();
+    static cmark_syntax_extension* const table = markdownTableExtension();
     const QByteArray utf8 = source.toUtf8();
     cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, MarkdownArena::allocator());
     if (!parser)
@@ -43,8 +39,8 @@ cmark_node* parseDocument(const QString& source) {
     return cmark_parser_finish(parser);
 }
 
-//! The type numbers cmark-gfm's extensions were given when they registered, learnt once by name
-//! from a small document that holds each of them.
+//! The node types of the tables and of struck-through text; the latter is learnt once by name
+//! from a small document, as cmark-gfm numbers its extensions' types when they register.
 struct ExtensionTypes {
     cmark_node_type table = CMARK_NODE_NONE;
     cmark_node_type row = CMARK_NODE_NONE;
@@ -54,25 +50,15 @@ struct ExtensionTypes {
 
 const ExtensionTypes& extensionTypes() {
     static const ExtensionTypes types = [] {
-        ExtensionTypes found;
+        const MarkdownTableTypes& tables = markdownTableTypes();
+        ExtensionTypes found{tables.table, tables.row, tables.cell, CMARK_NODE_NONE};
         const MarkdownArena arena;
-        cmark_node* document = parseDocument(QStringLiteral("| a |\n|---|\n| b |\n\n~~c~~\n"));
-        if (!document)
-            return found;
-        Walker walk(cmark_iter_new(document), &cmark_iter_free);
-        while (cmark_iter_next(walk.get()) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(walk.get());
-            const char* name = cmark_node_get_type_string(node);
-            const std::string_view type = name ? name : "";
-            if (type == "table")
-                found.table = cmark_node_get_type(node);
-            else if (type == "table_row" || type == "table_header")
-                found.row = cmark_node_get_type(node);
-            else if (type == "table_cell")
-                found.cell = cmark_node_get_type(node);
-            else if (type == "strikethrough")
-                found.strikethrough = cmark_node_get_type(node);
-        }
+        cmark_node* document = parseDocument(QStringLiteral("~~c~~\n"));
+        cmark_node* paragraph = document ? cmark_node_first_child(document) : nullptr;
+        cmark_node* struck = paragraph ? cmark_node_first_child(paragraph) : nullptr;
+        const char* name = struck ? cmark_node_get_type_string(struck) : nullptr;
+        if (name && std::string_view(name) == "strikethrough")
+            found.strikethrough = cmark_node_get_type(struck);
         return found;
     }();
     return types;
@@ -285,7 +271,7 @@ private:
     bool cell(cmark_node* node) {
         cmark_node* row = cmark_node_parent(node);
         cmark_node* table = row ? cmark_node_parent(row) : nullptr;
-        const int columns = table ? int(cmark_gfm_extensions_get_table_columns(table)) : 0;
+        const int columns = table ? markdownTableColumns(table) : 0;
         const int column = m_cell++;
         if (column >= columns) {
             flushTable();
@@ -296,7 +282,8 @@ private:
             flushTable();
             m_table = table;
         }
-        const int at = cmark_gfm_extensions_get_table_row_is_header(row) ? 0 : std::max(m_row, 0);
+        // The first row is the header.
+        const int at = std::max(m_row, 0);
         while (m_rows.size() <= at)
             m_rows.append(QList<MarkdownText>(columns));
         m_rows[at][column] = inlineText(node);

@@ -89,6 +89,19 @@ void MarkdownTests::blocks_data() {
                            << QStringList{"table:名称|值/一|1/二|2"};
     QTest::newRow("short body row is padded")
         << "| a | b |\n|---|---|\n| 1 |" << QStringList{"table:a|b/1|"};
+    QTest::newRow("long body row loses its extra cells")
+        << "| a |\n|---|\n| 1 | 2 |" << QStringList{"table:a/1"};
+    QTest::newRow("lines above the header stay a paragraph")
+        << "前言\n第二行\n| a | b |\n|:-|-:|\n| 1 | 2 |"
+        << QStringList{"text:前言\n第二行", "table:a|b/1|2"};
+    QTest::newRow("escaped pipe inside a cell")
+        << "| a \\| b | c |\n|---|---|\n| 1 | **2** |" << QStringList{"table:a | b|c/1|2"};
+    QTest::newRow("a line without pipes is a row, a blank line ends the table")
+        << "| a |\n|---|\n接着\n\n后文" << QStringList{"table:a/接着", "text:后文"};
+    QTest::newRow("header and delimiter must agree")
+        << "| a | b |\n|---|\n| 1 |" << QStringList{"text:| a | b |\n|---|\n| 1 |"};
+    QTest::newRow("table inside a list item")
+        << "- 项\n\n  | a |\n  |---|\n  | 1 |" << QStringList{"item:•|项", "table:a/1"};
     QTest::newRow("two tables around a paragraph")
         << "| a |\n|---|\n| 1 |\n\n中间\n\n| b |\n|---|\n| 2 |"
         << QStringList{"table:a/1", "text:中间", "table:b/2"};
