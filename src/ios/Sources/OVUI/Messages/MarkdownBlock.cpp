@@ -17,8 +17,45 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
+
+//! The text as UTF-8 in a buffer kept per thread, valid until the next call: converting a
+//! message took a tenth of its parse, most of it in the allocation of a fresh array and in a
+//! converter tuned for ASCII. A lone surrogate becomes U+FFFD.
+std::string_view utf8Text(const QString& text) {
+    thread_local std::vector<char> buffer;
+    if (buffer.size() < std::size_t(text.size()) * 3)
+        buffer.resize(std::size_t(text.size()) * 3);
+    char* out = buffer.data();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* const end = in + text.size();
+    for (; in < end; ++in) {
+        const char16_t unit = *in;
+        if (unit < 0x80) {
+            *out++ = char(unit);
+        } else if (unit < 0x800) {
+            *out++ = char(0xc0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3f));
+        } else if (!QChar::isSurrogate(unit)) {
+            *out++ = char(0xe0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3f));
+            *out++ = char(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && in + 1 < end && QChar::isLowSurrogate(in[1])) {
+            const char32_t code = QChar::surrogateToUcs4(unit, *++in);
+            *out++ = char(0xf0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3f));
+            *out++ = char(0x80 | ((code >> 6) & 0x3f));
+            *out++ = char(0x80 | (code & 0x3f));
+        } else {
+            *out++ = char(0xef); // U+FFFD
+            *out++ = char(0xbf);
+            *out++ = char(0xbd);
+        }
+    }
+    return {buffer.data(), std::size_t(out - buffer.data())};
+}
 
 //! The document's tree, or null; it lives in the arena of the caller's scope.
 cmark_node* parseDocument(const QString& source) {
@@ -27,15 +64,15 @@ cmark_node* parseDocument(const QString& source) {
         return cmark_find_syntax_extension("strikethrough");
     }();
     static cmark_syntax_extension* const table = markdownTableExtension();
-    const QByteArray utf8 = source.toUtf8();
+    const std::string_view utf8 = utf8Text(source);
     cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, MarkdownArena::allocator());
     if (!parser)
         return nullptr;
     // An extension whose mark the text lacks cannot change its tree.
     for (const auto& [extension, mark] : {std::pair(table, '|'), std::pair(strikethrough, '~')})
-        if (extension && utf8.contains(mark))
+        if (extension && utf8.find(mark) != std::string_view::npos)
             cmark_parser_attach_syntax_extension(parser, extension);
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_parser_feed(parser, utf8.data(), utf8.size());
     return cmark_parser_finish(parser);
 }
 
