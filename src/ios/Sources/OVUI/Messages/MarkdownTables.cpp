@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -132,17 +133,16 @@ constexpr const char* kCellSpaces = " \t\n\f\r";
 //! The characters with "\|" read as "|", blanks trimmed at both ends.
 const char* unescapedText(const char* characters, int length) {
     thread_local std::string text;
-    text.clear();
-    for (int at = 0; at < length; ++at) {
-        if (characters[at] == '\\' && at + 1 < length && characters[at + 1] == '|')
-            ++at;
-        text.push_back(characters[at]);
-    }
-    const std::size_t first = text.find_first_not_of(kCellSpaces);
-    if (first == std::string::npos)
+    const std::string_view raw(characters, std::size_t(length));
+    const std::size_t first = raw.find_first_not_of(kCellSpaces);
+    if (first == std::string_view::npos)
         return "";
-    text.erase(text.find_last_not_of(kCellSpaces) + 1);
-    return text.c_str() + first;
+    const std::string_view trimmed =
+        raw.substr(first, raw.find_last_not_of(kCellSpaces) + 1 - first);
+    text.assign(trimmed);
+    for (std::size_t at = text.find("\\|"); at != std::string::npos; at = text.find("\\|", at + 1))
+        text.erase(at, 1);
+    return text.c_str();
 }
 
 void addCells(cmark_syntax_extension* self, cmark_parser* parser, cmark_node* row, Line text,
@@ -232,15 +232,17 @@ cmark_node* tryOpening(cmark_syntax_extension* self, int indented, cmark_parser*
     return nullptr;
 }
 
-//! Whether the open table goes on: the line holds a row (what `addBodyRow` will read).
+//! Whether the open table goes on: the line holds a row, which `addBodyRow` reads. That is so
+//! exactly when the line ends in a line feed, holds no NUL, and has a cell or a second pipe
+//! after its optional leading one; checked without reading the cells.
 int matches(cmark_syntax_extension*, cmark_parser* parser, unsigned char* input, int length,
             cmark_node* container) {
-    if (cmark_node_get_type(container) != markdownTableTypes().table)
+    if (cmark_node_get_type(container) != markdownTableTypes().table || length == 0 ||
+        input[length - 1] != '\n' || std::memchr(input, '\0', std::size_t(length)))
         return 0;
-    const int first = cmark_parser_get_first_nonspace(parser);
-    Cells cells;
-    int rowStart = 0;
-    return readRow(input + first, length - first, cells, rowStart);
+    int at = cmark_parser_get_first_nonspace(parser);
+    at += pipeLength(input, length, at);
+    return at < length && input[at] != '\r' && input[at] != '\n';
 }
 
 int canContain(cmark_syntax_extension*, cmark_node* node, cmark_node_type child) {
