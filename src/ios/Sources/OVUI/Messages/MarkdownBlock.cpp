@@ -9,6 +9,7 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
 
 #include <algorithm>
 #include <array>
@@ -129,6 +130,19 @@ cmark_node* nextNode(cmark_node* node, cmark_node* root, bool entered, Leave&& l
     return nullptr;
 }
 
+//! The characters a text, code or HTML node holds, read in place: the public getter copies
+//! them into a new C string per node. (cmark-gfm's library name carries its full version, so
+//! the node layout of the headers built against is the one that runs.)
+std::string_view literalOf(const cmark_node* node) {
+    return {reinterpret_cast<const char*>(node->as.literal.data),
+            std::size_t(node->as.literal.len)};
+}
+
+std::string_view urlOf(const cmark_node* node) {
+    return {reinterpret_cast<const char*>(node->as.link.url.data),
+            std::size_t(node->as.link.url.len)};
+}
+
 //! Gathers a leaf's characters as UTF-8 and makes one stretch of each run of equal formatting,
 //! so that each stretch is converted once; the stretches become the text in one allocation.
 class SpanCollector {
@@ -138,11 +152,10 @@ public:
         m_spans.clear();
     }
 
-    void add(const char* characters, unsigned style, const char* link) {
-        if (!characters || !*characters)
+    void add(std::string_view characters, unsigned style, std::string_view link) {
+        if (characters.empty())
             return;
-        link = link ? link : "";
-        if (!m_pending.empty() && (style != m_style || std::strcmp(link, m_link) != 0))
+        if (!m_pending.empty() && (style != m_style || link != m_link))
             flush();
         m_style = style;
         m_link = link;
@@ -159,8 +172,10 @@ private:
     void flush() {
         if (m_pending.empty())
             return;
-        m_spans.emplace_back(QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())),
-                             m_style, *m_link ? QString::fromUtf8(m_link) : QString());
+        m_spans.emplace_back(
+            QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())), m_style,
+            m_link.empty() ? QString()
+                           : QString::fromUtf8(m_link.data(), qsizetype(m_link.size())));
         m_pending.clear();
     }
 
@@ -178,55 +193,65 @@ private:
     std::string& m_pending;
     std::vector<MarkdownSpan>& m_spans;
     unsigned m_style = MarkdownSpan::Plain;
-    const char* m_link = "";
+    std::string_view m_link;
 };
 
-//! The inline content of one leaf block, walked without recursion.
+//! The inline content of one leaf block, walked without recursion over the nodes' own links.
 MarkdownText inlineText(cmark_node* leaf) {
-    const ExtensionTypes& types = extensionTypes();
+    const cmark_node_type strikethrough = extensionTypes().strikethrough;
     SpanCollector text;
     int emphasis = 0;
     int strong = 0;
     int strike = 0;
-    // The targets of the links around the current node, innermost last.
-    QVarLengthArray<const char*, 4> links;
-    const auto leave = [&](cmark_node* node) {
-        const cmark_node_type type = cmark_node_get_type(node);
+    // The links around the current node, innermost last.
+    QVarLengthArray<const cmark_node*, 4> links;
+    const auto leave = [&](const cmark_node* node) {
+        const auto type = cmark_node_type(node->type);
         if (type == CMARK_NODE_EMPH)
             --emphasis;
         else if (type == CMARK_NODE_STRONG)
             --strong;
         else if (type == CMARK_NODE_LINK && !links.isEmpty())
             links.removeLast();
-        else if (isType(node, types.strikethrough))
+        else if (type == strikethrough && type != CMARK_NODE_NONE)
             --strike;
     };
-    for (cmark_node* node = cmark_node_first_child(leaf); node;) {
-        const cmark_node_type type = cmark_node_get_type(node);
+    for (cmark_node* node = leaf->first_child; node;) {
+        const auto type = cmark_node_type(node->type);
         if (type == CMARK_NODE_EMPH) {
             ++emphasis;
         } else if (type == CMARK_NODE_STRONG) {
             ++strong;
         } else if (type == CMARK_NODE_LINK) {
-            links.append(cmark_node_get_url(node));
-        } else if (isType(node, types.strikethrough)) {
+            links.append(node);
+        } else if (type == strikethrough && type != CMARK_NODE_NONE) {
             ++strike;
         } else {
             unsigned style = (emphasis > 0 ? unsigned(MarkdownSpan::Emphasis) : 0u) |
                              (strong > 0 ? unsigned(MarkdownSpan::Strong) : 0u) |
                              (strike > 0 ? unsigned(MarkdownSpan::Strikethrough) : 0u);
-            const char* characters = nullptr;
+            std::string_view characters;
             if (type == CMARK_NODE_TEXT || type == CMARK_NODE_HTML_INLINE) {
-                characters = cmark_node_get_literal(node);
+                characters = literalOf(node);
             } else if (type == CMARK_NODE_CODE) {
-                characters = cmark_node_get_literal(node);
+                characters = literalOf(node);
                 style |= MarkdownSpan::Code;
             } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
                 characters = "\n";
             }
-            text.add(characters, style, links.isEmpty() ? nullptr : links.last());
+            text.add(characters, style, links.isEmpty() ? std::string_view() : urlOf(links.last()));
         }
-        node = nextNode(node, leaf, true, leave);
+        if (node->first_child) {
+            node = node->first_child;
+            continue;
+        }
+        leave(node);
+        while (node != leaf && !node->next) {
+            node = node->parent;
+            if (node != leaf)
+                leave(node);
+        }
+        node = node == leaf ? nullptr : node->next;
     }
     return text.take();
 }
