@@ -22,6 +22,21 @@ using Cells = QVarLengthArray<Cell, 8>;
 
 //! As cmark-gfm counts: a row of more cells than this is no row.
 constexpr int kMostCells = UINT16_MAX;
+//! The cells a table's short rows may leave empty before its further lines are no rows: every
+//! row has a cell per column when drawn, so a wide header over many one-word lines would
+//! otherwise make a few kilobytes of text into hundreds of millions of cells (cmark-gfm's later
+//! releases stop at the same count).
+constexpr std::int64_t kMostEmptyCells = 0x80000;
+
+//! What a table node keeps in its user data, in the parse's memory.
+struct TableFacts {
+    int columns;
+    std::int64_t emptyCells;
+};
+
+TableFacts& factsOf(cmark_node* table) {
+    return *static_cast<TableFacts*>(cmark_node_get_user_data(table));
+}
 
 bool isSpaceChar(unsigned char character) {
     return character == ' ' || character == '\t' || character == '\v' || character == '\f';
@@ -197,7 +212,10 @@ cmark_node* openTable(cmark_syntax_extension* self, cmark_parser* parser, cmark_
     if (before)
         cmark_node_insert_before(paragraph, before);
     cmark_node_set_syntax_extension(paragraph, self);
-    cmark_node_set_user_data(paragraph, reinterpret_cast<void*>(std::intptr_t(cells.size())));
+    auto* facts =
+        static_cast<TableFacts*>(MarkdownArena::allocator()->calloc(1, sizeof(TableFacts)));
+    facts->columns = int(cells.size());
+    cmark_node_set_user_data(paragraph, facts);
     addCells(self, parser, addRow(self, parser, paragraph), header, cells, int(cells.size()));
     takeLine(parser, input, length);
     return paragraph;
@@ -206,7 +224,8 @@ cmark_node* openTable(cmark_syntax_extension* self, cmark_parser* parser, cmark_
 //! Any line that is not blank (nor a lone "|") is the table's next row.
 cmark_node* addBodyRow(cmark_syntax_extension* self, cmark_parser* parser, cmark_node* table,
                        unsigned char* input, int length) {
-    if (cmark_parser_is_blank(parser))
+    TableFacts& facts = factsOf(table);
+    if (cmark_parser_is_blank(parser) || facts.emptyCells > kMostEmptyCells)
         return nullptr;
     const int first = cmark_parser_get_first_nonspace(parser);
     Cells cells;
@@ -214,8 +233,9 @@ cmark_node* addBodyRow(cmark_syntax_extension* self, cmark_parser* parser, cmark
     if (!readRow(input + first, length - first, cells, rowStart))
         return nullptr;
     cmark_node* row = addRow(self, parser, table);
-    addCells(self, parser, row, input + first, cells,
-             std::min(int(cells.size()), markdownTableColumns(table)));
+    const int filled = std::min(int(cells.size()), facts.columns);
+    facts.emptyCells += facts.columns - filled;
+    addCells(self, parser, row, input + first, cells, filled);
     takeLine(parser, input, length);
     return row;
 }
@@ -293,5 +313,5 @@ cmark_syntax_extension* markdownTableExtension() {
 }
 
 int markdownTableColumns(cmark_node* table) {
-    return int(reinterpret_cast<std::intptr_t>(cmark_node_get_user_data(table)));
+    return factsOf(table).columns;
 }

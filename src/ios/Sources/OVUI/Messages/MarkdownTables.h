@@ -11,8 +11,9 @@ struct MarkdownTableTypes {
 };
 
 //! GitHub's pipe tables for cmark-gfm, read as its own table extension reads them, except that
-//! each line is read once and a short row gets no empty cells of its own (the block reader pads
-//! rows). Only for parsers on `MarkdownArena`'s allocator.
+//! each line is read once, a short row gets no empty cells of its own (the block reader pads
+//! rows), and once a table's short rows leave 524,288 cells empty its further lines are no rows.
+//! Only for parsers on `MarkdownArena`'s allocator.
 cmark_syntax_extension* markdownTableExtension();
 const MarkdownTableTypes& markdownTableTypes();
 //! The number of columns of a table node; the header row's cell count.

@@ -149,6 +149,21 @@ void MarkdownTests::longTextsKeepEveryBlock() {
     QCOMPARE(MarkdownBlock::parse(probe), before);
 }
 
+// A kilobyte-wide header over one-word lines would pad every line to a thousand cells.
+void MarkdownTests::wideTableStopsTakingShortRows() {
+    QString source = QStringLiteral("| a ").repeated(1000) + QStringLiteral("|\n") +
+                     QStringLiteral("|---").repeated(1000) + QStringLiteral("|\n");
+    for (int line = 1; line <= 600; ++line)
+        source += QStringLiteral("r%1\n").arg(line);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(blocks.first().kind, MarkdownBlock::Kind::Table);
+    QVERIFY(blocks.first().rows.size() < 601);
+    QCOMPARE(blocks.first().rows.last().size(), 1000);
+    QCOMPARE(blocks.last().kind, MarkdownBlock::Kind::Text);
+    QVERIFY(plainCharacters(blocks.last().text).endsWith(QStringLiteral("r599\nr600")));
+}
+
 void MarkdownTests::inlineFormattingIsKept_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<MarkdownText>("text");
