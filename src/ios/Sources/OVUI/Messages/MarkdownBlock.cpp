@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <cmark-gfm-core-extensions.h>
@@ -22,40 +23,17 @@
 
 namespace {
 
-//! The text as UTF-8 in a buffer kept per thread, valid until the next call: converting a
-//! message took a tenth of its parse, most of it in the allocation of a fresh array and in a
-//! converter tuned for ASCII. A lone surrogate becomes U+FFFD.
+//! The text as UTF-8 in a buffer kept per thread, valid until the next call: a fresh array per
+//! message cost as much as converting it.
 std::string_view utf8Text(const QString& text) {
     thread_local std::vector<char> buffer;
-    if (buffer.size() < std::size_t(text.size()) * 3)
-        buffer.resize(std::size_t(text.size()) * 3);
-    char* out = buffer.data();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-    const char16_t* const end = in + text.size();
-    for (; in < end; ++in) {
-        const char16_t unit = *in;
-        if (unit < 0x80) {
-            *out++ = char(unit);
-        } else if (unit < 0x800) {
-            *out++ = char(0xc0 | (unit >> 6));
-            *out++ = char(0x80 | (unit & 0x3f));
-        } else if (!QChar::isSurrogate(unit)) {
-            *out++ = char(0xe0 | (unit >> 12));
-            *out++ = char(0x80 | ((unit >> 6) & 0x3f));
-            *out++ = char(0x80 | (unit & 0x3f));
-        } else if (QChar::isHighSurrogate(unit) && in + 1 < end && QChar::isLowSurrogate(in[1])) {
-            const char32_t code = QChar::surrogateToUcs4(unit, *++in);
-            *out++ = char(0xf0 | (code >> 18));
-            *out++ = char(0x80 | ((code >> 12) & 0x3f));
-            *out++ = char(0x80 | ((code >> 6) & 0x3f));
-            *out++ = char(0x80 | (code & 0x3f));
-        } else {
-            *out++ = char(0xef); // U+FFFD
-            *out++ = char(0xbf);
-            *out++ = char(0xbd);
-        }
-    }
-    return {buffer.data(), std::size_t(out - buffer.data())};
+    // Stateless: a lone surrogate at the end of one text must not join the next one.
+    thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto space = std::size_t(encoder.requiredSpace(text.size()));
+    if (buffer.size() < space)
+        buffer.resize(space);
+    const char* end = encoder.appendToBuffer(buffer.data(), text);
+    return {buffer.data(), std::size_t(end - buffer.data())};
 }
 
 //! The document's tree, or null; it lives in the arena of the caller's scope.
