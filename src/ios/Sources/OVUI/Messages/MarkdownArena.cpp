@@ -22,6 +22,14 @@ constexpr std::size_t kInBlock = SIZE_MAX;
 //! Texts longer than this are parsed on the system's memory.
 constexpr qsizetype kLongText = 256 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+constexpr bool kAddressChecked = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressChecked = false;
+#endif
+
 //! Stands before every allocation; `slot` is its place among the system allocations.
 struct Header {
     std::size_t size;
@@ -35,9 +43,10 @@ struct Block {
 };
 
 struct State {
-    //! The last block is the one being filled.
+    //! The last block is the one being filled, from `cursor` up to `limit`.
     std::vector<Block> blocks;
-    std::size_t used = 0;
+    std::byte* cursor = nullptr;
+    std::byte* limit = nullptr;
     //! The newest allocation of the last block, which may grow or give its room back in place.
     Header* newest = nullptr;
     std::vector<void*> large;
@@ -57,8 +66,8 @@ std::size_t footprint(std::size_t size) {
     return sizeof(Header) + ((size + kAlignment - 1) & ~(kAlignment - 1));
 }
 
-std::size_t offsetOf(const Header* header) {
-    return std::size_t(reinterpret_cast<const std::byte*>(header) - state.blocks.back().data.get());
+std::byte* start(Header* header) {
+    return reinterpret_cast<std::byte*>(header);
 }
 
 void* fromSystem(std::size_t size, bool zeroed) {
@@ -72,24 +81,30 @@ void* fromSystem(std::size_t size, bool zeroed) {
     return header + 1;
 }
 
-void* fromBlock(std::size_t size) {
-    const std::size_t need = footprint(size);
-    if (state.blocks.empty() || state.used + need > state.blocks.back().size) {
-        const std::size_t next = state.blocks.empty() ? kFirstBlock : 2 * state.blocks.back().size;
-        state.blocks.push_back({std::make_unique_for_overwrite<std::byte[]>(next), next});
-        state.used = 0;
-    }
-    auto* header = reinterpret_cast<Header*>(state.blocks.back().data.get() + state.used);
-    *header = {size, kInBlock};
-    state.used += need;
-    state.newest = header;
-    return header + 1;
+void startBlock(std::size_t size) {
+    state.blocks.push_back({std::make_unique_for_overwrite<std::byte[]>(size), size});
+    state.cursor = state.blocks.back().data.get();
+    state.limit = state.cursor + size;
 }
 
-void* allocate(std::size_t size, bool zeroed) {
-    if (size >= kLarge || state.direct)
+//! Whether `need` more bytes fit in the block being filled.
+bool fits(std::size_t need) {
+    return std::size_t(state.limit - state.cursor) >= need;
+}
+
+// The parser allocates a few thousand times per message: the common case is a bump of the
+// cursor, kept inline.
+inline void* allocate(std::size_t size, bool zeroed) {
+    if (size >= kLarge || state.direct) [[unlikely]]
         return fromSystem(size, zeroed);
-    void* memory = fromBlock(size);
+    const std::size_t need = footprint(size);
+    if (!fits(need)) [[unlikely]]
+        startBlock(state.blocks.empty() ? kFirstBlock : 2 * state.blocks.back().size);
+    auto* header = reinterpret_cast<Header*>(state.cursor);
+    *header = {size, kInBlock};
+    state.cursor += need;
+    state.newest = header;
+    void* memory = header + 1;
     if (zeroed)
         std::memset(memory, 0, size);
     return memory;
@@ -114,8 +129,8 @@ void* arenaRealloc(void* memory, std::size_t size) {
         return moved + 1;
     }
     if (header == state.newest && size < kLarge &&
-        offsetOf(header) + footprint(size) <= state.blocks.back().size) {
-        state.used = offsetOf(header) + footprint(size);
+        std::size_t(state.limit - start(header)) >= footprint(size)) {
+        state.cursor = start(header) + footprint(size);
         header->size = size;
         return memory;
     }
@@ -132,7 +147,7 @@ void arenaFree(void* memory) {
         state.large[header->slot] = nullptr;
         std::free(header);
     } else if (header == state.newest) {
-        state.used = offsetOf(header);
+        state.cursor = start(header);
         state.newest = nullptr;
     }
 }
@@ -148,7 +163,8 @@ void release() {
         if (kept.size <= kKeptBlock)
             state.blocks.push_back(std::move(kept));
     }
-    state.used = 0;
+    state.cursor = state.blocks.empty() ? nullptr : state.blocks.back().data.get();
+    state.limit = state.blocks.empty() ? nullptr : state.cursor + state.blocks.back().size;
     state.newest = nullptr;
     state.direct = false;
 }
@@ -156,8 +172,10 @@ void release() {
 } // namespace
 
 MarkdownArena::MarkdownArena(qsizetype length) {
+    // Under AddressSanitizer every buffer of the parser comes from the system on its own, so that
+    // the checker sees a read or write past any one of them.
     if (state.scopes++ == 0)
-        state.direct = length > kLongText;
+        state.direct = kAddressChecked || length > kLongText;
 }
 
 MarkdownArena::~MarkdownArena() {

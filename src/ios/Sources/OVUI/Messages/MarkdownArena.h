@@ -8,7 +8,9 @@
 //! parse to parse, handed out in order and taken back whole when the outermost scope closes. A
 //! parse makes tens of thousands of small allocations; the system allocator's share of them cost
 //! more than the parse itself. Whatever the parser returns lives until the outermost scope ends;
-//! freeing it through cmark-gfm is allowed but needless (the tree goes with the scope).
+//! freeing it through cmark-gfm is allowed but needless (the tree goes with the scope). A build
+//! with AddressSanitizer takes every allocation from the system, so that the fuzz target and the
+//! sanitizer tests check the parser's accesses.
 class MarkdownArena {
 public:
     //! A scope for parsing a text of `length` characters. A long text (a large file) is parsed

@@ -1,50 +1,62 @@
 #include "Messages/MarkdownBlock.h"
 
 #include "Messages/MarkdownArena.h"
+#include "Messages/MarkdownTables.h"
 
-#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
-using Walker = std::unique_ptr<cmark_iter, decltype(&cmark_iter_free)>;
-
-cmark_syntax_extension* syntaxExtension(const char* name) {
-    static const bool registered = (cmark_gfm_core_extensions_ensure_registered(), true);
-    Q_UNUSED(registered);
-    return cmark_find_syntax_extension(name);
+//! The text as UTF-8 in a buffer kept per thread, valid until the next call: a fresh array per
+//! message cost as much as converting it.
+std::string_view utf8Text(const QString& text) {
+    thread_local std::vector<char> buffer;
+    // Stateless: a lone surrogate at the end of one text must not join the next one.
+    thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const auto space = std::size_t(encoder.requiredSpace(text.size()));
+    if (buffer.size() < space)
+        buffer.resize(space);
+    const char* end = encoder.appendToBuffer(buffer.data(), text);
+    return {buffer.data(), std::size_t(end - buffer.data())};
 }
 
 //! The document's tree, or null; it lives in the arena of the caller's scope.
 cmark_node* parseDocument(const QString& source) {
-    static cmark_syntax_extension* const table = syntaxExtension("table");
-    static cmark_syntax_extension* const strikethrough = syntaxExtension("strikethrough");
-    const QByteArray utf8 = source.toUtf8();
+    static cmark_syntax_extension* const strikethrough = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        return cmark_find_syntax_extension("strikethrough");
+    }();
+    static cmark_syntax_extension* const table = markdownTableExtension();
+    const std::string_view utf8 = utf8Text(source);
     cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, MarkdownArena::allocator());
     if (!parser)
         return nullptr;
     // An extension whose mark the text lacks cannot change its tree.
     for (const auto& [extension, mark] : {std::pair(table, '|'), std::pair(strikethrough, '~')})
-        if (extension && utf8.contains(mark))
+        if (extension && utf8.find(mark) != std::string_view::npos)
             cmark_parser_attach_syntax_extension(parser, extension);
-    cmark_parser_feed(parser, utf8.constData(), size_t(utf8.size()));
+    cmark_parser_feed(parser, utf8.data(), utf8.size());
     return cmark_parser_finish(parser);
 }
 
-//! The type numbers cmark-gfm's extensions were given when they registered, learnt once by name
-//! from a small document that holds each of them.
+//! The node types of the tables and of struck-through text; the latter is learnt once by name
+//! from a small document, as cmark-gfm numbers its extensions' types when they register.
 struct ExtensionTypes {
     cmark_node_type table = CMARK_NODE_NONE;
     cmark_node_type row = CMARK_NODE_NONE;
@@ -54,25 +66,15 @@ struct ExtensionTypes {
 
 const ExtensionTypes& extensionTypes() {
     static const ExtensionTypes types = [] {
-        ExtensionTypes found;
+        const MarkdownTableTypes& tables = markdownTableTypes();
+        ExtensionTypes found{tables.table, tables.row, tables.cell, CMARK_NODE_NONE};
         const MarkdownArena arena;
-        cmark_node* document = parseDocument(QStringLiteral("| a |\n|---|\n| b |\n\n~~c~~\n"));
-        if (!document)
-            return found;
-        Walker walk(cmark_iter_new(document), &cmark_iter_free);
-        while (cmark_iter_next(walk.get()) != CMARK_EVENT_DONE) {
-            cmark_node* node = cmark_iter_get_node(walk.get());
-            const char* name = cmark_node_get_type_string(node);
-            const std::string_view type = name ? name : "";
-            if (type == "table")
-                found.table = cmark_node_get_type(node);
-            else if (type == "table_row" || type == "table_header")
-                found.row = cmark_node_get_type(node);
-            else if (type == "table_cell")
-                found.cell = cmark_node_get_type(node);
-            else if (type == "strikethrough")
-                found.strikethrough = cmark_node_get_type(node);
-        }
+        cmark_node* document = parseDocument(QStringLiteral("~~c~~\n"));
+        cmark_node* paragraph = document ? cmark_node_first_child(document) : nullptr;
+        cmark_node* struck = paragraph ? cmark_node_first_child(paragraph) : nullptr;
+        const char* name = struck ? cmark_node_get_type_string(struck) : nullptr;
+        if (name && std::string_view(name) == "strikethrough")
+            found.strikethrough = cmark_node_get_type(struck);
         return found;
     }();
     return types;
@@ -87,17 +89,51 @@ QString literal(cmark_node* node) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+//! The node after `node` in document order within `root`'s subtree. An `entered` node's
+//! children come next; `leave` is called for every entered node whose subtree ends on the way.
+template <typename Leave>
+cmark_node* nextNode(cmark_node* node, cmark_node* root, bool entered, Leave&& leave) {
+    if (entered) {
+        if (cmark_node* child = cmark_node_first_child(node))
+            return child;
+        leave(node);
+    }
+    while (node != root) {
+        if (cmark_node* next = cmark_node_next(node))
+            return next;
+        node = cmark_node_parent(node);
+        if (node != root)
+            leave(node);
+    }
+    return nullptr;
+}
+
+//! The characters a text, code or HTML node holds, read in place: the public getter copies
+//! them into a new C string per node. (cmark-gfm's library name carries its full version, so
+//! the node layout of the headers built against is the one that runs.)
+std::string_view literalOf(const cmark_node* node) {
+    return {reinterpret_cast<const char*>(node->as.literal.data),
+            std::size_t(node->as.literal.len)};
+}
+
+std::string_view urlOf(const cmark_node* node) {
+    return {reinterpret_cast<const char*>(node->as.link.url.data),
+            std::size_t(node->as.link.url.len)};
+}
+
 //! Gathers a leaf's characters as UTF-8 and makes one stretch of each run of equal formatting,
-//! so that each stretch is converted once.
+//! so that each stretch is converted once; the stretches become the text in one allocation.
 class SpanCollector {
 public:
-    SpanCollector() : m_pending(scratch()) { m_pending.clear(); }
+    SpanCollector() : m_pending(scratch().characters), m_spans(scratch().spans) {
+        m_pending.clear();
+        m_spans.clear();
+    }
 
-    void add(const char* characters, unsigned style, const char* link) {
-        if (!characters || !*characters)
+    void add(std::string_view characters, unsigned style, std::string_view link) {
+        if (characters.empty())
             return;
-        link = link ? link : "";
-        if (!m_pending.empty() && (style != m_style || std::strcmp(link, m_link) != 0))
+        if (!m_pending.empty() && (style != m_style || link != m_link))
             flush();
         m_style = style;
         m_link = link;
@@ -106,73 +142,94 @@ public:
 
     MarkdownText take() {
         flush();
-        return std::exchange(m_text, {});
+        return MarkdownText(std::make_move_iterator(m_spans.begin()),
+                            std::make_move_iterator(m_spans.end()));
     }
 
 private:
     void flush() {
         if (m_pending.empty())
             return;
-        m_text.append(MarkdownSpan(QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())),
-                                   m_style, *m_link ? QString::fromUtf8(m_link) : QString()));
+        m_spans.emplace_back(
+            QString::fromUtf8(m_pending.data(), qsizetype(m_pending.size())), m_style,
+            m_link.empty() ? QString()
+                           : QString::fromUtf8(m_link.data(), qsizetype(m_link.size())));
         m_pending.clear();
     }
 
-    //! One buffer per thread, so that a leaf's characters need no allocation of their own.
-    static std::string& scratch() {
-        thread_local std::string buffer;
-        return buffer;
+    struct Scratch {
+        std::string characters;
+        std::vector<MarkdownSpan> spans;
+    };
+
+    //! One set of buffers per thread, so that a leaf needs no allocation but its text's own.
+    static Scratch& scratch() {
+        thread_local Scratch buffers;
+        return buffers;
     }
 
-    MarkdownText m_text;
     std::string& m_pending;
+    std::vector<MarkdownSpan>& m_spans;
     unsigned m_style = MarkdownSpan::Plain;
-    const char* m_link = "";
+    std::string_view m_link;
 };
 
-//! The inline content of one leaf block, walked without recursion.
+//! The inline content of one leaf block, walked without recursion over the nodes' own links.
 MarkdownText inlineText(cmark_node* leaf) {
-    const ExtensionTypes& types = extensionTypes();
+    const cmark_node_type strikethrough = extensionTypes().strikethrough;
     SpanCollector text;
     int emphasis = 0;
     int strong = 0;
     int strike = 0;
-    // The targets of the links around the current node, innermost last.
-    QVarLengthArray<const char*, 4> links;
-    Walker walk(cmark_iter_new(leaf), &cmark_iter_free);
-    for (cmark_event_type event = cmark_iter_next(walk.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(walk.get())) {
-        cmark_node* node = cmark_iter_get_node(walk.get());
-        if (node == leaf)
-            continue;
-        const int step = event == CMARK_EVENT_ENTER ? 1 : -1;
-        const cmark_node_type type = cmark_node_get_type(node);
+    // The links around the current node, innermost last.
+    QVarLengthArray<const cmark_node*, 4> links;
+    const auto leave = [&](const cmark_node* node) {
+        const auto type = cmark_node_type(node->type);
+        if (type == CMARK_NODE_EMPH)
+            --emphasis;
+        else if (type == CMARK_NODE_STRONG)
+            --strong;
+        else if (type == CMARK_NODE_LINK && !links.isEmpty())
+            links.removeLast();
+        else if (type == strikethrough && type != CMARK_NODE_NONE)
+            --strike;
+    };
+    for (cmark_node* node = leaf->first_child; node;) {
+        const auto type = cmark_node_type(node->type);
         if (type == CMARK_NODE_EMPH) {
-            emphasis += step;
+            ++emphasis;
         } else if (type == CMARK_NODE_STRONG) {
-            strong += step;
+            ++strong;
         } else if (type == CMARK_NODE_LINK) {
-            if (step > 0)
-                links.append(cmark_node_get_url(node));
-            else if (!links.isEmpty())
-                links.removeLast();
-        } else if (isType(node, types.strikethrough)) {
-            strike += step;
-        } else if (event == CMARK_EVENT_ENTER) {
+            links.append(node);
+        } else if (type == strikethrough && type != CMARK_NODE_NONE) {
+            ++strike;
+        } else {
             unsigned style = (emphasis > 0 ? unsigned(MarkdownSpan::Emphasis) : 0u) |
                              (strong > 0 ? unsigned(MarkdownSpan::Strong) : 0u) |
                              (strike > 0 ? unsigned(MarkdownSpan::Strikethrough) : 0u);
-            const char* characters = nullptr;
+            std::string_view characters;
             if (type == CMARK_NODE_TEXT || type == CMARK_NODE_HTML_INLINE) {
-                characters = cmark_node_get_literal(node);
+                characters = literalOf(node);
             } else if (type == CMARK_NODE_CODE) {
-                characters = cmark_node_get_literal(node);
+                characters = literalOf(node);
                 style |= MarkdownSpan::Code;
             } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
                 characters = "\n";
             }
-            text.add(characters, style, links.isEmpty() ? nullptr : links.last());
+            text.add(characters, style, links.isEmpty() ? std::string_view() : urlOf(links.last()));
         }
+        if (node->first_child) {
+            node = node->first_child;
+            continue;
+        }
+        leave(node);
+        while (node != leaf && !node->next) {
+            node = node->parent;
+            if (node != leaf)
+                leave(node);
+        }
+        node = node == leaf ? nullptr : node->next;
     }
     return text.take();
 }
@@ -192,17 +249,25 @@ public:
 
     void enterContainer(cmark_node* node) {
         const cmark_node_type type = cmark_node_get_type(node);
-        if (type == CMARK_NODE_ITEM) {
-            cmark_node* list = cmark_node_parent(node);
-            const bool ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
-            m_ordinals.insert(node, (ordered ? cmark_node_get_list_start(list) : 1) +
-                                        m_listCounts[list]++);
+        if (type == CMARK_NODE_LIST) {
+            const bool ordered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+            m_lists.append({ordered ? cmark_node_get_list_start(node) : 1, ordered});
+        } else if (type == CMARK_NODE_ITEM) {
+            m_items.append(m_lists.isEmpty() ? 1 : m_lists.last().next++);
         } else if (isType(node, extensionTypes().table)) {
             m_row = -1;
         } else if (isType(node, extensionTypes().row)) {
             ++m_row;
             m_cell = 0;
         }
+    }
+
+    void leaveContainer(cmark_node* node) {
+        const cmark_node_type type = cmark_node_get_type(node);
+        if (type == CMARK_NODE_LIST && !m_lists.isEmpty())
+            m_lists.removeLast();
+        else if (type == CMARK_NODE_ITEM && !m_items.isEmpty())
+            m_items.removeLast();
     }
 
     //! True when the node was a leaf whose content is taken.
@@ -226,7 +291,7 @@ public:
         if (type == CMARK_NODE_HEADING) {
             structural = true;
             blocks.append({MarkdownBlock::Kind::Heading, text, {}, {}, {}});
-        } else if (const auto marker = listMarker(node)) {
+        } else if (const auto marker = listMarker()) {
             structural = true;
             blocks.append({MarkdownBlock::Kind::ListItem, text, *marker, {}, {}});
         } else if (!text.isEmpty()) {
@@ -246,7 +311,7 @@ private:
     bool cell(cmark_node* node) {
         cmark_node* row = cmark_node_parent(node);
         cmark_node* table = row ? cmark_node_parent(row) : nullptr;
-        const int columns = table ? int(cmark_gfm_extensions_get_table_columns(table)) : 0;
+        const int columns = table ? markdownTableColumns(table) : 0;
         const int column = m_cell++;
         if (column >= columns) {
             flushTable();
@@ -257,7 +322,8 @@ private:
             flushTable();
             m_table = table;
         }
-        const int at = cmark_gfm_extensions_get_table_row_is_header(row) ? 0 : std::max(m_row, 0);
+        // The first row is the header.
+        const int at = std::max(m_row, 0);
         while (m_rows.size() <= at)
             m_rows.append(QList<MarkdownText>(columns));
         m_rows[at][column] = inlineText(node);
@@ -270,24 +336,36 @@ private:
             blocks.append({MarkdownBlock::Kind::Text, std::move(text), {}, {}, {}});
     }
 
-    //! From the innermost item outwards; numbered when any enclosing list is ordered.
-    std::optional<QString> listMarker(cmark_node* node) const {
-        std::optional<int> ordinal;
-        bool ordered = false;
-        for (cmark_node* up = cmark_node_parent(node); up; up = cmark_node_parent(up)) {
-            const cmark_node_type type = cmark_node_get_type(up);
-            if (type == CMARK_NODE_ITEM && !ordinal)
-                ordinal = m_ordinals.value(up, 1);
-            else if (type == CMARK_NODE_LIST && cmark_node_get_list_type(up) == CMARK_ORDERED_LIST)
-                ordered = true;
-        }
-        if (!ordinal)
+    //! The innermost item's number; numbered when any enclosing list is ordered.
+    std::optional<QString> listMarker() const {
+        if (m_items.isEmpty())
             return std::nullopt;
-        return ordered ? QString::number(*ordinal) + u'.' : QStringLiteral("•");
+        const bool ordered = std::any_of(m_lists.begin(), m_lists.end(),
+                                         [](const List& list) { return list.ordered; });
+        return ordered ? numberMarker(m_items.last()) : QStringLiteral("•");
     }
 
-    QHash<cmark_node*, int> m_ordinals;
-    QHash<cmark_node*, int> m_listCounts;
+    //! "n."; the usual numbers are made once and shared.
+    static QString numberMarker(int number) {
+        static const auto common = [] {
+            std::array<QString, 100> markers;
+            for (int index = 0; index < int(markers.size()); ++index)
+                markers[std::size_t(index)] = QString::number(index) + u'.';
+            return markers;
+        }();
+        if (number >= 0 && number < int(common.size()))
+            return common[std::size_t(number)];
+        return QString::number(number) + u'.';
+    }
+
+    struct List {
+        //! The number of the list's next item.
+        int next;
+        bool ordered;
+    };
+    //! The lists and items around the current node, innermost last.
+    QVarLengthArray<List, 4> m_lists;
+    QVarLengthArray<int, 4> m_items;
     cmark_node* m_table = nullptr;
     QList<QList<MarkdownText>> m_rows;
     int m_row = -1;
@@ -354,16 +432,12 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (!document)
         return {inlineBlock(source)};
     BlockWalk walk;
-    Walker iterator(cmark_iter_new(document), &cmark_iter_free);
-    for (cmark_event_type event = cmark_iter_next(iterator.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iterator.get())) {
-        if (event != CMARK_EVENT_ENTER)
-            continue;
-        cmark_node* node = cmark_iter_get_node(iterator.get());
-        if (walk.leaf(node))
-            cmark_iter_reset(iterator.get(), node, CMARK_EVENT_EXIT);
-        else
+    const auto leave = [&walk](cmark_node* node) { walk.leaveContainer(node); };
+    for (cmark_node* node = cmark_node_first_child(document); node;) {
+        const bool leaf = walk.leaf(node);
+        if (!leaf)
             walk.enterContainer(node);
+        node = nextNode(node, document, !leaf, leave);
     }
     walk.flushTable();
     // Plain paragraphs keep their line breaks as the person wrote them.

@@ -31,6 +31,8 @@ struct MarkdownBlock {
     bool operator==(const MarkdownBlock&) const = default;
 };
 
+Q_DECLARE_TYPEINFO(MarkdownBlock, Q_RELOCATABLE_TYPE);
+
 //! The widths of a table's columns for the base width `cell` and the visible width `visible`.
 QList<double> markdownColumnWidths(const MarkdownBlock& table, double cell, double visible);
 

@@ -28,6 +28,9 @@ struct MarkdownSpan {
     bool operator==(const MarkdownSpan&) const = default;
 };
 
+// Moved in memory as it is: QList grows a text without copying its stretches one by one.
+Q_DECLARE_TYPEINFO(MarkdownSpan, Q_RELOCATABLE_TYPE);
+
 //! Inline text as a list of stretches; adjacent stretches may share their formatting.
 using MarkdownText = QList<MarkdownSpan>;
 

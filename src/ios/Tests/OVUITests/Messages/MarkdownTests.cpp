@@ -89,6 +89,19 @@ void MarkdownTests::blocks_data() {
                            << QStringList{"table:名称|值/一|1/二|2"};
     QTest::newRow("short body row is padded")
         << "| a | b |\n|---|---|\n| 1 |" << QStringList{"table:a|b/1|"};
+    QTest::newRow("long body row loses its extra cells")
+        << "| a |\n|---|\n| 1 | 2 |" << QStringList{"table:a/1"};
+    QTest::newRow("lines above the header stay a paragraph")
+        << "前言\n第二行\n| a | b |\n|:-|-:|\n| 1 | 2 |"
+        << QStringList{"text:前言\n第二行", "table:a|b/1|2"};
+    QTest::newRow("escaped pipe inside a cell")
+        << "| a \\| b | c |\n|---|---|\n| 1 | **2** |" << QStringList{"table:a | b|c/1|2"};
+    QTest::newRow("a line without pipes is a row, a blank line ends the table")
+        << "| a |\n|---|\n接着\n\n后文" << QStringList{"table:a/接着", "text:后文"};
+    QTest::newRow("header and delimiter must agree")
+        << "| a | b |\n|---|\n| 1 |" << QStringList{"text:| a | b |\n|---|\n| 1 |"};
+    QTest::newRow("table inside a list item")
+        << "- 项\n\n  | a |\n  |---|\n  | 1 |" << QStringList{"item:•|项", "table:a/1"};
     QTest::newRow("two tables around a paragraph")
         << "| a |\n|---|\n| 1 |\n\n中间\n\n| b |\n|---|\n| 2 |"
         << QStringList{"table:a/1", "text:中间", "table:b/2"};
@@ -134,6 +147,21 @@ void MarkdownTests::longTextsKeepEveryBlock() {
     QCOMPARE(plainCharacters(heading.text), QStringLiteral("第 %1 节").arg(sections - 1));
     QCOMPARE(plainCharacters(blocks.last().rows.at(1).at(0)), QString::number(sections - 1));
     QCOMPARE(MarkdownBlock::parse(probe), before);
+}
+
+// A kilobyte-wide header over one-word lines would pad every line to a thousand cells.
+void MarkdownTests::wideTableStopsTakingShortRows() {
+    QString source = QStringLiteral("| a ").repeated(1000) + QStringLiteral("|\n") +
+                     QStringLiteral("|---").repeated(1000) + QStringLiteral("|\n");
+    for (int line = 1; line <= 600; ++line)
+        source += QStringLiteral("r%1\n").arg(line);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    QCOMPARE(blocks.size(), 2);
+    QCOMPARE(blocks.first().kind, MarkdownBlock::Kind::Table);
+    QVERIFY(blocks.first().rows.size() < 601);
+    QCOMPARE(blocks.first().rows.last().size(), 1000);
+    QCOMPARE(blocks.last().kind, MarkdownBlock::Kind::Text);
+    QVERIFY(plainCharacters(blocks.last().text).endsWith(QStringLiteral("r599\nr600")));
 }
 
 void MarkdownTests::inlineFormattingIsKept_data() {

@@ -10,6 +10,7 @@ private slots:
     void blocks();
     void longTextsKeepEveryBlock_data();
     void longTextsKeepEveryBlock();
+    void wideTableStopsTakingShortRows();
     void inlineFormattingIsKept_data();
     void inlineFormattingIsKept();
     void columnWidths_data();
