@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -177,21 +178,20 @@ struct Open {
             const simdjson::dom::object object(value);
             field = object.begin();
             fieldEnd = object.end();
+            members.emplace(qsizetype(object.size()));
         } else {
             const simdjson::dom::array items(value);
             array = true;
             item = items.begin();
             itemEnd = items.end();
             elements.reserve(qsizetype(items.size()));
-            return;
         }
-        members.reserve(qsizetype(simdjson::dom::object(value).size()));
     }
 
     bool array = false;
     simdjson::dom::object::iterator field, fieldEnd;
     simdjson::dom::array::iterator item, itemEnd;
-    QList<JSONMember> members;
+    std::optional<JSONObject::Builder> members;
     JSONArray elements;
     //! Its key in the enclosing object.
     QString key;
@@ -200,23 +200,21 @@ struct Open {
         if (array)
             elements.append(std::move(value));
         else
-            members.append({std::move(name), std::move(value)});
+            members->add(std::move(name), std::move(value));
     }
 
     JSONValue close() {
-        return array ? JSONValue(std::move(elements))
-                     : JSONValue(JSONObject::fromMembers(std::move(members)));
+        return array ? JSONValue(std::move(elements)) : JSONValue(std::move(*members).finish());
     }
 };
 
 } // namespace
 
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
-    QList<JSONMember> members;
-    members.reserve(qsizetype(object.size()));
+    JSONObject::Builder members(qsizetype(object.size()));
     for (const auto field : object)
-        members.append({shared(field.key), value(field.value)});
-    return JSONObject::fromMembers(std::move(members));
+        members.add(shared(field.key), value(field.value));
+    return std::move(members).finish();
 }
 
 // Never recursive: the containers being built wait in a list, however deep they nest.

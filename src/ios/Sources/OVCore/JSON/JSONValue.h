@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -22,9 +25,12 @@ class JSONValue;
 struct JSONMember;
 
 //! A JSON object: text keys to values, keys unique, order not significant. Its members lie in one
-//! flat list sorted by key (iteration runs in key order), shared on copy until one side changes:
-//! one allocation per object, whatever its size. The interface is the map's that callers use.
+//! flat block sorted by key (iteration runs in key order) behind a counted header, shared on copy
+//! until one side changes: one allocation per object, whatever its size. The interface is the
+//! map's that callers use.
 class JSONObject {
+    struct Node;
+
 public:
     template <bool Const> class Iterator {
     public:
@@ -64,13 +70,21 @@ public:
     using mapped_type = JSONValue;
     using size_type = qsizetype;
 
+    class Builder;
+
     JSONObject() = default;
     JSONObject(std::initializer_list<std::pair<QString, JSONValue>> members);
+    JSONObject(const JSONObject& other) noexcept;
+    JSONObject(JSONObject&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    JSONObject& operator=(const JSONObject& other) noexcept;
+    JSONObject& operator=(JSONObject&& other) noexcept;
+    //! Never recursive, however deep the members nest.
+    ~JSONObject();
 
-    qsizetype size() const { return m_members.size(); }
-    qsizetype count() const { return m_members.size(); }
-    bool isEmpty() const { return m_members.isEmpty(); }
-    bool empty() const { return m_members.isEmpty(); }
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return size() == 0; }
     bool contains(const QString& key) const { return constFind(key) != cend(); }
     //! The member's value, or `fallback` (null unless given) when there is none.
     JSONValue value(const QString& key) const;
@@ -85,26 +99,24 @@ public:
     qsizetype remove(const QString& key);
     JSONValue take(const QString& key);
     iterator erase(const_iterator position);
-    void clear() { m_members.clear(); }
-    void swap(JSONObject& other) noexcept { m_members.swap(other.m_members); }
+    void clear();
+    void swap(JSONObject& other) noexcept { std::swap(d, other.d); }
 
     const_iterator constFind(const QString& key) const;
     const_iterator find(const QString& key) const { return constFind(key); }
     iterator find(const QString& key);
 
-    const_iterator cbegin() const { return const_iterator(m_members.constData()); }
+    const_iterator cbegin() const;
     const_iterator cend() const { return cbegin() + size(); }
     const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
-    iterator begin() { return iterator(m_members.data()); }
+    iterator begin();
     iterator end() { return begin() + size(); }
 
-    bool isDetached() const { return m_members.isDetached(); }
-    bool isSharedWith(const JSONObject& other) const {
-        return m_members.constData() == other.m_members.constData() && size() == other.size();
-    }
+    bool isDetached() const;
+    bool isSharedWith(const JSONObject& other) const { return d == other.d; }
 
     //! Members in any order; of a repeated key the last one counts.
     static JSONObject fromMembers(QList<JSONMember> members);
@@ -113,10 +125,31 @@ public:
 
 private:
     friend class JSONValue;
+    //! Adopts `node`'s count of one (or, for a node's view of itself, counts nothing).
+    explicit JSONObject(Node* node) : d(node) {}
     //! The first member whose key is not below `key`.
     qsizetype lowerBound(const QString& key) const;
+    JSONMember* data() const;
+    //! Makes this the only owner of room for `capacity` members.
+    void reserve(qsizetype capacity);
+    void detach() {
+        if (!isDetached())
+            reserve(size());
+    }
 
-    QList<JSONMember> m_members;
+    Node* d = nullptr;
+};
+
+//! Collects the members of a new object in any order; of a repeated key the last one counts.
+//! Room for `capacity` members is taken at once.
+class JSONObject::Builder {
+public:
+    explicit Builder(qsizetype capacity);
+    void add(QString key, JSONValue value);
+    JSONObject finish() &&;
+
+private:
+    JSONObject m_object;
 };
 using JSONArray = QList<JSONValue>;
 
@@ -160,8 +193,8 @@ public:
     JSONValue(JSONValue&&) noexcept = default;
     JSONValue& operator=(const JSONValue&) = default;
     JSONValue& operator=(JSONValue&&) noexcept = default;
-    //! Never recursive: the last owner of a container takes its nested values apart in a list.
-    ~JSONValue();
+    //! Never recursive: the last owner of a container hands its nested ones to a list.
+    ~JSONValue() = default;
 
     Kind kind() const { return Kind(m_storage.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -190,15 +223,29 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
-    //! The containers are never changed once made, but their last owner empties them on its
-    //! way out.
-    //! Behind shared pointers so that `object()` and `array()` of a copy, even of a temporary one,
-    //! stay valid while any owner lives.
-    using Storage = std::variant<QString, double, bool, std::shared_ptr<JSONObject>,
-                                 std::shared_ptr<JSONArray>, std::monostate>;
+    friend class JSONObject;
+    struct ArrayNode;
+    //! Frees a node (an object's, or with the low bit set an array's) whose last owner is gone.
+    static void release(std::uintptr_t node);
+    //! An array behind a counted header, so that `array()` of a copy stays valid while any owner
+    //! lives.
+    class Elements {
+    public:
+        explicit Elements(JSONArray elements);
+        Elements(const Elements& other) noexcept;
+        Elements(Elements&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+        Elements& operator=(const Elements& other) noexcept;
+        Elements& operator=(Elements&& other) noexcept;
+        ~Elements();
+        const JSONArray* list() const;
 
-    //! Moves the nested values of a container this value alone owns into `pending`.
-    void takeApart(std::vector<JSONValue>& pending);
+    private:
+        ArrayNode* d;
+    };
+
+    //! The containers are never changed once made; an object's node stays put while any copy
+    //! of it lives, so `object()` of a copy, even of a temporary one, stays valid too.
+    using Storage = std::variant<QString, double, bool, JSONObject, Elements, std::monostate>;
     Storage m_storage{std::monostate{}};
 };
 
@@ -206,6 +253,42 @@ struct JSONMember {
     QString key;
     JSONValue value;
 };
+
+//! The counted header in front of an object's members. `self` is the node's view of itself that
+//! `JSONValue::object()` hands out: it counts nothing and is never destroyed.
+struct JSONObject::Node {
+    std::atomic<int> ref{1};
+    qsizetype size = 0;
+    qsizetype capacity = 0;
+    union {
+        JSONObject self;
+    };
+
+    explicit Node(qsizetype room) : capacity(room) { new (&self) JSONObject(this); }
+    ~Node() {}
+    JSONMember* members() { return reinterpret_cast<JSONMember*>(this + 1); }
+};
+
+inline qsizetype JSONObject::size() const {
+    return d ? d->size : 0;
+}
+
+inline JSONMember* JSONObject::data() const {
+    return d ? d->members() : nullptr;
+}
+
+inline JSONObject::const_iterator JSONObject::cbegin() const {
+    return const_iterator(data());
+}
+
+inline JSONObject::iterator JSONObject::begin() {
+    detach();
+    return iterator(data());
+}
+
+inline bool JSONObject::isDetached() const {
+    return !d || d->ref.load(std::memory_order_acquire) == 1;
+}
 
 template <bool Const> const QString& JSONObject::Iterator<Const>::key() const {
     return m_member->key;
