@@ -90,21 +90,45 @@ simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray
 
 namespace {
 
-//! A quick mix of the text's bytes, eight at a time.
+std::uint64_t word(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+//! Folds two words into one through a full 64 × 64-bit product.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const auto product =
+        static_cast<unsigned __int128>(a ^ 0x9E3779B97F4A7C15ull) * (b ^ 0xBF58476D1CE4E5B9ull);
+    return std::uint64_t(product) ^ std::uint64_t(product >> 64);
+}
+
+//! A quick hash of the text's bytes: two (overlapping) loads for the short keys and ids that
+//! make up most lookups, sixteen bytes a round beyond.
 std::size_t textHash(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* bytes = text.data();
     std::size_t left = text.size();
-    for (; left >= 8; bytes += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 31;
+    std::uint64_t a = 0, b = 0;
+    if (left > 16) {
+        std::uint64_t state = left;
+        for (; left > 16; bytes += 16, left -= 16)
+            state = mix(word(bytes) ^ state, word(bytes + 8));
+        a = word(bytes + left - 16) ^ state;
+        b = word(bytes + left - 8);
+    } else if (left >= 8) {
+        a = word(bytes);
+        b = word(bytes + left - 8);
+    } else if (left >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + left - 4, 4);
+        a = first;
+        b = last;
+    } else if (left > 0) {
+        a = std::uint64_t(std::uint8_t(bytes[0])) << 16 |
+            std::uint64_t(std::uint8_t(bytes[left / 2])) << 8 | std::uint8_t(bytes[left - 1]);
     }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes, left);
-    hash = (hash ^ tail) * 0x94D049BB133111EBull;
-    return std::size_t(hash ^ (hash >> 29));
+    return std::size_t(mix(a ^ text.size(), b));
 }
 
 } // namespace
@@ -114,7 +138,8 @@ QString JSONElementReader::shared(std::string_view text) {
     if (m_used * 2 >= m_slots.size())
         grow();
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+    const std::size_t hash = textHash(text);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (!slot.used) {
             slot = {text, jsonText(text), true};
@@ -149,8 +174,9 @@ bool isContainer(element value) {
     return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
 }
 
-//! Texts this short mostly recur (message types, memberships, relation kinds): one string each.
-constexpr std::size_t kSharedTextBytes = 16;
+//! Texts this short mostly recur (message types, memberships, relation kinds, and the ids of
+//! senders, events and rooms that events name again and again): one string each.
+constexpr std::size_t kSharedTextBytes = 64;
 
 JSONValue scalar(element value, JSONElementReader& reader) {
     switch (value.type()) {
