@@ -30,8 +30,11 @@ using Released = std::uintptr_t;
 //! The nodes waiting to be freed by the outermost release on this thread.
 thread_local std::vector<Released>* t_released = nullptr;
 
+//! Drops one reference; true for the last. The only owner skips the locked instruction: while it
+//! holds the one reference no other thread can take another.
 bool releases(std::atomic<int>& ref) {
-    return ref.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    return ref.load(std::memory_order_acquire) == 1 ||
+           ref.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 } // namespace
