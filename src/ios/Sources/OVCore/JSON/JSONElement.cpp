@@ -1,8 +1,11 @@
 #include "JSON/JSONElement.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -131,9 +134,90 @@ std::size_t textHash(std::string_view text) {
     return std::size_t(mix(a ^ text.size(), b));
 }
 
+//! Names of the wire formats' vocabulary (member names, event types, message types) that any
+//! document may hold, kept for the life of the process as strings that count no references, so
+//! that copying and freeing them costs no locked instruction. Bounded: once full, further texts
+//! are shared within their document only. Read without a lock; added under one.
+class LastingTexts {
+public:
+    static LastingTexts& instance() {
+        // Never freed: its strings outlive every copy of them.
+        static auto* texts = new LastingTexts;
+        return *texts;
+    }
+
+    //! The kept string of `text`, kept now if there is room; null when full.
+    const QString* find(std::string_view text, std::size_t hash) {
+        if (const QString* kept = lookUp(text, hash, std::memory_order_acquire))
+            return kept;
+        const std::lock_guard lock(m_adding);
+        if (const QString* kept = lookUp(text, hash, std::memory_order_relaxed))
+            return kept;
+        if (m_kept == kMaxKept)
+            return nullptr;
+        auto* entry = new Entry{hash, text, {}};
+        auto* bytes = new char[text.size()];
+        std::memcpy(bytes, text.data(), text.size());
+        entry->text = std::string_view(bytes, text.size());
+        const QString converted = jsonText(text);
+        auto* units = new QChar[std::size_t(converted.size()) + 1];
+        std::copy_n(converted.constData(), converted.size() + 1, units);
+        entry->string = QString::fromRawData(units, converted.size());
+        std::size_t i = hash & kMask;
+        while (m_slots[i].load(std::memory_order_relaxed))
+            i = (i + 1) & kMask;
+        m_slots[i].store(entry, std::memory_order_release);
+        ++m_kept;
+        return &entry->string;
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        std::string_view text;
+        QString string;
+    };
+    // At most half full, so a probe always ends at a free slot.
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::size_t kMaxKept = kSlots / 2;
+
+    const QString* lookUp(std::string_view text, std::size_t hash, std::memory_order order) const {
+        for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
+            const Entry* entry = m_slots[i].load(order);
+            if (!entry)
+                return nullptr;
+            if (entry->hash == hash && entry->text == text)
+                return &entry->string;
+        }
+    }
+
+    std::array<std::atomic<const Entry*>, kSlots> m_slots{};
+    std::mutex m_adding;
+    std::size_t m_kept = 0;
+};
+
+//! Whether a text looks like a name of the wire formats: letters, digits, dots, underscores and
+//! dashes only, a few bytes long, and for a value (not a key) namespaced with a dot or an
+//! underscore. Ids (with their sigils and servers), tokens and human text never qualify.
+bool vocabulary(std::string_view text, bool key) {
+    if (text.empty() || text.size() > 32)
+        return false;
+    bool namespaced = false;
+    for (const char c : text) {
+        namespaced |= c == '.' || c == '_';
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-'))
+            return false;
+    }
+    return key || namespaced;
+}
+
 } // namespace
 
-QString JSONElementReader::shared(std::string_view text) {
+// The first time a document meets a text decides how it is shared for the rest of the document:
+// a name of the wire formats is kept for the process, anything else converted once here.
+const QString& JSONElementReader::intern(std::string_view text, bool key) {
     // At most half full, so a probe always ends at a free slot.
     if (m_used * 2 >= m_slots.size())
         grow();
@@ -141,13 +225,15 @@ QString JSONElementReader::shared(std::string_view text) {
     const std::size_t hash = textHash(text);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
-        if (!slot.used) {
-            slot = {text, jsonText(text), true};
-            ++m_used;
+        if (slot.used && slot.text == text)
             return slot.shared;
-        }
-        if (slot.text == text)
-            return slot.shared;
+        if (slot.used)
+            continue;
+        const QString* kept =
+            vocabulary(text, key) ? LastingTexts::instance().find(text, hash) : nullptr;
+        slot = {text, kept ? *kept : jsonText(text), true};
+        ++m_used;
+        return slot.shared;
     }
 }
 
@@ -239,7 +325,7 @@ struct Open {
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
     JSONObject::Builder members(qsizetype(object.size()));
     for (const auto field : object)
-        members.add(shared(field.key), value(field.value));
+        members.add(key(field.key), value(field.value));
     return std::move(members).finish();
 }
 
@@ -259,7 +345,7 @@ JSONValue JSONElementReader::value(simdjson::dom::element root) {
                 child = *top.item;
                 ++top.item;
             } else {
-                name = shared(top.field.key());
+                name = key(top.field.key());
                 child = top.field.value();
                 ++top.field;
             }
