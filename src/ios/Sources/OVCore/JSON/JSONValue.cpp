@@ -65,42 +65,96 @@ void JSONValue::release(std::uintptr_t node) {
     t_released = nullptr;
 }
 
-JSONValue::Elements::Elements(JSONArray elements) : d(new ArrayNode{{1}, std::move(elements)}) {}
+namespace {
 
-JSONValue::Elements::Elements(const Elements& other) noexcept : d(other.d) {
-    if (d)
-        d->ref.fetch_add(1, std::memory_order_relaxed);
+using TextBlock = QTypedArrayData<char16_t>;
+
+//! Where a counted block's characters start when nothing was cut from their front.
+char16_t* blockStart(const TextBlock* block) {
+    return TextBlock::dataStart(const_cast<TextBlock*>(block), alignof(TextBlock::AlignmentDummy));
 }
 
-JSONValue::Elements& JSONValue::Elements::operator=(const Elements& other) noexcept {
-    Elements copy(other);
-    std::swap(d, copy.d);
-    return *this;
+} // namespace
+
+void JSONValue::holdText(QString&& text) {
+    // Characters cut from the front of a block would not be found again from the block alone.
+    if (text.data_ptr().d_ptr() &&
+        reinterpret_cast<const char16_t*>(text.constData()) != blockStart(text.data_ptr().d_ptr()))
+        text = QString(text.constData(), text.size());
+    QString::DataPointer& data = text.data_ptr();
+    const auto length = std::uint64_t(text.size()) << kLengthShift;
+    if (TextBlock* block = data.d_ptr()) {
+        m_tag = tag(Kind::String) | length;
+        m_payload.pointer = block;
+        // The reference moves here: the string gives it up without counting down.
+        new (&data) QString::DataPointer();
+    } else {
+        m_tag = tag(Kind::String) | kUncounted | length;
+        m_payload.pointer = data.data();
+    }
 }
 
-JSONValue::Elements& JSONValue::Elements::operator=(Elements&& other) noexcept {
-    Elements taken(std::move(other));
-    std::swap(d, taken.d);
-    return *this;
+QStringView JSONValue::textView() const {
+    const auto length = qsizetype(m_tag >> kLengthShift);
+    if (m_tag & kUncounted)
+        return QStringView(static_cast<const char16_t*>(m_payload.pointer), length);
+    return QStringView(blockStart(static_cast<const TextBlock*>(m_payload.pointer)), length);
 }
 
-JSONValue::Elements::~Elements() {
-    if (d && releases(d->ref))
-        release(reinterpret_cast<Released>(d) | 1);
+void JSONValue::share() const noexcept {
+    switch (kind()) {
+    case Kind::String:
+        static_cast<TextBlock*>(m_payload.pointer)->ref();
+        break;
+    case Kind::Object:
+        static_cast<JSONObject::Node*>(m_payload.pointer)
+            ->ref.fetch_add(1, std::memory_order_relaxed);
+        break;
+    case Kind::Array:
+        static_cast<ArrayNode*>(m_payload.pointer)->ref.fetch_add(1, std::memory_order_relaxed);
+        break;
+    default:
+        break;
+    }
 }
 
-const JSONArray* JSONValue::Elements::list() const {
-    return d ? &d->list : nullptr;
+void JSONValue::drop() noexcept {
+    switch (kind()) {
+    case Kind::String: {
+        auto* block = static_cast<TextBlock*>(m_payload.pointer);
+        // A string made of the block takes this reference over and gives it up as it goes.
+        const QString last(
+            QString::DataPointer(block, blockStart(block), qsizetype(m_tag >> kLengthShift)));
+        break;
+    }
+    case Kind::Object: {
+        auto* node = static_cast<JSONObject::Node*>(m_payload.pointer);
+        if (releases(node->ref))
+            release(reinterpret_cast<Released>(node));
+        break;
+    }
+    case Kind::Array: {
+        auto* node = static_cast<ArrayNode*>(m_payload.pointer);
+        if (releases(node->ref))
+            release(reinterpret_cast<Released>(node) | 1);
+        break;
+    }
+    default:
+        break;
+    }
+    m_tag = tag(Kind::Null);
 }
 
-JSONValue::JSONValue(JSONObject members) {
+JSONValue::JSONValue(JSONObject members) : m_tag(tag(Kind::Object)) {
     // Only a node can show itself to `object()`.
     if (!members.d)
         members.reserve(0);
-    m_storage = std::move(members);
+    m_payload.pointer = std::exchange(members.d, nullptr);
 }
 
-JSONValue::JSONValue(JSONArray elements) : m_storage(Elements(std::move(elements))) {}
+JSONValue::JSONValue(JSONArray elements) : m_tag(tag(Kind::Array)) {
+    m_payload.pointer = new ArrayNode{{1}, std::move(elements)};
+}
 
 // ---- Objects ----
 
@@ -331,39 +385,47 @@ bool operator==(const JSONObject& a, const JSONObject& b) {
 }
 
 std::optional<QString> JSONValue::string() const {
-    if (const auto* text = std::get_if<QString>(&m_storage))
-        return *text;
-    return std::nullopt;
+    if (kind() != Kind::String)
+        return std::nullopt;
+    if (m_tag & kUncounted)
+        return QString(QString::DataPointer(nullptr, static_cast<char16_t*>(m_payload.pointer),
+                                            qsizetype(m_tag >> kLengthShift)));
+    share();
+    auto* block = static_cast<TextBlock*>(m_payload.pointer);
+    return QString(
+        QString::DataPointer(block, blockStart(block), qsizetype(m_tag >> kLengthShift)));
 }
 
 const JSONObject* JSONValue::object() const {
-    const auto* members = std::get_if<JSONObject>(&m_storage);
-    return members && members->d ? &members->d->self : nullptr;
+    if (kind() != Kind::Object)
+        return nullptr;
+    return &static_cast<const JSONObject::Node*>(m_payload.pointer)->self;
 }
 
 const JSONArray* JSONValue::array() const {
-    const auto* elements = std::get_if<Elements>(&m_storage);
-    return elements ? elements->list() : nullptr;
+    if (kind() != Kind::Array)
+        return nullptr;
+    return &static_cast<const ArrayNode*>(m_payload.pointer)->list;
 }
 
 std::optional<double> JSONValue::number() const {
-    if (const auto* value = std::get_if<double>(&m_storage))
-        return *value;
-    return std::nullopt;
+    if (kind() != Kind::Number)
+        return std::nullopt;
+    return m_payload.number;
 }
 
 std::optional<bool> JSONValue::boolean() const {
-    if (const auto* value = std::get_if<bool>(&m_storage))
-        return *value;
-    return std::nullopt;
+    if (kind() != Kind::Bool)
+        return std::nullopt;
+    return m_payload.flag;
 }
 
 QStringList JSONValue::strings() const {
     QStringList texts;
     if (const auto* elements = array()) {
         for (const auto& element : *elements) {
-            if (const auto* text = std::get_if<QString>(&element.m_storage))
-                texts.append(*text);
+            if (auto text = element.string())
+                texts.append(std::move(*text));
         }
     }
     return texts;
@@ -379,15 +441,15 @@ bool operator==(const JSONValue& a, const JSONValue& b) {
             return false;
         switch (x->kind()) {
         case JSONValue::Kind::String:
-            if (std::get<QString>(x->m_storage) != std::get<QString>(y->m_storage))
+            if (x->textView() != y->textView())
                 return false;
             break;
         case JSONValue::Kind::Number:
-            if (std::get<double>(x->m_storage) != std::get<double>(y->m_storage))
+            if (x->m_payload.number != y->m_payload.number)
                 return false;
             break;
         case JSONValue::Kind::Bool:
-            if (std::get<bool>(x->m_storage) != std::get<bool>(y->m_storage))
+            if (x->m_payload.flag != y->m_payload.flag)
                 return false;
             break;
         case JSONValue::Kind::Object: {

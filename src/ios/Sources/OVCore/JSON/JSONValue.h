@@ -18,7 +18,6 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 class JSONValue;
@@ -180,23 +179,38 @@ public:
 
     JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
-    JSONValue(const QString& text) : m_storage(text) {}
-    JSONValue(const char* text) : m_storage(QString::fromUtf8(text)) {}
-    JSONValue(double number) : m_storage(number) {}
-    JSONValue(int number) : m_storage(double(number)) {}
-    JSONValue(qint64 number) : m_storage(double(number)) {}
-    JSONValue(bool flag) : m_storage(flag) {}
+    JSONValue(const QString& text) { holdText(QString(text)); }
+    JSONValue(const char* text) { holdText(QString::fromUtf8(text)); }
+    JSONValue(double number) : m_tag(tag(Kind::Number)) { m_payload.number = number; }
+    JSONValue(int number) : JSONValue(double(number)) {}
+    JSONValue(qint64 number) : JSONValue(double(number)) {}
+    JSONValue(bool flag) : m_tag(tag(Kind::Bool)) { m_payload.flag = flag; }
     JSONValue(JSONObject members);
     JSONValue(JSONArray elements);
-    JSONValue(QString&& text) : m_storage(std::move(text)) {}
-    JSONValue(const JSONValue&) = default;
-    JSONValue(JSONValue&&) noexcept = default;
-    JSONValue& operator=(const JSONValue&) = default;
-    JSONValue& operator=(JSONValue&&) noexcept = default;
+    JSONValue(QString&& text) { holdText(std::move(text)); }
+    JSONValue(const JSONValue& other) noexcept : m_tag(other.m_tag), m_payload(other.m_payload) {
+        if (counted())
+            share();
+    }
+    JSONValue(JSONValue&& other) noexcept
+        : m_tag(std::exchange(other.m_tag, tag(Kind::Null))), m_payload(other.m_payload) {}
+    JSONValue& operator=(const JSONValue& other) noexcept {
+        JSONValue copy(other);
+        swap(copy);
+        return *this;
+    }
+    JSONValue& operator=(JSONValue&& other) noexcept {
+        JSONValue taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
     //! Never recursive: the last owner of a container hands its nested ones to a list.
-    ~JSONValue() = default;
+    ~JSONValue() {
+        if (counted())
+            drop();
+    }
 
-    Kind kind() const { return Kind(m_storage.index()); }
+    Kind kind() const { return Kind(m_tag & kKindBits); }
     bool isNull() const { return kind() == Kind::Null; }
 
     //! The text of a string value; absent for every other kind.
@@ -227,26 +241,39 @@ private:
     struct ArrayNode;
     //! Frees a node (an object's, or with the low bit set an array's) whose last owner is gone.
     static void release(std::uintptr_t node);
-    //! An array behind a counted header, so that `array()` of a copy stays valid while any owner
-    //! lives.
-    class Elements {
-    public:
-        explicit Elements(JSONArray elements);
-        Elements(const Elements& other) noexcept;
-        Elements(Elements&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
-        Elements& operator=(const Elements& other) noexcept;
-        Elements& operator=(Elements&& other) noexcept;
-        ~Elements();
-        const JSONArray* list() const;
+    //! Sixteen bytes: the kind, a flag and a text's length in one word, and the payload: a
+    //! number, a flag, a text's counted block (its characters right after the block's header) or
+    //! its uncounted characters, or the counted node of a container. A container's node stays put
+    //! while any copy of it lives, so `object()` and `array()` of a copy, even of a temporary
+    //! one, stay valid too; containers are never changed once made.
+    static constexpr std::uint64_t kKindBits = 7;
+    //! Set for a text whose characters are no counted block's (a literal's, a kept name's).
+    static constexpr std::uint64_t kUncounted = 8;
+    static constexpr int kLengthShift = 8;
+    static constexpr std::uint64_t tag(Kind kind) { return std::uint64_t(kind); }
 
-    private:
-        ArrayNode* d;
-    };
+    bool counted() const {
+        const Kind k = kind();
+        return k == Kind::Object || k == Kind::Array ||
+               (k == Kind::String && !(m_tag & kUncounted));
+    }
+    void swap(JSONValue& other) noexcept {
+        std::swap(m_tag, other.m_tag);
+        std::swap(m_payload, other.m_payload);
+    }
+    void holdText(QString&& text);
+    //! A view of a string value's characters.
+    QStringView textView() const;
+    //! Takes one more reference to what a counted value points at; `drop` gives one up.
+    void share() const noexcept;
+    void drop() noexcept;
 
-    //! The containers are never changed once made; an object's node stays put while any copy
-    //! of it lives, so `object()` of a copy, even of a temporary one, stays valid too.
-    using Storage = std::variant<QString, double, bool, JSONObject, Elements, std::monostate>;
-    Storage m_storage{std::monostate{}};
+    std::uint64_t m_tag = tag(Kind::Null);
+    union Payload {
+        double number;
+        bool flag;
+        void* pointer;
+    } m_payload{};
 };
 
 struct JSONMember {
