@@ -134,6 +134,18 @@ std::size_t textHash(std::string_view text) {
     return std::size_t(mix(a ^ text.size(), b));
 }
 
+//! Whether two texts hold the same bytes; the keys and ids of up to sixteen bytes that most
+//! lookups meet take two word comparisons, no call.
+bool sameText(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16)
+        return word(a.data()) == word(b.data()) &&
+               word(a.data() + size - 8) == word(b.data() + size - 8);
+    return std::memcmp(a.data(), b.data(), size) == 0;
+}
+
 //! Names of the wire formats' vocabulary (member names, event types, message types) that any
 //! document may hold, kept for the life of the process as strings that count no references, so
 //! that copying and freeing them costs no locked instruction. Bounded: once full, further texts
@@ -225,7 +237,7 @@ const QString& JSONElementReader::intern(std::string_view text, bool key) {
     const std::size_t hash = textHash(text);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
-        if (slot.used && slot.text == text)
+        if (slot.used && sameText(slot.text, text))
             return slot.shared;
         if (slot.used)
             continue;
@@ -238,7 +250,8 @@ const QString& JSONElementReader::intern(std::string_view text, bool key) {
 }
 
 void JSONElementReader::grow() {
-    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+    // Four times larger each time: a large document rehashes its texts fewer times.
+    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 4));
     old.swap(m_slots);
     const std::size_t mask = m_slots.size() - 1;
     for (auto& slot : old) {
