@@ -122,9 +122,13 @@ void JSONValue::drop() noexcept {
     switch (kind()) {
     case Kind::String: {
         auto* block = static_cast<TextBlock*>(m_payload.pointer);
-        // A string made of the block takes this reference over and gives it up as it goes.
-        const QString last(
-            QString::DataPointer(block, blockStart(block), qsizetype(m_tag >> kLengthShift)));
+        // As for nodes, the only owner frees without a locked instruction; the fence orders the
+        // other owners' last reads before the free.
+        if (!block->isShared())
+            std::atomic_thread_fence(std::memory_order_acquire);
+        else if (block->deref())
+            break;
+        TextBlock::deallocate(block);
         break;
     }
     case Kind::Object: {
