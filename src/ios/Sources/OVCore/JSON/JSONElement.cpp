@@ -134,14 +134,18 @@ std::size_t textHash(std::string_view text) {
     return std::size_t(mix(a ^ text.size(), b));
 }
 
-//! Whether two texts hold the same bytes; the keys and ids of up to sixteen bytes that most
-//! lookups meet take two word comparisons, no call.
+//! Whether two texts hold the same bytes; the keys and ids of up to 32 bytes that most lookups
+//! meet take a few word comparisons, no call.
 bool sameText(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size())
         return false;
     if (size >= 8 && size <= 16)
         return word(a.data()) == word(b.data()) &&
+               word(a.data() + size - 8) == word(b.data() + size - 8);
+    if (size > 16 && size <= 32)
+        return word(a.data()) == word(b.data()) && word(a.data() + 8) == word(b.data() + 8) &&
+               word(a.data() + size - 16) == word(b.data() + size - 16) &&
                word(a.data() + size - 8) == word(b.data() + size - 8);
     return std::memcmp(a.data(), b.data(), size) == 0;
 }

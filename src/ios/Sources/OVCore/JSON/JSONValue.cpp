@@ -205,6 +205,23 @@ void JSONObject::reserve(qsizetype capacity) {
     swap(grown);
 }
 
+namespace {
+
+//! The order of `QString`'s `<` (by UTF-16 code units, then length) without its call: keys mostly
+//! differ in their first few characters.
+bool keyBelow(const QString& a, const QString& b) {
+    const auto* x = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* y = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (x[i] != y[i])
+            return x[i] < y[i];
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
 JSONObject::Builder::Builder(qsizetype capacity) {
     m_object.reserve(capacity);
 }
@@ -223,7 +240,9 @@ JSONObject JSONObject::Builder::finish() && {
     Node* node = m_object.d;
     JSONMember* first = node->members();
     JSONMember* last = first + node->size;
-    const auto below = [](const JSONMember& a, const JSONMember& b) { return a.key < b.key; };
+    const auto below = [](const JSONMember& a, const JSONMember& b) {
+        return keyBelow(a.key, b.key);
+    };
     if (!std::is_sorted(first, last, below))
         std::stable_sort(first, last, below);
     // Of equal keys, now adjacent in their order of arrival, the last one stays.
@@ -266,7 +285,7 @@ qsizetype JSONObject::lowerBound(const QString& key) const {
     const JSONMember* first = data();
     const JSONMember* at =
         std::lower_bound(first, first + size(), key,
-                         [](const JSONMember& m, const QString& k) { return m.key < k; });
+                         [](const JSONMember& m, const QString& k) { return keyBelow(m.key, k); });
     return at - first;
 }
 
