@@ -1,8 +1,12 @@
 #include "JSON/JSONElement.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -89,44 +93,169 @@ simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray
 
 namespace {
 
-//! A quick mix of the text's bytes, eight at a time.
+std::uint64_t word(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+//! Folds two words into one through a full 64 × 64-bit product.
+std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    const auto product =
+        static_cast<unsigned __int128>(a ^ 0x9E3779B97F4A7C15ull) * (b ^ 0xBF58476D1CE4E5B9ull);
+    return std::uint64_t(product) ^ std::uint64_t(product >> 64);
+}
+
+//! A quick hash of the text's bytes: two (overlapping) loads for the short keys and ids that
+//! make up most lookups, sixteen bytes a round beyond.
 std::size_t textHash(std::string_view text) {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* bytes = text.data();
     std::size_t left = text.size();
-    for (; left >= 8; bytes += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes, 8);
-        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
-        hash ^= hash >> 31;
+    std::uint64_t a = 0, b = 0;
+    if (left > 16) {
+        std::uint64_t state = left;
+        for (; left > 16; bytes += 16, left -= 16)
+            state = mix(word(bytes) ^ state, word(bytes + 8));
+        a = word(bytes + left - 16) ^ state;
+        b = word(bytes + left - 8);
+    } else if (left >= 8) {
+        a = word(bytes);
+        b = word(bytes + left - 8);
+    } else if (left >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + left - 4, 4);
+        a = first;
+        b = last;
+    } else if (left > 0) {
+        a = std::uint64_t(std::uint8_t(bytes[0])) << 16 |
+            std::uint64_t(std::uint8_t(bytes[left / 2])) << 8 | std::uint8_t(bytes[left - 1]);
     }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes, left);
-    hash = (hash ^ tail) * 0x94D049BB133111EBull;
-    return std::size_t(hash ^ (hash >> 29));
+    return std::size_t(mix(a ^ text.size(), b));
+}
+
+//! Whether two texts hold the same bytes; the keys and ids of up to 32 bytes that most lookups
+//! meet take a few word comparisons, no call.
+bool sameText(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size >= 8 && size <= 16)
+        return word(a.data()) == word(b.data()) &&
+               word(a.data() + size - 8) == word(b.data() + size - 8);
+    if (size > 16 && size <= 32)
+        return word(a.data()) == word(b.data()) && word(a.data() + 8) == word(b.data() + 8) &&
+               word(a.data() + size - 16) == word(b.data() + size - 16) &&
+               word(a.data() + size - 8) == word(b.data() + size - 8);
+    return std::memcmp(a.data(), b.data(), size) == 0;
+}
+
+//! Names of the wire formats' vocabulary (member names, event types, message types) that any
+//! document may hold, kept for the life of the process as strings that count no references, so
+//! that copying and freeing them costs no locked instruction. Bounded: once full, further texts
+//! are shared within their document only. Read without a lock; added under one.
+class LastingTexts {
+public:
+    static LastingTexts& instance() {
+        // Never freed: its strings outlive every copy of them.
+        static auto* texts = new LastingTexts;
+        return *texts;
+    }
+
+    //! The kept string of `text`, kept now if there is room; null when full.
+    const QString* find(std::string_view text, std::size_t hash) {
+        if (const QString* kept = lookUp(text, hash, std::memory_order_acquire))
+            return kept;
+        const std::lock_guard lock(m_adding);
+        if (const QString* kept = lookUp(text, hash, std::memory_order_relaxed))
+            return kept;
+        if (m_kept == kMaxKept)
+            return nullptr;
+        auto* entry = new Entry{hash, text, {}};
+        auto* bytes = new char[text.size()];
+        std::memcpy(bytes, text.data(), text.size());
+        entry->text = std::string_view(bytes, text.size());
+        const QString converted = jsonText(text);
+        auto* units = new QChar[std::size_t(converted.size()) + 1];
+        std::copy_n(converted.constData(), converted.size() + 1, units);
+        entry->string = QString::fromRawData(units, converted.size());
+        std::size_t i = hash & kMask;
+        while (m_slots[i].load(std::memory_order_relaxed))
+            i = (i + 1) & kMask;
+        m_slots[i].store(entry, std::memory_order_release);
+        ++m_kept;
+        return &entry->string;
+    }
+
+private:
+    struct Entry {
+        std::size_t hash;
+        std::string_view text;
+        QString string;
+    };
+    // At most half full, so a probe always ends at a free slot.
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::size_t kMaxKept = kSlots / 2;
+
+    const QString* lookUp(std::string_view text, std::size_t hash, std::memory_order order) const {
+        for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
+            const Entry* entry = m_slots[i].load(order);
+            if (!entry)
+                return nullptr;
+            if (entry->hash == hash && entry->text == text)
+                return &entry->string;
+        }
+    }
+
+    std::array<std::atomic<const Entry*>, kSlots> m_slots{};
+    std::mutex m_adding;
+    std::size_t m_kept = 0;
+};
+
+//! Whether a text looks like a name of the wire formats: letters, digits, dots, underscores and
+//! dashes only, a few bytes long, and for a value (not a key) namespaced with a dot or an
+//! underscore. Ids (with their sigils and servers), tokens and human text never qualify.
+bool vocabulary(std::string_view text, bool key) {
+    if (text.empty() || text.size() > 32)
+        return false;
+    bool namespaced = false;
+    for (const char c : text) {
+        namespaced |= c == '.' || c == '_';
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-'))
+            return false;
+    }
+    return key || namespaced;
 }
 
 } // namespace
 
-QString JSONElementReader::shared(std::string_view text) {
+// The first time a document meets a text decides how it is shared for the rest of the document:
+// a name of the wire formats is kept for the process, anything else converted once here.
+const QString& JSONElementReader::intern(std::string_view text, bool key) {
     // At most half full, so a probe always ends at a free slot.
     if (m_used * 2 >= m_slots.size())
         grow();
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+    const std::size_t hash = textHash(text);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
-        if (!slot.used) {
-            slot = {text, jsonText(text), true};
-            ++m_used;
+        if (slot.used && sameText(slot.text, text))
             return slot.shared;
-        }
-        if (slot.text == text)
-            return slot.shared;
+        if (slot.used)
+            continue;
+        const QString* kept =
+            vocabulary(text, key) ? LastingTexts::instance().find(text, hash) : nullptr;
+        slot = {text, kept ? *kept : jsonText(text), true};
+        ++m_used;
+        return slot.shared;
     }
 }
 
 void JSONElementReader::grow() {
-    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+    // Four times larger each time: a large document rehashes its texts fewer times.
+    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 4));
     old.swap(m_slots);
     const std::size_t mask = m_slots.size() - 1;
     for (auto& slot : old) {
@@ -148,8 +277,9 @@ bool isContainer(element value) {
     return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
 }
 
-//! Texts this short mostly recur (message types, memberships, relation kinds): one string each.
-constexpr std::size_t kSharedTextBytes = 16;
+//! Texts this short mostly recur (message types, memberships, relation kinds, and the ids of
+//! senders, events and rooms that events name again and again): one string each.
+constexpr std::size_t kSharedTextBytes = 64;
 
 JSONValue scalar(element value, JSONElementReader& reader) {
     switch (value.type()) {
@@ -177,21 +307,20 @@ struct Open {
             const simdjson::dom::object object(value);
             field = object.begin();
             fieldEnd = object.end();
+            members.emplace(qsizetype(object.size()));
         } else {
             const simdjson::dom::array items(value);
             array = true;
             item = items.begin();
             itemEnd = items.end();
             elements.reserve(qsizetype(items.size()));
-            return;
         }
-        members.reserve(qsizetype(simdjson::dom::object(value).size()));
     }
 
     bool array = false;
     simdjson::dom::object::iterator field, fieldEnd;
     simdjson::dom::array::iterator item, itemEnd;
-    QList<JSONMember> members;
+    std::optional<JSONObject::Builder> members;
     JSONArray elements;
     //! Its key in the enclosing object.
     QString key;
@@ -200,23 +329,21 @@ struct Open {
         if (array)
             elements.append(std::move(value));
         else
-            members.append({std::move(name), std::move(value)});
+            members->add(std::move(name), std::move(value));
     }
 
     JSONValue close() {
-        return array ? JSONValue(std::move(elements))
-                     : JSONValue(JSONObject::fromMembers(std::move(members)));
+        return array ? JSONValue(std::move(elements)) : JSONValue(std::move(*members).finish());
     }
 };
 
 } // namespace
 
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
-    QList<JSONMember> members;
-    members.reserve(qsizetype(object.size()));
+    JSONObject::Builder members(qsizetype(object.size()));
     for (const auto field : object)
-        members.append({shared(field.key), value(field.value)});
-    return JSONObject::fromMembers(std::move(members));
+        members.add(key(field.key), value(field.value));
+    return std::move(members).finish();
 }
 
 // Never recursive: the containers being built wait in a list, however deep they nest.
@@ -235,7 +362,7 @@ JSONValue JSONElementReader::value(simdjson::dom::element root) {
                 child = *top.item;
                 ++top.item;
             } else {
-                name = shared(top.field.key());
+                name = key(top.field.key());
                 child = top.field.value();
                 ++top.field;
             }

@@ -18,7 +18,9 @@ class JSONElementReader {
 public:
     //! The text of a key, or of another string that recurs (event types, senders), shared with
     //! its earlier occurrences in the document.
-    QString shared(std::string_view text);
+    QString shared(std::string_view text) { return intern(text, false); }
+    //! The text of a member name, shared as `shared` does.
+    QString key(std::string_view text) { return intern(text, true); }
     //! The value `JSONValue::decode` gives for the element.
     JSONValue value(simdjson::dom::element element);
     //! The members of an object, as `JSONValue::decode` gives them.
@@ -32,6 +34,8 @@ private:
         QString shared;
         bool used = false;
     };
+    //! Names of the wire formats among them are kept for the process, uncounted (see the source).
+    const QString& intern(std::string_view text, bool key);
     void grow();
 
     std::vector<Slot> m_slots;

@@ -5,57 +5,288 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 DecodingError::DecodingError(const QString& description)
     : std::runtime_error(description.toStdString()), m_description(description) {}
 
-JSONValue::JSONValue(JSONObject members)
-    : m_storage(std::make_shared<JSONObject>(std::move(members))) {}
+// ---- Freeing ----
 
-JSONValue::JSONValue(JSONArray elements)
-    : m_storage(std::make_shared<JSONArray>(std::move(elements))) {}
+//! The node of an array value: the list behind its own count.
+struct JSONValue::ArrayNode {
+    std::atomic<int> ref{1};
+    JSONArray list;
+};
+
+namespace {
+
+//! A node whose last owner is gone, its kind in the low bit: an array when set.
+using Released = std::uintptr_t;
+
+//! The nodes waiting to be freed by the outermost release on this thread.
+thread_local std::vector<Released>* t_released = nullptr;
+
+//! Drops one reference; true for the last. The only owner skips the locked instruction: while it
+//! holds the one reference no other thread can take another.
+bool releases(std::atomic<int>& ref) {
+    return ref.load(std::memory_order_acquire) == 1 ||
+           ref.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+} // namespace
+
+// Never recursive: a node freed while another is being freed waits in the outer one's list, so
+// the stack stays flat however deep the values nest.
+void JSONValue::release(std::uintptr_t node) {
+    if (t_released) {
+        t_released->push_back(node);
+        return;
+    }
+    std::vector<Released> released;
+    t_released = &released;
+    for (;;) {
+        if (node & 1) {
+            delete reinterpret_cast<ArrayNode*>(node & ~Released(1));
+        } else {
+            auto* object = reinterpret_cast<JSONObject::Node*>(node);
+            std::destroy_n(object->members(), object->size);
+            object->~Node();
+            ::operator delete(object);
+        }
+        if (released.empty())
+            break;
+        node = released.back();
+        released.pop_back();
+    }
+    t_released = nullptr;
+}
+
+namespace {
+
+using TextBlock = QTypedArrayData<char16_t>;
+
+//! Where a counted block's characters start when nothing was cut from their front.
+char16_t* blockStart(const TextBlock* block) {
+    return TextBlock::dataStart(const_cast<TextBlock*>(block), alignof(TextBlock::AlignmentDummy));
+}
+
+} // namespace
+
+void JSONValue::holdText(QString&& text) {
+    // Characters cut from the front of a block would not be found again from the block alone.
+    if (text.data_ptr().d_ptr() &&
+        reinterpret_cast<const char16_t*>(text.constData()) != blockStart(text.data_ptr().d_ptr()))
+        text = QString(text.constData(), text.size());
+    QString::DataPointer& data = text.data_ptr();
+    const auto length = std::uint64_t(text.size()) << kLengthShift;
+    if (TextBlock* block = data.d_ptr()) {
+        m_tag = tag(Kind::String) | length;
+        m_payload.pointer = block;
+        // The reference moves here: the string gives it up without counting down.
+        new (&data) QString::DataPointer();
+    } else {
+        m_tag = tag(Kind::String) | kUncounted | length;
+        m_payload.pointer = data.data();
+    }
+}
+
+QStringView JSONValue::textView() const {
+    const auto length = qsizetype(m_tag >> kLengthShift);
+    if (m_tag & kUncounted)
+        return QStringView(static_cast<const char16_t*>(m_payload.pointer), length);
+    return QStringView(blockStart(static_cast<const TextBlock*>(m_payload.pointer)), length);
+}
+
+void JSONValue::share() const noexcept {
+    switch (kind()) {
+    case Kind::String:
+        static_cast<TextBlock*>(m_payload.pointer)->ref();
+        break;
+    case Kind::Object:
+        static_cast<JSONObject::Node*>(m_payload.pointer)
+            ->ref.fetch_add(1, std::memory_order_relaxed);
+        break;
+    case Kind::Array:
+        static_cast<ArrayNode*>(m_payload.pointer)->ref.fetch_add(1, std::memory_order_relaxed);
+        break;
+    default:
+        break;
+    }
+}
+
+void JSONValue::drop() noexcept {
+    switch (kind()) {
+    case Kind::String: {
+        auto* block = static_cast<TextBlock*>(m_payload.pointer);
+        // As for nodes, the only owner frees without a locked instruction; the fence orders the
+        // other owners' last reads before the free.
+        if (!block->isShared())
+            std::atomic_thread_fence(std::memory_order_acquire);
+        else if (block->deref())
+            break;
+        TextBlock::deallocate(block);
+        break;
+    }
+    case Kind::Object: {
+        auto* node = static_cast<JSONObject::Node*>(m_payload.pointer);
+        if (releases(node->ref))
+            release(reinterpret_cast<Released>(node));
+        break;
+    }
+    case Kind::Array: {
+        auto* node = static_cast<ArrayNode*>(m_payload.pointer);
+        if (releases(node->ref))
+            release(reinterpret_cast<Released>(node) | 1);
+        break;
+    }
+    default:
+        break;
+    }
+    m_tag = tag(Kind::Null);
+}
+
+JSONValue::JSONValue(JSONObject members) : m_tag(tag(Kind::Object)) {
+    // Only a node can show itself to `object()`.
+    if (!members.d)
+        members.reserve(0);
+    m_payload.pointer = std::exchange(members.d, nullptr);
+}
+
+JSONValue::JSONValue(JSONArray elements) : m_tag(tag(Kind::Array)) {
+    m_payload.pointer = new ArrayNode{{1}, std::move(elements)};
+}
 
 // ---- Objects ----
 
+JSONObject::JSONObject(const JSONObject& other) noexcept : d(other.d) {
+    if (d)
+        d->ref.fetch_add(1, std::memory_order_relaxed);
+}
+
+JSONObject& JSONObject::operator=(const JSONObject& other) noexcept {
+    JSONObject copy(other);
+    swap(copy);
+    return *this;
+}
+
+JSONObject& JSONObject::operator=(JSONObject&& other) noexcept {
+    JSONObject taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+JSONObject::~JSONObject() {
+    if (d && releases(d->ref))
+        JSONValue::release(reinterpret_cast<std::uintptr_t>(d));
+}
+
+void JSONObject::clear() {
+    JSONObject().swap(*this);
+}
+
+void JSONObject::reserve(qsizetype capacity) {
+    if (d && isDetached() && d->capacity >= capacity)
+        return;
+    const qsizetype room = std::max(capacity, size());
+    auto* fresh =
+        new (::operator new(sizeof(Node) + std::size_t(room) * sizeof(JSONMember))) Node(room);
+    JSONObject grown(fresh);
+    JSONMember* from = data();
+    JSONMember* to = fresh->members();
+    if (isDetached())
+        std::uninitialized_move_n(from, size(), to);
+    else
+        std::uninitialized_copy_n(from, size(), to);
+    fresh->size = size();
+    swap(grown);
+}
+
+namespace {
+
+//! The order of `QString`'s `<` (by UTF-16 code units, then length) without its call: keys mostly
+//! differ in their first few characters.
+bool keyBelow(const QString& a, const QString& b) {
+    const auto* x = reinterpret_cast<const char16_t*>(a.constData());
+    const auto* y = reinterpret_cast<const char16_t*>(b.constData());
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        if (x[i] != y[i])
+            return x[i] < y[i];
+    }
+    return a.size() < b.size();
+}
+
+} // namespace
+
+JSONObject::Builder::Builder(qsizetype capacity) {
+    m_object.reserve(capacity);
+}
+
+void JSONObject::Builder::add(QString key, JSONValue value) {
+    Node* node = m_object.d;
+    if (node->size == node->capacity) {
+        m_object.reserve(std::max<qsizetype>(4, node->capacity * 2));
+        node = m_object.d;
+    }
+    new (node->members() + node->size) JSONMember{std::move(key), std::move(value)};
+    ++node->size;
+}
+
+JSONObject JSONObject::Builder::finish() && {
+    Node* node = m_object.d;
+    JSONMember* first = node->members();
+    JSONMember* last = first + node->size;
+    const auto below = [](const JSONMember& a, const JSONMember& b) {
+        return keyBelow(a.key, b.key);
+    };
+    if (!std::is_sorted(first, last, below))
+        std::stable_sort(first, last, below);
+    // Of equal keys, now adjacent in their order of arrival, the last one stays.
+    const auto same = [](const JSONMember& a, const JSONMember& b) { return a.key == b.key; };
+    if (std::adjacent_find(first, last, same) != last) {
+        JSONMember* kept = first;
+        for (JSONMember* at = first; at != last; ++at) {
+            if (at + 1 != last && same(*at, at[1]))
+                continue;
+            if (kept != at)
+                *kept = std::move(*at);
+            ++kept;
+        }
+        std::destroy(kept, last);
+        node->size = kept - first;
+    }
+    return std::move(m_object);
+}
+
 JSONObject::JSONObject(std::initializer_list<std::pair<QString, JSONValue>> members) {
-    QList<JSONMember> list;
-    list.reserve(qsizetype(members.size()));
+    Builder builder(qsizetype(members.size()));
     for (const auto& [key, value] : members)
-        list.append({key, value});
-    *this = fromMembers(std::move(list));
+        builder.add(key, value);
+    *this = std::move(builder).finish();
 }
 
 JSONObject JSONObject::fromMembers(QList<JSONMember> members) {
-    const auto below = [](const JSONMember& a, const JSONMember& b) { return a.key < b.key; };
-    JSONObject object;
-    if (!std::is_sorted(members.cbegin(), members.cend(), below))
-        std::stable_sort(members.begin(), members.end(), below);
-    // Of equal keys, now adjacent in their order of arrival, the last one stays.
-    const auto same =
-        std::adjacent_find(members.cbegin(), members.cend(),
-                           [](const auto& a, const auto& b) { return a.key == b.key; });
-    if (same != members.cend()) {
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < members.size(); ++i) {
-            if (i + 1 < members.size() && members[i].key == members[i + 1].key)
-                continue;
-            if (kept != i)
-                members[kept] = std::move(members[i]);
-            ++kept;
-        }
-        members.resize(kept);
+    Builder builder(members.size());
+    const bool owned = members.isDetached();
+    for (auto& member : members) {
+        if (owned)
+            builder.add(std::move(member.key), std::move(member.value));
+        else
+            builder.add(member.key, member.value);
     }
-    object.m_members = std::move(members);
-    return object;
+    return std::move(builder).finish();
 }
 
 qsizetype JSONObject::lowerBound(const QString& key) const {
-    const auto found =
-        std::lower_bound(m_members.cbegin(), m_members.cend(), key,
-                         [](const JSONMember& m, const QString& k) { return m.key < k; });
-    return found - m_members.cbegin();
+    const JSONMember* first = data();
+    const JSONMember* at =
+        std::lower_bound(first, first + size(), key,
+                         [](const JSONMember& m, const QString& k) { return keyBelow(m.key, k); });
+    return at - first;
 }
 
 namespace {
@@ -75,7 +306,7 @@ JSONObject::const_iterator JSONObject::constFind(const QString& key) const {
         return cend();
     }
     const qsizetype at = lowerBound(key);
-    return at < size() && m_members.at(at).key == key ? cbegin() + at : cend();
+    return at < size() && data()[at].key == key ? cbegin() + at : cend();
 }
 
 JSONObject::iterator JSONObject::find(const QString& key) {
@@ -99,33 +330,47 @@ JSONValue JSONObject::operator[](const QString& key) const {
 
 JSONValue& JSONObject::operator[](const QString& key) {
     const qsizetype at = lowerBound(key);
-    if (at == size() || m_members.at(at).key != key)
-        m_members.insert(at, {key, JSONValue()});
-    return m_members[at].value;
+    if (at == size() || data()[at].key != key)
+        return insert(key, JSONValue()).value();
+    return (begin() + at).value();
 }
 
 QStringList JSONObject::keys() const {
     QStringList keys;
     keys.reserve(size());
-    for (const auto& member : m_members)
-        keys.append(member.key);
+    for (auto it = cbegin(); it != cend(); ++it)
+        keys.append(it.key());
     return keys;
 }
 
 QList<JSONValue> JSONObject::values() const {
     QList<JSONValue> values;
     values.reserve(size());
-    for (const auto& member : m_members)
-        values.append(member.value);
+    for (const auto& value : *this)
+        values.append(value);
     return values;
 }
 
 JSONObject::iterator JSONObject::insert(const QString& key, JSONValue value) {
     const qsizetype at = lowerBound(key);
-    if (at < size() && m_members.at(at).key == key)
-        m_members[at].value = std::move(value);
-    else
-        m_members.insert(at, {key, std::move(value)});
+    if (at < size() && data()[at].key == key) {
+        const iterator found = begin() + at;
+        found.value() = std::move(value);
+        return found;
+    }
+    const qsizetype room = d ? d->capacity : 0;
+    reserve(size() < room ? room : std::max<qsizetype>(4, size() * 2));
+    JSONMember* members = data();
+    const qsizetype count = size();
+    // Open a gap at `at`: the last member moves into fresh room, the others shift up by one.
+    if (at == count) {
+        new (members + count) JSONMember{key, std::move(value)};
+    } else {
+        new (members + count) JSONMember(std::move(members[count - 1]));
+        std::move_backward(members + at, members + count - 1, members + count);
+        members[at] = JSONMember{key, std::move(value)};
+    }
+    ++d->size;
     return begin() + at;
 }
 
@@ -148,96 +393,62 @@ JSONValue JSONObject::take(const QString& key) {
 
 JSONObject::iterator JSONObject::erase(const_iterator position) {
     const qsizetype at = position - cbegin();
-    m_members.removeAt(at);
+    detach();
+    JSONMember* members = data();
+    std::move(members + at + 1, members + size(), members + at);
+    std::destroy_at(members + size() - 1);
+    --d->size;
     return begin() + at;
 }
 
 bool operator==(const JSONObject& a, const JSONObject& b) {
-    return a.isSharedWith(b) || JSONValue(a) == JSONValue(b);
-}
-
-namespace {
-
-//! The values waiting to be taken apart by the outermost destruction on this thread.
-thread_local std::vector<JSONValue>* t_pending = nullptr;
-
-} // namespace
-
-JSONValue::~JSONValue() {
-    const auto kind = Kind(m_storage.index());
-    if (kind != Kind::Object && kind != Kind::Array)
-        return;
-    if (t_pending) {
-        // An outer destruction is draining: hand the nested values to it.
-        takeApart(*t_pending);
-        return;
-    }
-    std::vector<JSONValue> pending;
-    t_pending = &pending;
-    takeApart(pending);
-    while (!pending.empty()) {
-        JSONValue next = std::move(pending.back());
-        pending.pop_back();
-        next.takeApart(pending);
-    }
-    t_pending = nullptr;
-}
-
-void JSONValue::takeApart(std::vector<JSONValue>& pending) {
-    const auto hand = [&pending](JSONValue& value) {
-        if (value.kind() == Kind::Object || value.kind() == Kind::Array)
-            pending.push_back(std::move(value));
-    };
-    // The last owner of a container may empty it: no one else can see it any more.
-    if (auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage)) {
-        if (members->use_count() == 1 && (*members)->isDetached()) {
-            for (auto& member : (*members)->m_members)
-                hand(member.value);
-        }
-    } else if (auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage)) {
-        if (elements->use_count() == 1 && (*elements)->isDetached()) {
-            for (auto& element : **elements)
-                hand(element);
-        }
-    }
-    // What is left holds no nested containers of its own.
-    m_storage = std::monostate{};
+    if (a.isSharedWith(b) || (a.isEmpty() && b.isEmpty()))
+        return true;
+    return JSONValue(a) == JSONValue(b);
 }
 
 std::optional<QString> JSONValue::string() const {
-    if (const auto* text = std::get_if<QString>(&m_storage))
-        return *text;
-    return std::nullopt;
+    if (kind() != Kind::String)
+        return std::nullopt;
+    if (m_tag & kUncounted)
+        return QString(QString::DataPointer(nullptr, static_cast<char16_t*>(m_payload.pointer),
+                                            qsizetype(m_tag >> kLengthShift)));
+    share();
+    auto* block = static_cast<TextBlock*>(m_payload.pointer);
+    return QString(
+        QString::DataPointer(block, blockStart(block), qsizetype(m_tag >> kLengthShift)));
 }
 
 const JSONObject* JSONValue::object() const {
-    const auto* members = std::get_if<std::shared_ptr<JSONObject>>(&m_storage);
-    return members ? members->get() : nullptr;
+    if (kind() != Kind::Object)
+        return nullptr;
+    return &static_cast<const JSONObject::Node*>(m_payload.pointer)->self;
 }
 
 const JSONArray* JSONValue::array() const {
-    const auto* elements = std::get_if<std::shared_ptr<JSONArray>>(&m_storage);
-    return elements ? elements->get() : nullptr;
+    if (kind() != Kind::Array)
+        return nullptr;
+    return &static_cast<const ArrayNode*>(m_payload.pointer)->list;
 }
 
 std::optional<double> JSONValue::number() const {
-    if (const auto* value = std::get_if<double>(&m_storage))
-        return *value;
-    return std::nullopt;
+    if (kind() != Kind::Number)
+        return std::nullopt;
+    return m_payload.number;
 }
 
 std::optional<bool> JSONValue::boolean() const {
-    if (const auto* value = std::get_if<bool>(&m_storage))
-        return *value;
-    return std::nullopt;
+    if (kind() != Kind::Bool)
+        return std::nullopt;
+    return m_payload.flag;
 }
 
 QStringList JSONValue::strings() const {
     QStringList texts;
     if (const auto* elements = array()) {
         for (const auto& element : *elements) {
-            if (const auto* text = std::get_if<QString>(&element.m_storage))
-                texts.append(*text);
+            if (auto text = element.string())
+                texts.append(std::move(*text));
         }
     }
     return texts;
@@ -253,15 +464,15 @@ bool operator==(const JSONValue& a, const JSONValue& b) {
             return false;
         switch (x->kind()) {
         case JSONValue::Kind::String:
-            if (std::get<QString>(x->m_storage) != std::get<QString>(y->m_storage))
+            if (x->textView() != y->textView())
                 return false;
             break;
         case JSONValue::Kind::Number:
-            if (std::get<double>(x->m_storage) != std::get<double>(y->m_storage))
+            if (x->m_payload.number != y->m_payload.number)
                 return false;
             break;
         case JSONValue::Kind::Bool:
-            if (std::get<bool>(x->m_storage) != std::get<bool>(y->m_storage))
+            if (x->m_payload.flag != y->m_payload.flag)
                 return false;
             break;
         case JSONValue::Kind::Object: {

@@ -8,23 +8,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 class JSONValue;
 struct JSONMember;
 
 //! A JSON object: text keys to values, keys unique, order not significant. Its members lie in one
-//! flat list sorted by key (iteration runs in key order), shared on copy until one side changes:
-//! one allocation per object, whatever its size. The interface is the map's that callers use.
+//! flat block sorted by key (iteration runs in key order) behind a counted header, shared on copy
+//! until one side changes: one allocation per object, whatever its size. The interface is the
+//! map's that callers use.
 class JSONObject {
+    struct Node;
+
 public:
     template <bool Const> class Iterator {
     public:
@@ -64,13 +69,21 @@ public:
     using mapped_type = JSONValue;
     using size_type = qsizetype;
 
+    class Builder;
+
     JSONObject() = default;
     JSONObject(std::initializer_list<std::pair<QString, JSONValue>> members);
+    JSONObject(const JSONObject& other) noexcept;
+    JSONObject(JSONObject&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    JSONObject& operator=(const JSONObject& other) noexcept;
+    JSONObject& operator=(JSONObject&& other) noexcept;
+    //! Never recursive, however deep the members nest.
+    ~JSONObject();
 
-    qsizetype size() const { return m_members.size(); }
-    qsizetype count() const { return m_members.size(); }
-    bool isEmpty() const { return m_members.isEmpty(); }
-    bool empty() const { return m_members.isEmpty(); }
+    qsizetype size() const;
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return size() == 0; }
+    bool empty() const { return size() == 0; }
     bool contains(const QString& key) const { return constFind(key) != cend(); }
     //! The member's value, or `fallback` (null unless given) when there is none.
     JSONValue value(const QString& key) const;
@@ -85,26 +98,24 @@ public:
     qsizetype remove(const QString& key);
     JSONValue take(const QString& key);
     iterator erase(const_iterator position);
-    void clear() { m_members.clear(); }
-    void swap(JSONObject& other) noexcept { m_members.swap(other.m_members); }
+    void clear();
+    void swap(JSONObject& other) noexcept { std::swap(d, other.d); }
 
     const_iterator constFind(const QString& key) const;
     const_iterator find(const QString& key) const { return constFind(key); }
     iterator find(const QString& key);
 
-    const_iterator cbegin() const { return const_iterator(m_members.constData()); }
+    const_iterator cbegin() const;
     const_iterator cend() const { return cbegin() + size(); }
     const_iterator constBegin() const { return cbegin(); }
     const_iterator constEnd() const { return cend(); }
     const_iterator begin() const { return cbegin(); }
     const_iterator end() const { return cend(); }
-    iterator begin() { return iterator(m_members.data()); }
+    iterator begin();
     iterator end() { return begin() + size(); }
 
-    bool isDetached() const { return m_members.isDetached(); }
-    bool isSharedWith(const JSONObject& other) const {
-        return m_members.constData() == other.m_members.constData() && size() == other.size();
-    }
+    bool isDetached() const;
+    bool isSharedWith(const JSONObject& other) const { return d == other.d; }
 
     //! Members in any order; of a repeated key the last one counts.
     static JSONObject fromMembers(QList<JSONMember> members);
@@ -113,10 +124,31 @@ public:
 
 private:
     friend class JSONValue;
+    //! Adopts `node`'s count of one (or, for a node's view of itself, counts nothing).
+    explicit JSONObject(Node* node) : d(node) {}
     //! The first member whose key is not below `key`.
     qsizetype lowerBound(const QString& key) const;
+    JSONMember* data() const;
+    //! Makes this the only owner of room for `capacity` members.
+    void reserve(qsizetype capacity);
+    void detach() {
+        if (!isDetached())
+            reserve(size());
+    }
 
-    QList<JSONMember> m_members;
+    Node* d = nullptr;
+};
+
+//! Collects the members of a new object in any order; of a repeated key the last one counts.
+//! Room for `capacity` members is taken at once.
+class JSONObject::Builder {
+public:
+    explicit Builder(qsizetype capacity);
+    void add(QString key, JSONValue value);
+    JSONObject finish() &&;
+
+private:
+    JSONObject m_object;
 };
 using JSONArray = QList<JSONValue>;
 
@@ -147,23 +179,38 @@ public:
 
     JSONValue() = default; // null
     JSONValue(std::nullptr_t) {}
-    JSONValue(const QString& text) : m_storage(text) {}
-    JSONValue(const char* text) : m_storage(QString::fromUtf8(text)) {}
-    JSONValue(double number) : m_storage(number) {}
-    JSONValue(int number) : m_storage(double(number)) {}
-    JSONValue(qint64 number) : m_storage(double(number)) {}
-    JSONValue(bool flag) : m_storage(flag) {}
+    JSONValue(const QString& text) { holdText(QString(text)); }
+    JSONValue(const char* text) { holdText(QString::fromUtf8(text)); }
+    JSONValue(double number) : m_tag(tag(Kind::Number)) { m_payload.number = number; }
+    JSONValue(int number) : JSONValue(double(number)) {}
+    JSONValue(qint64 number) : JSONValue(double(number)) {}
+    JSONValue(bool flag) : m_tag(tag(Kind::Bool)) { m_payload.flag = flag; }
     JSONValue(JSONObject members);
     JSONValue(JSONArray elements);
-    JSONValue(QString&& text) : m_storage(std::move(text)) {}
-    JSONValue(const JSONValue&) = default;
-    JSONValue(JSONValue&&) noexcept = default;
-    JSONValue& operator=(const JSONValue&) = default;
-    JSONValue& operator=(JSONValue&&) noexcept = default;
-    //! Never recursive: the last owner of a container takes its nested values apart in a list.
-    ~JSONValue();
+    JSONValue(QString&& text) { holdText(std::move(text)); }
+    JSONValue(const JSONValue& other) noexcept : m_tag(other.m_tag), m_payload(other.m_payload) {
+        if (counted())
+            share();
+    }
+    JSONValue(JSONValue&& other) noexcept
+        : m_tag(std::exchange(other.m_tag, tag(Kind::Null))), m_payload(other.m_payload) {}
+    JSONValue& operator=(const JSONValue& other) noexcept {
+        JSONValue copy(other);
+        swap(copy);
+        return *this;
+    }
+    JSONValue& operator=(JSONValue&& other) noexcept {
+        JSONValue taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    //! Never recursive: the last owner of a container hands its nested ones to a list.
+    ~JSONValue() {
+        if (counted())
+            drop();
+    }
 
-    Kind kind() const { return Kind(m_storage.index()); }
+    Kind kind() const { return Kind(m_tag & kKindBits); }
     bool isNull() const { return kind() == Kind::Null; }
 
     //! The text of a string value; absent for every other kind.
@@ -190,22 +237,85 @@ public:
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
-    //! The containers are never changed once made, but their last owner empties them on its
-    //! way out.
-    //! Behind shared pointers so that `object()` and `array()` of a copy, even of a temporary one,
-    //! stay valid while any owner lives.
-    using Storage = std::variant<QString, double, bool, std::shared_ptr<JSONObject>,
-                                 std::shared_ptr<JSONArray>, std::monostate>;
+    friend class JSONObject;
+    struct ArrayNode;
+    //! Frees a node (an object's, or with the low bit set an array's) whose last owner is gone.
+    static void release(std::uintptr_t node);
+    //! Sixteen bytes: the kind, a flag and a text's length in one word, and the payload: a
+    //! number, a flag, a text's counted block (its characters right after the block's header) or
+    //! its uncounted characters, or the counted node of a container. A container's node stays put
+    //! while any copy of it lives, so `object()` and `array()` of a copy, even of a temporary
+    //! one, stay valid too; containers are never changed once made.
+    static constexpr std::uint64_t kKindBits = 7;
+    //! Set for a text whose characters are no counted block's (a literal's, a kept name's).
+    static constexpr std::uint64_t kUncounted = 8;
+    static constexpr int kLengthShift = 8;
+    static constexpr std::uint64_t tag(Kind kind) { return std::uint64_t(kind); }
 
-    //! Moves the nested values of a container this value alone owns into `pending`.
-    void takeApart(std::vector<JSONValue>& pending);
-    Storage m_storage{std::monostate{}};
+    bool counted() const {
+        const Kind k = kind();
+        return k == Kind::Object || k == Kind::Array ||
+               (k == Kind::String && !(m_tag & kUncounted));
+    }
+    void swap(JSONValue& other) noexcept {
+        std::swap(m_tag, other.m_tag);
+        std::swap(m_payload, other.m_payload);
+    }
+    void holdText(QString&& text);
+    //! A view of a string value's characters.
+    QStringView textView() const;
+    //! Takes one more reference to what a counted value points at; `drop` gives one up.
+    void share() const noexcept;
+    void drop() noexcept;
+
+    std::uint64_t m_tag = tag(Kind::Null);
+    union Payload {
+        double number;
+        bool flag;
+        void* pointer;
+    } m_payload{};
 };
 
 struct JSONMember {
     QString key;
     JSONValue value;
 };
+
+//! The counted header in front of an object's members. `self` is the node's view of itself that
+//! `JSONValue::object()` hands out: it counts nothing and is never destroyed.
+struct JSONObject::Node {
+    std::atomic<int> ref{1};
+    qsizetype size = 0;
+    qsizetype capacity = 0;
+    union {
+        JSONObject self;
+    };
+
+    explicit Node(qsizetype room) : capacity(room) { new (&self) JSONObject(this); }
+    ~Node() {}
+    JSONMember* members() { return reinterpret_cast<JSONMember*>(this + 1); }
+};
+
+inline qsizetype JSONObject::size() const {
+    return d ? d->size : 0;
+}
+
+inline JSONMember* JSONObject::data() const {
+    return d ? d->members() : nullptr;
+}
+
+inline JSONObject::const_iterator JSONObject::cbegin() const {
+    return const_iterator(data());
+}
+
+inline JSONObject::iterator JSONObject::begin() {
+    detach();
+    return iterator(data());
+}
+
+inline bool JSONObject::isDetached() const {
+    return !d || d->ref.load(std::memory_order_acquire) == 1;
+}
 
 template <bool Const> const QString& JSONObject::Iterator<Const>::key() const {
     return m_member->key;

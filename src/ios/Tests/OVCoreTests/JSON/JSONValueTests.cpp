@@ -375,4 +375,38 @@ void JSONValueTests::manyDistinctKeysAndTextsKeepTheirValues() {
     QVERIFY(value.array()->at(0) == value.array()->at(1));
 }
 
+// A text value keeps its characters however its string holds them: a literal's, raw characters,
+// a block with characters cut from its front, or none at all.
+void JSONValueTests::textsKeepTheirCharactersWhateverTheirStorage_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    static const QChar raw[] = {u'r', u'a', u'w'};
+    QString cut = QString::fromUtf8("前缀abcdef");
+    cut.remove(0, 2);
+    QTest::newRow("literal") << QStringLiteral("m.text") << QString::fromUtf8("m.text");
+    QTest::newRow("built") << QString::number(12345) << QString::fromUtf8("12345");
+    QTest::newRow("front cut from its block") << cut << QString::fromUtf8("abcdef");
+    QTest::newRow("raw characters") << QString::fromRawData(raw, 3) << QString::fromUtf8("raw");
+    QTest::newRow("beyond the basic plane")
+        << QString::fromUtf8("😀中文") << QString::fromUtf8("😀中文");
+    QTest::newRow("empty") << QString("") << QString("");
+    QTest::newRow("null") << QString() << QString();
+}
+
+void JSONValueTests::textsKeepTheirCharactersWhateverTheirStorage() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const JSONValue value(text);
+    JSONValue copy = value;
+    text = QString();
+    QCOMPARE(value.string(), std::optional<QString>(expected));
+    QCOMPARE(value.string()->isNull(), expected.isNull());
+    QVERIFY(copy == value);
+    QVERIFY(copy == JSONValue(expected));
+    QCOMPARE(JSONValue::decode(value.encode()).string(), std::optional<QString>(expected));
+    QCOMPARE(JSONValue(JSONArray{value, 1, copy}).strings(), QStringList({expected, expected}));
+    copy = JSONValue();
+    QCOMPARE(value.string(), std::optional<QString>(expected));
+}
+
 QTEST_GUILESS_MAIN(JSONValueTests)

@@ -31,4 +31,6 @@ private slots:
     void objectEditsKeepKeysSortedAndCopiesApart_data();
     void objectEditsKeepKeysSortedAndCopiesApart();
     void manyDistinctKeysAndTextsKeepTheirValues();
+    void textsKeepTheirCharactersWhateverTheirStorage_data();
+    void textsKeepTheirCharactersWhateverTheirStorage();
 };
