@@ -205,7 +205,18 @@ private:
     QHash<QString, QSet<QString>> missingOriginals() const;
     //! Keeps `event` when it is a stored kind, moved from `owned` where that is given.
     void store(const MatrixEvent& event, MatrixEvent* owned);
-    bool appendsToCache(const MatrixEvent& event) const;
+    //! How a new stored event changes the cached list, told before it is stored: in one place,
+    //! not at all, or only by a new derivation.
+    struct Placement {
+        enum Kind { Rederive, Unchanged, Insert, Replace, Remove } kind = Rederive;
+        qsizetype index = 0;
+    };
+    Placement placementOf(const MatrixEvent& event) const;
+    Placement editPlacement(const MatrixEvent& edit, const QString& original) const;
+    Placement redactionPlacement(const QString& target) const;
+    //! Where a message first shown at `time` under `id` stands in the cached list.
+    qsizetype positionOf(qint64 time, const QString& id) const;
+    void place(const Placement& placement, const MatrixEvent& event);
     void noteReferences(const MatrixEvent& event);
     void rebuildReferences();
     void ingestOne(const MatrixEvent& event);
@@ -229,6 +240,8 @@ private:
     mutable std::optional<CachedFacts> m_cachedFacts;
     //! The cached list gained a message during this ingest and needs a new revision.
     bool m_appended = false;
+    //! A stored event changed the cached list elsewhere than at its end, or not at all.
+    bool m_rewritten = false;
     //! Ids that stored events edit, redact or name as stopped: a new event with one of them
     //! can change other messages, so it takes a full derivation.
     QSet<QString> m_referencedIDs;

@@ -107,6 +107,20 @@ std::optional<QString> MatrixEvent::replacementID() const {
     return content::string(*relation, u"event_id"_s);
 }
 
+bool MatrixEvent::showsAlone() const {
+    if (replacementID() || content.isEmpty())
+        return false;
+    return type == QStringLiteral("m.room.message") ||
+           (type == kGroupControl &&
+            content::string(content, u"action"_s) == QStringLiteral("steer"));
+}
+
+bool MatrixEvent::supersedes(const MatrixEvent& current) const {
+    if (timestamp() != current.timestamp())
+        return timestamp() > current.timestamp();
+    return id() > current.id();
+}
+
 std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,
                                                    const QString& recipient) const {
     if (type != QStringLiteral("m.room.message") || state_key || replacementID())

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(JSONObject)
 
 // Declared apart from the bodies: moc cannot read JSON raw strings inside a class body.
@@ -15,6 +17,8 @@ private slots:
     void derivesDisplayedMessages();
     void oneByOneIngestMatchesFullDerivation_data();
     void oneByOneIngestMatchesFullDerivation();
+    void ingestInEveryOrderMatchesFullDerivation_data();
+    void ingestInEveryOrderMatchesFullDerivation();
     void canonicalIDOfEditsAndUnknownIDs();
     void missingEditRootsSkipsLoadedAndMalformed();
     void wasRedacted();
@@ -81,6 +85,41 @@ void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation() {
             QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
         }
         std::reverse(events.begin(), events.end());
+    }
+}
+
+void ChatRoomMessagesTests::ingestInEveryOrderMatchesFullDerivation_data() {
+    derivesDisplayedMessages_data();
+}
+
+// Every rotation of the events, each ingested one by one and once as a first half in one batch
+// and the rest one by one: the list, changed in place where it can be, is the derived one.
+void ChatRoomMessagesTests::ingestInEveryOrderMatchesFullDerivation() {
+    QFETCH(JSONObject, testCase);
+    auto events = eventsFrom(testCase.value("events"));
+    for (qsizetype rotation = 0; rotation < events.size(); ++rotation) {
+        for (const qsizetype batch : {qsizetype(1), events.size() / 2}) {
+            ChatRoom room("!room:x");
+            room.ingest(events.first(batch));
+            for (const auto& event : events.sliced(batch))
+                room.ingest({event});
+            ChatRoom derived("!room:x");
+            derived.setEvents(room.events());
+            derived.ingest({});
+            const auto a = room.messages();
+            const auto b = derived.messages();
+            QCOMPARE(a.size(), b.size());
+            for (qsizetype i = 0; i < a.size(); ++i) {
+                QCOMPARE(a[i].id, b[i].id);
+                QCOMPARE(a[i].body, b[i].body);
+                QCOMPARE(a[i].latestID, b[i].latestID);
+                QCOMPARE(a[i].updatedAt, b[i].updatedAt);
+                QCOMPARE(a[i].stopped, b[i].stopped);
+                QCOMPARE(a[i].recoveredTiming, b[i].recoveredTiming);
+                QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
+            }
+        }
+        std::rotate(events.begin(), events.begin() + 1, events.end());
     }
 }
 
