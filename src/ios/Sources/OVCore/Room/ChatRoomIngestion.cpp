@@ -27,26 +27,39 @@ bool isPlainMessage(const MatrixEvent& event) {
 } // namespace
 
 void ChatRoom::ingest(QList<MatrixEvent> events) {
+    ingestTaking(events);
+}
+
+void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     const std::optional<QUuid> before = messageRevision();
     const qsizetype count = before ? m_cachedMessages->messages.size() : 0;
     // Writing to a list shared with the caller would copy it whole first.
     const bool owned = events.isDetached();
+    // The events left behind close up, so that the emptied ones hold no memory until the list is
+    // freed.
+    qsizetype left = 0;
+    reserveFor(events);
     for (qsizetype i = 0; i < events.size(); ++i) {
         const MatrixEvent& event = std::as_const(events)[i];
         ingestOne(event);
-        store(event, owned ? &events[i] : nullptr);
+        if (!store(event, owned ? &events[i] : nullptr) && owned && left++ < i)
+            events[left - 1] = std::move(events[i]);
+    }
+    if (owned && left < events.size()) {
+        events.resize(left);
+        events.squeeze();
     }
     if (!m_cachedMessages) {
         m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+            CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
     } else if (m_rewritten) {
         m_cachedMessages->previous.reset();
         m_cachedMessages->appendedFrom = 0;
-        m_cachedMessages->revision = QUuid::createUuid();
+        m_cachedMessages->revision = newRevision();
     } else if (m_appended) {
         m_cachedMessages->previous = before;
         m_cachedMessages->appendedFrom = count;
-        m_cachedMessages->revision = QUuid::createUuid();
+        m_cachedMessages->revision = newRevision();
     }
     m_appended = false;
     m_rewritten = false;
@@ -121,9 +134,22 @@ void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
     }
 }
 
-void ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
-    if (!incoming.event_id || !isStored(incoming.type))
+// A batch as large as the list (a first sync, a history page) would otherwise leave it with up to
+// twice the room it needs; smaller ones grow it as appending does.
+void ChatRoom::reserveFor(const QList<MatrixEvent>& events) {
+    if (!m_cachedMessages)
         return;
+    const qsizetype stored = std::count_if(events.cbegin(), events.cend(), [](const auto& event) {
+        return event.event_id && isStored(event.type);
+    });
+    auto& list = m_cachedMessages->messages;
+    if (stored >= list.size() && stored > list.capacity() - list.size())
+        list.reserve(list.size() + stored);
+}
+
+bool ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
+    if (!incoming.event_id || !isStored(incoming.type))
+        return false;
     const Placement placement = placementOf(incoming);
     // The key is copied first: `owned` may be `incoming` itself.
     const QString id = *incoming.event_id;
@@ -131,6 +157,7 @@ void ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
         owned ? *m_events.emplace(id, std::move(*owned)) : *m_events.emplace(id, incoming);
     noteReferences(event);
     place(placement, event);
+    return true;
 }
 
 // A new event changes the list in one place when no stored event refers to it and no stop report
@@ -307,6 +334,21 @@ void ChatRoom::restoreOriginals(const QList<MatrixEvent>& events) {
             kept.append(event);
     }
     ingest(std::move(kept));
+}
+
+void ChatRoom::keepNewest(qsizetype count, QHash<QString, MatrixEvent> events) {
+    const bool kept = m_cachedMessages && !m_hasStopReports;
+    m_events = std::move(events);
+    rebuildReferences();
+    if (!kept) {
+        m_cachedMessages.reset();
+        ingest({});
+        return;
+    }
+    QList<ChatMessage> messages = std::move(m_cachedMessages->messages);
+    messages.remove(0, qMax<qsizetype>(0, messages.size() - count));
+    m_cachedMessages =
+        CachedMessages{newRevision(), std::move(messages), std::nullopt, 0, std::nullopt};
 }
 
 void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {

@@ -246,12 +246,11 @@ void ChatRoom::adoptEvents(ChatRoom cached) {
     for (MatrixEvent& event : own)
         store(event, &event);
     if (m_cachedMessages)
-        m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), std::move(m_cachedMessages->messages), std::nullopt,
-                           0, std::nullopt};
+        m_cachedMessages = CachedMessages{newRevision(), std::move(m_cachedMessages->messages),
+                                          std::nullopt, 0, std::nullopt};
     else
         m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+            CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
     m_appended = false;
     m_rewritten = false;
 }
