@@ -6,6 +6,37 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+//! An edit never moves a message into or out of a reply or thread.
+void keepRelation(JSONObject& content, const JSONObject& first) {
+    const auto relation = first.constFind(u"m.relates_to"_s);
+    if (relation != first.cend())
+        content.insert("m.relates_to", *relation);
+    else if (content.contains(u"m.relates_to"_s))
+        content.remove(u"m.relates_to"_s);
+}
+
+} // namespace
+
+ChatMessage ChatMessage::shown(const MatrixEvent& first, const MatrixEvent* edit) {
+    JSONObject content = edit ? *content::object(edit->content, u"m.new_content"_s) : first.content;
+    if (edit)
+        keepRelation(content, first.content);
+    ChatMessage message{*first.event_id,
+                        first.sender.value_or(QString()),
+                        toMilliseconds(first.timestamp()),
+                        replyDisplayBody(content),
+                        edit ? edit->id() : *first.event_id,
+                        toMilliseconds(edit ? edit->timestamp() : first.timestamp()),
+                        false,
+                        {},
+                        std::move(content)};
+    if (edit)
+        message.recoverToolTiming(first);
+    return message;
+}
+
 std::optional<QString> ChatMessage::replyID() const {
     const auto* relation = content::object(content, u"m.relates_to"_s);
     const auto* reply = relation ? content::object(*relation, u"m.in_reply_to"_s) : nullptr;

@@ -31,6 +31,9 @@ struct ChatMessage {
     //! The edit's "m.new_content" or the first event's content, with the first event's relation.
     JSONObject content;
 
+    //! The message `first` shows with `edit` (its newest applicable edit, if any), before stops.
+    static ChatMessage shown(const MatrixEvent& first, const MatrixEvent* edit);
+
     std::optional<QString> replyID() const;
     std::optional<QString> threadID() const;
 

@@ -1,5 +1,6 @@
 #include "Room/ChatRoom.h"
 
+#include <atomic>
 #include <cmath>
 
 ChatRoom::ChatRoom(QString id, const std::optional<QString>& name)
@@ -9,6 +10,19 @@ void ChatRoom::setEvents(QHash<QString, MatrixEvent> events) {
     m_events = std::move(events);
     m_cachedMessages.reset();
     rebuildReferences();
+}
+
+// One draw from the system's random source, then a counter: a draw for every revision costs more
+// than storing a small room's messages.
+QUuid ChatRoom::newRevision() {
+    static const QUuid base = QUuid::createUuid();
+    static std::atomic<quint64> counter = 0;
+    const quint64 n = ++counter;
+    QUuid revision = base;
+    revision.data1 ^= quint32(n);
+    revision.data2 ^= quint16(n >> 32);
+    revision.data3 ^= quint16(n >> 48);
+    return revision;
 }
 
 std::optional<QUuid> ChatRoom::messageRevision() const {

@@ -132,6 +132,9 @@ public:
     // Ingestion (ChatRoomIngestion.cpp).
     //! Events of a list that no one else holds are moved into the room, others copied.
     void ingest(QList<MatrixEvent> events);
+    //! As `ingest`, leaving the events the room does not keep in `events`: their owner frees
+    //! them where it likes.
+    void ingestTaking(QList<MatrixEvent>& events);
     void ingestRoomState(const QList<MatrixEvent>& events);
     //! An older history page, newest first, requested with `from`.
     void prepend(const QList<MatrixEvent>& events, const std::optional<QString>& end,
@@ -142,6 +145,10 @@ public:
     //! then stores this room's own events over them (the own one stays where both hold one);
     //! the messages are those a derivation of the merged events gives.
     void adoptEvents(ChatRoom cached);
+    //! Keeps only `events`: those of the newest `count` messages with their edits, and every
+    //! redaction. Without stop reports, which older messages may hold, the messages are the
+    //! newest `count` of the list as it was; otherwise they are derived again.
+    void keepNewest(qsizetype count, QHash<QString, MatrixEvent> events);
     //! The reset of a limited sync timeline: keeps only the events `keep` names.
     void resetForGap(const QSet<QString>& keep, const std::optional<QString>& previousBatch);
 
@@ -188,6 +195,8 @@ private:
         QList<RunFacts> facts;
     };
 
+    //! A revision that no other list of this process has.
+    static QUuid newRevision();
     bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
                              const QString& user) const;
     bool rejected(const QString& request, const Execution& execution) const;
@@ -203,9 +212,23 @@ private:
     CachedVisible visibleWithFacts(bool mergeTools) const;
     CachedVisible deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
-    //! Keeps `event` when it is a stored kind, moved from `owned` where that is given.
-    void store(const MatrixEvent& event, MatrixEvent* owned);
-    bool appendsToCache(const MatrixEvent& event) const;
+    //! Makes room in the cached list for the messages a large batch may add at once.
+    void reserveFor(const QList<MatrixEvent>& events);
+    //! Keeps `event` when it is a stored kind, moved from `owned` where that is given; whether
+    //! it kept it.
+    bool store(const MatrixEvent& event, MatrixEvent* owned);
+    //! How a new stored event changes the cached list, told before it is stored: in one place,
+    //! not at all, or only by a new derivation.
+    struct Placement {
+        enum Kind { Rederive, Unchanged, Insert, Replace, Remove } kind = Rederive;
+        qsizetype index = 0;
+    };
+    Placement placementOf(const MatrixEvent& event) const;
+    Placement editPlacement(const MatrixEvent& edit, const QString& original) const;
+    Placement redactionPlacement(const QString& target) const;
+    //! Where a message first shown at `time` under `id` stands in the cached list.
+    qsizetype positionOf(qint64 time, const QString& id) const;
+    void place(const Placement& placement, const MatrixEvent& event);
     void noteReferences(const MatrixEvent& event);
     void rebuildReferences();
     void ingestOne(const MatrixEvent& event);
@@ -229,6 +252,8 @@ private:
     mutable std::optional<CachedFacts> m_cachedFacts;
     //! The cached list gained a message during this ingest and needs a new revision.
     bool m_appended = false;
+    //! A stored event changed the cached list elsewhere than at its end, or not at all.
+    bool m_rewritten = false;
     //! Ids that stored events edit, redact or name as stopped: a new event with one of them
     //! can change other messages, so it takes a full derivation.
     QSet<QString> m_referencedIDs;

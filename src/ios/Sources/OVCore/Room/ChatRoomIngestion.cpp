@@ -8,10 +8,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kMessage = QStringLiteral("m.room.message");
+const QString kRedaction = QStringLiteral("m.room.redaction");
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
 
 bool isStored(const QString& type) {
-    return type == kMessage || type == QStringLiteral("m.room.redaction") ||
+    return type == kMessage || type == kRedaction ||
            type == QStringLiteral("com.orvanta.group_control");
 }
 
@@ -26,24 +27,42 @@ bool isPlainMessage(const MatrixEvent& event) {
 } // namespace
 
 void ChatRoom::ingest(QList<MatrixEvent> events) {
+    ingestTaking(events);
+}
+
+void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     const std::optional<QUuid> before = messageRevision();
     const qsizetype count = before ? m_cachedMessages->messages.size() : 0;
     // Writing to a list shared with the caller would copy it whole first.
     const bool owned = events.isDetached();
+    // The events left behind close up, so that the emptied ones hold no memory until the list is
+    // freed.
+    qsizetype left = 0;
+    reserveFor(events);
     for (qsizetype i = 0; i < events.size(); ++i) {
         const MatrixEvent& event = std::as_const(events)[i];
         ingestOne(event);
-        store(event, owned ? &events[i] : nullptr);
+        if (!store(event, owned ? &events[i] : nullptr) && owned && left++ < i)
+            events[left - 1] = std::move(events[i]);
+    }
+    if (owned && left < events.size()) {
+        events.resize(left);
+        events.squeeze();
     }
     if (!m_cachedMessages) {
         m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+            CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
+    } else if (m_rewritten) {
+        m_cachedMessages->previous.reset();
+        m_cachedMessages->appendedFrom = 0;
+        m_cachedMessages->revision = newRevision();
     } else if (m_appended) {
         m_cachedMessages->previous = before;
         m_cachedMessages->appendedFrom = count;
-        m_cachedMessages->revision = QUuid::createUuid();
+        m_cachedMessages->revision = newRevision();
     }
     m_appended = false;
+    m_rewritten = false;
 }
 
 void ChatRoom::ingestOne(const MatrixEvent& event) {
@@ -115,51 +134,136 @@ void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
     }
 }
 
-void ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
-    if (!incoming.event_id || !isStored(incoming.type))
+// A batch as large as the list (a first sync, a history page) would otherwise leave it with up to
+// twice the room it needs; smaller ones grow it as appending does.
+void ChatRoom::reserveFor(const QList<MatrixEvent>& events) {
+    if (!m_cachedMessages)
         return;
-    const bool append = appendsToCache(incoming);
+    const qsizetype stored = std::count_if(events.cbegin(), events.cend(), [](const auto& event) {
+        return event.event_id && isStored(event.type);
+    });
+    auto& list = m_cachedMessages->messages;
+    if (stored >= list.size() && stored > list.capacity() - list.size())
+        list.reserve(list.size() + stored);
+}
+
+bool ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
+    if (!incoming.event_id || !isStored(incoming.type))
+        return false;
+    const Placement placement = placementOf(incoming);
     // The key is copied first: `owned` may be `incoming` itself.
     const QString id = *incoming.event_id;
     const MatrixEvent& event =
         owned ? *m_events.emplace(id, std::move(*owned)) : *m_events.emplace(id, incoming);
     noteReferences(event);
-    if (!append) {
+    place(placement, event);
+    return true;
+}
+
+// A new event changes the list in one place when no stored event refers to it and no stop report
+// can reach it: the full derivation would give the same list.
+ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
+    const QString& id = *event.event_id;
+    if (!m_cachedMessages || m_events.contains(id) || m_referencedIDs.contains(id))
+        return {};
+    if (event.type == kRedaction) {
+        const auto target =
+            event.redacts ? event.redacts : content::string(event.content, u"redacts"_s);
+        return target ? redactionPlacement(*target) : Placement{Placement::Unchanged};
+    }
+    if (const auto original = event.replacementID()) {
+        return event.type == kMessage ? editPlacement(event, *original)
+                                      : Placement{Placement::Unchanged};
+    }
+    if (!event.showsAlone())
+        return {Placement::Unchanged};
+    if (event.content.contains(u"com.orvanta.execution"_s) ||
+        (m_hasStopReports && runIDOf(event.content)))
+        return {};
+    return {Placement::Insert, positionOf(toMilliseconds(event.timestamp()), id)};
+}
+
+ChatRoom::Placement ChatRoom::editPlacement(const MatrixEvent& edit,
+                                            const QString& original) const {
+    if (m_hasStopReports)
+        return {};
+    const auto first = m_events.constFind(original);
+    if (!edit.sender || !content::object(edit.content, u"m.new_content"_s) ||
+        first == m_events.cend() || first->sender != edit.sender)
+        return {Placement::Unchanged};
+    const auto& list = m_cachedMessages->messages;
+    const qsizetype index = positionOf(toMilliseconds(first->timestamp()), original);
+    if (index == list.size() || list[index].id != original)
+        return {Placement::Unchanged};
+    const ChatMessage& message = list[index];
+    if (message.latestID == message.id)
+        return {Placement::Replace, index};
+    const auto current = m_events.constFind(message.latestID);
+    if (current == m_events.cend())
+        return {};
+    return edit.supersedes(*current) ? Placement{Placement::Replace, index}
+                                     : Placement{Placement::Unchanged};
+}
+
+ChatRoom::Placement ChatRoom::redactionPlacement(const QString& target) const {
+    // Without stop reports a redaction hides its target and nothing else, unless it is an edit.
+    if (m_hasStopReports)
+        return {};
+    const auto found = m_events.constFind(target);
+    if (found == m_events.cend())
+        return {Placement::Unchanged};
+    if (found->replacementID())
+        return {};
+    const auto& list = m_cachedMessages->messages;
+    const qsizetype index = positionOf(toMilliseconds(found->timestamp()), target);
+    if (index < list.size() && list[index].id == target)
+        return {Placement::Remove, index};
+    return {Placement::Unchanged};
+}
+
+qsizetype ChatRoom::positionOf(qint64 time, const QString& id) const {
+    const auto& list = m_cachedMessages->messages;
+    const auto it = std::lower_bound(list.cbegin(), list.cend(), std::pair(time, &id),
+                                     [](const ChatMessage& message, const auto& key) {
+                                         return message.timestamp != key.first
+                                                    ? message.timestamp < key.first
+                                                    : message.id < *key.second;
+                                     });
+    return it - list.cbegin();
+}
+
+void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
+    if (placement.kind == Placement::Rederive) {
         m_cachedMessages.reset();
         return;
     }
-    const qint64 time = toMilliseconds(event.timestamp());
-    m_cachedMessages->messages.append({*event.event_id,
-                                       event.sender.value_or(QString()),
-                                       time,
-                                       replyDisplayBody(event.content),
-                                       *event.event_id,
-                                       time,
-                                       false,
-                                       {},
-                                       event.content});
-    // The first of equally new messages stays the newest.
-    auto& newest = m_cachedMessages->newest;
-    if (newest && (*newest < 0 || time > m_cachedMessages->messages.at(*newest).updatedAt))
-        newest = m_cachedMessages->messages.size() - 1;
-    m_appended = true;
-}
-
-// A new plain message newer than every displayed one, that no stored event refers to and that no
-// stop report can reach, only adds itself at the end: the full derivation would give the same list.
-bool ChatRoom::appendsToCache(const MatrixEvent& event) const {
-    if (!m_cachedMessages || event.type != kMessage || event.content.isEmpty() ||
-        event.replacementID() || event.content.contains(u"com.orvanta.execution"_s) ||
-        m_events.contains(*event.event_id) || m_referencedIDs.contains(*event.event_id))
-        return false;
-    if (m_hasStopReports && runIDOf(event.content))
-        return false;
-    const auto& list = m_cachedMessages->messages;
-    if (list.isEmpty())
-        return true;
-    const qint64 time = toMilliseconds(event.timestamp());
-    const auto& last = list.last();
-    return time > last.timestamp || (time == last.timestamp && *event.event_id > last.id);
+    auto& cache = *m_cachedMessages;
+    auto& list = cache.messages;
+    if (placement.kind == Placement::Insert && placement.index == list.size()) {
+        list.append(ChatMessage::shown(event, nullptr));
+        // The first of equally new messages stays the newest.
+        auto& newest = cache.newest;
+        if (newest && (*newest < 0 || list.last().updatedAt > list.at(*newest).updatedAt))
+            newest = list.size() - 1;
+        m_appended = true;
+        return;
+    }
+    m_rewritten = true;
+    switch (placement.kind) {
+    case Placement::Insert:
+        list.insert(placement.index, ChatMessage::shown(event, nullptr));
+        break;
+    case Placement::Replace:
+        list[placement.index] =
+            ChatMessage::shown(*m_events.constFind(list[placement.index].id), &event);
+        break;
+    case Placement::Remove:
+        list.remove(placement.index);
+        break;
+    default:
+        return;
+    }
+    cache.newest.reset();
 }
 
 void ChatRoom::noteReferences(const MatrixEvent& event) {
@@ -230,6 +334,21 @@ void ChatRoom::restoreOriginals(const QList<MatrixEvent>& events) {
             kept.append(event);
     }
     ingest(std::move(kept));
+}
+
+void ChatRoom::keepNewest(qsizetype count, QHash<QString, MatrixEvent> events) {
+    const bool kept = m_cachedMessages && !m_hasStopReports;
+    m_events = std::move(events);
+    rebuildReferences();
+    if (!kept) {
+        m_cachedMessages.reset();
+        ingest({});
+        return;
+    }
+    QList<ChatMessage> messages = std::move(m_cachedMessages->messages);
+    messages.remove(0, qMax<qsizetype>(0, messages.size() - count));
+    m_cachedMessages =
+        CachedMessages{newRevision(), std::move(messages), std::nullopt, 0, std::nullopt};
 }
 
 void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {

@@ -11,7 +11,6 @@ namespace {
 
 const QString kMessage = QStringLiteral("m.room.message");
 const QString kRedaction = QStringLiteral("m.room.redaction");
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
 
 using Events = QHash<QString, MatrixEvent>;
 
@@ -126,44 +125,19 @@ private:
         if (stop && edit.timestamp() > *stop)
             return;
         const auto current = m_latestEdits.constFind(*original);
-        if (current == m_latestEdits.cend() || isNewer(edit, **current))
+        if (current == m_latestEdits.cend() || edit.supersedes(**current))
             m_latestEdits.insert(*original, &edit);
     }
 
-    static bool isNewer(const MatrixEvent& edit, const MatrixEvent& current) {
-        if (edit.timestamp() != current.timestamp())
-            return edit.timestamp() > current.timestamp();
-        return edit.id() > current.id();
-    }
-
     bool displays(const MatrixEvent& event) const {
-        if (!event.event_id || removed(*event.event_id) || event.replacementID() ||
-            event.content.isEmpty())
-            return false;
-        return event.type == kMessage ||
-               (event.type == kGroupControl &&
-                content::string(event.content, u"action"_s) == QStringLiteral("steer"));
+        return event.event_id && !removed(*event.event_id) && event.showsAlone();
     }
 
     std::optional<ChatMessage> build(const MatrixEvent& event) const {
         if (!displays(event))
             return std::nullopt;
         const MatrixEvent* edit = m_latestEdits.value(*event.event_id);
-        JSONObject content =
-            edit ? *content::object(edit->content, u"m.new_content"_s) : event.content;
-        if (edit)
-            keepRelation(content, event.content);
-        ChatMessage message{*event.event_id,
-                            event.sender.value_or(QString()),
-                            toMilliseconds(event.timestamp()),
-                            replyDisplayBody(content),
-                            edit ? edit->id() : *event.event_id,
-                            toMilliseconds(edit ? edit->timestamp() : event.timestamp()),
-                            false,
-                            {},
-                            std::move(content)};
-        if (edit)
-            message.recoverToolTiming(event);
+        ChatMessage message = ChatMessage::shown(event, edit);
         const auto stop = edit && stopTime(*edit) ? stopTime(*edit) : stopTime(event);
         if (!stop)
             return message;
@@ -173,15 +147,6 @@ private:
             return std::nullopt;
         message.stopped = true;
         return message;
-    }
-
-    //! An edit never moves a message into or out of a reply or thread.
-    static void keepRelation(JSONObject& content, const JSONObject& first) {
-        const auto relation = first.constFind(u"m.relates_to"_s);
-        if (relation != first.cend())
-            content.insert("m.relates_to", *relation);
-        else if (content.contains(u"m.relates_to"_s))
-            content.remove(u"m.relates_to"_s);
     }
 
     const QString& m_room;
@@ -281,11 +246,11 @@ void ChatRoom::adoptEvents(ChatRoom cached) {
     for (MatrixEvent& event : own)
         store(event, &event);
     if (m_cachedMessages)
-        m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), std::move(m_cachedMessages->messages), std::nullopt,
-                           0, std::nullopt};
+        m_cachedMessages = CachedMessages{newRevision(), std::move(m_cachedMessages->messages),
+                                          std::nullopt, 0, std::nullopt};
     else
         m_cachedMessages =
-            CachedMessages{QUuid::createUuid(), deriveMessages(), std::nullopt, 0, std::nullopt};
+            CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
     m_appended = false;
+    m_rewritten = false;
 }

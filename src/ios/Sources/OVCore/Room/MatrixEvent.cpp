@@ -7,6 +7,8 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+// Keys as views: a literal key would be measured again for every object read.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -41,7 +43,7 @@ QString quoted(QString body) {
 } // namespace
 
 MatrixEvent::Unsigned MatrixEvent::Unsigned::decode(const JSONReader& reader) {
-    const auto found = reader.find("transaction_id", "redacted_because");
+    const auto found = reader.find("transaction_id"sv, "redacted_because"sv);
     return {reader.optional<JSONValue>(found[0]), reader.optional<JSONValue>(found[1])};
 }
 
@@ -53,8 +55,9 @@ JSONObject MatrixEvent::Unsigned::encode() const {
 }
 
 MatrixEvent MatrixEvent::decode(const JSONReader& reader) {
-    const auto found = reader.find("event_id", "sender", "type", "origin_server_ts", "state_key",
-                                   "redacts", "content", "room_id", "unsigned");
+    const auto found =
+        reader.find("event_id"sv, "sender"sv, "type"sv, "origin_server_ts"sv, "state_key"sv,
+                    "redacts"sv, "content"sv, "room_id"sv, "unsigned"sv);
     return {reader.optional<QString>(found[0]),    reader.optionalShared(found[1]),
             reader.requiredShared(found[2]),       reader.optional<double>(found[3]),
             reader.optionalShared(found[4]),       reader.optional<QString>(found[5]),
@@ -105,6 +108,20 @@ std::optional<QString> MatrixEvent::replacementID() const {
     if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.replace"))
         return std::nullopt;
     return content::string(*relation, u"event_id"_s);
+}
+
+bool MatrixEvent::showsAlone() const {
+    if (replacementID() || content.isEmpty())
+        return false;
+    return type == QStringLiteral("m.room.message") ||
+           (type == kGroupControl &&
+            content::string(content, u"action"_s) == QStringLiteral("steer"));
+}
+
+bool MatrixEvent::supersedes(const MatrixEvent& current) const {
+    if (timestamp() != current.timestamp())
+        return timestamp() > current.timestamp();
+    return id() > current.id();
 }
 
 std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,

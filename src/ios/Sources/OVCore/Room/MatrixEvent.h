@@ -42,6 +42,12 @@ struct MatrixEvent {
 
     //! The id this event edits ("m.replace"), without any form check.
     std::optional<QString> replacementID() const;
+    //! A message or steering control that shows as a message of its own unless redacted: not an
+    //! edit, content kept.
+    bool showsAlone() const;
+    //! Whether this edit replaces `current` as the newest edit of their message: later, or as
+    //! late with the greater id.
+    bool supersedes(const MatrixEvent& current) const;
     //! `origin_server_ts`, 0 when missing.
     double timestamp() const { return origin_server_ts.value_or(0); }
     bool isRedacted() const { return unsignedData && unsignedData->redacted_because.has_value(); }

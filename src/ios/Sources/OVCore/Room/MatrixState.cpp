@@ -68,14 +68,26 @@ void recordBatchCursor(ChatRoom& room, const std::optional<QString>& prevBatch,
     }
 }
 
-//! The events of a batch, taken from it.
-QList<MatrixEvent> taken(std::optional<EventBatch>& batch) {
-    return batch ? std::move(batch->events).value_or(QList<MatrixEvent>()) : QList<MatrixEvent>();
+//! The events of a batch, taken into `room` from it.
+void ingestTaking(ChatRoom& room, std::optional<EventBatch>& batch) {
+    if (batch && batch->events)
+        room.ingestTaking(*batch->events);
+    else
+        room.ingest({});
 }
 
 } // namespace
 
 void MatrixState::apply(SyncResponse response, const std::optional<QString>& userID) {
+    applyReply(response, userID, true);
+}
+
+void MatrixState::applyTaking(SyncResponse& response, const std::optional<QString>& userID) {
+    applyReply(response, userID, false);
+}
+
+void MatrixState::applyReply(SyncResponse& response, const std::optional<QString>& userID,
+                             bool freeRooms) {
     if (response.account_data)
         applyDirectRooms(*response.account_data);
     if (auto& rooms = response.rooms) {
@@ -84,8 +96,11 @@ void MatrixState::apply(SyncResponse response, const std::optional<QString>& use
                 applyInvite(it.key(), it.value(), userID);
         }
         if (rooms->join) {
-            for (auto it = rooms->join->begin(); it != rooms->join->end(); ++it)
-                applyJoined(it.key(), std::move(it.value()));
+            for (auto it = rooms->join->begin(); it != rooms->join->end(); ++it) {
+                applyJoined(it.key(), it.value());
+                if (freeRooms)
+                    it.value() = {};
+            }
         }
         if (rooms->leave) {
             for (const auto& room : rooms->leave->keys()) {
@@ -121,26 +136,25 @@ void MatrixState::applyInvite(const QString& room, const SyncResponse::Invite& i
     invites.insert(room, inviteName(room, state));
 }
 
-void MatrixState::applyJoined(const QString& roomID, SyncResponse::JoinedRoom&& joined) {
+void MatrixState::applyJoined(const QString& roomID, SyncResponse::JoinedRoom& joined) {
     auto it = rooms.find(roomID);
     if (it == rooms.end())
         it = rooms.insert(roomID, ChatRoom(roomID));
     ChatRoom& room = *it;
     auto& timeline = joined.timeline;
-    QList<MatrixEvent> events = timeline
-                                    ? std::move(timeline->events).value_or(QList<MatrixEvent>())
-                                    : QList<MatrixEvent>();
+    QList<MatrixEvent> none;
+    QList<MatrixEvent>& events = timeline && timeline->events ? *timeline->events : none;
     const std::optional<QString> prevBatch = timeline ? timeline->prev_batch : std::nullopt;
     if (timeline && timeline->limited == true)
         room.resetForGap(editedIDs(events), prevBatch);
     else if (!room.historyExhausted && !room.previousBatch)
         room.previousBatch = prevBatch;
-    room.ingest(taken(joined.state));
+    ingestTaking(room, joined.state);
     // Ingestion never touches the history cursors, so the batch's cursor may go in first.
     recordBatchCursor(room, prevBatch, events);
-    room.ingest(std::move(events));
-    room.ingest(taken(joined.ephemeral));
-    room.ingest(taken(joined.account_data));
+    room.ingestTaking(events);
+    ingestTaking(room, joined.ephemeral);
+    ingestTaking(room, joined.account_data);
     if (const auto& counts = joined.unread_notifications) {
         room.unread = counts->notification_count.value_or(room.unread);
         room.highlights = counts->highlight_count.value_or(room.highlights);

@@ -23,13 +23,18 @@ struct MatrixState {
 
     //! Takes the reply by value: the events of a reply handed over whole are moved into rooms.
     void apply(SyncResponse response, const std::optional<QString>& userID = std::nullopt);
+    //! As `apply`, moving the events the rooms keep out of `response` and leaving the rest in it:
+    //! its owner frees them where it likes (off the main thread).
+    void applyTaking(SyncResponse& response, const std::optional<QString>& userID = std::nullopt);
 
     //! Whether a room shows its read status in the group form.
     bool usesGroupReadStatus(const QString& room, bool assistant) const;
 
 private:
+    //! With `freeRooms`, what a joined room leaves of the reply is freed once it is applied.
+    void applyReply(SyncResponse& response, const std::optional<QString>& userID, bool freeRooms);
     void applyDirectRooms(const EventBatch& accountData);
     void applyInvite(const QString& room, const SyncResponse::Invite& invite,
                      const std::optional<QString>& userID);
-    void applyJoined(const QString& room, SyncResponse::JoinedRoom&& joined);
+    void applyJoined(const QString& room, SyncResponse::JoinedRoom& joined);
 };

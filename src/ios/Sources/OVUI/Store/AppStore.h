@@ -475,8 +475,11 @@ private:
                                   std::stop_token stop, int& backoff);
     bool replyCurrent(const AccountSession& session, const QUuid& retry,
                       const std::stop_token& stop) const;
-    void applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
+    //! Moves the reply's events into the rooms; the rest of it is freed off the main thread.
+    void applySync(const AccountSession& session, SyncResponse reply, bool firstSync,
                    QHash<QString, CachedHistory> cached);
+    //! Whether a send, failed draft or queued message in `room` waits for its echo.
+    bool awaitsEcho(const QString& room) const;
     void forgetHistoryFile(const QString& room);
     void pruneStops();
     // Sending (AppStoreSending.cpp).

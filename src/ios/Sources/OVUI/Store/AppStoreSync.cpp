@@ -81,9 +81,7 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
             if (stop.stop_requested() || !replyCurrent(session, retry, stop))
                 co_return PassEnd::Stop;
         }
-        applySync(session, reply, !since, std::move(cached));
-        // The rooms share what they keep of the reply; the rest is freed off the main thread.
-        releaseOffThread(std::move(reply));
+        applySync(session, std::move(reply), !since, std::move(cached));
         if (stop.stop_requested())
             co_return PassEnd::Stop;
         backoff = 1;
@@ -110,16 +108,34 @@ QCoro::Task<AppStore::PassEnd> AppStore::syncPass(const AccountSession& session,
     co_return PassEnd::Continue;
 }
 
-void AppStore::applySync(const AccountSession& session, const SyncResponse& reply, bool firstSync,
+void AppStore::applySync(const AccountSession& session, SyncResponse reply, bool firstSync,
                          QHash<QString, CachedHistory> cached) {
-    changeMatrix([&](MatrixState& matrix) { matrix.apply(reply, session.userID()); });
-    if (reply.avatarChanged(session.userID(), m_profileAvatar))
+    // What is read of the reply after applying it is read first: the rooms take its events.
+    const bool avatarChanged = reply.avatarChanged(session.userID(), m_profileAvatar);
+    QStringList joined;
+    QSet<QString> updated;
+    QHash<QString, QList<MatrixEvent>> echoes;
+    if (reply.rooms && reply.rooms->join) {
+        for (auto entry = reply.rooms->join->cbegin(); entry != reply.rooms->join->cend();
+             ++entry) {
+            joined.append(entry.key());
+            const auto& timeline = entry.value().timeline;
+            if (!timeline || !timeline->events || timeline->events->isEmpty())
+                continue;
+            updated.insert(entry.key());
+            // Only these few lists are shared, so their events are copied into the room.
+            if (awaitsEcho(entry.key()))
+                echoes.insert(entry.key(), *timeline->events);
+        }
+    }
+    const QStringList left =
+        reply.rooms && reply.rooms->leave ? reply.rooms->leave->keys() : QStringList();
+    changeMatrix([&](MatrixState& matrix) { matrix.applyTaking(reply, session.userID()); });
+    // The rooms keep what they store of the reply; the rest is freed off the main thread.
+    releaseOffThread(std::move(reply));
+    if (avatarChanged)
         assign(m_avatarRevision, QUuid::createUuid(), &AppStore::avatarRevisionChanged);
-    const QMap<QString, SyncResponse::JoinedRoom> joined =
-        reply.rooms && reply.rooms->join ? *reply.rooms->join
-                                         : QMap<QString, SyncResponse::JoinedRoom>();
-    for (auto entry = joined.cbegin(); entry != joined.cend(); ++entry) {
-        const QString& room = entry.key();
+    for (const QString& room : std::as_const(joined)) {
         if (!usableRoom(room)) {
             discardHistory(room);
             continue;
@@ -131,33 +147,36 @@ void AppStore::applySync(const AccountSession& session, const SyncResponse& repl
             });
             changeMatrix([&](MatrixState& matrix) { trimHistory(*matrix.rooms.find(room)); });
         }
-        const auto& timeline = entry.value().timeline;
-        if (!firstSync && timeline && timeline->events && !timeline->events->isEmpty())
+        if (!firstSync && updated.contains(room))
             scheduleHistory(room);
     }
-    if (!m_sendingRooms.isEmpty() || !m_drafts.isEmpty() || !m_queues.isEmpty())
-        for (auto entry = joined.cbegin(); entry != joined.cend(); ++entry)
-            if (entry.value().timeline && entry.value().timeline->events)
-                reconcileDeliveries(entry.key(), *entry.value().timeline->events);
+    for (auto entry = echoes.cbegin(); entry != echoes.cend(); ++entry)
+        reconcileDeliveries(entry.key(), entry.value());
     if (!m_inviteErrors.isEmpty()) {
         QMap<QString, QString> kept = m_inviteErrors;
         kept.removeIf([&](const auto& error) { return !m_matrix.invites.contains(error.key()); });
         setInviteErrors(kept);
     }
-    if (reply.rooms && reply.rooms->leave)
-        for (auto room = reply.rooms->leave->keyBegin(); room != reply.rooms->leave->keyEnd();
-             ++room) {
-            discardHistory(*room);
-            if (m_readOnly.contains(*room))
-                clearQueue(*room);
-            else
-                revokeRoomAccess(*room);
-        }
+    for (const QString& room : left) {
+        discardHistory(room);
+        if (m_readOnly.contains(room))
+            clearQueue(room);
+        else
+            revokeRoomAccess(room);
+    }
     pruneStops();
     for (const QString& room : m_queues.keys())
         checkQueue(room);
     setSyncError(std::nullopt);
     restore();
+}
+
+bool AppStore::awaitsEcho(const QString& room) const {
+    if (m_sendingRooms.contains(room) || m_queues.contains(room))
+        return true;
+    const QString prefix = room + u'|';
+    return std::any_of(m_drafts.keyBegin(), m_drafts.keyEnd(),
+                       [&](const QString& key) { return key.startsWith(prefix); });
 }
 
 bool AppStore::usableRoom(const QString& room) const {

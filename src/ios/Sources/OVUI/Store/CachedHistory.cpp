@@ -66,12 +66,6 @@ QHash<QString, T> merged(const QHash<QString, T>& synced, QHash<QString, T> cach
     return cached;
 }
 
-//! Replaces the room's events and rebuilds its message list under a new revision.
-void replaceEvents(ChatRoom& room, QHash<QString, MatrixEvent> events) {
-    room.setEvents(std::move(events));
-    room.ingest({});
-}
-
 // ---- Reading a file straight from its parse ----
 
 using simdjson::dom::element;
@@ -298,7 +292,7 @@ void trimHistory(ChatRoom& room) {
     room.historyCursors = std::move(history->cursors);
     room.previousBatch = std::move(history->previous);
     room.historyExhausted = false;
-    replaceEvents(room, std::move(history->events));
+    room.keepNewest(CachedHistory::kMessageLimit, std::move(history->events));
 }
 
 void prepareHistory(CachedHistory& history) {

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(JSONObject)
 
 // Declared apart from the bodies: moc cannot read JSON raw strings inside a class body.
@@ -15,11 +17,15 @@ private slots:
     void derivesDisplayedMessages();
     void oneByOneIngestMatchesFullDerivation_data();
     void oneByOneIngestMatchesFullDerivation();
+    void ingestInEveryOrderMatchesFullDerivation_data();
+    void ingestInEveryOrderMatchesFullDerivation();
     void canonicalIDOfEditsAndUnknownIDs();
     void missingEditRootsSkipsLoadedAndMalformed();
     void wasRedacted();
     void cachedListKeepsRevisionUntilAnEventIsStored();
     void assigningEventsDropsTheCache();
+    void keepingTheNewestMatchesFullDerivation_data();
+    void keepingTheNewestMatchesFullDerivation();
 };
 
 void ChatRoomMessagesTests::derivesDisplayedMessages_data() {
@@ -53,6 +59,29 @@ void ChatRoomMessagesTests::derivesDisplayedMessages() {
     }
 }
 
+namespace {
+
+//! The room's messages against those a fresh derivation of its events gives.
+void compareWithDerivation(const ChatRoom& room) {
+    ChatRoom derived = room;
+    derived.setEvents(room.events());
+    derived.ingest({});
+    const auto a = room.messages();
+    const auto b = derived.messages();
+    QCOMPARE(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        QCOMPARE(a[i].id, b[i].id);
+        QCOMPARE(a[i].body, b[i].body);
+        QCOMPARE(a[i].latestID, b[i].latestID);
+        QCOMPARE(a[i].updatedAt, b[i].updatedAt);
+        QCOMPARE(a[i].stopped, b[i].stopped);
+        QCOMPARE(a[i].recoveredTiming, b[i].recoveredTiming);
+        QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
+    }
+}
+
+} // namespace
+
 void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation_data() {
     derivesDisplayedMessages_data();
 }
@@ -66,21 +95,33 @@ void ChatRoomMessagesTests::oneByOneIngestMatchesFullDerivation() {
         ChatRoom room("!room:x");
         for (const auto& event : events)
             room.ingest({event});
-        ChatRoom derived = room;
-        derived.setEvents(room.events());
-        derived.ingest({});
-        const auto a = room.messages();
-        const auto b = derived.messages();
-        QCOMPARE(a.size(), b.size());
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            QCOMPARE(a[i].id, b[i].id);
-            QCOMPARE(a[i].body, b[i].body);
-            QCOMPARE(a[i].latestID, b[i].latestID);
-            QCOMPARE(a[i].updatedAt, b[i].updatedAt);
-            QCOMPARE(a[i].stopped, b[i].stopped);
-            QCOMPARE(JSONValue(a[i].content), JSONValue(b[i].content));
-        }
+        compareWithDerivation(room);
+        if (QTest::currentTestFailed())
+            return;
         std::reverse(events.begin(), events.end());
+    }
+}
+
+void ChatRoomMessagesTests::ingestInEveryOrderMatchesFullDerivation_data() {
+    derivesDisplayedMessages_data();
+}
+
+// Every rotation of the events, each ingested one by one and once as a first half in one batch
+// and the rest one by one: the list, changed in place where it can be, is the derived one.
+void ChatRoomMessagesTests::ingestInEveryOrderMatchesFullDerivation() {
+    QFETCH(JSONObject, testCase);
+    auto events = eventsFrom(testCase.value("events"));
+    for (qsizetype rotation = 0; rotation < events.size(); ++rotation) {
+        for (const qsizetype batch : {qsizetype(1), events.size() / 2}) {
+            ChatRoom room("!room:x");
+            room.ingest(events.first(batch));
+            for (const auto& event : events.sliced(batch))
+                room.ingest({event});
+            compareWithDerivation(room);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        std::rotate(events.begin(), events.begin() + 1, events.end());
     }
 }
 
@@ -157,6 +198,40 @@ void ChatRoomMessagesTests::assigningEventsDropsTheCache() {
     room.ingest({});
     QVERIFY(room.messageRevision());
     QVERIFY(room.messages().isEmpty());
+}
+
+void ChatRoomMessagesTests::keepingTheNewestMatchesFullDerivation_data() {
+    QTest::addColumn<QByteArray>("older");
+    QTest::newRow("plain messages") << QByteArray(R"([
+      {"event_id": "$o1", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "旧一"}}])");
+    QTest::newRow("edited and redacted older messages") << QByteArray(R"([
+      {"event_id": "$o1", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "旧一"}},
+      {"event_id": "$oe", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 9, "content": {"m.new_content": {"body": "旧改"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$o1"}}}])");
+    QTest::newRow("stop report among the older messages") << QByteArray(R"([
+      {"event_id": "$stop", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 2, "content": {"body": "已停止", "com.orvanta.execution": {"status": "stopped", "run_id": "r1", "message_id": "$run"}}}])");
+}
+
+// A room cut back to its newest messages shows what a derivation of the events kept gives.
+void ChatRoomMessagesTests::keepingTheNewestMatchesFullDerivation() {
+    QFETCH(QByteArray, older);
+    const auto kept = eventsFrom(JSONValue::decode(R"([
+      {"event_id": "$run", "sender": "@bot:x", "type": "m.room.message", "origin_server_ts": 3, "content": {"body": "进行中", "org.orvanta.run": {"version": "1", "run_id": "r1", "streaming": true, "blocks": []}}},
+      {"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 4, "content": {"body": "甲"}},
+      {"event_id": "$e", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 6, "content": {"m.new_content": {"body": "甲改"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$a"}}},
+      {"event_id": "$b", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 5, "content": {"body": "乙"}},
+      {"event_id": "$r", "sender": "@u:x", "type": "m.room.redaction", "origin_server_ts": 7, "redacts": "$b", "content": {}},
+      {"event_id": "$c", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 8, "content": {"body": "丙"}}
+    ])"));
+    ChatRoom room("!r:x");
+    room.ingest(eventsFrom(JSONValue::decode(older)) + kept);
+    QHash<QString, MatrixEvent> events;
+    for (const auto& event : kept)
+        events.insert(*event.event_id, event);
+    const auto revision = room.messageRevision();
+    room.keepNewest(3, events);
+    QVERIFY(room.messageRevision() != revision);
+    QCOMPARE(room.events().size(), events.size());
+    compareWithDerivation(room);
 }
 
 QTEST_GUILESS_MAIN(ChatRoomMessagesTests)

@@ -33,6 +33,7 @@ private slots:
     void laterDirectRoomsReplaceEarlier();
     void limitedTimelineResetsTheRoom();
     void nonLimitedTimelineKeepsAnExhaustedCursor();
+    void applyingTakesTheKeptEventsOutOfTheReply();
     void avatarChanged_data();
     void avatarChanged();
     void groupReadStatus();
@@ -195,6 +196,26 @@ void MatrixStateTests::nonLimitedTimelineKeepsAnExhaustedCursor() {
     state.apply(sync(
         R"({"next_batch": "s", "rooms": {"join": {"!r:x": {"timeline": {"prev_batch": "p1", "events": []}}}}})"));
     QCOMPARE(state.rooms.find("!r:x")->previousBatch, std::nullopt);
+}
+
+void MatrixStateTests::applyingTakesTheKeptEventsOutOfTheReply() {
+    SyncResponse reply = sync(R"({"next_batch": "s", "rooms": {"join": {"!r:x": {
+      "state": {"events": [{"type": "m.room.name", "state_key": "", "content": {"name": "房间"}}]},
+      "timeline": {"events": [
+      {"event_id": "$a", "sender": "@u:x", "type": "m.room.message", "origin_server_ts": 1, "content": {"body": "甲"}},
+      {"event_id": "$t", "sender": "@u:x", "type": "m.room.topic", "state_key": "", "content": {"topic": "题"}}]}}}}})");
+    MatrixState state;
+    state.applyTaking(reply);
+    const ChatRoom& room = *state.rooms.constFind("!r:x");
+    QCOMPARE(room.name, QString("房间"));
+    QCOMPARE(ids(room.messages()), QStringList({"$a"}));
+    // What the room stored has left the reply; what it does not keep stays there.
+    const auto& joined = *std::as_const(*reply.rooms->join).constFind("!r:x");
+    QCOMPARE(room.events().constFind("$a")->content.value("body"), JSONValue("甲"));
+    QCOMPARE(joined.state->events->size(), 1);
+    QCOMPARE(joined.state->events->first().content.value("name"), JSONValue("房间"));
+    QCOMPARE(joined.timeline->events->size(), 1);
+    QCOMPARE(joined.timeline->events->first().content.value("topic"), JSONValue("题"));
 }
 
 void MatrixStateTests::avatarChanged_data() {
