@@ -93,7 +93,7 @@ std::optional<QString> ChatViewModel::userID() const {
 }
 
 QString ChatViewModel::key() const {
-    return m_destination.id + u'|' + m_thread.value_or(QString());
+    return draftKey(m_destination.id, m_thread);
 }
 
 QString ChatViewModel::subtitle() const {

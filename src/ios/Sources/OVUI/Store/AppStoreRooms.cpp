@@ -178,9 +178,8 @@ void AppStore::removeDeletedRoom(const QString& room, const QString& name) {
     if (index.size() != m_taskIndex.size())
         announce(m_taskIndex, std::move(index), &AppStore::taskIndexChanged);
     clearQueue(room);
-    const QString draftPrefix = room + u'|';
     changeDrafts([&](QMap<QString, Draft>& drafts) {
-        drafts.removeIf([&](const auto& entry) { return entry.key().startsWith(draftPrefix); });
+        drafts.removeIf([&](const auto& entry) { return isDraftOf(entry.key(), room); });
     });
     setPath({});
 }

@@ -280,11 +280,9 @@ QCoro::Task<bool> AppStore::submit(AccountSession session, QString room, QString
         delivered = confirmed || echoed;
         if (!delivered) {
             const QString message = connectionMessage(failure);
-            const QString prefix = room + u'|';
             const auto draft =
                 std::find_if(m_drafts.keyValueBegin(), m_drafts.keyValueEnd(), [&](auto entry) {
-                    return entry.first.startsWith(prefix) &&
-                           entry.second.transaction == transaction;
+                    return isDraftOf(entry.first, room) && entry.second.transaction == transaction;
                 });
             if (draft != m_drafts.keyValueEnd()) {
                 const QString key = draft->first;
@@ -434,11 +432,10 @@ void AppStore::reconcileDeliveries(const QString& room, const QList<MatrixEvent>
         Q_EMIT sendingRoomsChanged();
         pending->request->request_stop();
     }
-    const QString prefix = room + u'|';
     const QMap<QString, Draft> snapshot = m_drafts;
     for (auto entry = snapshot.cbegin(); entry != snapshot.cend(); ++entry) {
         const Draft& draft = entry.value();
-        if (!draft.failed || draft.failedQueue || !entry.key().startsWith(prefix) ||
+        if (!draft.failed || draft.failedQueue || !isDraftOf(entry.key(), room) ||
             !draft.failedRoute || !echoed(draft.transaction, draft.failedRoute->group()))
             continue;
         const auto restored = draft.restoredDraft();

@@ -221,9 +221,8 @@ void AppStore::reset() {
 void AppStore::revokeRoomAccess(const QString& room) {
     discardHistory(room);
     clearQueue(room);
-    const QString prefix = room + u'|';
     changeDrafts([&](QMap<QString, Draft>& drafts) {
-        drafts.removeIf([&](const auto& entry) { return entry.key().startsWith(prefix); });
+        drafts.removeIf([&](const auto& entry) { return isDraftOf(entry.key(), room); });
     });
     const auto first = std::find_if(m_path.begin(), m_path.end(), [&](const Route& route) {
         return route.destination() && route.destination()->id == room;

@@ -174,9 +174,8 @@ void AppStore::applySync(const AccountSession& session, SyncResponse reply, bool
 bool AppStore::awaitsEcho(const QString& room) const {
     if (m_sendingRooms.contains(room) || m_queues.contains(room))
         return true;
-    const QString prefix = room + u'|';
     return std::any_of(m_drafts.keyBegin(), m_drafts.keyEnd(),
-                       [&](const QString& key) { return key.startsWith(prefix); });
+                       [&](const QString& key) { return isDraftOf(key, room); });
 }
 
 bool AppStore::usableRoom(const QString& room) const {

@@ -8,6 +8,14 @@ QString newTransactionID() {
     return uuidText(QUuid::createUuid());
 }
 
+QString draftKey(const QString& room, const std::optional<QString>& thread) {
+    return room + u'|' + thread.value_or(QString());
+}
+
+bool isDraftOf(const QString& key, const QString& room) {
+    return key.size() > room.size() && key.at(room.size()) == u'|' && key.startsWith(room);
+}
+
 Draft::Draft() : transaction(newTransactionID()) {}
 
 bool standsAsWord(const QString& text, const QString& token) {

@@ -103,6 +103,11 @@ struct QueuedMessage {
     bool operator==(const QueuedMessage&) const = default;
 };
 
+//! The store keeps drafts under "room|thread", the thread empty for the room itself.
+QString draftKey(const QString& room, const std::optional<QString>& thread);
+//! Whether the draft under `key` is one of `room` or of one of its threads.
+bool isDraftOf(const QString& key, const QString& room);
+
 //! A fresh transaction id: canonical upper-case UUID text.
 QString newTransactionID();
 
