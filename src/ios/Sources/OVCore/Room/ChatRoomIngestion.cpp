@@ -285,7 +285,9 @@ void ChatRoom::noteReferences(const MatrixEvent& event) {
 void ChatRoom::rebuildReferences() {
     m_referencedIDs.clear();
     m_hasStopReports = false;
-    for (const auto& event : m_events)
+    // The non-const begin() would give an empty hash a storage of its own, which every later pass
+    // over the events walks.
+    for (const auto& event : std::as_const(m_events))
         noteReferences(event);
 }
 
@@ -352,8 +354,8 @@ void ChatRoom::keepNewest(qsizetype count, QHash<QString, MatrixEvent> events) {
 }
 
 void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {
-    for (auto it = m_events.begin(); it != m_events.end();)
-        it = keep.contains(it.key()) ? std::next(it) : m_events.erase(it);
+    if (!m_events.isEmpty())
+        m_events.removeIf([&keep](const auto& entry) { return !keep.contains(entry.key()); });
     m_cachedMessages.reset();
     rebuildReferences();
     hasMemberState = false;
