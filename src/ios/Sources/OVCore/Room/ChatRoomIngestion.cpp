@@ -10,14 +10,41 @@ namespace {
 const QString kMessage = QStringLiteral("m.room.message");
 const QString kRedaction = QStringLiteral("m.room.redaction");
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
+const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
+const QString kMember = QStringLiteral("m.room.member");
+const QString kJoin = QStringLiteral("join");
 
 bool isStored(const QString& type) {
-    return type == kMessage || type == kRedaction ||
-           type == QStringLiteral("com.orvanta.group_control");
+    return type == kMessage || type == kRedaction || type == kGroupControl;
+}
+
+//! The event types that change room state other than the stored events.
+enum class Kind { Other, PowerLevels, Avatar, Name, Encryption, Member, FullyRead, Session, Read };
+
+// Every event of a batch is matched against these: a table of views compares lengths first, so
+// a message matches none of them after a few instructions.
+Kind kindOf(const QString& type) {
+    static constexpr std::pair<QStringView, Kind> kinds[] = {
+        {u"m.room.power_levels", Kind::PowerLevels},
+        {u"m.room.avatar", Kind::Avatar},
+        {u"m.room.name", Kind::Name},
+        {u"m.room.encryption", Kind::Encryption},
+        {u"m.room.encrypted", Kind::Encryption},
+        {u"m.room.member", Kind::Member},
+        {u"m.fully_read", Kind::FullyRead},
+        {u"com.orvanta.session_receipt", Kind::Session},
+        {u"m.receipt", Kind::Read},
+    };
+    const QStringView view(type);
+    for (const auto& [name, kind] : kinds) {
+        if (name == view)
+            return kind;
+    }
+    return Kind::Other;
 }
 
 bool joins(const MatrixEvent& event) {
-    return content::string(event.content, u"membership"_s) == QStringLiteral("join");
+    return content::string(event.content, u"membership"_s) == kJoin;
 }
 
 bool isPlainMessage(const MatrixEvent& event) {
@@ -66,29 +93,37 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
 }
 
 void ChatRoom::ingestOne(const MatrixEvent& event) {
-    const QString& type = event.type;
-    if (type == QStringLiteral("m.room.power_levels")) {
+    const Kind kind = kindOf(event.type);
+    switch (kind) {
+    case Kind::PowerLevels:
         if (event.state_key == QString() && event.content != powerLevels) {
             powerLevels = event.content;
             ++accessRevision;
         }
-    } else if (type == QStringLiteral("m.room.avatar")) {
+        break;
+    case Kind::Avatar:
         avatarURL = content::string(event.content, u"url"_s);
-    } else if (type == QStringLiteral("m.room.name")) {
+        break;
+    case Kind::Name:
         if (const auto text = content::string(event.content, u"name"_s))
             name = *text;
-    } else if (type == QStringLiteral("m.room.encryption") ||
-               type == QStringLiteral("m.room.encrypted")) {
+        break;
+    case Kind::Encryption:
         encrypted = true;
-    } else if (type == QStringLiteral("m.room.member")) {
+        break;
+    case Kind::Member:
         ingestMember(event);
-    } else if (type == QStringLiteral("m.fully_read")) {
+        break;
+    case Kind::FullyRead:
         fullyRead = content::string(event.content, u"event_id"_s);
+        break;
+    default:
+        break;
     }
     messageReceipts.ingest(event, id);
-    if (type == kSessionReceipt)
+    if (kind == Kind::Session)
         ingestSessionReceipt(event);
-    else if (type == QStringLiteral("m.receipt"))
+    else if (kind == Kind::Read)
         ingestReadReceipts(event);
 }
 
@@ -293,7 +328,7 @@ void ChatRoom::rebuildReferences() {
 
 void ChatRoom::ingestRoomState(const QList<MatrixEvent>& events) {
     hasMemberState = std::any_of(events.cbegin(), events.cend(), [](const MatrixEvent& event) {
-        return event.type == QStringLiteral("m.room.member") && joins(event);
+        return event.type == kMember && joins(event);
     });
     if (hasMemberState) {
         members.clear();
