@@ -3,6 +3,12 @@
 #include "Conversation/RunContent.h"
 #include "JSON/JSONContent.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -53,6 +59,29 @@ bool isPlainMessage(const MatrixEvent& event) {
 
 } // namespace
 
+// Most batches of a sync reply hold a room's whole member list: built in user order, a map takes
+// each member at its end instead of searching for its place.
+struct ChatRoom::MemberChanges {
+    struct Change {
+        QString user;
+        //! The display name (the user id when there is none) of a joined member.
+        std::optional<QString> name;
+        std::optional<QString> avatar;
+    };
+    QVarLengthArray<Change, 32> list;
+
+    void add(const MatrixEvent& event) {
+        if (!event.state_key)
+            return;
+        const QString& user = *event.state_key;
+        Change& change = list.emplace_back(Change{user, std::nullopt, std::nullopt});
+        if (joins(event)) {
+            change.name = content::string(event.content, u"displayname"_s).value_or(user);
+            change.avatar = content::string(event.content, u"avatar_url"_s);
+        }
+    }
+};
+
 void ChatRoom::ingest(QList<MatrixEvent> events) {
     ingestTaking(events);
 }
@@ -66,9 +95,10 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     // freed.
     qsizetype left = 0;
     reserveFor(events);
+    MemberChanges changes;
     for (qsizetype i = 0; i < events.size(); ++i) {
         const MatrixEvent& event = std::as_const(events)[i];
-        ingestOne(event);
+        ingestOne(event, changes);
         if (!store(event, owned ? &events[i] : nullptr) && owned && left++ < i)
             events[left - 1] = std::move(events[i]);
     }
@@ -76,6 +106,7 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
         events.resize(left);
         events.squeeze();
     }
+    applyMembers(changes);
     if (!m_cachedMessages) {
         m_cachedMessages =
             CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
@@ -92,7 +123,7 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     m_rewritten = false;
 }
 
-void ChatRoom::ingestOne(const MatrixEvent& event) {
+void ChatRoom::ingestOne(const MatrixEvent& event, MemberChanges& changes) {
     const Kind kind = kindOf(event.type);
     switch (kind) {
     case Kind::PowerLevels:
@@ -112,7 +143,7 @@ void ChatRoom::ingestOne(const MatrixEvent& event) {
         encrypted = true;
         break;
     case Kind::Member:
-        ingestMember(event);
+        changes.add(event);
         break;
     case Kind::FullyRead:
         fullyRead = content::string(event.content, u"event_id"_s);
@@ -127,23 +158,51 @@ void ChatRoom::ingestOne(const MatrixEvent& event) {
         ingestReadReceipts(event);
 }
 
-void ChatRoom::ingestMember(const MatrixEvent& event) {
-    if (!event.state_key)
+void ChatRoom::applyMembers(MemberChanges& changes) {
+    const auto& list = changes.list;
+    if (list.isEmpty())
         return;
-    const QString& user = *event.state_key;
-    const bool known = members.contains(user);
-    if (!joins(event)) {
-        accessRevision += known ? 1 : 0;
-        members.remove(user);
-        memberAvatars.remove(user);
-        return;
+    // Sorted by user, then by place in the batch; indices move cheaper than the changes.
+    QVarLengthArray<qsizetype, 32> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&list](qsizetype a, qsizetype b) {
+        const int byUser = list[a].user.compare(list[b].user);
+        return byUser != 0 ? byUser < 0 : a < b;
+    });
+    const bool fresh = members.isEmpty() && memberAvatars.isEmpty();
+    std::map<QString, QString> names;
+    std::map<QString, QString> avatars;
+    for (auto first = order.cbegin(); first != order.cend();) {
+        const QString& user = list[*first].user;
+        const auto end = std::find_if(first, order.cend(),
+                                      [&](qsizetype index) { return list[index].user != user; });
+        // Someone joining or ceasing to be a member changes who may act.
+        bool joined = !fresh && members.contains(user);
+        for (auto it = first; it != end; ++it) {
+            accessRevision += list[*it].name.has_value() != joined ? 1 : 0;
+            joined = list[*it].name.has_value();
+        }
+        const auto& last = list[*std::prev(end)];
+        if (fresh && last.name) {
+            names.emplace_hint(names.end(), user, *last.name);
+            if (last.avatar)
+                avatars.emplace_hint(avatars.end(), user, *last.avatar);
+        } else if (!fresh && last.name) {
+            if (last.avatar)
+                memberAvatars.insert(user, *last.avatar);
+            else
+                memberAvatars.remove(user);
+            members.insert(user, *last.name);
+        } else if (!fresh) {
+            members.remove(user);
+            memberAvatars.remove(user);
+        }
+        first = end;
     }
-    accessRevision += known ? 0 : 1;
-    if (const auto avatar = content::string(event.content, u"avatar_url"_s))
-        memberAvatars.insert(user, *avatar);
-    else
-        memberAvatars.remove(user);
-    members.insert(user, content::string(event.content, u"displayname"_s).value_or(user));
+    if (fresh) {
+        members = QMap(std::move(names));
+        memberAvatars = QMap(std::move(avatars));
+    }
 }
 
 void ChatRoom::ingestSessionReceipt(const MatrixEvent& event) {
