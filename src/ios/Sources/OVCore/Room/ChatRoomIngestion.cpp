@@ -363,10 +363,13 @@ void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
 void ChatRoom::noteReferences(const MatrixEvent& event) {
     if (const auto edited = event.replacementID())
         m_referencedIDs.insert(*edited);
-    if (event.redacts)
-        m_referencedIDs.insert(*event.redacts);
-    if (const auto redacted = content::string(event.content, u"redacts"_s))
-        m_referencedIDs.insert(*redacted);
+    // Only a redaction hides what it names.
+    if (event.type == kRedaction) {
+        if (event.redacts)
+            m_referencedIDs.insert(*event.redacts);
+        if (const auto redacted = content::string(event.content, u"redacts"_s))
+            m_referencedIDs.insert(*redacted);
+    }
     if (const auto* execution = content::object(event.content, u"com.orvanta.execution"_s)) {
         m_hasStopReports = true;
         for (const auto& key : {u"message_id"_s, u"message_run_id"_s}) {
