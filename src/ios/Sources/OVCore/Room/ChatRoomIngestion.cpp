@@ -20,7 +20,8 @@ const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
 const QString kMember = QStringLiteral("m.room.member");
 const QString kJoin = QStringLiteral("join");
 
-bool isStored(const QString& type) {
+// Views compare their lengths before their characters.
+bool isStored(QStringView type) {
     return type == kMessage || type == kRedaction || type == kGroupControl;
 }
 
