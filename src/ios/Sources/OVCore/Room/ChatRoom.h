@@ -231,8 +231,10 @@ private:
     void place(const Placement& placement, const MatrixEvent& event);
     void noteReferences(const MatrixEvent& event);
     void rebuildReferences();
-    void ingestOne(const MatrixEvent& event);
-    void ingestMember(const MatrixEvent& event);
+    //! The membership changes of one batch, applied together once it is stored.
+    struct MemberChanges;
+    void ingestOne(const MatrixEvent& event, MemberChanges& changes);
+    void applyMembers(MemberChanges& changes);
     void ingestSessionReceipt(const MatrixEvent& event);
     void ingestReadReceipts(const MatrixEvent& event);
     bool isUnread(const ChatMessage& message, const QString& user) const;

@@ -3,6 +3,12 @@
 #include "Conversation/RunContent.h"
 #include "JSON/JSONContent.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -10,14 +16,42 @@ namespace {
 const QString kMessage = QStringLiteral("m.room.message");
 const QString kRedaction = QStringLiteral("m.room.redaction");
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
+const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
+const QString kMember = QStringLiteral("m.room.member");
+const QString kJoin = QStringLiteral("join");
 
-bool isStored(const QString& type) {
-    return type == kMessage || type == kRedaction ||
-           type == QStringLiteral("com.orvanta.group_control");
+// Views compare their lengths before their characters.
+bool isStored(QStringView type) {
+    return type == kMessage || type == kRedaction || type == kGroupControl;
+}
+
+//! The event types that change room state other than the stored events.
+enum class Kind { Other, PowerLevels, Avatar, Name, Encryption, Member, FullyRead, Session, Read };
+
+// Every event of a batch is matched against these: a table of views compares lengths first, so
+// a message matches none of them after a few instructions.
+Kind kindOf(const QString& type) {
+    static constexpr std::pair<QStringView, Kind> kinds[] = {
+        {u"m.room.power_levels", Kind::PowerLevels},
+        {u"m.room.avatar", Kind::Avatar},
+        {u"m.room.name", Kind::Name},
+        {u"m.room.encryption", Kind::Encryption},
+        {u"m.room.encrypted", Kind::Encryption},
+        {u"m.room.member", Kind::Member},
+        {u"m.fully_read", Kind::FullyRead},
+        {u"com.orvanta.session_receipt", Kind::Session},
+        {u"m.receipt", Kind::Read},
+    };
+    const QStringView view(type);
+    for (const auto& [name, kind] : kinds) {
+        if (name == view)
+            return kind;
+    }
+    return Kind::Other;
 }
 
 bool joins(const MatrixEvent& event) {
-    return content::string(event.content, u"membership"_s) == QStringLiteral("join");
+    return content::string(event.content, u"membership"_s) == kJoin;
 }
 
 bool isPlainMessage(const MatrixEvent& event) {
@@ -25,6 +59,29 @@ bool isPlainMessage(const MatrixEvent& event) {
 }
 
 } // namespace
+
+// Most batches of a sync reply hold a room's whole member list: built in user order, a map takes
+// each member at its end instead of searching for its place.
+struct ChatRoom::MemberChanges {
+    struct Change {
+        QString user;
+        //! The display name (the user id when there is none) of a joined member.
+        std::optional<QString> name;
+        std::optional<QString> avatar;
+    };
+    QVarLengthArray<Change, 32> list;
+
+    void add(const MatrixEvent& event) {
+        if (!event.state_key)
+            return;
+        const QString& user = *event.state_key;
+        Change& change = list.emplace_back(Change{user, std::nullopt, std::nullopt});
+        if (joins(event)) {
+            change.name = content::string(event.content, u"displayname"_s).value_or(user);
+            change.avatar = content::string(event.content, u"avatar_url"_s);
+        }
+    }
+};
 
 void ChatRoom::ingest(QList<MatrixEvent> events) {
     ingestTaking(events);
@@ -39,9 +96,10 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     // freed.
     qsizetype left = 0;
     reserveFor(events);
+    MemberChanges changes;
     for (qsizetype i = 0; i < events.size(); ++i) {
         const MatrixEvent& event = std::as_const(events)[i];
-        ingestOne(event);
+        ingestOne(event, changes);
         if (!store(event, owned ? &events[i] : nullptr) && owned && left++ < i)
             events[left - 1] = std::move(events[i]);
     }
@@ -49,6 +107,7 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
         events.resize(left);
         events.squeeze();
     }
+    applyMembers(changes);
     if (!m_cachedMessages) {
         m_cachedMessages =
             CachedMessages{newRevision(), deriveMessages(), std::nullopt, 0, std::nullopt};
@@ -65,50 +124,86 @@ void ChatRoom::ingestTaking(QList<MatrixEvent>& events) {
     m_rewritten = false;
 }
 
-void ChatRoom::ingestOne(const MatrixEvent& event) {
-    const QString& type = event.type;
-    if (type == QStringLiteral("m.room.power_levels")) {
+void ChatRoom::ingestOne(const MatrixEvent& event, MemberChanges& changes) {
+    const Kind kind = kindOf(event.type);
+    switch (kind) {
+    case Kind::PowerLevels:
         if (event.state_key == QString() && event.content != powerLevels) {
             powerLevels = event.content;
             ++accessRevision;
         }
-    } else if (type == QStringLiteral("m.room.avatar")) {
+        break;
+    case Kind::Avatar:
         avatarURL = content::string(event.content, u"url"_s);
-    } else if (type == QStringLiteral("m.room.name")) {
+        break;
+    case Kind::Name:
         if (const auto text = content::string(event.content, u"name"_s))
             name = *text;
-    } else if (type == QStringLiteral("m.room.encryption") ||
-               type == QStringLiteral("m.room.encrypted")) {
+        break;
+    case Kind::Encryption:
         encrypted = true;
-    } else if (type == QStringLiteral("m.room.member")) {
-        ingestMember(event);
-    } else if (type == QStringLiteral("m.fully_read")) {
+        break;
+    case Kind::Member:
+        changes.add(event);
+        break;
+    case Kind::FullyRead:
         fullyRead = content::string(event.content, u"event_id"_s);
+        break;
+    default:
+        break;
     }
     messageReceipts.ingest(event, id);
-    if (type == kSessionReceipt)
+    if (kind == Kind::Session)
         ingestSessionReceipt(event);
-    else if (type == QStringLiteral("m.receipt"))
+    else if (kind == Kind::Read)
         ingestReadReceipts(event);
 }
 
-void ChatRoom::ingestMember(const MatrixEvent& event) {
-    if (!event.state_key)
+void ChatRoom::applyMembers(MemberChanges& changes) {
+    const auto& list = changes.list;
+    if (list.isEmpty())
         return;
-    const QString& user = *event.state_key;
-    const bool known = members.contains(user);
-    if (!joins(event)) {
-        accessRevision += known ? 1 : 0;
-        members.remove(user);
-        memberAvatars.remove(user);
-        return;
+    // Sorted by user, then by place in the batch; indices move cheaper than the changes.
+    QVarLengthArray<qsizetype, 32> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&list](qsizetype a, qsizetype b) {
+        const int byUser = list[a].user.compare(list[b].user);
+        return byUser != 0 ? byUser < 0 : a < b;
+    });
+    const bool fresh = members.isEmpty() && memberAvatars.isEmpty();
+    std::map<QString, QString> names;
+    std::map<QString, QString> avatars;
+    for (auto first = order.cbegin(); first != order.cend();) {
+        const QString& user = list[*first].user;
+        const auto end = std::find_if(first, order.cend(),
+                                      [&](qsizetype index) { return list[index].user != user; });
+        // Someone joining or ceasing to be a member changes who may act.
+        bool joined = !fresh && members.contains(user);
+        for (auto it = first; it != end; ++it) {
+            accessRevision += list[*it].name.has_value() != joined ? 1 : 0;
+            joined = list[*it].name.has_value();
+        }
+        const auto& last = list[*std::prev(end)];
+        if (fresh && last.name) {
+            names.emplace_hint(names.end(), user, *last.name);
+            if (last.avatar)
+                avatars.emplace_hint(avatars.end(), user, *last.avatar);
+        } else if (!fresh && last.name) {
+            if (last.avatar)
+                memberAvatars.insert(user, *last.avatar);
+            else
+                memberAvatars.remove(user);
+            members.insert(user, *last.name);
+        } else if (!fresh) {
+            members.remove(user);
+            memberAvatars.remove(user);
+        }
+        first = end;
     }
-    accessRevision += known ? 0 : 1;
-    if (const auto avatar = content::string(event.content, u"avatar_url"_s))
-        memberAvatars.insert(user, *avatar);
-    else
-        memberAvatars.remove(user);
-    members.insert(user, content::string(event.content, u"displayname"_s).value_or(user));
+    if (fresh) {
+        members = QMap(std::move(names));
+        memberAvatars = QMap(std::move(avatars));
+    }
 }
 
 void ChatRoom::ingestSessionReceipt(const MatrixEvent& event) {
@@ -269,10 +364,13 @@ void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
 void ChatRoom::noteReferences(const MatrixEvent& event) {
     if (const auto edited = event.replacementID())
         m_referencedIDs.insert(*edited);
-    if (event.redacts)
-        m_referencedIDs.insert(*event.redacts);
-    if (const auto redacted = content::string(event.content, u"redacts"_s))
-        m_referencedIDs.insert(*redacted);
+    // Only a redaction hides what it names.
+    if (event.type == kRedaction) {
+        if (event.redacts)
+            m_referencedIDs.insert(*event.redacts);
+        if (const auto redacted = content::string(event.content, u"redacts"_s))
+            m_referencedIDs.insert(*redacted);
+    }
     if (const auto* execution = content::object(event.content, u"com.orvanta.execution"_s)) {
         m_hasStopReports = true;
         for (const auto& key : {u"message_id"_s, u"message_run_id"_s}) {
@@ -285,13 +383,15 @@ void ChatRoom::noteReferences(const MatrixEvent& event) {
 void ChatRoom::rebuildReferences() {
     m_referencedIDs.clear();
     m_hasStopReports = false;
-    for (const auto& event : m_events)
+    // The non-const begin() would give an empty hash a storage of its own, which every later pass
+    // over the events walks.
+    for (const auto& event : std::as_const(m_events))
         noteReferences(event);
 }
 
 void ChatRoom::ingestRoomState(const QList<MatrixEvent>& events) {
     hasMemberState = std::any_of(events.cbegin(), events.cend(), [](const MatrixEvent& event) {
-        return event.type == QStringLiteral("m.room.member") && joins(event);
+        return event.type == kMember && joins(event);
     });
     if (hasMemberState) {
         members.clear();
@@ -352,8 +452,8 @@ void ChatRoom::keepNewest(qsizetype count, QHash<QString, MatrixEvent> events) {
 }
 
 void ChatRoom::resetForGap(const QSet<QString>& keep, const std::optional<QString>& batch) {
-    for (auto it = m_events.begin(); it != m_events.end();)
-        it = keep.contains(it.key()) ? std::next(it) : m_events.erase(it);
+    if (!m_events.isEmpty())
+        m_events.removeIf([&keep](const auto& entry) { return !keep.contains(entry.key()); });
     m_cachedMessages.reset();
     rebuildReferences();
     hasMemberState = false;

@@ -139,14 +139,15 @@ void MatrixState::applyInvite(const QString& room, const SyncResponse::Invite& i
 void MatrixState::applyJoined(const QString& roomID, SyncResponse::JoinedRoom& joined) {
     auto it = rooms.find(roomID);
     if (it == rooms.end())
-        it = rooms.insert(roomID, ChatRoom(roomID));
+        it = rooms.emplace(roomID, roomID);
     ChatRoom& room = *it;
     auto& timeline = joined.timeline;
     QList<MatrixEvent> none;
     QList<MatrixEvent>& events = timeline && timeline->events ? *timeline->events : none;
     const std::optional<QString> prevBatch = timeline ? timeline->prev_batch : std::nullopt;
+    // A room without stored events keeps nothing through a gap, whatever the batch edits.
     if (timeline && timeline->limited == true)
-        room.resetForGap(editedIDs(events), prevBatch);
+        room.resetForGap(room.events().isEmpty() ? QSet<QString>() : editedIDs(events), prevBatch);
     else if (!room.historyExhausted && !room.previousBatch)
         room.previousBatch = prevBatch;
     ingestTaking(room, joined.state);

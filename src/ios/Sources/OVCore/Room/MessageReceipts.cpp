@@ -8,6 +8,8 @@ namespace {
 
 const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
 const QString kAcknowledgement = QStringLiteral("com.orvanta.group_control_ack");
+const QString kRedaction = QStringLiteral("m.room.redaction");
+const QString kReceipt = QStringLiteral("m.receipt");
 
 bool isEventID(const std::optional<QString>& id) {
     return id && id->startsWith(QLatin1Char('$'));
@@ -18,11 +20,11 @@ bool isEventID(const std::optional<QString>& id) {
 void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
     if (event.state_key || (event.room_id && *event.room_id != room))
         return;
-    if (event.type == QStringLiteral("m.room.redaction")) {
+    if (event.type == kRedaction) {
         if (const auto target =
                 event.redacts ? event.redacts : content::string(event.content, u"redacts"_s))
             removed.insert(*target);
-    } else if (event.type == QStringLiteral("m.receipt")) {
+    } else if (event.type == kReceipt) {
         if (!event.event_id && !event.sender)
             ingestReadReceipts(event.content);
     } else if (event.type == kSessionReceipt || event.type == kAcknowledgement) {

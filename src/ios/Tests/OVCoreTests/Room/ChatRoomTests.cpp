@@ -26,6 +26,8 @@ private slots:
     void encryptedRoomNeverPosts();
     void powerLevelsRaiseAccessRevisionOnChangeOnly();
     void membership();
+    void batchMembersEqualOneByOne_data();
+    void batchMembersEqualOneByOne();
     void nameAvatarAndMarker();
     void sessionAndReadReceipts();
     void roomStateRebuildsMembers();
@@ -112,6 +114,66 @@ void ChatRoomTests::membership() {
     QCOMPARE(room.accessRevision, 3);
     QVERIFY(!room.members.contains("@b:x"));
     QVERIFY(!room.memberAvatars.contains("@b:x"));
+}
+
+void ChatRoomTests::batchMembersEqualOneByOne_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("batch");
+    //! Members and avatars after the batch as "user=value", and the raise of the access revision.
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("avatars");
+    QTest::addColumn<int>("raised");
+    const QByteArray none = "[]";
+    const QByteArray turns = R"([
+      {"type": "m.room.member", "state_key": "@c:x", "content": {"membership": "join", "displayname": "丙"}},
+      {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "join", "avatar_url": "mxc://x/a"}},
+      {"type": "m.room.member", "state_key": "@c:x", "content": {"membership": "leave"}},
+      {"type": "m.room.member", "state_key": "@b:x", "content": {"membership": "invite"}},
+      {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "join", "displayname": "甲"}},
+      {"type": "m.room.member", "state_key": "@c:x", "content": {"membership": "join", "avatar_url": "mxc://x/c"}},
+      {"type": "m.room.member", "state_key": "@d:x", "content": {"membership": "join"}},
+      {"type": "m.room.member", "state_key": "@d:x", "content": {"membership": "ban"}}])";
+    const QStringList turned{"@a:x=甲", "@c:x=@c:x"};
+    QTest::newRow("new room, users out of order and repeated")
+        << none << turns << turned << QStringList{"@c:x=mxc://x/c"} << 6;
+    QTest::newRow("members present")
+        << QByteArray(kMembers) << turns << turned << QStringList{"@c:x=mxc://x/c"} << 6;
+    QTest::newRow("all leave") << QByteArray(kMembers) << QByteArray(R"([
+      {"type": "m.room.member", "state_key": "@b:x", "content": {"membership": "leave"}},
+      {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "leave"}}])")
+                               << QStringList() << QStringList() << 2;
+    QTest::newRow("joined and gone in a new room") << none << QByteArray(R"([
+      {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "join"}},
+      {"type": "m.room.member", "state_key": "@a:x", "content": {"membership": "leave"}}])")
+                                                   << QStringList() << QStringList() << 2;
+}
+
+void ChatRoomTests::batchMembersEqualOneByOne() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, batch);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, avatars);
+    QFETCH(int, raised);
+    const auto map = [](const QStringList& entries) {
+        QMap<QString, QString> result;
+        for (const auto& entry : entries)
+            result.insert(entry.section('=', 0, 0), entry.section('=', 1));
+        return result;
+    };
+    ChatRoom whole("!r:x");
+    ChatRoom single("!r:x");
+    whole.ingest(events(before));
+    for (const auto& event : events(before))
+        single.ingest({event});
+    const qint64 start = whole.accessRevision;
+    whole.ingest(events(batch));
+    for (const auto& event : events(batch))
+        single.ingest({event});
+    for (const ChatRoom* room : {&whole, &single}) {
+        QCOMPARE(room->members, map(members));
+        QCOMPARE(room->memberAvatars, map(avatars));
+        QCOMPARE(room->accessRevision, start + raised);
+    }
 }
 
 void ChatRoomTests::nameAvatarAndMarker() {
