@@ -19,8 +19,7 @@ void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
     if (event.state_key || (event.room_id && *event.room_id != room))
         return;
     if (event.type == QStringLiteral("m.room.redaction")) {
-        if (const auto target =
-                event.redacts ? event.redacts : content::string(event.content, u"redacts"_s))
+        if (const auto target = event.redactedID())
             removed.insert(*target);
     } else if (event.type == QStringLiteral("m.receipt")) {
         if (!event.event_id && !event.sender)
