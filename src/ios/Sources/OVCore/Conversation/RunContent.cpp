@@ -177,7 +177,7 @@ QList<JSONObject> runBlocksOf(const JSONObject& content) {
 }
 
 std::optional<QString> ChatMessage::runID() const {
-    return runIDOf(content);
+    return relations.read(content, [](const Relations& r) { return r.run(); });
 }
 
 QList<JSONObject> ChatMessage::blocks() const {

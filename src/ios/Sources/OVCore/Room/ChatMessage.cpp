@@ -31,23 +31,25 @@ ChatMessage ChatMessage::shown(const MatrixEvent& first, const MatrixEvent* edit
                         toMilliseconds(edit ? edit->timestamp() : first.timestamp()),
                         false,
                         {},
-                        std::move(content)};
+                        std::move(content),
+                        // Unedited, the message shows the first event's very content.
+                        first.relations};
+    message.keepRelations();
     if (edit)
         message.recoverToolTiming(first);
     return message;
 }
 
 std::optional<QString> ChatMessage::replyID() const {
-    const auto* relation = content::object(content, u"m.relates_to"_s);
-    const auto* reply = relation ? content::object(*relation, u"m.in_reply_to"_s) : nullptr;
-    return reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
+    return relations.read(content, [](const Relations& r) { return r.reply(); });
 }
 
 std::optional<QString> ChatMessage::threadID() const {
-    const auto* relation = content::object(content, u"m.relates_to"_s);
-    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.thread"))
-        return std::nullopt;
-    return content::string(*relation, u"event_id"_s);
+    return relations.read(content, [](const Relations& r) { return r.thread(); });
+}
+
+std::optional<QString> ChatMessage::explicitReplyID() const {
+    return relations.read(content, [](const Relations& r) { return r.explicitReply(); });
 }
 
 JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
@@ -56,15 +58,7 @@ JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
 }
 
 std::optional<QString> explicitReply(const JSONObject& content) {
-    const auto* relation = content::object(content, u"m.relates_to"_s);
-    if (!relation || content::isTrue(*relation, u"is_falling_back"_s) ||
-        content::string(*relation, u"rel_type"_s) == QStringLiteral("m.replace"))
-        return std::nullopt;
-    const auto* reply = content::object(*relation, u"m.in_reply_to"_s);
-    const auto id = reply ? content::string(*reply, u"event_id"_s) : std::nullopt;
-    if (!id || !id->startsWith(QLatin1Char('$')))
-        return std::nullopt;
-    return id;
+    return Relations(content).explicitReply();
 }
 
 QString replyDisplayBody(const JSONObject& content) {

@@ -30,12 +30,21 @@ struct ChatMessage {
     QMap<int, JSONObject> recoveredTiming;
     //! The edit's "m.new_content" or the first event's content, with the first event's relation.
     JSONObject content;
+    //! The relations of `content`, read where the message is built.
+    KeptRelations relations = {};
 
     //! The message `first` shows with `edit` (its newest applicable edit, if any), before stops.
     static ChatMessage shown(const MatrixEvent& first, const MatrixEvent* edit);
 
     std::optional<QString> replyID() const;
     std::optional<QString> threadID() const;
+    //! As `explicitReply` of the content.
+    std::optional<QString> explicitReplyID() const;
+    //! Reads the relations of `content` again unless those kept are its own.
+    void keepRelations() {
+        if (!relations.keeps(content))
+            relations = KeptRelations(content);
+    }
 
     //! The content of an outgoing edit of `event`; callers add mentions and the like.
     static JSONObject editContent(const QString& event, const QString& text);

@@ -245,11 +245,15 @@ void ChatRoom::reserveFor(const QList<MatrixEvent>& events) {
 bool ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
     if (!incoming.event_id || !isStored(incoming.type))
         return false;
+    if (owned)
+        owned->keepRelations();
     const Placement placement = placementOf(incoming);
     // The key is copied first: `owned` may be `incoming` itself.
     const QString id = *incoming.event_id;
-    const MatrixEvent& event =
+    MatrixEvent& event =
         owned ? *m_events.emplace(id, std::move(*owned)) : *m_events.emplace(id, incoming);
+    // Every stored event has its relations read, however it was built.
+    event.keepRelations();
     noteReferences(event);
     place(placement, event);
     return true;
@@ -262,8 +266,7 @@ ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
     if (!m_cachedMessages || m_events.contains(id) || m_referencedIDs.contains(id))
         return {};
     if (event.type == kRedaction) {
-        const auto target =
-            event.redacts ? event.redacts : content::string(event.content, u"redacts"_s);
+        const auto target = event.redactedID();
         return target ? redactionPlacement(*target) : Placement{Placement::Unchanged};
     }
     if (const auto original = event.replacementID()) {
@@ -368,7 +371,8 @@ void ChatRoom::noteReferences(const MatrixEvent& event) {
     if (event.type == kRedaction) {
         if (event.redacts)
             m_referencedIDs.insert(*event.redacts);
-        if (const auto redacted = content::string(event.content, u"redacts"_s))
+        if (const auto redacted =
+                event.relations.read(event.content, [](const Relations& r) { return r.redacts(); }))
             m_referencedIDs.insert(*redacted);
     }
     if (const auto* execution = content::object(event.content, u"com.orvanta.execution"_s)) {

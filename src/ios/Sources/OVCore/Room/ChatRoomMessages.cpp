@@ -14,10 +14,6 @@ const QString kRedaction = QStringLiteral("m.room.redaction");
 
 using Events = QHash<QString, MatrixEvent>;
 
-std::optional<QString> redactedID(const MatrixEvent& event) {
-    return event.redacts ? event.redacts : content::string(event.content, u"redacts"_s);
-}
-
 void keepEarliest(QHash<QString, double>& stops, const QString& key, double time) {
     auto it = stops.find(key);
     if (it == stops.end())
@@ -164,7 +160,7 @@ QSet<QString> ChatRoom::removedIDs() const {
     for (const auto& event : m_events) {
         if (event.type != kRedaction)
             continue;
-        if (const auto id = redactedID(event))
+        if (const auto id = event.redactedID())
             removed.insert(*id);
     }
     return removed;

@@ -28,10 +28,7 @@ QList<const ChatMessage*> pointers(const QList<ChatMessage>& messages) {
 
 //! A thread reply whose latest event is its own (no edit applies).
 bool isUneditedThreadReply(const ChatMessage& message) {
-    const auto* relation = content::object(message.content, u"m.relates_to"_s);
-    return content::isNonEmptyObject(relation) &&
-           content::string(*relation, u"rel_type"_s) == QStringLiteral("m.thread") &&
-           content::string(*relation, u"event_id"_s) && message.latestID == message.id;
+    return message.threadID() && message.latestID == message.id;
 }
 
 bool isReminderFor(const ChatMessage& message, const QString& user) {

@@ -178,6 +178,7 @@ ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsize
     merged.recoveredTiming.clear();
     merged.content.insert(u"body"_s, text);
     merged.content.insert(u"org.orvanta.run"_s, run);
+    merged.keepRelations();
     return merged;
 }
 

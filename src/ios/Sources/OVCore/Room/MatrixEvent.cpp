@@ -58,11 +58,20 @@ MatrixEvent MatrixEvent::decode(const JSONReader& reader) {
     const auto found =
         reader.find("event_id"sv, "sender"sv, "type"sv, "origin_server_ts"sv, "state_key"sv,
                     "redacts"sv, "content"sv, "room_id"sv, "unsigned"sv);
-    return {reader.optional<QString>(found[0]),    reader.optionalShared(found[1]),
-            reader.requiredShared(found[2]),       reader.optional<double>(found[3]),
-            reader.optionalShared(found[4]),       reader.optional<QString>(found[5]),
-            reader.required<JSONObject>(found[6]), reader.optionalShared(found[7]),
-            reader.optional<Unsigned>(found[8])};
+    auto stateKey = reader.optionalShared(found[4]);
+    auto content = reader.required<JSONObject>(found[6]);
+    // State (members, names, levels) relates to nothing read often: read on demand.
+    auto relations = stateKey ? KeptRelations() : KeptRelations(content);
+    return {reader.optional<QString>(found[0]),
+            reader.optionalShared(found[1]),
+            reader.requiredShared(found[2]),
+            reader.optional<double>(found[3]),
+            std::move(stateKey),
+            reader.optional<QString>(found[5]),
+            std::move(content),
+            reader.optionalShared(found[7]),
+            reader.optional<Unsigned>(found[8]),
+            std::move(relations)};
 }
 
 JSONObject MatrixEvent::encode() const {
@@ -92,9 +101,7 @@ bool MatrixEvent::confirmsSend(const QString& transactionID, const QString& room
         return false;
     if (type != (group ? kGroupControl : QStringLiteral("m.room.message")))
         return false;
-    if (!unsignedData || !unsignedData->transaction_id)
-        return false;
-    const auto echoed = unsignedData->transaction_id->string();
+    const auto echoed = this->transactionID();
     if (!echoed)
         return false;
     const QString expected =
@@ -104,10 +111,18 @@ bool MatrixEvent::confirmsSend(const QString& transactionID, const QString& room
 }
 
 std::optional<QString> MatrixEvent::replacementID() const {
-    const auto* relation = content::object(content, u"m.relates_to"_s);
-    if (!relation || content::string(*relation, u"rel_type"_s) != QStringLiteral("m.replace"))
+    return relations.read(content, [](const Relations& r) { return r.replacement(); });
+}
+
+std::optional<QString> MatrixEvent::redactedID() const {
+    return redacts ? redacts
+                   : relations.read(content, [](const Relations& r) { return r.redacts(); });
+}
+
+std::optional<QString> MatrixEvent::transactionID() const {
+    if (!unsignedData || !unsignedData->transaction_id)
         return std::nullopt;
-    return content::string(*relation, u"event_id"_s);
+    return unsignedData->transaction_id->string();
 }
 
 bool MatrixEvent::showsAlone() const {

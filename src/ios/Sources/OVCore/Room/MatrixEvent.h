@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Room/Relations.h"
 #include "JSON/JSONDecoding.h"
 #include "JSON/JSONValue.h"
 
@@ -29,6 +30,8 @@ struct MatrixEvent {
     std::optional<QString> room_id;
     //! The wire's "unsigned" (a C++ keyword).
     std::optional<Unsigned> unsignedData;
+    //! The relations of `content`, read where the event is decoded or stored.
+    KeptRelations relations = {};
 
     bool operator==(const MatrixEvent&) const = default;
 
@@ -40,8 +43,18 @@ struct MatrixEvent {
     bool confirmsSend(const QString& transactionID, const QString& room, const QString& sender,
                       bool group) const;
 
+    //! Reads the relations of `content` again unless those kept are its own.
+    void keepRelations() {
+        if (!relations.keeps(content))
+            relations = KeptRelations(content);
+    }
+
     //! The id this event edits ("m.replace"), without any form check.
     std::optional<QString> replacementID() const;
+    //! The event a redaction removes: "redacts" of the event, else of its content.
+    std::optional<QString> redactedID() const;
+    //! The echoed transaction id when it is a string.
+    std::optional<QString> transactionID() const;
     //! A message or steering control that shows as a message of its own unless redacted: not an
     //! edit, content kept.
     bool showsAlone() const;

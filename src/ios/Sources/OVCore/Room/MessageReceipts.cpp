@@ -21,8 +21,7 @@ void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
     if (event.state_key || (event.room_id && *event.room_id != room))
         return;
     if (event.type == kRedaction) {
-        if (const auto target =
-                event.redacts ? event.redacts : content::string(event.content, u"redacts"_s))
+        if (const auto target = event.redactedID())
             removed.insert(*target);
     } else if (event.type == kReceipt) {
         if (!event.event_id && !event.sender)

@@ -28,7 +28,7 @@ QString messageHeaderSpoken(const QString& name, const QString& dateTime,
 }
 
 std::optional<QString> visibleQuoteID(const ChatMessage& message, bool isAgent) {
-    const std::optional<QString> candidate = explicitReply(message.content);
+    const std::optional<QString> candidate = message.explicitReplyID();
     if (!candidate)
         return std::nullopt;
     const std::optional<QString> run = message.runID();

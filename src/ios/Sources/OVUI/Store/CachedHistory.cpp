@@ -177,6 +177,7 @@ private:
                 data.redacted_because = m_reader.value(*members[1]);
             event.unsignedData = std::move(data);
         }
+        event.keepRelations();
         return event;
     }
 
