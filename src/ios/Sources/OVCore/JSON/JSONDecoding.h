@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -105,17 +106,20 @@ public:
     //! The members named by `keys`, all found in one pass over the object.
     template <class... Keys> std::array<Found, sizeof...(Keys)> find(Keys... keys) const {
         std::array<Found, sizeof...(Keys)> found{Found{std::string_view(keys), std::nullopt}...};
+        // Names mostly differ in size, so one compare rules most out; only a name of the key's
+        // size has its bytes compared.
         for (const auto field : m_object) {
+            const std::string_view key = field.key;
             for (auto& slot : found) {
-                if (slot.key == field.key) {
-                    slot.element = field.value;
+                if (slot.key.size() == key.size() && sameBytes(slot.key, key)) {
+                    // A later null hides an earlier value, as a missing member would.
+                    if (field.value.is_null())
+                        slot.element.reset();
+                    else
+                        slot.element = field.value;
                     break;
                 }
             }
-        }
-        for (auto& slot : found) {
-            if (slot.element && slot.element->type() == simdjson::dom::element_type::NULL_VALUE)
-                slot.element.reset();
         }
         return found;
     }

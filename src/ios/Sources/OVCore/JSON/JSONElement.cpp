@@ -94,9 +94,7 @@ simdjson::dom::element parseJSON(simdjson::dom::parser& parser, const QByteArray
 namespace {
 
 std::uint64_t word(const char* bytes) {
-    std::uint64_t value;
-    std::memcpy(&value, bytes, 8);
-    return value;
+    return jsonbytes::load<std::uint64_t>(bytes);
 }
 
 //! Folds two words into one through a full 64 × 64-bit product.
@@ -122,32 +120,13 @@ std::size_t textHash(std::string_view text) {
         a = word(bytes);
         b = word(bytes + left - 8);
     } else if (left >= 4) {
-        std::uint32_t first, last;
-        std::memcpy(&first, bytes, 4);
-        std::memcpy(&last, bytes + left - 4, 4);
-        a = first;
-        b = last;
+        a = jsonbytes::load<std::uint32_t>(bytes);
+        b = jsonbytes::load<std::uint32_t>(bytes + left - 4);
     } else if (left > 0) {
         a = std::uint64_t(std::uint8_t(bytes[0])) << 16 |
             std::uint64_t(std::uint8_t(bytes[left / 2])) << 8 | std::uint8_t(bytes[left - 1]);
     }
     return std::size_t(mix(a ^ text.size(), b));
-}
-
-//! Whether two texts hold the same bytes; the keys and ids of up to 32 bytes that most lookups
-//! meet take a few word comparisons, no call.
-bool sameText(std::string_view a, std::string_view b) {
-    const std::size_t size = a.size();
-    if (size != b.size())
-        return false;
-    if (size >= 8 && size <= 16)
-        return word(a.data()) == word(b.data()) &&
-               word(a.data() + size - 8) == word(b.data() + size - 8);
-    if (size > 16 && size <= 32)
-        return word(a.data()) == word(b.data()) && word(a.data() + 8) == word(b.data() + 8) &&
-               word(a.data() + size - 16) == word(b.data() + size - 16) &&
-               word(a.data() + size - 8) == word(b.data() + size - 8);
-    return std::memcmp(a.data(), b.data(), size) == 0;
 }
 
 //! Names of the wire formats' vocabulary (member names, event types, message types) that any
@@ -203,7 +182,7 @@ private:
             const Entry* entry = m_slots[i].load(order);
             if (!entry)
                 return nullptr;
-            if (entry->hash == hash && entry->text == text)
+            if (entry->hash == hash && sameBytes(entry->text, text))
                 return &entry->string;
         }
     }
@@ -231,39 +210,48 @@ bool vocabulary(std::string_view text, bool key) {
 
 } // namespace
 
+JSONElementReader::JSONElementReader() : m_slots(64), m_mask(63) {}
+
+const QString& JSONElementReader::intern(std::string_view text, bool key) {
+    const std::size_t hash = textHash(text);
+    for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        const Slot& slot = m_slots[i];
+        if (!slot.text.data())
+            return add(text, key, hash);
+        if (slot.hash == hash && sameBytes(slot.text, text))
+            return slot.shared;
+    }
+}
+
 // The first time a document meets a text decides how it is shared for the rest of the document:
 // a name of the wire formats is kept for the process, anything else converted once here.
-const QString& JSONElementReader::intern(std::string_view text, bool key) {
+[[gnu::noinline]] const QString& JSONElementReader::add(std::string_view text, bool key,
+                                                        std::size_t hash) {
     // At most half full, so a probe always ends at a free slot.
-    if (m_used * 2 >= m_slots.size())
+    if ((m_used + 1) * 2 > m_slots.size())
         grow();
-    const std::size_t mask = m_slots.size() - 1;
-    const std::size_t hash = textHash(text);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot& slot = m_slots[i];
-        if (slot.used && sameText(slot.text, text))
-            return slot.shared;
-        if (slot.used)
-            continue;
-        const QString* kept =
-            vocabulary(text, key) ? LastingTexts::instance().find(text, hash) : nullptr;
-        slot = {text, kept ? *kept : jsonText(text), true};
-        ++m_used;
-        return slot.shared;
-    }
+    std::size_t i = hash & m_mask;
+    while (m_slots[i].text.data())
+        i = (i + 1) & m_mask;
+    const QString* kept =
+        vocabulary(text, key) ? LastingTexts::instance().find(text, hash) : nullptr;
+    // A view without data marks a free slot, so an empty one is kept as a literal's.
+    m_slots[i] = {text.data() ? text : std::string_view(""), hash, kept ? *kept : jsonText(text)};
+    ++m_used;
+    return m_slots[i].shared;
 }
 
 void JSONElementReader::grow() {
     // Four times larger each time: a large document rehashes its texts fewer times.
-    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 4));
+    std::vector<Slot> old(m_slots.size() * 4);
     old.swap(m_slots);
-    const std::size_t mask = m_slots.size() - 1;
+    m_mask = m_slots.size() - 1;
     for (auto& slot : old) {
-        if (!slot.used)
+        if (!slot.text.data())
             continue;
-        std::size_t i = textHash(slot.text) & mask;
-        while (m_slots[i].used)
-            i = (i + 1) & mask;
+        std::size_t i = slot.hash & m_mask;
+        while (m_slots[i].text.data())
+            i = (i + 1) & m_mask;
         m_slots[i] = std::move(slot);
     }
 }
