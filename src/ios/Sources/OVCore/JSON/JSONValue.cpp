@@ -243,6 +243,10 @@ JSONObject JSONObject::Builder::finish() && {
     const auto below = [](const JSONMember& a, const JSONMember& b) {
         return keyBelow(a.key, b.key);
     };
+    // Members that arrive in strictly rising order (most do) are sorted and unique already.
+    const auto notAbove = [&](const JSONMember& a, const JSONMember& b) { return !below(a, b); };
+    if (std::adjacent_find(first, last, notAbove) == last)
+        return std::move(m_object);
     if (!std::is_sorted(first, last, below))
         std::stable_sort(first, last, below);
     // Of equal keys, now adjacent in their order of arrival, the last one stays.
