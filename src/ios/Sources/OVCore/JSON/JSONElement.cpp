@@ -212,6 +212,8 @@ bool vocabulary(std::string_view text, bool key) {
 
 JSONElementReader::JSONElementReader() : m_slots(64), m_mask(63) {}
 
+JSONElementReader::~JSONElementReader() = default;
+
 const QString& JSONElementReader::intern(std::string_view text, bool key) {
     const std::size_t hash = textHash(text);
     for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
@@ -256,24 +258,22 @@ void JSONElementReader::grow() {
     }
 }
 
-namespace {
-
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-bool isContainer(element value) {
-    return value.type() == element_type::OBJECT || value.type() == element_type::ARRAY;
-}
+namespace {
 
 //! Texts this short mostly recur (message types, memberships, relation kinds, and the ids of
 //! senders, events and rooms that events name again and again): one string each.
 constexpr std::size_t kSharedTextBytes = 64;
 
-JSONValue scalar(element value, JSONElementReader& reader) {
+} // namespace
+
+JSONValue JSONElementReader::scalar(element value) {
     switch (value.type()) {
     case element_type::STRING: {
         const std::string_view text(value);
-        return JSONValue(text.size() <= kSharedTextBytes ? reader.shared(text) : jsonText(text));
+        return JSONValue(text.size() <= kSharedTextBytes ? shared(text) : jsonText(text));
     }
     case element_type::BOOL:
         return JSONValue(bool(value));
@@ -289,7 +289,7 @@ JSONValue scalar(element value, JSONElementReader& reader) {
 }
 
 //! A container being built, with the members or elements still to read.
-struct Open {
+struct JSONElementReader::Open {
     explicit Open(element value, QString key = {}) : key(std::move(key)) {
         if (value.type() == element_type::OBJECT) {
             const simdjson::dom::object object(value);
@@ -325,8 +325,6 @@ struct Open {
     }
 };
 
-} // namespace
-
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
     JSONObject::Builder members(qsizetype(object.size()));
     for (const auto field : object)
@@ -335,10 +333,10 @@ JSONObject JSONElementReader::members(simdjson::dom::object object) {
 }
 
 // Never recursive: the containers being built wait in a list, however deep they nest.
-JSONValue JSONElementReader::value(simdjson::dom::element root) {
-    if (!isContainer(root))
-        return scalar(root, *this);
-    std::vector<Open> open;
+JSONValue JSONElementReader::tree(element root) {
+    std::vector<Open>& open = m_open;
+    // Nothing a failed build left behind stays.
+    open.clear();
     open.emplace_back(root);
     for (;;) {
         Open& top = open.back();
@@ -354,10 +352,10 @@ JSONValue JSONElementReader::value(simdjson::dom::element root) {
                 child = top.field.value();
                 ++top.field;
             }
-            if (isContainer(child))
+            if (container(child))
                 open.emplace_back(child, std::move(name));
             else
-                top.add(std::move(name), scalar(child, *this));
+                top.add(std::move(name), scalar(child));
             continue;
         }
         JSONValue done = top.close();

@@ -59,6 +59,9 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
 class JSONElementReader {
 public:
     JSONElementReader();
+    ~JSONElementReader();
+    JSONElementReader(const JSONElementReader&) = delete;
+    JSONElementReader& operator=(const JSONElementReader&) = delete;
 
     //! The text of a key, or of another string that recurs (event types, senders), shared with
     //! its earlier occurrences in the document.
@@ -66,11 +69,23 @@ public:
     //! The text of a member name, shared as `shared` does.
     QString key(std::string_view text) { return intern(text, true); }
     //! The value `JSONValue::decode` gives for the element.
-    JSONValue value(simdjson::dom::element element);
+    JSONValue value(simdjson::dom::element element) {
+        return container(element) ? tree(element) : scalar(element);
+    }
     //! The members of an object, as `JSONValue::decode` gives them.
     JSONObject members(simdjson::dom::object object);
 
 private:
+    struct Open;
+
+    static bool container(simdjson::dom::element element) {
+        const auto type = element.type();
+        return type == simdjson::dom::element_type::OBJECT ||
+               type == simdjson::dom::element_type::ARRAY;
+    }
+    JSONValue scalar(simdjson::dom::element element);
+    JSONValue tree(simdjson::dom::element root);
+
     //! An open-addressed table of the texts met so far, by their bytes in the parse: cheaper per
     //! lookup than a node-based map, and one allocation however many texts it holds.
     struct Slot {
@@ -88,6 +103,8 @@ private:
     std::vector<Slot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_used = 0;
+    //! The containers `tree` is building; kept between calls for its room.
+    std::vector<Open> m_open;
 };
 
 //! The thread's own parser while no other parse on this thread holds it, else one of its own: a

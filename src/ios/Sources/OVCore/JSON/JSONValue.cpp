@@ -220,6 +220,17 @@ bool keyBelow(const QString& a, const QString& b) {
     return a.size() < b.size();
 }
 
+//! Whether two keys hold the same characters: at once for copies of one string (a kept name's),
+//! else by size and then by words, with no call for the short keys of most lookups.
+[[gnu::always_inline]] inline bool sameKey(const QString& a, const QString& b) {
+    if (a.size() != b.size())
+        return false;
+    const auto* x = reinterpret_cast<const char*>(a.constData());
+    const auto* y = reinterpret_cast<const char*>(b.constData());
+    const auto bytes = std::size_t(a.size()) * sizeof(char16_t);
+    return x == y || sameBytes(std::string_view(x, bytes), std::string_view(y, bytes));
+}
+
 } // namespace
 
 JSONObject::Builder::Builder(qsizetype capacity) {
@@ -243,10 +254,16 @@ JSONObject JSONObject::Builder::finish() && {
     const auto below = [](const JSONMember& a, const JSONMember& b) {
         return keyBelow(a.key, b.key);
     };
+    // Members that arrive in strictly rising order (most do) are sorted and unique already.
+    const auto notAbove = [&](const JSONMember& a, const JSONMember& b) { return !below(a, b); };
+    if (std::adjacent_find(first, last, notAbove) == last)
+        return std::move(m_object);
     if (!std::is_sorted(first, last, below))
         std::stable_sort(first, last, below);
     // Of equal keys, now adjacent in their order of arrival, the last one stays.
-    const auto same = [](const JSONMember& a, const JSONMember& b) { return a.key == b.key; };
+    const auto same = [](const JSONMember& a, const JSONMember& b) {
+        return sameKey(a.key, b.key);
+    };
     if (std::adjacent_find(first, last, same) != last) {
         JSONMember* kept = first;
         for (JSONMember* at = first; at != last; ++at) {
@@ -300,13 +317,13 @@ constexpr qsizetype kScannedMembers = 12;
 JSONObject::const_iterator JSONObject::constFind(const QString& key) const {
     if (size() <= kScannedMembers) {
         for (auto it = cbegin(); it != cend(); ++it) {
-            if (it.key() == key)
+            if (sameKey(it.key(), key))
                 return it;
         }
         return cend();
     }
     const qsizetype at = lowerBound(key);
-    return at < size() && data()[at].key == key ? cbegin() + at : cend();
+    return at < size() && sameKey(data()[at].key, key) ? cbegin() + at : cend();
 }
 
 JSONObject::iterator JSONObject::find(const QString& key) {
