@@ -212,7 +212,7 @@ private:
     CachedVisible visibleWithFacts(bool mergeTools) const;
     CachedVisible deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
-    //! Makes room in the cached list for the messages a large batch may add at once.
+    //! Makes room in the stored events and the cached list for what a large batch adds at once.
     void reserveFor(const QList<MatrixEvent>& events);
     //! Keeps `event` when it is a stored kind, moved from `owned` where that is given; whether
     //! it kept it.

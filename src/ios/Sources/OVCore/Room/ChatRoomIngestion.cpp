@@ -231,12 +231,15 @@ void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
 
 // A batch as large as the list (a first sync, a history page) would otherwise leave it with up to
 // twice the room it needs; smaller ones grow it as appending does.
+// The stored events are sized once too: each growth of their hash moves every event in it.
 void ChatRoom::reserveFor(const QList<MatrixEvent>& events) {
-    if (!m_cachedMessages)
-        return;
     const qsizetype stored = std::count_if(events.cbegin(), events.cend(), [](const auto& event) {
         return event.event_id && isStored(event.type);
     });
+    if (stored > m_events.capacity() - m_events.size())
+        m_events.reserve(m_events.size() + stored);
+    if (!m_cachedMessages)
+        return;
     auto& list = m_cachedMessages->messages;
     if (stored >= list.size() && stored > list.capacity() - list.size())
         list.reserve(list.size() + stored);
