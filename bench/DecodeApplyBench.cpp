@@ -113,4 +113,50 @@ BENCHMARK(BM_SyncReplyFreeMainThread)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
+MatrixEvent pageMessage(int index, std::optional<int> edits) {
+    MatrixEvent event;
+    event.event_id = QStringLiteral("$m%1:orvanta.local").arg(index);
+    event.sender = QStringLiteral("@li.lei:orvanta.local");
+    event.type = QStringLiteral("m.room.message");
+    event.origin_server_ts = 1700000000000.0 + index * 10.0;
+    event.content = {{"msgtype", "m.text"}, {"body", QStringLiteral("消息 %1").arg(index)}};
+    if (edits) {
+        event.origin_server_ts = 1700000000000.0 + *edits * 10.0 + 5.0;
+        event.content = {
+            {"msgtype", "m.text"},
+            {"body", "* 已更正"},
+            {"m.new_content", JSONObject{{"msgtype", "m.text"}, {"body", "已更正"}}},
+            {"m.relates_to",
+             JSONObject{{"rel_type", "m.replace"},
+                        {"event_id", QStringLiteral("$m%1:orvanta.local").arg(*edits)}}}};
+        event.event_id = QStringLiteral("$e%1:orvanta.local").arg(*edits);
+    }
+    return event;
+}
+
+//! An older history page of `range(0)` messages, newest first, every fifth edited (its edit
+//! listed first, as a page runs), prepended to a room of 1,000 newer messages.
+void BM_HistoryPageEditsFirst(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QList<MatrixEvent> newer;
+    for (int i = 0; i < 1000; ++i)
+        newer.append(pageMessage(count + i, std::nullopt));
+    QList<MatrixEvent> page;
+    for (int i = count - 1; i >= 0; --i) {
+        if (i % 5 == 0)
+            page.append(pageMessage(i, i));
+        page.append(pageMessage(i, std::nullopt));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ChatRoom room(QStringLiteral("!history:orvanta.local"));
+        room.ingest(newer);
+        room.previousBatch = QStringLiteral("p1");
+        state.ResumeTiming();
+        room.prepend(page, QStringLiteral("p2"), QStringLiteral("p1"));
+        benchmark::DoNotOptimize(room.messages().size());
+    }
+}
+BENCHMARK(BM_HistoryPageEditsFirst)->Arg(100)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -212,7 +212,7 @@ private:
     CachedVisible visibleWithFacts(bool mergeTools) const;
     CachedVisible deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
-    //! Makes room in the cached list for the messages a large batch may add at once.
+    //! Makes room in the stored events and the cached list for what a large batch adds at once.
     void reserveFor(const QList<MatrixEvent>& events);
     //! Keeps `event` when it is a stored kind, moved from `owned` where that is given; whether
     //! it kept it.
@@ -222,8 +222,12 @@ private:
     struct Placement {
         enum Kind { Rederive, Unchanged, Insert, Replace, Remove } kind = Rederive;
         qsizetype index = 0;
+        //! The id of the stored edit an inserted message shows with; empty for none.
+        QString edit = QString();
     };
     Placement placementOf(const MatrixEvent& event) const;
+    //! An original that stored edits name, arriving after them as a history page runs.
+    Placement originalPlacement(const MatrixEvent& original) const;
     Placement editPlacement(const MatrixEvent& edit, const QString& original) const;
     Placement redactionPlacement(const QString& target) const;
     //! Where a message first shown at `time` under `id` stands in the cached list.
@@ -256,8 +260,10 @@ private:
     bool m_appended = false;
     //! A stored event changed the cached list elsewhere than at its end, or not at all.
     bool m_rewritten = false;
-    //! Ids that stored events edit, redact or name as stopped: a new event with one of them
-    //! can change other messages, so it takes a full derivation.
+    //! Ids that stored events redact or name as stopped: a new event with one of them can change
+    //! other messages, so it takes a full derivation.
     QSet<QString> m_referencedIDs;
+    //! The ids of the stored edits of each id.
+    QMultiHash<QString, QString> m_edits;
     bool m_hasStopReports = false;
 };

@@ -231,12 +231,15 @@ void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
 
 // A batch as large as the list (a first sync, a history page) would otherwise leave it with up to
 // twice the room it needs; smaller ones grow it as appending does.
+// The stored events are sized once too: each growth of their hash moves every event in it.
 void ChatRoom::reserveFor(const QList<MatrixEvent>& events) {
-    if (!m_cachedMessages)
-        return;
     const qsizetype stored = std::count_if(events.cbegin(), events.cend(), [](const auto& event) {
         return event.event_id && isStored(event.type);
     });
+    if (stored > m_events.capacity() - m_events.size())
+        m_events.reserve(m_events.size() + stored);
+    if (!m_cachedMessages)
+        return;
     auto& list = m_cachedMessages->messages;
     if (stored >= list.size() && stored > list.capacity() - list.size())
         list.reserve(list.size() + stored);
@@ -263,8 +266,12 @@ bool ChatRoom::store(const MatrixEvent& incoming, MatrixEvent* owned) {
 // can reach it: the full derivation would give the same list.
 ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
     const QString& id = *event.event_id;
-    if (!m_cachedMessages || m_events.contains(id) || m_referencedIDs.contains(id))
+    if (!m_cachedMessages || m_events.contains(id))
         return {};
+    if (m_referencedIDs.contains(id))
+        return {};
+    if (m_edits.contains(id))
+        return originalPlacement(event);
     if (event.type == kRedaction) {
         const auto target = event.redactedID();
         return target ? redactionPlacement(*target) : Placement{Placement::Unchanged};
@@ -279,6 +286,32 @@ ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
         (m_hasStopReports && runIDOf(event.content)))
         return {};
     return {Placement::Insert, positionOf(toMilliseconds(event.timestamp()), id)};
+}
+
+// Without stop reports, a shown message that only edits name goes in with the newest of them that
+// applies, as a derivation picks it.
+ChatRoom::Placement ChatRoom::originalPlacement(const MatrixEvent& original) const {
+    if (m_hasStopReports || !original.showsAlone() ||
+        original.content.contains(u"com.orvanta.execution"_s))
+        return {};
+    const QString& id = *original.event_id;
+    const MatrixEvent* newest = nullptr;
+    const auto [first, last] = m_edits.equal_range(id);
+    for (auto it = first; it != last; ++it) {
+        // A redacted edit, one edited itself or one stored over is left to a derivation.
+        const auto found = m_events.constFind(*it);
+        if (found == m_events.cend() || m_referencedIDs.contains(*it) || m_edits.contains(*it) ||
+            found->replacementID() != id)
+            return {};
+        const MatrixEvent& edit = *found;
+        if (edit.type != kMessage || !edit.sender || edit.sender != original.sender ||
+            !content::object(edit.content, u"m.new_content"_s))
+            continue;
+        if (!newest || edit.supersedes(*newest))
+            newest = &edit;
+    }
+    return {Placement::Insert, positionOf(toMilliseconds(original.timestamp()), id),
+            newest ? *newest->event_id : QString()};
 }
 
 ChatRoom::Placement ChatRoom::editPlacement(const MatrixEvent& edit,
@@ -337,8 +370,10 @@ void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
     }
     auto& cache = *m_cachedMessages;
     auto& list = cache.messages;
+    const MatrixEvent* edit =
+        placement.edit.isEmpty() ? nullptr : &*m_events.constFind(placement.edit);
     if (placement.kind == Placement::Insert && placement.index == list.size()) {
-        list.append(ChatMessage::shown(event, nullptr));
+        list.append(ChatMessage::shown(event, edit));
         // The first of equally new messages stays the newest.
         auto& newest = cache.newest;
         if (newest && (*newest < 0 || list.last().updatedAt > list.at(*newest).updatedAt))
@@ -349,7 +384,7 @@ void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
     m_rewritten = true;
     switch (placement.kind) {
     case Placement::Insert:
-        list.insert(placement.index, ChatMessage::shown(event, nullptr));
+        list.insert(placement.index, ChatMessage::shown(event, edit));
         break;
     case Placement::Replace:
         list[placement.index] =
@@ -366,7 +401,7 @@ void ChatRoom::place(const Placement& placement, const MatrixEvent& event) {
 
 void ChatRoom::noteReferences(const MatrixEvent& event) {
     if (const auto edited = event.replacementID())
-        m_referencedIDs.insert(*edited);
+        m_edits.insert(*edited, *event.event_id);
     // Only a redaction hides what it names.
     if (event.type == kRedaction) {
         if (event.redacts)
@@ -386,6 +421,7 @@ void ChatRoom::noteReferences(const MatrixEvent& event) {
 
 void ChatRoom::rebuildReferences() {
     m_referencedIDs.clear();
+    m_edits.clear();
     m_hasStopReports = false;
     // The non-const begin() would give an empty hash a storage of its own, which every later pass
     // over the events walks.

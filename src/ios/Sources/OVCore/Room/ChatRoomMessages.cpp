@@ -236,6 +236,7 @@ void ChatRoom::adoptEvents(ChatRoom cached) {
     m_events = std::move(cached.m_events);
     m_cachedMessages = std::move(cached.m_cachedMessages);
     m_referencedIDs = std::move(cached.m_referencedIDs);
+    m_edits = std::move(cached.m_edits);
     m_hasStopReports = cached.m_hasStopReports;
     m_cachedVisible = {};
     m_cachedFacts.reset();
