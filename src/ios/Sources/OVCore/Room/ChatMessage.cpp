@@ -62,11 +62,13 @@ std::optional<QString> explicitReply(const JSONObject& content) {
 }
 
 QString replyDisplayBody(const JSONObject& content) {
-    const QString body = content::string(content, u"body"_s).value_or(QString());
-    if (!body.startsWith(QStringLiteral("> <@")) || !explicitReply(content))
+    QString body = content::string(content, u"body"_s).value_or(QString());
+    // Most bodies are no quote: their first character tells, without a call.
+    if (body.isEmpty() || body.at(0) != u'>' || !body.startsWith(QStringLiteral("> <@")) ||
+        !explicitReply(content))
         return body;
     static const QRegularExpression fallback(QStringLiteral("^(?:> [^\\r\\n]*\\r?\\n)+\\r?\\n"));
-    return QString(body).remove(fallback);
+    return body.remove(fallback);
 }
 
 std::optional<QString>

@@ -1,6 +1,5 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/RunContent.h"
 #include "JSON/JSONContent.h"
 
 #include <QVarLengthArray>
@@ -283,7 +282,8 @@ ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
     if (!event.showsAlone())
         return {Placement::Unchanged};
     if (event.content.contains(u"com.orvanta.execution"_s) ||
-        (m_hasStopReports && runIDOf(event.content)))
+        (m_hasStopReports &&
+         event.relations.read(event.content, [](const Relations& r) { return r.run(); })))
         return {};
     return {Placement::Insert, positionOf(toMilliseconds(event.timestamp()), id)};
 }

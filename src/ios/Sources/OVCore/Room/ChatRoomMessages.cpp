@@ -100,7 +100,9 @@ private:
         if (m_runStops.isEmpty())
             return std::nullopt;
         const auto* edited = content::object(event.content, u"m.new_content"_s);
-        const auto run = runIDOf(edited ? *edited : event.content);
+        const auto run = edited ? runIDOf(*edited)
+                                : event.relations.read(event.content,
+                                                       [](const Relations& r) { return r.run(); });
         if (!run)
             return std::nullopt;
         const auto it = m_runStops.constFind(event.sender.value_or(QString()) + '/' + *run);
