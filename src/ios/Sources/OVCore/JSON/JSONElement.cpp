@@ -210,10 +210,6 @@ bool vocabulary(std::string_view text, bool key) {
 
 } // namespace
 
-JSONElementReader::JSONElementReader() : m_slots(64), m_mask(63) {}
-
-JSONElementReader::~JSONElementReader() = default;
-
 const QString& JSONElementReader::intern(std::string_view text, bool key) {
     const std::size_t hash = textHash(text);
     for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
@@ -324,6 +320,10 @@ struct JSONElementReader::Open {
         return array ? JSONValue(std::move(elements)) : JSONValue(std::move(*members).finish());
     }
 };
+
+JSONElementReader::JSONElementReader() : m_slots(64), m_mask(63) {}
+
+JSONElementReader::~JSONElementReader() = default;
 
 JSONObject JSONElementReader::members(simdjson::dom::object object) {
     JSONObject::Builder members(qsizetype(object.size()));
