@@ -1,5 +1,5 @@
-// The road of one sync reply, each beside simdjson's parse-only of the same bytes in the same
-// run: the counter "x_parse" is the ratio of an iteration to that floor.
+// The road of one sync reply, each beside simdjson's parse-only of the same bytes timed with each
+// iteration: the counter "x_parse" is the ratio of the iterations to those floors.
 #include "ParseFloor.h"
 
 #include "Room/MatrixState.h"
@@ -20,12 +20,14 @@ namespace {
 void BM_SimdjsonParseOnly(benchmark::State& state) {
     const QByteArray& bytes = generatedSync(int(state.range(0)), int(state.range(1)));
     simdjson::dom::parser parser;
+    ParseFloor floor(bytes);
     for (auto _ : state) {
+        floor.measure(state);
         simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
         simdjson::dom::element root;
         benchmark::DoNotOptimize(parser.parse(padded).get(root));
     }
-    reportParseRatio(state, bytes);
+    floor.report(state);
 }
 BENCHMARK(BM_SimdjsonParseOnly)
     ->ArgNames({"rooms", "events"})
@@ -37,12 +39,14 @@ BENCHMARK(BM_SimdjsonParseOnly)
 //! Parse, decode, apply to an empty account and free, all on this thread.
 void BM_DecodeApplySync(benchmark::State& state) {
     const QByteArray& bytes = generatedSync(int(state.range(0)), int(state.range(1)));
+    ParseFloor floor(bytes);
     for (auto _ : state) {
+        floor.measure(state);
         MatrixState matrix;
         matrix.apply(decodeJSON<SyncResponse>(bytes), QString("@me:orvanta.local"));
         benchmark::DoNotOptimize(matrix.rooms.size());
     }
-    reportParseRatio(state, bytes);
+    floor.report(state);
 }
 BENCHMARK(BM_DecodeApplySync)
     ->ArgNames({"rooms", "events"})

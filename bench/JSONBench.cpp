@@ -8,13 +8,16 @@
 
 namespace {
 
-// About 4 MiB: 100 joined rooms of 50 timeline events with state and receipts; "x_parse" is its
-// ratio to BM_SimdjsonParseOnly/rooms:100/events:50.
+// 100 joined rooms of 50 timeline events with state and receipts; "x_parse" is the ratio to
+// simdjson's parse-only of the same bytes.
 void BM_JSONValueDecode(benchmark::State& state) {
     const QByteArray& bytes = generatedSync(100, 50);
-    for (auto _ : state)
+    ParseFloor floor(bytes);
+    for (auto _ : state) {
+        floor.measure(state);
         benchmark::DoNotOptimize(JSONValue::decode(bytes));
-    reportParseRatio(state, bytes);
+    }
+    floor.report(state);
 }
 BENCHMARK(BM_JSONValueDecode)->Unit(benchmark::kMillisecond);
 

@@ -3,16 +3,28 @@
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 //! The generated initial sync of `rooms` × `events`, made once per process.
 const QByteArray& generatedSync(int rooms, int events);
 
-//! The median time of simdjson's parse-only of `bytes` (padded outside the clock, as the
-//! decoder pads inside it), measured once per process: the floor that decoding is held to.
-double simdjsonParseSeconds(const QByteArray& bytes);
+//! simdjson's parse-only of `bytes`, timed once beside each iteration of a benchmark and outside
+//! its clock: the floor that decoding is held to, measured under the load of the very iteration
+//! it is compared with, so that a busy machine slows both alike. The bytes are padded outside the
+//! clock, as the decoder pads inside it.
+class ParseFloor {
+public:
+    explicit ParseFloor(const QByteArray& bytes) : m_bytes(bytes) {}
+    //! Times one parse with the benchmark's clock paused; once per iteration.
+    void measure(benchmark::State& state);
+    //! Sets bytes per second and "x_parse", the ratio of the iterations to their floors.
+    void report(benchmark::State& state) const;
 
-//! Sets bytes per second and "x_parse", the ratio of one iteration to the floor of `bytes`.
-void reportParseRatio(benchmark::State& state, const QByteArray& bytes);
+private:
+    const QByteArray& m_bytes;
+    simdjson::dom::parser m_parser;
+    double m_seconds = 0;
+};
 
 //! Resident memory now, after returning freed heap pages to the system.
 double residentMiB();
