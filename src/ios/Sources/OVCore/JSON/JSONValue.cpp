@@ -3,6 +3,7 @@
 #include "JSON/JSONElement.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,8 +28,34 @@ namespace {
 //! A node whose last owner is gone, its kind in the low bit: an array when set.
 using Released = std::uintptr_t;
 
+//! The nodes waiting to be freed, last in first out: the few that freeing one event's content
+//! meets fit without an allocation of their own.
+class ReleaseList {
+public:
+    void push(Released node) {
+        if (m_held < m_near.size())
+            m_near[m_held++] = node;
+        else
+            m_far.push_back(node);
+    }
+    bool empty() const { return m_held == 0 && m_far.empty(); }
+    Released pop() {
+        if (!m_far.empty()) {
+            const Released node = m_far.back();
+            m_far.pop_back();
+            return node;
+        }
+        return m_near[--m_held];
+    }
+
+private:
+    std::array<Released, 32> m_near;
+    std::size_t m_held = 0;
+    std::vector<Released> m_far;
+};
+
 //! The nodes waiting to be freed by the outermost release on this thread.
-thread_local std::vector<Released>* t_released = nullptr;
+thread_local ReleaseList* t_released = nullptr;
 
 //! Drops one reference; true for the last. The only owner skips the locked instruction: while it
 //! holds the one reference no other thread can take another.
@@ -43,10 +70,10 @@ bool releases(std::atomic<int>& ref) {
 // the stack stays flat however deep the values nest.
 void JSONValue::release(std::uintptr_t node) {
     if (t_released) {
-        t_released->push_back(node);
+        t_released->push(node);
         return;
     }
-    std::vector<Released> released;
+    ReleaseList released;
     t_released = &released;
     for (;;) {
         if (node & 1) {
@@ -59,8 +86,7 @@ void JSONValue::release(std::uintptr_t node) {
         }
         if (released.empty())
             break;
-        node = released.back();
-        released.pop_back();
+        node = released.pop();
     }
     t_released = nullptr;
 }
