@@ -228,6 +228,29 @@ void JSONValueTests::deepValuesNeverRecurse() {
     QVERIFY(copy.array());
 }
 
+void JSONValueTests::freeingLetsGoOfEveryNestedValue_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1") << 1;
+    QTest::newRow("32") << 32;
+    QTest::newRow("33") << 33;
+    QTest::newRow("1000") << 1000;
+}
+
+// Freeing a value with many nested containers at once lets go of each of them: an object they
+// all share is its holder's alone again.
+void JSONValueTests::freeingLetsGoOfEveryNestedValue() {
+    QFETCH(int, width);
+    const JSONObject shared{{"k", "v"}};
+    {
+        JSONArray items;
+        for (int i = 0; i < width; ++i)
+            items.append(JSONObject{{"inner", JSONObject{{"s", shared}}}, {"n", i}});
+        const JSONValue wide(JSONObject{{"items", JSONValue(std::move(items))}});
+        QVERIFY(!shared.isDetached());
+    }
+    QVERIFY(shared.isDetached());
+}
+
 void JSONValueTests::strictDecoding_data() {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("decodes");

@@ -24,6 +24,8 @@ private slots:
     void parserFaultsAreWordedInChinese_data();
     void parserFaultsAreWordedInChinese();
     void deepValuesNeverRecurse();
+    void freeingLetsGoOfEveryNestedValue_data();
+    void freeingLetsGoOfEveryNestedValue();
     void strictDecoding_data();
     void strictDecoding();
     void decodedValuesAndErrorText();
