@@ -2,7 +2,6 @@
 
 #include "SyncFixture.h"
 
-
 #include <malloc.h>
 #include <unistd.h>
 
