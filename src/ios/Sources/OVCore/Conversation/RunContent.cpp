@@ -154,14 +154,6 @@ QString JSONValue::display() const {
     return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
 }
 
-std::optional<QString> runIDOf(const JSONObject& content) {
-    if (const auto* run = content::object(content, kRun)) {
-        if (auto id = content::string(*run, u"run_id"_s))
-            return id;
-    }
-    return content::string(content, u"org.orvanta.run_id"_s);
-}
-
 QList<JSONObject> runBlocksOf(const JSONObject& content) {
     QList<JSONObject> result;
     const auto* run = content::object(content, kRun);

@@ -106,12 +106,12 @@ public:
     //! The members named by `keys`, all found in one pass over the object.
     template <class... Keys> std::array<Found, sizeof...(Keys)> find(Keys... keys) const {
         std::array<Found, sizeof...(Keys)> found{Found{std::string_view(keys), std::nullopt}...};
-        // Names mostly differ in size, so one compare rules most out; only a name of the key's
-        // size has its bytes compared.
+        // Names mostly differ in size, and `sameBytes` compares sizes first: only a name of the
+        // key's size has its bytes compared.
         for (const auto field : m_object) {
             const std::string_view key = field.key;
             for (auto& slot : found) {
-                if (slot.key.size() == key.size() && sameBytes(slot.key, key)) {
+                if (sameBytes(slot.key, key)) {
                     // A later null hides an earlier value, as a missing member would.
                     if (field.value.is_null())
                         slot.element.reset();

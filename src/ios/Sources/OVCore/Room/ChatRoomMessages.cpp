@@ -1,6 +1,5 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/RunContent.h"
 #include "JSON/JSONContent.h"
 
 #include <algorithm>
@@ -100,7 +99,7 @@ private:
         if (m_runStops.isEmpty())
             return std::nullopt;
         const auto* edited = content::object(event.content, u"m.new_content"_s);
-        const auto run = edited ? runIDOf(*edited)
+        const auto run = edited ? Relations(*edited).run()
                                 : event.relations.read(event.content,
                                                        [](const Relations& r) { return r.run(); });
         if (!run)

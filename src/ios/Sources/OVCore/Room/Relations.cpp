@@ -28,7 +28,7 @@ Relations::Relations(const JSONObject& content) {
         const auto* fallingBack = member(relation, u"is_falling_back"_s);
         m_fallingBack = fallingBack && fallingBack->boolean() == true;
     }
-    // As `runIDOf`: the run content's "run_id" when it is a string, else the flat one.
+    // The run content's "run_id" when it is a string, else the flat one.
     const auto* run = objectOf(member(&content, u"org.orvanta.run"_s));
     const auto* id = run ? member(run, u"run_id"_s) : nullptr;
     m_run = id && id->kind() == JSONValue::Kind::String ? id
