@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,7 +55,7 @@ BENCHMARK(BM_DecodeApplySync)
     ->Unit(benchmark::kMillisecond);
 
 //! The highest resident memory above the start while the 100 × 500 reply is decoded and
-//! applied, in a child process of its own so that nothing earlier raises its peak; as a
+//! applied, in a child process of its own so that nothing earlier adds to its peak; as a
 //! multiple of the reply's size ("x_size").
 void BM_DecodeApplySyncPeakMemory(benchmark::State& state) {
     const QByteArray& bytes = generatedSync(100, 500);
@@ -68,15 +67,16 @@ void BM_DecodeApplySyncPeakMemory(benchmark::State& state) {
         }
         const pid_t child = fork();
         if (child == 0) {
+            // The child inherits its parent's high-water mark, which earlier benchmarks raised:
+            // the mark starts again from what is resident once freed pages are returned.
             const double before = residentMiB();
-            {
+            double peak = -1;
+            if (restartPeakResident()) {
                 MatrixState matrix;
                 matrix.apply(decodeJSON<SyncResponse>(bytes), QString("@me:orvanta.local"));
                 benchmark::DoNotOptimize(matrix.rooms.size());
+                peak = peakResidentMiB() - before;
             }
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const double peak = double(usage.ru_maxrss) / 1024.0 - before;
             (void)!write(channel[1], &peak, sizeof peak);
             _exit(0);
         }
@@ -85,6 +85,10 @@ void BM_DecodeApplySyncPeakMemory(benchmark::State& state) {
         close(channel[0]);
         close(channel[1]);
         waitpid(child, nullptr, 0);
+        if (peak < 0) {
+            state.SkipWithError("the resident high-water mark cannot be restarted");
+            break;
+        }
         state.counters["peak_MiB"] = peak;
         state.counters["x_size"] = peak / (double(bytes.size()) / (1024.0 * 1024.0));
     }
