@@ -6,11 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 namespace {
 
 MatrixState stateFrom(const QByteArray& bytes) {
@@ -66,12 +61,6 @@ void BM_RoomMessages(benchmark::State& state) {
 }
 BENCHMARK(BM_RoomMessages)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // Rooms arrive one reply each, as history of that size would; peak and resident figures are of
 // the whole process, so this runs alone (--benchmark_filter=BM_StateMemory) for a clean reading.
 void BM_StateMemory(benchmark::State& state) {
@@ -81,7 +70,7 @@ void BM_StateMemory(benchmark::State& state) {
         for (int room = 0; room < 100; ++room)
             matrix.apply(decodeJSON<SyncResponse>(makeRoomSync(room, 1000)));
         benchmark::DoNotOptimize(matrix.rooms.size());
-        state.counters["peak_MiB"] = peakMiB();
+        state.counters["peak_MiB"] = peakResidentMiB();
         state.counters["state_MiB"] = residentMiB() - before;
     }
 }
