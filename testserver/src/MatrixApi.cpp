@@ -1,5 +1,6 @@
 #include "MatrixApi.h"
 
+#include "PushRules.h"
 #include "Sync.h"
 
 namespace ots {
@@ -205,6 +206,18 @@ static void profiles(Router& r, State& state) {
     }
 }
 
+//! Reads of the predefined rules only: a client library fetches them before its first sync.
+static void pushRules(Router& r, State& state) {
+    auto rules = [&state](const httplib::Request& req) {
+        return defaultPushRules(state.with([&](Data& d) { return authenticate(d, req).user(); }));
+    };
+    r.add("GET", V3 + "/pushrules/", [rules](const auto& req, auto& res, const Path&) {
+        sendJson(res, 200, {{"global", rules(req)}});
+    });
+    r.add("GET", V3 + "/pushrules/global/",
+          [rules](const auto& req, auto& res, const Path&) { sendJson(res, 200, rules(req)); });
+}
+
 void installAccountApi(Router& r, State& state) {
     r.add("GET", "/_matrix/client/versions", [](const auto&, auto& res, const Path&) {
         sendJson(res, 200,
@@ -249,6 +262,7 @@ void installAccountApi(Router& r, State& state) {
     accountData(r, state);
     filters(r, state);
     profiles(r, state);
+    pushRules(r, state);
 }
 
 } // namespace ots

@@ -4,7 +4,7 @@
 
 namespace ots {
 
-//! Login, logout, sync with its long poll, account data, filters and profiles.
+//! Login, logout, sync with its long poll, account data, filters, profiles and push rules.
 void installAccountApi(Router& router, State& state);
 //! Room reads and writes: messages, events, state, send, redact, membership, markers, search.
 void installRoomApi(Router& router, State& state);

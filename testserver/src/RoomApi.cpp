@@ -53,8 +53,9 @@ static json messages(const Data& d, const httplib::Request& req, const Path& p) 
     int64_t limit = std::clamp<int64_t>(intParam(req, "limit", 10), 0, 1000);
     json filter = filterParam(req);
     bool backwards = dir == "b";
-    size_t at = req.has_param("from") ? parsePosition(room, req.get_param_value("from"))
-                                      : (backwards ? room.events.size() : 0);
+    // An empty token counts as none, as on a homeserver: some clients send "from=".
+    const std::string from = query(req, "from");
+    size_t at = from.empty() ? (backwards ? room.events.size() : 0) : parsePosition(room, from);
     at = std::min(at, end);
 
     json chunk = json::array();

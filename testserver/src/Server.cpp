@@ -1,5 +1,7 @@
 #include "Server.h"
 
+#include "ConnectionThreads.h"
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -7,12 +9,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ots {
 
-static constexpr size_t kThreads = 512;
+static constexpr size_t kMostThreads = 2048;
 static constexpr int kBacklog = 1024;
+//! A connection silent this long between requests or within one is closed.
+static constexpr time_t kIdleSeconds = 5;
+//! Bodies up to this size are read whole even when the route will refuse them, so that a client
+//! that writes its whole request before it reads hears the route's refusal.
+static constexpr size_t kReadWholeBytes = 16 * 1024 * 1024;
+//! Room for a multipart upload's envelope beyond the upload limit.
+static constexpr size_t kEnvelopeBytes = 64 * 1024;
+
+static bool matrixPath(const httplib::Request& req) {
+    return req.path.rfind("/_matrix/", 0) == 0;
+}
+
+static size_t declaredLength(const httplib::Request& req) {
+    const std::string text = req.get_header_value("Content-Length");
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    try {
+        return std::stoull(text);
+    } catch (const std::out_of_range&) {
+        return SIZE_MAX;
+    }
+}
 
 Server::Server(State& state, const Options& options) : state_(state), options_(options) {
     if (options.certificate) {
@@ -26,9 +52,18 @@ Server::Server(State& state, const Options& options) : state_(state), options_(o
     } else {
         http_ = std::make_unique<httplib::Server>();
     }
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    http_->new_task_queue = [] { return new ConnectionThreads(kMostThreads); };
     http_->set_keep_alive_max_count(1000);
-    http_->set_payload_max_length(256 * 1024 * 1024);
+    http_->set_keep_alive_timeout(kIdleSeconds);
+    http_->set_read_timeout(kIdleSeconds);
+    // No route takes more than an upload; a larger declared body is refused unread.
+    bodyLimit_ = std::max(state.with([](Data& d) { return d.maxUploadBytes; }), kReadWholeBytes) +
+                 kEnvelopeBytes;
+    http_->set_payload_max_length(bodyLimit_);
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return refuseOversized(req, res) ? httplib::Server::HandlerResponse::Handled
+                                         : httplib::Server::HandlerResponse::Unhandled;
+    });
     http_->set_socket_options([this](int sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -84,7 +119,7 @@ static void sendRateLimit(httplib::Response& res, int64_t retryAfterMs) {
 }
 
 void Server::handle(const httplib::Request& req, httplib::Response& res) {
-    bool matrix = req.path.rfind("/_matrix/", 0) == 0;
+    bool matrix = matrixPath(req);
     try {
         if (matrix) {
             auto limit = state_.with([](Data& d) { return d.rateLimit; });
@@ -142,7 +177,7 @@ static int localPort(int fd) {
     return ntohs(addr.sin_port);
 }
 
-void Server::dropConnections(const std::string& peer, int port) {
+template <class Act> void Server::forEachConnection(Act act) const {
     DIR* dir = opendir("/proc/self/fd");
     if (!dir)
         return;
@@ -158,10 +193,42 @@ void Server::dropConnections(const std::string& peer, int port) {
         socklen_t len = sizeof(listening);
         if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || listening)
             continue;
-        if (localPort(fd) == port_ && !peerIs(fd, peer, port))
-            ::shutdown(fd, SHUT_RDWR);
+        if (localPort(fd) == port_)
+            act(fd);
     }
     closedir(dir);
+}
+
+bool Server::refuseOversized(const httplib::Request& req, httplib::Response& res) const {
+    if (declaredLength(req) <= bodyLimit_)
+        return false;
+    const std::string body =
+        matrixPath(req)
+            ? json{{"errcode", "M_TOO_LARGE"}, {"error", "Request body is too large."}}.dump()
+            : json{{"error", "请求内容过大"}}.dump();
+    res.status = 413;
+    res.set_header("Connection", "close");
+    // Once the reply is out nothing more is read, so the unread body is neither kept nor taken
+    // for the next request.
+    res.set_content_provider(
+        body.size(), "application/json",
+        [body](size_t offset, size_t length, httplib::DataSink& sink) {
+            return sink.write(body.data() + offset, length);
+        },
+        [this, peer = req.remote_addr, port = req.remote_port](bool) {
+            forEachConnection([&](int fd) {
+                if (peerIs(fd, peer, port))
+                    ::shutdown(fd, SHUT_RD);
+            });
+        });
+    return true;
+}
+
+void Server::dropConnections(const std::string& peer, int port) {
+    forEachConnection([&](int fd) {
+        if (!peerIs(fd, peer, port))
+            ::shutdown(fd, SHUT_RDWR);
+    });
 }
 
 } // namespace ots

@@ -7,8 +7,9 @@
 
 namespace ots {
 
-//! The HTTP(S) front: one router behind a large thread pool, so that hundreds of sync long
-//! polls can wait at once, with the Matrix rate limit and the error mapping in one place.
+//! The HTTP(S) front: one router behind a thread per connection, so that hundreds of sync long
+//! polls can wait at once, with the Matrix rate limit, the body limit and the error mapping in
+//! one place.
 class Server {
 public:
     Server(State& state, const Options& options);
@@ -25,6 +26,10 @@ public:
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
+    //! Answers a request whose declared body exceeds what any route takes, before it is read.
+    bool refuseOversized(const httplib::Request& req, httplib::Response& res) const;
+    //! Calls `act` with the socket of every accepted connection.
+    template <class Act> void forEachConnection(Act act) const;
 
     State& state_;
     Options options_;
@@ -33,6 +38,7 @@ private:
     bool secure_ = false;
     int listenSocket_ = -1;
     int port_ = 0;
+    size_t bodyLimit_ = 0;
 };
 
 } // namespace ots

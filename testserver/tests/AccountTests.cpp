@@ -113,3 +113,57 @@ TEST_F(Account, JoinedRoomsListsOnlyJoinedOnes) {
     std::set<std::string> rooms(r.body["joined_rooms"].begin(), r.body["joined_rooms"].end());
     EXPECT_EQ(rooms, (std::set<std::string>{kDm, kTeam}));
 }
+
+//! The rule ids of one kind of a ruleset, in order.
+static std::vector<std::string> ruleIds(const json& ruleset, const std::string& kind) {
+    std::vector<std::string> ids;
+    for (const auto& rule : ruleset.at(kind))
+        ids.push_back(rule.at("rule_id"));
+    return ids;
+}
+
+static json ruleOf(const json& ruleset, const std::string& kind, const std::string& id) {
+    for (const auto& rule : ruleset.at(kind))
+        if (rule.at("rule_id") == id)
+            return rule;
+    return nullptr;
+}
+
+TEST_F(Account, PushRulesAreThePredefinedOnesOfTheCaller) {
+    Reply all = get(kV3 + "/pushrules/", bob);
+    ASSERT_EQ(all.status, 200) << all.raw;
+    const json rules = all.body.at("global");
+    EXPECT_EQ(get(kV3 + "/pushrules/global/", bob).body, rules);
+    EXPECT_EQ(ruleIds(rules, "override"),
+              (std::vector<std::string>{".m.rule.master", ".m.rule.suppress_notices",
+                                        ".m.rule.invite_for_me", ".m.rule.member_event",
+                                        ".m.rule.is_user_mention", ".m.rule.contains_display_name",
+                                        ".m.rule.is_room_mention", ".m.rule.roomnotif",
+                                        ".m.rule.tombstone", ".m.rule.reaction",
+                                        ".m.rule.server_acl", ".m.rule.suppress_edits"}));
+    EXPECT_EQ(ruleIds(rules, "content"), std::vector<std::string>{".m.rule.contains_user_name"});
+    EXPECT_EQ(ruleIds(rules, "underride"),
+              (std::vector<std::string>{".m.rule.call", ".m.rule.encrypted_room_one_to_one",
+                                        ".m.rule.room_one_to_one", ".m.rule.message",
+                                        ".m.rule.encrypted"}));
+    EXPECT_EQ(rules.at("room"), json::array());
+    EXPECT_EQ(rules.at("sender"), json::array());
+    for (const std::string kind : {"override", "content", "underride"})
+        for (const auto& rule : rules.at(kind)) {
+            EXPECT_EQ(rule.at("default"), true) << rule;
+            EXPECT_EQ(rule.at("enabled"), rule.at("rule_id") != ".m.rule.master") << rule;
+        }
+    // The rules that name the user name the caller.
+    EXPECT_EQ(ruleOf(rules, "content", ".m.rule.contains_user_name")["pattern"], "bob");
+    EXPECT_EQ(
+        ruleOf(rules, "override", ".m.rule.invite_for_me")["conditions"][2],
+        json::parse(R"({"kind":"event_match","key":"state_key","pattern":"@bob:orvanta.local"})"));
+    EXPECT_EQ(ruleOf(rules, "override", ".m.rule.is_user_mention")["conditions"],
+              json::parse(R"([{"kind":"event_property_contains",
+                               "key":"content.m\\.mentions.user_ids",
+                               "value":"@bob:orvanta.local"}])"));
+    EXPECT_EQ(ruleOf(rules, "underride", ".m.rule.message")["actions"],
+              json::parse(R"(["notify"])"));
+    EXPECT_EQ(ruleOf(rules, "override", ".m.rule.suppress_notices")["actions"], json::array());
+    EXPECT_MATRIX_ERROR(get(kV3 + "/pushrules/", ""), 401, "M_MISSING_TOKEN");
+}

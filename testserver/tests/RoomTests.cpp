@@ -3,6 +3,12 @@
 class Rooms : public Deployment {
 protected:
     std::string room(const std::string& id) const { return kV3 + "/rooms/" + enc(id); }
+    static std::vector<std::string> eventIds(const json& events) {
+        std::vector<std::string> ids;
+        for (const auto& e : events)
+            ids.push_back(e["event_id"]);
+        return ids;
+    }
 };
 
 TEST_F(Rooms, SendIsIdempotentPerTokenAndTransaction) {
@@ -39,6 +45,21 @@ TEST_F(Rooms, BackwardPagingEndsAtTheStartOfHistory) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "m.room.create") << "the last page reaches the room's first event";
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "m.room.message"), 3);
+}
+
+TEST_F(Rooms, EmptyFromPagesAsIfNoneWereGiven) {
+    send(kDm, "最新的一条", alice, "newest");
+    for (const std::string dir : {"b", "f"}) {
+        SCOPED_TRACE(dir);
+        const std::string path = room(kDm) + "/messages?limit=3&dir=" + dir;
+        Reply empty = get(path + "&from=", alice), absent = get(path, alice);
+        ASSERT_EQ(empty.status, 200) << empty.raw;
+        EXPECT_EQ(eventIds(empty.body["chunk"]), eventIds(absent.body["chunk"]));
+        EXPECT_EQ(empty.body["start"], absent.body["start"]);
+        EXPECT_EQ(empty.body["end"], absent.body["end"]);
+    }
+    Reply newest = get(room(kDm) + "/messages?dir=b&limit=1&from=", alice);
+    EXPECT_EQ(bodies(newest.body["chunk"]), std::vector<std::string>{"最新的一条"});
 }
 
 TEST_F(Rooms, MessagesFilterKeepsOnlyTheAskedTypes) {
