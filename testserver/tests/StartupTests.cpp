@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -106,6 +107,51 @@ TEST(Startup, DemoManagerAnswersWithARun) {
     EXPECT_TRUE(ended) << "the Manager's run reaches its end block";
 }
 
+//! What the starting shell and the server print: the server's pid and its address line.
+struct StarterOutput {
+    pid_t server = -1;
+    bool listening = false;
+    bool complete() const { return server > 0 && listening; }
+    void take(const std::string& line) {
+        if (line.rfind("pid ", 0) == 0)
+            server = std::stoi(line.substr(4));
+        listening = listening || line.rfind("listening on ", 0) == 0;
+    }
+};
+
+//! Reads the starter's lines until both have come, the pipe ends or a generous bound passes:
+//! a server that dies before its address line leaves the pipe open in the sleeping shell.
+static StarterOutput readStarter(int fd) {
+    StarterOutput out;
+    std::string pending;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd entry{fd, POLLIN, 0};
+    while (!out.complete() && std::chrono::steady_clock::now() < deadline) {
+        if (poll(&entry, 1, 100) != 1)
+            continue;
+        char buffer[256];
+        ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            out.take(pending.substr(0, end));
+    }
+    return out;
+}
+
+//! Ends the starting shell's whole group (the sleep and the server) on every way out of the test.
+struct StarterGroup {
+    pid_t starter;
+    pid_t server = -1;
+    ~StarterGroup() {
+        kill(-starter, SIGKILL);
+        waitpid(starter, nullptr, 0);
+        if (server > 0)
+            waitpid(server, nullptr, 0);
+    }
+};
+
 TEST(Startup, EndsWithTheProcessThatStartedIt) {
     // This test becomes the reaper of orphans, so the server's end is seen here.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -113,6 +159,7 @@ TEST(Startup, EndsWithTheProcessThatStartedIt) {
     ASSERT_EQ(pipe(fds), 0);
     pid_t starter = fork();
     if (starter == 0) {
+        setpgid(0, 0);
         dup2(fds[1], STDOUT_FILENO);
         const std::string program = TESTSERVER_PATH, fixture = fixturePath("deployment.json");
         execl("/bin/sh", "sh", "-c", "\"$0\" \"$@\" & echo \"pid $!\"; exec sleep 600",
@@ -120,32 +167,24 @@ TEST(Startup, EndsWithTheProcessThatStartedIt) {
               "--test-control", static_cast<char*>(nullptr));
         _exit(127);
     }
+    setpgid(starter, starter);
     close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    pid_t server = -1;
-    bool listening = false;
-    char line[256];
-    while ((server < 0 || !listening) && std::fgets(line, sizeof(line), out)) {
-        std::string text(line);
-        if (text.rfind("pid ", 0) == 0)
-            server = std::stoi(text.substr(4));
-        listening = listening || text.rfind("listening on ", 0) == 0;
-    }
-    ASSERT_GT(server, 0);
-    ASSERT_TRUE(listening);
+    StarterGroup group{starter};
+    const StarterOutput out = readStarter(fds[0]);
+    close(fds[0]);
+    group.server = out.server;
+    ASSERT_GT(out.server, 0);
+    ASSERT_TRUE(out.listening);
     kill(starter, SIGKILL);
     waitpid(starter, nullptr, 0);
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 1000 && ended == 0; ++i) {
-        ended = waitpid(server, &status, WNOHANG);
+        ended = waitpid(out.server, &status, WNOHANG);
         if (ended == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (ended == 0) {
-        kill(server, SIGKILL);
-        waitpid(server, nullptr, 0);
-    }
-    fclose(out);
-    EXPECT_EQ(ended, server) << "the server outlived its parent";
+    if (ended == out.server)
+        group.server = -1;
+    EXPECT_EQ(ended, out.server) << "the server outlived its parent";
 }
