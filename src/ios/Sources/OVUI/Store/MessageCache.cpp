@@ -44,6 +44,15 @@ bool makeFolders(const QString& path) {
     return parent != path && makeFolders(parent) && QDir().mkdir(path, kOwnerOnlyFolder);
 }
 
+//! One of the cache's own folders, ready for writing: a folder left with wider permissions is
+//! brought back to owner-only.
+bool ownFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isDir())
+        return QFile::setPermissions(path, kOwnerOnlyFolder);
+    return makeFolders(path);
+}
+
 //! A complete new file replaces the old one, so a writer stopped midway leaves the old file.
 bool writeAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
@@ -60,7 +69,8 @@ void saveRoom(const ChatRoom& room, const QString& folder, const QString& path,
     }
     history->requiresDirectory = requiresDirectory;
     try {
-        if (makeFolders(folder) && writeAtomically(path, JSONValue(history->encode()).encode()))
+        if (ownFolder(QFileInfo(folder).path()) && ownFolder(folder) &&
+            writeAtomically(path, JSONValue(history->encode()).encode()))
             return;
     } catch (const EncodingError&) {
     }
@@ -141,6 +151,21 @@ QString MessageCache::defaultDirectory() {
            QStringLiteral("/RoomMessages");
 }
 
+QString MessageCache::refusal() const {
+    const QMutexLocker lock(&m_refusalLock);
+    return m_refusal;
+}
+
+//! A link in the cache's place may lead to anyone's files: nothing is written, read or deleted
+//! through it, and the other accounts' folders are left as they are.
+bool MessageCache::refusesLink(const QString& folder) {
+    if (!QFileInfo(m_directory).isSymLink() && !QFileInfo(folder).isSymLink())
+        return false;
+    const QMutexLocker lock(&m_refusalLock);
+    m_refusal = QStringLiteral("消息缓存文件夹是一个链接，为保护其他文件，未读写其中的内容。");
+    return true;
+}
+
 template <class Work> void MessageCache::submit(Work work) {
     QMetaObject::invokeMethod(m_queue.get(), std::move(work), Qt::QueuedConnection);
 }
@@ -161,22 +186,32 @@ QString MessageCache::filePath(const QString& roomID, const QUuid& account) cons
 
 void MessageCache::save(ChatRoom room, const QUuid& account, bool requiresDirectory) {
     QString path = filePath(room.id, account);
-    submit([room = std::move(room), folder = accountFolder(account), path = std::move(path),
-            requiresDirectory] { saveRoom(room, folder, path, requiresDirectory); });
+    submit([this, room = std::move(room), folder = accountFolder(account), path = std::move(path),
+            requiresDirectory] {
+        if (!refusesLink(folder))
+            saveRoom(room, folder, path, requiresDirectory);
+    });
 }
 
 QCoro::Task<QHash<QString, CachedHistory>> MessageCache::read(const QUuid& account,
                                                               const QSet<QString>& joined) {
-    return perform<QHash<QString, CachedHistory>>(
-        [folder = accountFolder(account), joined] { return readFolder(folder, joined); });
+    return perform<QHash<QString, CachedHistory>>([this, folder = accountFolder(account), joined] {
+        return refusesLink(folder) ? QHash<QString, CachedHistory>() : readFolder(folder, joined);
+    });
 }
 
 void MessageCache::remove(const QString& roomID, const QUuid& account) {
-    submit([path = filePath(roomID, account)] { QFile::remove(path); });
+    submit([this, folder = accountFolder(account), path = filePath(roomID, account)] {
+        if (!refusesLink(folder))
+            QFile::remove(path);
+    });
 }
 
 void MessageCache::removeAccount(const QUuid& account) {
-    submit([folder = accountFolder(account)] { QDir(folder).removeRecursively(); });
+    submit([this, folder = accountFolder(account)] {
+        if (!refusesLink(folder))
+            QDir(folder).removeRecursively();
+    });
 }
 
 QCoro::Task<> MessageCache::clear() {

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -16,7 +17,8 @@
 //! The rooms' recent histories on disk, one file per room and account, so that a cold start shows
 //! a room's history as soon as the first sync is in. All file work runs on one worker thread, one
 //! operation at a time in the order submitted; results come back on the caller's thread. Writing
-//! and reading never fail: a damaged, foreign or stale file is deleted and costs only its room.
+//! and reading never fail: a damaged, foreign or stale file is deleted and costs only its room,
+//! and an account folder replaced by a link is left alone and costs only that account.
 class MessageCache {
 public:
     //! Creates no folder: the first write does.
@@ -40,15 +42,20 @@ public:
     void removeAccount(const QUuid& account);
     //! Deletes the whole cache; throws std::filesystem::filesystem_error when that fails.
     QCoro::Task<> clear();
+    //! Why the cache last left a folder alone, in the person's words; empty when it never did.
+    QString refusal() const;
 
 private:
     template <class Work> void submit(Work work);
     template <class Result, class Work> QCoro::Task<Result> perform(Work work);
 
+    bool refusesLink(const QString& folder);
     QString accountFolder(const QUuid& account) const;
     QString filePath(const QString& roomID, const QUuid& account) const;
 
     QString m_directory;
+    mutable QMutex m_refusalLock;
+    QString m_refusal;
     QThread m_thread;
     //! Lives on the worker thread; queued calls to it form the serial queue.
     std::unique_ptr<QObject> m_queue;

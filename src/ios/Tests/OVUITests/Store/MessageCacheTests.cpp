@@ -167,6 +167,53 @@ void MessageCacheTests::foldersAndFilesAreOwnerOnly() {
     QCOMPARE(modeOf(fileOf(kRoom)), mode_t(0600));
 }
 
+void MessageCacheTests::existingFoldersBecomeOwnerOnly_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("cache folder") << MessageCache::defaultDirectory();
+    QTest::newRow("account folder") << accountFolder();
+}
+
+void MessageCacheTests::existingFoldersBecomeOwnerOnly() {
+    QFETCH(QString, folder);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    {
+        MessageCache cache(MessageCache::defaultDirectory());
+        cache.save(roomWith(3), kAccount, false);
+    }
+    QCOMPARE(modeOf(folder), mode_t(0700));
+    QCOMPARE(filesIn(accountFolder()), QStringList{digest(kRoom)});
+}
+
+void MessageCacheTests::linkedAccountFolderIsLeftAlone() {
+    // The link leads to someone else's files, among them one under the room's file name.
+    const QString elsewhere = MessageCache::defaultDirectory() + "-elsewhere";
+    QDir(elsewhere).removeRecursively();
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir().mkpath(MessageCache::defaultDirectory()));
+    writeBytes(elsewhere + '/' + digest(kRoom), "theirs");
+    writeBytes(elsewhere + "/notes.txt", "theirs too");
+    QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0755) == 0);
+    QVERIFY(QFile::link(elsewhere, accountFolder()));
+    const QUuid other = QUuid::createUuid();
+    {
+        MessageCache cache(MessageCache::defaultDirectory());
+        cache.save(roomWith(3), kAccount, false);
+        cache.save(roomWith(3), other, false);
+        QVERIFY(awaitTask(cache.read(kAccount, {kRoom})).isEmpty());
+        cache.remove(kRoom, kAccount);
+        cache.removeAccount(kAccount);
+        QCOMPARE(awaitTask(cache.read(other, {kRoom})).keys(), QStringList{kRoom});
+        QCOMPARE(cache.refusal(),
+                 QString("消息缓存文件夹是一个链接，为保护其他文件，未读写其中的内容。"));
+    }
+    QCOMPARE(filesIn(elsewhere), (QStringList{digest(kRoom), "notes.txt"}));
+    QCOMPARE(readBytes(elsewhere + '/' + digest(kRoom)), QByteArray("theirs"));
+    QCOMPARE(modeOf(elsewhere), mode_t(0755));
+    QVERIFY(QFileInfo(accountFolder()).isSymLink());
+    QDir(elsewhere).removeRecursively();
+}
+
 void MessageCacheTests::keepsTheNewestMessages_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<int>>("cursors");

@@ -11,6 +11,9 @@ private slots:
     void namesFilesByAccountAndRoomDigest_data();
     void namesFilesByAccountAndRoomDigest();
     void foldersAndFilesAreOwnerOnly();
+    void existingFoldersBecomeOwnerOnly_data();
+    void existingFoldersBecomeOwnerOnly();
+    void linkedAccountFolderIsLeftAlone();
     void keepsTheNewestMessages_data();
     void keepsTheNewestMessages();
     void keepsEditsOfKeptMessagesAndEveryRedaction();
