@@ -48,7 +48,7 @@ TEST_F(Rooms, BackwardPagingEndsAtTheStartOfHistory) {
 }
 
 TEST_F(Rooms, EmptyFromPagesAsIfNoneWereGiven) {
-    send(kDm, "最新的一条", alice, "newest");
+    // Nothing is sent first: the room's scripted agent would answer in between the reads.
     for (const std::string dir : {"b", "f"}) {
         SCOPED_TRACE(dir);
         const std::string path = room(kDm) + "/messages?limit=3&dir=" + dir;
@@ -59,7 +59,7 @@ TEST_F(Rooms, EmptyFromPagesAsIfNoneWereGiven) {
         EXPECT_EQ(empty.body["end"], absent.body["end"]);
     }
     Reply newest = get(room(kDm) + "/messages?dir=b&limit=1&from=", alice);
-    EXPECT_EQ(bodies(newest.body["chunk"]), std::vector<std::string>{"最新的一条"});
+    EXPECT_EQ(eventIds(newest.body["chunk"]), std::vector<std::string>{"$dm3"});
 }
 
 TEST_F(Rooms, MessagesFilterKeepsOnlyTheAskedTypes) {
