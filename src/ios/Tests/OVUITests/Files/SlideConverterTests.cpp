@@ -901,6 +901,39 @@ void SlideConverterTests::theArchiveKeepsItsLimits() {
     QCOMPARE(SlideConverter::page(path, {}).has_value(), shown);
 }
 
+void SlideConverterTests::entriesAreTypedAsZipReadersTypeThem_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("dosAttributes");
+    QTest::addColumn<bool>("shown");
+    // Every entry of the deck written with these attributes, as one zip writer writes them all.
+    QTest::newRow("a regular file") << int(S_IFREG | 0644) << 0 << true;
+    QTest::newRow("a mode without its type, as Python writes") << 0600 << 0 << true;
+    QTest::newRow("no attributes") << 0 << 0 << true;
+    QTest::newRow("an archive flag") << 0644 << 0x20 << true;
+    QTest::newRow("a folder by its mode") << int(S_IFDIR | 0755) << 0 << false;
+    QTest::newRow("a folder by its MS-DOS flag") << 0 << 0x10 << false;
+    QTest::newRow("a link") << int(S_IFLNK | 0777) << 0 << false;
+    QTest::newRow("a character device") << int(S_IFCHR | 0600) << 0 << false;
+    QTest::newRow("a block device") << int(S_IFBLK | 0600) << 0 << false;
+    QTest::newRow("a pipe") << int(S_IFIFO | 0600) << 0 << false;
+    QTest::newRow("a socket") << int(S_IFSOCK | 0600) << 0 << false;
+}
+
+void SlideConverterTests::entriesAreTypedAsZipReadersTypeThem() {
+    QFETCH(int, mode);
+    QFETCH(int, dosAttributes);
+    QFETCH(bool, shown);
+    QList<zipsupport::Entry> entries = decksupport::entries(decksupport::deck({{}}));
+    for (zipsupport::Entry& entry : entries) {
+        entry.mode = mode_t(mode);
+        entry.dosAttributes = quint8(dosAttributes);
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deck.pptx");
+    QVERIFY(zipsupport::write(path, entries));
+    QCOMPARE(SlideConverter::page(path, {}).has_value(), shown);
+}
+
 void SlideConverterTests::aDamagedEntryShowsNothingButAFailedReadThrows() {
     QTemporaryDir folder;
     const QList<zipsupport::Entry> deck = decksupport::entries(decksupport::deck({{}}));

@@ -35,5 +35,7 @@ private slots:
     void theBrokenFamilyShowsOnlyOnceRepaired();
     void theArchiveKeepsItsLimits_data();
     void theArchiveKeepsItsLimits();
+    void entriesAreTypedAsZipReadersTypeThem_data();
+    void entriesAreTypedAsZipReadersTypeThem();
     void aDamagedEntryShowsNothingButAFailedReadThrows();
 };
