@@ -1,5 +1,6 @@
 #include "SlideConverterTests.h"
 
+#include "Files/PackageArchive.h"
 #include "Files/PresentationPreview.h"
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
@@ -972,6 +973,44 @@ void SlideConverterTests::aDamagedEntryShowsNothingButAFailedReadThrows() {
     const QString fine = folder.filePath("fine.pptx");
     QVERIFY(zipsupport::write(fine, deck));
     QVERIFY_THROWS_EXCEPTION(TransportError, SlideConverter::page(fine, stopped.get_token()));
+}
+
+void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge_data() {
+    QTest::addColumn<QStringList>("slides"); // each slide's shapes
+    QTest::addColumn<QString>("refusal");
+    const QString placed = "<p:sp><p:spPr><a:xfrm/></p:spPr></p:sp>";
+    const QString tooLarge = "演示文稿过大。";
+    QTest::newRow("every shape the deck keeps")
+        << QStringList{placed.repeated(20'000)} << QString();
+    QTest::newRow("one shape more") << QStringList{placed.repeated(20'001)} << tooLarge;
+    QTest::newRow("the shapes of all slides together")
+        << QStringList{placed.repeated(10'001), placed.repeated(10'000)} << tooLarge;
+    QTest::newRow("empty shapes keep nothing")
+        << QStringList{QStringLiteral("<p:sp/>").repeated(100'000)} << QString();
+    QTest::newRow("shapes with no place keep nothing")
+        << QStringList{QStringLiteral("<p:sp><p:txBody><a:p/></p:txBody></p:sp>").repeated(30'000)}
+        << QString();
+    // Each empty paragraph of six bytes asks for some sixty characters of markup.
+    QTest::newRow("markup past its budget")
+        << QStringList{textShape({}, QStringLiteral("<a:p/>").repeated(600'000))} << tooLarge;
+}
+
+void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge() {
+    QFETCH(QStringList, slides);
+    QFETCH(QString, refusal);
+    QList<Slide> deck;
+    for (const QString& shapes : slides)
+        deck.append(Slide(shapes));
+    QTemporaryDir folder;
+    const QString path = written(folder, decksupport::deck(deck));
+    QVERIFY(!path.isEmpty());
+    QString refused;
+    try {
+        QVERIFY(SlideConverter::page(path, {}));
+    } catch (const PackageArchive::ReadError& error) {
+        refused = error.description();
+    }
+    QCOMPARE(refused, refusal);
 }
 
 QTEST_MAIN(SlideConverterTests)

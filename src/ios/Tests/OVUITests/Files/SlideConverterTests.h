@@ -38,4 +38,6 @@ private slots:
     void entriesAreTypedAsZipReadersTypeThem_data();
     void entriesAreTypedAsZipReadersTypeThem();
     void aDamagedEntryShowsNothingButAFailedReadThrows();
+    void decksPastWhatTheConverterKeepsAreTooLarge_data();
+    void decksPastWhatTheConverterKeepsAreTooLarge();
 };
