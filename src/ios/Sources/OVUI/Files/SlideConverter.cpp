@@ -564,7 +564,8 @@ void SheetReader::openedInShape() {
     Shape& shape = *m_shape;
     if (m_text >= 0) {
         openedInText();
-    } else if (m_xml.is(presentationNS, "ph")) {
+    } else if (m_xml.is(presentationNS, "ph") && shape.placeholder.isEmpty()) {
+        // A shape is one placeholder, its first: more would each add keys to look up.
         const QString type =
             m_xml.attribute("type").isEmpty() ? QStringLiteral("obj") : m_xml.attribute("type");
         if (!m_xml.attribute("idx").isEmpty())

@@ -745,10 +745,11 @@ void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {
     options.layoutShapes =
         QString(decksupport::textBox(2, 254'000, 254'000, 1'270'000, 1'270'000, {}))
             .replace("<p:nvPr/>", "<p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>");
-    const auto page =
-        converted(decksupport::deck({{decksupport::placeholder(2, 1, {"要点"}) +
-                                      decksupport::placeholder(3, 7, {"无处可放"}, "dt")}},
-                                    options));
+    // A shape is one placeholder, its first: a second names no other frame.
+    const QString unknown = QString(decksupport::placeholder(3, 7, {"无处可放"}, "dt"))
+                                .replace("</p:nvPr>", "<p:ph type=\"body\" idx=\"1\"/></p:nvPr>");
+    const auto page = converted(
+        decksupport::deck({{decksupport::placeholder(2, 1, {"要点"}) + unknown}}, options));
     const Node* slides = body(page);
     QVERIFY(slides);
     // A placeholder whose index and type the layout does not know has no frame: it is left out.
