@@ -190,11 +190,16 @@ public:
 private:
     void checkDeclarations() const {
         const QXmlStreamNamespaceDeclarations declarations = m_reader.namespaceDeclarations();
-        for (qsizetype i = 0; i < declarations.size(); ++i) {
-            for (qsizetype j = i + 1; j < declarations.size(); ++j) {
-                if (declarations[i].prefix() == declarations[j].prefix())
-                    throw Refused{};
-            }
+        if (declarations.size() < 2)
+            return;
+        // A set, not pairs: an element may declare as many prefixes as its part has room for.
+        QSet<QStringView> prefixes;
+        prefixes.reserve(declarations.size());
+        for (const QXmlStreamNamespaceDeclaration& declaration : declarations) {
+            const qsizetype before = prefixes.size();
+            prefixes.insert(declaration.prefix());
+            if (prefixes.size() == before)
+                throw Refused{};
         }
     }
 
