@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,15 +56,22 @@ Parts normalised(Parts parts) {
     return parts;
 }
 
+bool readable(const Parts& parts) {
+    if (parts.size() > PackageArchive::maximumEntries)
+        return false;
+    const QStringList paths = parts.keys();
+    return std::all_of(paths.cbegin(), paths.cend(), PackageArchive::safePath);
+}
+
 //! The copy written, read back and converted; false when it breaks what it must keep.
 bool soundCopy(const Parts& fixed) {
     const std::optional<QByteArray> bytes = PresentationPreview::archive(fixed, {});
     const QString copy = filePath("copy.pptx");
     if (!bytes || !save(copy, *bytes))
         return true;
-    const std::optional<Parts> reread = PresentationPreview::read(copy, {});
-    // The repair may add parts past the reader's count, but never changes one.
-    if (fixed.size() <= PackageArchive::maximumEntries && reread != normalised(fixed))
+    // The relationships the repair adds may take the parts past the reader's count or a path
+    // past its length; any other copy reads back as written.
+    if (readable(fixed) && PresentationPreview::read(copy, {}) != normalised(fixed))
         return false;
     const std::optional<QByteArray> page = SlideConverter::page(copy, {});
     return !page || pagechecks::sound(*page);
