@@ -108,3 +108,27 @@ void BM_SlidesConvert(benchmark::State& state) {
 
 // A 40-slide package to its page: goal 50 ms.
 BENCHMARK(BM_SlidesConvert)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void BM_SlidesConvertDeclarations(benchmark::State& state) {
+    // One shape declaring 40,000 prefixes, some 700 KB of a part that may hold 16 MB.
+    QString declarations;
+    for (int prefix = 0; prefix < 40'000; ++prefix)
+        declarations += QStringLiteral(" xmlns:n%1=\"urn:n\"").arg(prefix);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deck.pptx");
+    if (!decksupport::write(path, decksupport::deck({{"<p:sp" + declarations + "/>"}}))) {
+        state.SkipWithError("no package");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<QByteArray> page = SlideConverter::page(path, {});
+        benchmark::DoNotOptimize(page);
+    }
+}
+
+} // namespace
+
+// Namespace declarations are checked in time linear in their count: goal 100 ms.
+BENCHMARK(BM_SlidesConvertDeclarations)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,11 @@
 // attributes it writes, no script, no link, and no picture but an inline one.
 #include "Files/PackageArchive.h"
 #include "Files/SlideConverter.h"
+#include "PageChecks.h"
 #include "Support/DeckSupport.h"
 
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,53 +43,6 @@ bool write(Mode mode, const QByteArray& bytes) {
     return decksupport::write(deckPath(), parts);
 }
 
-bool allowedAttribute(const QString& element, const QString& name, const QString& value) {
-    static const QSet<QString> anywhere{"style", "class", "colspan", "rowspan"};
-    static const QSet<QString> drawing{"xmlns",          "viewBox",        "fill",
-                                       "stroke",         "points",         "stroke-width",
-                                       "stroke-linecap", "stroke-linejoin"};
-    if (anywhere.contains(name))
-        return !value.contains(QLatin1String("url(")) && !value.contains(QLatin1Char('\\')) &&
-               !value.contains(QLatin1String("@import"));
-    if (element == QLatin1String("img"))
-        return name == QLatin1String("alt") ||
-               (name == QLatin1String("src") && value.startsWith(QLatin1String("data:image/")));
-    if (element == QLatin1String("meta"))
-        return name == QLatin1String("charset") || name == QLatin1String("http-equiv") ||
-               name == QLatin1String("content");
-    return (element == QLatin1String("svg") || element == QLatin1String("polyline")) &&
-           drawing.contains(name);
-}
-
-//! The page holds only what the converter writes, each slide straight under the body.
-bool sound(const QByteArray& page) {
-    static const QSet<QString> elements{"html", "head", "meta",  "body",     "div", "p",
-                                        "span", "br",   "table", "colgroup", "col", "tr",
-                                        "td",   "img",  "svg",   "polyline"};
-    QXmlStreamReader reader(page);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            --depth;
-        if (!reader.isStartElement())
-            continue;
-        ++depth;
-        const QString name = reader.name().toString();
-        if (!elements.contains(name))
-            return false;
-        // html > body > div.slide
-        if (depth == 3 && name != QLatin1String("meta") &&
-            reader.attributes().value(QLatin1String("class")) != QLatin1String("slide"))
-            return false;
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            if (!allowedAttribute(name, attribute.name().toString(), attribute.value().toString()))
-                return false;
-        }
-    }
-    return !reader.hasError();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -107,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Every part but the raw archive is inside a deck that is otherwise sound.
-    if ((page && !sound(*page)) || (mode == SlideShapes && bytes.isEmpty() && !page))
+    if ((page && !pagechecks::sound(*page)) || (mode == SlideShapes && bytes.isEmpty() && !page))
         __builtin_trap();
     return 0;
 }

@@ -53,10 +53,14 @@ bool PackageArchive::plainFile(const Entry& entry) const {
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(m_archive, entry.index, 0, &system, &attributes) != 0)
         return false;
-    if (system != ZIP_OPSYS_UNIX)
-        return true;
-    const mode_t mode = attributes >> 16;
-    return mode == 0 || S_ISREG(mode);
+    // The low byte holds the MS-DOS attributes, whatever system wrote the entry.
+    constexpr zip_uint32_t dosDirectory = 0x10;
+    if (attributes & dosDirectory)
+        return false;
+    // Many writers give a Unix mode without its file type (Python's zipfile writes 0600 alone);
+    // zip readers take such an entry for a plain file, and so does this.
+    const mode_t type = mode_t(attributes >> 16) & S_IFMT;
+    return system != ZIP_OPSYS_UNIX || type == 0 || type == S_IFREG;
 }
 
 bool PackageArchive::safePath(const QString& path) {

@@ -39,7 +39,8 @@ public:
     qint64 count() const;
     //! Throws ReadError when the entry's record cannot be read.
     Entry entry(qint64 index) const;
-    //! Not a folder, a link or any other special file.
+    //! Not a folder, a link or any other special file, by its name and attributes as zip readers
+    //! take them: a Unix mode without a file type is a plain file.
     bool plainFile(const Entry& entry) const;
     //! At most 256 bytes, every component a safe name (so no "", ".", "..", "\" or NUL).
     static bool safePath(const QString& path);

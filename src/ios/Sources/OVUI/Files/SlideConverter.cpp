@@ -30,10 +30,33 @@ const QString compatibilityNS =
 
 constexpr qint64 partBudget = 16 * 1024 * 1024;
 constexpr qint64 mediaBudget = 50 * 1024 * 1024;
+// What a page keeps at most: the shapes of 200 slides of 100 each, and markup for them with
+// room to spare. Neither follows from the part budget: a few bytes of a part ask for a kept
+// shape, or for ten times their size in markup.
+constexpr qint64 shapeBudget = 20'000;
+constexpr qint64 markupBudget = 32 * 1024 * 1024; // characters, pictures aside
 constexpr double emuPerPoint = 12'700;
 
 //! The package is not one a strict reader accepts.
 struct Refused {};
+
+//! What one conversion may keep of the deck, whatever its parts ask for: shapes to draw and the
+//! page's markup (pictures have their own read budget).
+class Budget {
+public:
+    void takeShape() { take(m_shapes, 1); }
+    void takeMarkup(qsizetype characters) { take(m_markup, characters); }
+
+private:
+    static void take(qint64& left, qint64 amount) {
+        left -= amount;
+        if (left < 0)
+            throw PackageArchive::ReadError(QStringLiteral("演示文稿过大。"));
+    }
+
+    qint64 m_shapes = shapeBudget;
+    qint64 m_markup = markupBudget;
+};
 
 void throwIfStopped(const std::stop_token& stop) {
     if (stop.stop_requested())
@@ -167,11 +190,16 @@ public:
 private:
     void checkDeclarations() const {
         const QXmlStreamNamespaceDeclarations declarations = m_reader.namespaceDeclarations();
-        for (qsizetype i = 0; i < declarations.size(); ++i) {
-            for (qsizetype j = i + 1; j < declarations.size(); ++j) {
-                if (declarations[i].prefix() == declarations[j].prefix())
-                    throw Refused{};
-            }
+        if (declarations.size() < 2)
+            return;
+        // A set, not pairs: an element may declare as many prefixes as its part has room for.
+        QSet<QStringView> prefixes;
+        prefixes.reserve(declarations.size());
+        for (const QXmlStreamNamespaceDeclaration& declaration : declarations) {
+            const qsizetype before = prefixes.size();
+            prefixes.insert(declaration.prefix());
+            if (prefixes.size() == before)
+                throw Refused{};
         }
     }
 
@@ -383,7 +411,8 @@ struct Shape {
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
     QString image;
-    SlideText::Levels levels; // its own list style
+    //! Its own list style, if it has one; shared with the sheet's placeholders.
+    std::shared_ptr<const SlideText::Levels> levels;
     double fontScale = 1;     // what shrinking on overflow left of its text's size
     double lineReduction = 0; // and of its lines' spacing
 };
@@ -401,7 +430,8 @@ struct Sheet {
     QString background;
     QList<Shape> shapes;
     QHash<QString, Frame> placeholders;
-    QHash<QString, SlideText::Levels> placeholderLevels; // their own list styles
+    //! The placeholders' own list styles; none for those without one.
+    QHash<QString, std::shared_ptr<const SlideText::Levels>> placeholderLevels;
 };
 
 //! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
@@ -409,8 +439,9 @@ struct Sheet {
 class SheetReader {
 public:
     //! `parents`: the sheets whose placeholders this one's take after, nearest first.
-    SheetReader(const QByteArray& bytes, const Palette& palette, QList<const Sheet*> parents = {})
-        : m_xml(bytes), m_palette(palette), m_parents(std::move(parents)) {}
+    SheetReader(const QByteArray& bytes, const Palette& palette, Budget& budget,
+                QList<const Sheet*> parents = {})
+        : m_xml(bytes), m_palette(palette), m_budget(budget), m_parents(std::move(parents)) {}
 
     Sheet read() {
         while (m_xml.next()) {
@@ -436,6 +467,9 @@ private:
     void openedParagraphProperties();
     QString bullet();
     void closeParagraph();
+    void closeShape();
+    //! Appends markup made of what was read, taken from the budget as it grows.
+    void write(QString& markup, const QString& text);
     //! The list style a shape's text starts from: its placeholder's on the layout, then on the
     //! master, then the master's title or body style; none for other shapes.
     SlideText::Levels inheritedLevels() const;
@@ -445,6 +479,7 @@ private:
 
     Xml m_xml;
     const Palette& m_palette;
+    Budget& m_budget;
     QList<const Sheet*> m_parents;
     SlideText::Levels m_levels; // of the text being read
     SlideText::Level m_level;   // of the paragraph being read
@@ -534,7 +569,8 @@ void SheetReader::openedInShape() {
     Shape& shape = *m_shape;
     if (m_text >= 0) {
         openedInText();
-    } else if (m_xml.is(presentationNS, "ph")) {
+    } else if (m_xml.is(presentationNS, "ph") && shape.placeholder.isEmpty()) {
+        // A shape is one placeholder, its first: more would each add keys to look up.
         const QString type =
             m_xml.attribute("type").isEmpty() ? QStringLiteral("obj") : m_xml.attribute("type");
         if (!m_xml.attribute("idx").isEmpty())
@@ -585,7 +621,7 @@ void SheetReader::openedInShape() {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
         m_row = m_depth;
-        shape.paragraphs += QStringLiteral("<tr>");
+        write(shape.paragraphs, QStringLiteral("<tr>"));
     } else if (shape.table && m_xml.is(drawingNS, "tc")) {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
@@ -608,12 +644,12 @@ void SheetReader::openedCell() {
         if (count > 1)
             spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
     }
-    m_shape->paragraphs += QStringLiteral("<td") + spans +
-                           QStringLiteral(" style=\"border:0.75pt solid #8c96a0;padding:2pt 4pt;"
-                                          "vertical-align:top");
+    write(m_shape->paragraphs, QStringLiteral("<td") + spans +
+                                   QStringLiteral(" style=\"border:0.75pt solid #8c96a0;"
+                                                  "padding:2pt 4pt;vertical-align:top"));
     // Its fill comes after its text: it is written into the style when the cell ends.
     m_cellStyleEnd = m_shape->paragraphs.size();
-    m_shape->paragraphs += QStringLiteral("\">");
+    write(m_shape->paragraphs, QStringLiteral("\">"));
 }
 
 void SheetReader::closeCell() {
@@ -621,9 +657,12 @@ void SheetReader::closeCell() {
     if (m_mergedCell) {
         html.truncate(m_cellStart);
     } else {
-        if (!m_cellFill.isEmpty())
-            html.insert(m_cellStyleEnd, QStringLiteral(";background:") + m_cellFill);
-        html += QStringLiteral("</td>");
+        if (!m_cellFill.isEmpty()) {
+            const QString fill = QStringLiteral(";background:") + m_cellFill;
+            m_budget.takeMarkup(fill.size());
+            html.insert(m_cellStyleEnd, fill);
+        }
+        write(html, QStringLiteral("</td>"));
     }
     m_cell = -1;
 }
@@ -658,8 +697,8 @@ void SheetReader::openedInText() {
         shape.lineReduction =
             std::clamp(number(m_xml.attribute("lnSpcReduction")), 0.0, 90'000.0) / 100'000;
     } else if (m_xml.is(drawingNS, "lstStyle") && m_depth == m_text + 1) {
-        shape.levels = readLevels(m_xml, m_palette);
-        m_levels = SlideText::over(shape.levels, m_levels);
+        shape.levels = std::make_shared<const SlideText::Levels>(readLevels(m_xml, m_palette));
+        m_levels = SlideText::over(*shape.levels, m_levels);
         --m_depth;
     } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
         m_paragraph = m_depth;
@@ -701,11 +740,11 @@ void SheetReader::openedInText() {
             m_firstRunSize = size;
             m_firstRunColour = m_runColour;
         }
-        m_paragraphText += QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
-                           escaped(m_xml.text()) + QStringLiteral("</span>");
+        write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
+                                   escaped(m_xml.text()) + QStringLiteral("</span>"));
         --m_depth;
     } else if (m_xml.is(drawingNS, "br") && m_depth == m_paragraph + 1) {
-        m_paragraphText += QStringLiteral("<br/>");
+        write(m_paragraphText, QStringLiteral("<br/>"));
     }
 }
 
@@ -733,7 +772,8 @@ SlideText::Levels SheetReader::inheritedLevels() const {
         for (const QString& key : keys) {
             const auto found = (*parent)->placeholderLevels.constFind(key);
             if (found != (*parent)->placeholderLevels.cend()) {
-                levels = SlideText::over(*found, levels);
+                if (*found)
+                    levels = SlideText::over(**found, levels);
                 break;
             }
         }
@@ -772,14 +812,46 @@ QString SheetReader::bullet() {
 
 void SheetReader::closeParagraph() {
     const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
-    Shape& shape = *m_shape;
-    shape.paragraphs += QStringLiteral("<p style=\"margin:0") + SlideText::paragraphStyle(m_level) +
-                        QStringLiteral("\">") + bullet();
-    shape.paragraphs += m_paragraphText.isEmpty() ? QStringLiteral("<span style=\"font-size:") +
-                                                        QString::number(size, 'g', 6) +
-                                                        QStringLiteral("pt\"><br/></span>")
-                                                  : m_paragraphText;
-    shape.paragraphs += QStringLiteral("</p>");
+    QString& html = m_shape->paragraphs;
+    write(html, QStringLiteral("<p style=\"margin:0") + SlideText::paragraphStyle(m_level) +
+                    QStringLiteral("\">") + bullet());
+    // The paragraph's text was taken from the budget as it was read.
+    if (m_paragraphText.isEmpty())
+        write(html, QStringLiteral("<span style=\"font-size:") + QString::number(size, 'g', 6) +
+                        QStringLiteral("pt\"><br/></span>"));
+    else
+        html += m_paragraphText;
+    write(html, QStringLiteral("</p>"));
+}
+
+void SheetReader::write(QString& markup, const QString& text) {
+    m_budget.takeMarkup(text.size());
+    markup += text;
+}
+
+void SheetReader::closeShape() {
+    Shape shape = std::move(*m_shape);
+    m_shape.reset();
+    m_shapeDepth = -1;
+    // Without a frame of its own or a placeholder to take one from, a shape is never drawn.
+    if (!shape.frame && shape.placeholder.isEmpty())
+        return;
+    m_budget.takeShape();
+    if (shape.frame) {
+        for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group) {
+            *shape.frame = group->placed(*shape.frame);
+            shape.flips.horizontal ^= group->flips.horizontal;
+            shape.flips.vertical ^= group->flips.vertical;
+            // One mirror turns the shape's rotation the other way.
+            if (group->flips.horizontal != group->flips.vertical)
+                shape.rotation = -shape.rotation;
+        }
+        for (const QString& key : shape.placeholder)
+            m_sheet.placeholders.insert(key, *shape.frame);
+    }
+    for (const QString& key : shape.placeholder)
+        m_sheet.placeholderLevels.insert(key, shape.levels);
+    m_sheet.shapes.append(std::move(shape));
 }
 
 void SheetReader::closed() {
@@ -801,7 +873,7 @@ void SheetReader::closed() {
     } else if (depth == m_cell) {
         closeCell();
     } else if (depth == m_row) {
-        m_shape->paragraphs += QStringLiteral("</tr>");
+        write(m_shape->paragraphs, QStringLiteral("</tr>"));
         m_row = -1;
     } else if (depth == m_line) {
         m_line = -1;
@@ -816,24 +888,7 @@ void SheetReader::closed() {
     } else if (depth == m_groupProperties) {
         m_groupProperties = -1;
     } else if (depth == m_shapeDepth && m_shape) {
-        if (m_shape->frame) {
-            for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group) {
-                *m_shape->frame = group->placed(*m_shape->frame);
-                Flips& flips = m_shape->flips;
-                flips.horizontal ^= group->flips.horizontal;
-                flips.vertical ^= group->flips.vertical;
-                // One mirror turns the shape's rotation the other way.
-                if (group->flips.horizontal != group->flips.vertical)
-                    m_shape->rotation = -m_shape->rotation;
-            }
-            for (const QString& key : m_shape->placeholder)
-                m_sheet.placeholders.insert(key, *m_shape->frame);
-        }
-        for (const QString& key : m_shape->placeholder)
-            m_sheet.placeholderLevels.insert(key, m_shape->levels);
-        m_sheet.shapes.append(std::move(*m_shape));
-        m_shape.reset();
-        m_shapeDepth = -1;
+        closeShape();
     } else if (!m_groups.isEmpty() && depth == m_groups.last().depth) {
         m_groups.removeLast();
     }
@@ -868,8 +923,11 @@ private:
     QString slide(const QString& path, const Presentation& deck);
     QString box(const Shape& shape, const Frame& frame,
                 const QHash<QString, Relationship>& relationships);
+    //! The picture as a data URL; empty when it is none the page shows.
+    QString picture(const Shape& shape, const QHash<QString, Relationship>& relationships);
 
     Package m_package;
+    Budget m_budget;
     QHash<QString, std::shared_ptr<const Sheet>> m_sheets;
     QHash<QString, Palette> m_palettes;
 };
@@ -947,9 +1005,9 @@ const Sheet& Converter::sheet(const QString& path, const Palette& palette,
                               const QList<const Sheet*>& parents) {
     auto found = m_sheets.find(path);
     if (found == m_sheets.end())
-        found =
-            m_sheets.insert(path, std::make_shared<const Sheet>(
-                                      SheetReader(m_package.part(path), palette, parents).read()));
+        found = m_sheets.insert(
+            path, std::make_shared<const Sheet>(
+                      SheetReader(m_package.part(path), palette, m_budget, parents).read()));
     return **found;
 }
 
@@ -969,7 +1027,7 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Sheet& masterSheet = sheet(master, colours, {});
     const Sheet& layoutSheet = sheet(layout, colours, {&masterSheet});
     const Sheet own =
-        SheetReader(m_package.part(path), colours, {&layoutSheet, &masterSheet}).read();
+        SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
     QString background = own.background;
     if (background.isEmpty())
         background = layoutSheet.background;
@@ -983,6 +1041,7 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     if (!background.isEmpty())
         html += QStringLiteral(";background:") + background;
     html += QStringLiteral("\">");
+    m_budget.takeMarkup(html.size());
     for (const Shape& shape : own.shapes) {
         std::optional<Frame> frame = shape.frame;
         for (const QString& key : shape.placeholder) {
@@ -1068,6 +1127,23 @@ QString transform(const Shape& shape) {
     return value.trimmed();
 }
 
+//! The text element's start: its place in the box by the anchor, its insets and its spacing.
+QString textStart(const Shape& shape) {
+    const QString margins =
+        shape.anchor == QLatin1String("ctr") ? QStringLiteral("margin-top:auto;margin-bottom:auto")
+        : shape.anchor == QLatin1String("b") ? QStringLiteral("margin-top:auto")
+                                             : QStringLiteral("margin-bottom:auto");
+    QString html = QStringLiteral("<div style=\"") + margins + QStringLiteral(";padding:") +
+                   points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
+                   QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
+                   points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+    // Shrinking on overflow took this much of the slide's spacing of 1.2 lines.
+    if (shape.lineReduction > 0)
+        html += QStringLiteral(";line-height:") +
+                QString::number(1.2 * (1 - shape.lineReduction), 'g', 4);
+    return html + QStringLiteral("\">");
+}
+
 QString tableStart(const Shape& shape) {
     double width = 0;
     QString columns;
@@ -1099,35 +1175,37 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     if (!turned.isEmpty())
         html += QStringLiteral(";transform:") + turned;
     html += QStringLiteral("\">");
+    // The text was taken from the budget as it was read, the picture from its own.
+    QString content;
+    QString end = QStringLiteral("</div>");
     if (line) {
         html += lineDrawing(shape, frame);
     } else if (shape.text) {
-        const QString margins = shape.anchor == QLatin1String("ctr")
-                                    ? QStringLiteral("margin-top:auto;margin-bottom:auto")
-                                : shape.anchor == QLatin1String("b")
-                                    ? QStringLiteral("margin-top:auto")
-                                    : QStringLiteral("margin-bottom:auto");
-        html += QStringLiteral("<div style=\"") + margins + QStringLiteral(";padding:") +
-                points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
-                QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
-                points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
-        // Shrinking on overflow took this much of the slide's spacing of 1.2 lines.
-        if (shape.lineReduction > 0)
-            html += QStringLiteral(";line-height:") +
-                    QString::number(1.2 * (1 - shape.lineReduction), 'g', 4);
-        html += QStringLiteral("\">") + shape.paragraphs + QStringLiteral("</div>");
+        html += textStart(shape);
+        content = shape.paragraphs;
+        end.prepend(QStringLiteral("</div>"));
     } else if (shape.table) {
-        html += tableStart(shape) + shape.paragraphs + QStringLiteral("</table>");
-    } else if (!shape.image.isEmpty()) {
-        const QString media = relationships.value(shape.image).target;
-        const QString type = imageType(media);
-        if (!type.isEmpty() && m_package.has(media))
-            html += QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" "
-                                   "src=\"data:") +
-                    type + QStringLiteral(";base64,") +
-                    QString::fromLatin1(m_package.media(media).toBase64()) + QStringLiteral("\"/>");
+        html += tableStart(shape);
+        content = shape.paragraphs;
+        end.prepend(QStringLiteral("</table>"));
+    } else if (content = picture(shape, relationships); !content.isEmpty()) {
+        html +=
+            QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
+        end.prepend(QStringLiteral("\"/>"));
     }
-    return html + QStringLiteral("</div>");
+    m_budget.takeMarkup(html.size() + end.size());
+    return html + content + end;
+}
+
+QString Converter::picture(const Shape& shape, const QHash<QString, Relationship>& relationships) {
+    if (shape.image.isEmpty())
+        return {};
+    const QString media = relationships.value(shape.image).target;
+    const QString type = imageType(media);
+    if (type.isEmpty() || !m_package.has(media))
+        return {};
+    return QStringLiteral("data:") + type + QStringLiteral(";base64,") +
+           QString::fromLatin1(m_package.media(media).toBase64());
 }
 
 QByteArray Converter::page() {

@@ -22,7 +22,8 @@
 namespace SlideConverter {
 
 //! The page, or none for a package it refuses. Throws PackageArchive::ReadError when the
-//! archive or an entry cannot be read, and the transport's cancellation error once stopped.
+//! archive or an entry cannot be read or the deck asks for more shapes or markup than a page
+//! keeps ("演示文稿过大。"), and the transport's cancellation error once stopped.
 std::optional<QByteArray> page(const QString& path, const std::stop_token& stop);
 
 //! The same off the main thread.

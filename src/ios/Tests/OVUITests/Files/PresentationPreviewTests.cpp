@@ -179,6 +179,14 @@ void PresentationPreviewTests::readingKeepsItsLimits_data() {
     QTest::newRow("a folder") << with({{"ppt/media/", {}, false, true}}) << false;
     QTest::newRow("a link") << with({{"ppt/link.xml", "/etc/passwd", false, false, S_IFLNK | 0777}})
                             << false;
+    const auto allWithMode = [&](mode_t mode) {
+        QList<zipsupport::Entry> entries = deck;
+        for (zipsupport::Entry& entry : entries)
+            entry.mode = mode;
+        return entries;
+    };
+    QTest::newRow("modes without their type, as Python writes") << allWithMode(0600) << true;
+    QTest::newRow("a device") << with({{"ppt/dev.xml", {}, false, false, S_IFCHR | 0600}}) << false;
     QTest::newRow("a parent component") << with({{"ppt/../evil.xml", "<x/>"}}) << false;
     QTest::newRow("a doubled slash") << with({{"ppt//x.xml", "<x/>"}}) << false;
     QTest::newRow("a backslash") << with({{"ppt\\x.xml", "<x/>"}}) << false;

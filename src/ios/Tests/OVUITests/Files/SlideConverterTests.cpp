@@ -1,5 +1,6 @@
 #include "SlideConverterTests.h"
 
+#include "Files/PackageArchive.h"
 #include "Files/PresentationPreview.h"
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
@@ -744,10 +745,11 @@ void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {
     options.layoutShapes =
         QString(decksupport::textBox(2, 254'000, 254'000, 1'270'000, 1'270'000, {}))
             .replace("<p:nvPr/>", "<p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>");
-    const auto page =
-        converted(decksupport::deck({{decksupport::placeholder(2, 1, {"要点"}) +
-                                      decksupport::placeholder(3, 7, {"无处可放"}, "dt")}},
-                                    options));
+    // A shape is one placeholder, its first: a second names no other frame.
+    const QString unknown = QString(decksupport::placeholder(3, 7, {"无处可放"}, "dt"))
+                                .replace("</p:nvPr>", "<p:ph type=\"body\" idx=\"1\"/></p:nvPr>");
+    const auto page = converted(
+        decksupport::deck({{decksupport::placeholder(2, 1, {"要点"}) + unknown}}, options));
     const Node* slides = body(page);
     QVERIFY(slides);
     // A placeholder whose index and type the layout does not know has no frame: it is left out.
@@ -901,6 +903,39 @@ void SlideConverterTests::theArchiveKeepsItsLimits() {
     QCOMPARE(SlideConverter::page(path, {}).has_value(), shown);
 }
 
+void SlideConverterTests::entriesAreTypedAsZipReadersTypeThem_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("dosAttributes");
+    QTest::addColumn<bool>("shown");
+    // Every entry of the deck written with these attributes, as one zip writer writes them all.
+    QTest::newRow("a regular file") << int(S_IFREG | 0644) << 0 << true;
+    QTest::newRow("a mode without its type, as Python writes") << 0600 << 0 << true;
+    QTest::newRow("no attributes") << 0 << 0 << true;
+    QTest::newRow("an archive flag") << 0644 << 0x20 << true;
+    QTest::newRow("a folder by its mode") << int(S_IFDIR | 0755) << 0 << false;
+    QTest::newRow("a folder by its MS-DOS flag") << 0 << 0x10 << false;
+    QTest::newRow("a link") << int(S_IFLNK | 0777) << 0 << false;
+    QTest::newRow("a character device") << int(S_IFCHR | 0600) << 0 << false;
+    QTest::newRow("a block device") << int(S_IFBLK | 0600) << 0 << false;
+    QTest::newRow("a pipe") << int(S_IFIFO | 0600) << 0 << false;
+    QTest::newRow("a socket") << int(S_IFSOCK | 0600) << 0 << false;
+}
+
+void SlideConverterTests::entriesAreTypedAsZipReadersTypeThem() {
+    QFETCH(int, mode);
+    QFETCH(int, dosAttributes);
+    QFETCH(bool, shown);
+    QList<zipsupport::Entry> entries = decksupport::entries(decksupport::deck({{}}));
+    for (zipsupport::Entry& entry : entries) {
+        entry.mode = mode_t(mode);
+        entry.dosAttributes = quint8(dosAttributes);
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath("deck.pptx");
+    QVERIFY(zipsupport::write(path, entries));
+    QCOMPARE(SlideConverter::page(path, {}).has_value(), shown);
+}
+
 void SlideConverterTests::aDamagedEntryShowsNothingButAFailedReadThrows() {
     QTemporaryDir folder;
     const QList<zipsupport::Entry> deck = decksupport::entries(decksupport::deck({{}}));
@@ -939,6 +974,44 @@ void SlideConverterTests::aDamagedEntryShowsNothingButAFailedReadThrows() {
     const QString fine = folder.filePath("fine.pptx");
     QVERIFY(zipsupport::write(fine, deck));
     QVERIFY_THROWS_EXCEPTION(TransportError, SlideConverter::page(fine, stopped.get_token()));
+}
+
+void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge_data() {
+    QTest::addColumn<QStringList>("slides"); // each slide's shapes
+    QTest::addColumn<QString>("refusal");
+    const QString placed = "<p:sp><p:spPr><a:xfrm/></p:spPr></p:sp>";
+    const QString tooLarge = "演示文稿过大。";
+    QTest::newRow("every shape the deck keeps")
+        << QStringList{placed.repeated(20'000)} << QString();
+    QTest::newRow("one shape more") << QStringList{placed.repeated(20'001)} << tooLarge;
+    QTest::newRow("the shapes of all slides together")
+        << QStringList{placed.repeated(10'001), placed.repeated(10'000)} << tooLarge;
+    QTest::newRow("empty shapes keep nothing")
+        << QStringList{QStringLiteral("<p:sp/>").repeated(100'000)} << QString();
+    QTest::newRow("shapes with no place keep nothing")
+        << QStringList{QStringLiteral("<p:sp><p:txBody><a:p/></p:txBody></p:sp>").repeated(30'000)}
+        << QString();
+    // Each empty paragraph of six bytes asks for some sixty characters of markup.
+    QTest::newRow("markup past its budget")
+        << QStringList{textShape({}, QStringLiteral("<a:p/>").repeated(600'000))} << tooLarge;
+}
+
+void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge() {
+    QFETCH(QStringList, slides);
+    QFETCH(QString, refusal);
+    QList<Slide> deck;
+    for (const QString& shapes : slides)
+        deck.append(Slide(shapes));
+    QTemporaryDir folder;
+    const QString path = written(folder, decksupport::deck(deck));
+    QVERIFY(!path.isEmpty());
+    QString refused;
+    try {
+        QVERIFY(SlideConverter::page(path, {}));
+    } catch (const PackageArchive::ReadError& error) {
+        refused = error.description();
+    }
+    QCOMPARE(refused, refusal);
 }
 
 QTEST_MAIN(SlideConverterTests)

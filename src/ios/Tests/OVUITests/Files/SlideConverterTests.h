@@ -35,5 +35,9 @@ private slots:
     void theBrokenFamilyShowsOnlyOnceRepaired();
     void theArchiveKeepsItsLimits_data();
     void theArchiveKeepsItsLimits();
+    void entriesAreTypedAsZipReadersTypeThem_data();
+    void entriesAreTypedAsZipReadersTypeThem();
     void aDamagedEntryShowsNothingButAFailedReadThrows();
+    void decksPastWhatTheConverterKeepsAreTooLarge_data();
+    void decksPastWhatTheConverterKeepsAreTooLarge();
 };

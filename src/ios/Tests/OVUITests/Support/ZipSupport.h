@@ -18,6 +18,7 @@ struct Entry {
     bool stored = false; // written without compression
     bool directory = false;
     mode_t mode = S_IFREG | 0644;
+    quint8 dosAttributes = 0; // the low byte of the external attributes
 };
 
 inline bool write(const QString& file, const QList<Entry>& entries) {
@@ -38,7 +39,7 @@ inline bool write(const QString& file, const QList<Entry>& entries) {
             zip_set_file_compression(archive, zip_uint64_t(index),
                                      entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
             zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                             zip_uint32_t(entry.mode) << 16);
+                                             zip_uint32_t(entry.mode) << 16 | entry.dosAttributes);
         }
         if (index < 0) {
             zip_discard(archive);

@@ -1,0 +1,58 @@
+#pragma once
+
+// What a converted page may hold, for the fuzz targets that convert presentations.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QXmlStreamReader>
+
+namespace pagechecks {
+
+inline bool allowedAttribute(const QString& element, const QString& name, const QString& value) {
+    static const QSet<QString> anywhere{"style", "class", "colspan", "rowspan"};
+    static const QSet<QString> drawing{"xmlns",          "viewBox",        "fill",
+                                       "stroke",         "points",         "stroke-width",
+                                       "stroke-linecap", "stroke-linejoin"};
+    if (anywhere.contains(name))
+        return !value.contains(QLatin1String("url(")) && !value.contains(QLatin1Char('\\')) &&
+               !value.contains(QLatin1String("@import"));
+    if (element == QLatin1String("img"))
+        return name == QLatin1String("alt") ||
+               (name == QLatin1String("src") && value.startsWith(QLatin1String("data:image/")));
+    if (element == QLatin1String("meta"))
+        return name == QLatin1String("charset") || name == QLatin1String("http-equiv") ||
+               name == QLatin1String("content");
+    return (element == QLatin1String("svg") || element == QLatin1String("polyline")) &&
+           drawing.contains(name);
+}
+
+//! The page holds only what the converter writes, each slide straight under the body.
+inline bool sound(const QByteArray& page) {
+    static const QSet<QString> elements{"html", "head", "meta",  "body",     "div", "p",
+                                        "span", "br",   "table", "colgroup", "col", "tr",
+                                        "td",   "img",  "svg",   "polyline"};
+    QXmlStreamReader reader(page);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement())
+            --depth;
+        if (!reader.isStartElement())
+            continue;
+        ++depth;
+        const QString name = reader.name().toString();
+        if (!elements.contains(name))
+            return false;
+        // html > body > div.slide
+        if (depth == 3 && name != QLatin1String("meta") &&
+            reader.attributes().value(QLatin1String("class")) != QLatin1String("slide"))
+            return false;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            if (!allowedAttribute(name, attribute.name().toString(), attribute.value().toString()))
+                return false;
+        }
+    }
+    return !reader.hasError();
+}
+
+} // namespace pagechecks
