@@ -23,7 +23,7 @@ struct MarkdownBlock {
     bool unread = false;
 
     //! How much of a source is read as Markdown, in UTF-16 units: large Markdown files are read
-    //! whole, and a hostile text costs no more than this (about half a second and 120 MB).
+    //! whole, and a hostile text costs no more than this (about half a second and 150 MB).
     static constexpr qsizetype parsedLength = 512 * 1024;
 
     //! Never fails: a text the parser refuses is one plain text block. A source longer than
