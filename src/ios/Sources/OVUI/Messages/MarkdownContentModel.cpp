@@ -90,7 +90,7 @@ void MarkdownContentModel::render() {
     QVariantList blocks;
     for (qsizetype at = 0; at < m_parsed.size(); ++at) {
         const MarkdownBlock& block = m_parsed.at(at);
-        // Unread text gets no member links: their search is the dearest step per character.
+        // Text past what was read is shown as it is, without member links.
         const RenderedText text =
             block.unread ? renderMarkdownText(block.text, {}, m_scheme) : rendered(block.text);
         const QList<double> widths = markdownColumnWidths(block, cellWidth(), m_visibleWidth);
