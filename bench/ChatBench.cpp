@@ -1,6 +1,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Chat/TimelineCache.h"
 #include "Messages/MarkdownBlock.h"
+#include "Messages/MessageMentions.h"
 #include "Store/AppStore.h"
 
 #include <QGuiApplication>
@@ -134,3 +135,23 @@ void BM_MarkdownCmarkParse(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MarkdownCmarkParse)->Unit(benchmark::kMicrosecond);
+
+//! A hostile message: 10 MB of backtick runs, which took 7 s and 2.4 GB before only its first
+//! 512 Ki characters were read as Markdown. Aim: 1 s.
+void BM_MarkdownHostileSource(benchmark::State& state) {
+    const QString source = QStringLiteral("`a` ").repeated(10 * 1024 * 1024 / 4);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownBlock::parse(source).size());
+}
+BENCHMARK(BM_MarkdownHostileSource)->Unit(benchmark::kMillisecond);
+
+//! Member links in a 64 KiB text of nothing but mentions, one pass however many there are.
+//! Aim: 100 ms (it took 430 ms when each mention split the text anew).
+void BM_MentionsManyTokens(benchmark::State& state) {
+    MessageMentions mentions;
+    mentions.members.insert(QStringLiteral("@alice:example.org"), QStringLiteral("爱丽丝"));
+    const MarkdownText text{{QStringLiteral("@alice ").repeated(64 * 1024 / 7)}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mentions.render(text).size());
+}
+BENCHMARK(BM_MentionsManyTokens)->Unit(benchmark::kMillisecond);

@@ -374,3 +374,27 @@ std::optional<QByteArray> salvageJSON(const QByteArray& json, EventSlotRule even
         return std::nullopt;
     return copy;
 }
+
+bool jsonCutShort(std::string_view json) {
+    bool value = false;
+    bool inString = false;
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        value = value || !isSpace(c);
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && depth > 0)
+            --depth;
+    }
+    return !value || inString || depth > 0;
+}

@@ -22,3 +22,7 @@ using EventSlotRule = bool (*)(std::span<const std::string_view> keys, bool arra
 //! is blanked out with its comma. Absent when a fault lies outside every event or the document's
 //! structure is broken. Never recurses: its stack is a list as deep as the document.
 std::optional<QByteArray> salvageJSON(const QByteArray& json, EventSlotRule events);
+
+//! Whether a document stops inside a string, an object or an array, or before any value: what a
+//! body cut short leaves. A document that is merely malformed is not cut short.
+bool jsonCutShort(std::string_view json);

@@ -1,6 +1,8 @@
 #include "Network/APIClient.h"
 
 #include "Network/FileDownload.h"
+#include "JSON/JSONSalvage.h"
+#include "JSON/OffThread.h"
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -236,6 +238,20 @@ struct ReceivedBody {
     }
 };
 
+//! Whether a body ran until the connection closed: one expected, with no declared length and not
+//! chunked. The transport takes such a body cut short for a whole one.
+bool endsAtClose(const QNetworkReply& reply, const QByteArray& method, int status) {
+    if (method == "HEAD" || status < 200 || status == 204 || status == 304)
+        return false;
+    return !reply.hasRawHeader("Content-Length") &&
+           !reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+bool isJSON(const QNetworkReply& reply) {
+    const QByteArray type = reply.rawHeader("Content-Type").toLower();
+    return type.startsWith("application/json") || type.contains("+json");
+}
+
 //! Ends a reply that stays silent too long or runs too long, and remembers why.
 struct TransferGuard {
     QTimer idle;
@@ -340,6 +356,16 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
         throw APIError::invalidResponse();
     HTTPReply result;
     result.status = status.toInt();
+    // Only its document tells whether such a body is whole; a large one is read off this thread.
+    if (!options.sink && endsAtClose(*raw, method, result.status) && isJSON(*raw)) {
+        const QByteArray& body = received.body;
+        QCoro::Task<bool> scan = offThread([&body] {
+            return jsonCutShort({body.constData(), std::size_t(body.size())});
+        });
+        if (co_await std::move(scan))
+            throw TransportError(QNetworkReply::RemoteHostClosedError,
+                                 QStringLiteral("The reply ended inside its document."));
+    }
     result.url = raw->url();
     result.headers = raw->rawHeaderPairs();
     result.body = std::move(received.body);

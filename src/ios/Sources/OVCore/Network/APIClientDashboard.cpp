@@ -11,6 +11,12 @@ void requireValid(const QStringList& texts) {
         throw APIError::invalidAddress();
 }
 
+//! Folders and file names of an area: a refused one is worded as a file name.
+void requireValidNames(const QStringList& names) {
+    if (!std::all_of(names.cbegin(), names.cend(), TeamFile::valid))
+        throw APIError::unsafeFileName();
+}
+
 bool hasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
@@ -151,7 +157,7 @@ QCoro::Task<QByteArray> APIClient::dashboardAvatar(AccountSession session, QStri
 
 QCoro::Task<QList<TeamFile>> APIClient::teamFiles(AccountSession session, Team team,
                                                   QStringList folder, std::stop_token stop) {
-    requireValid(folder + QStringList{team.name, team.key()});
+    requireValidNames(folder + QStringList{team.name, team.key()});
     const QMap<QString, QString> query{{"team", team.name},
                                        {"prefix", folder.join(QLatin1Char('/'))}};
     const QNetworkRequest request =
@@ -168,7 +174,7 @@ QCoro::Task<QList<TeamFile>> APIClient::teamFiles(AccountSession session, Team t
 QNetworkRequest APIClient::teamFileRequest(const AccountSession& session, const TeamFile& file) {
     if (file.directory || file.components.isEmpty())
         throw APIError::invalidAddress();
-    requireValid(file.components);
+    requireValidNames(file.components);
     return dashboardURLRequest(session, {"orvanta", "collaboration-files"},
                                {{"key", file.key()}, {"team", file.team}});
 }
@@ -186,7 +192,7 @@ QCoro::Task<WorkspaceFile> APIClient::saveToPersonal(AccountSession session, QSt
                                                      SaveDirectory directory, QString name,
                                                      QByteArray data, QString mime,
                                                      std::stop_token stop) {
-    requireValid({human, name});
+    requireValidNames({human, name});
     const QString stored = uuidText(QUuid::createUuid()) + QLatin1Char('-') + name;
     const WorkspaceFile file{stored,       WorkspaceFile::Personal{human, {rawValue(directory)}},
                              std::nullopt, std::nullopt,
@@ -201,8 +207,10 @@ QCoro::Task<TeamFile> APIClient::saveToTeam(AccountSession session, Team team, Q
                                             QString mime, std::stop_token stop) {
     if (!team.includes(human))
         throw APIError::http(403, QStringLiteral("没有此团队的写入权限"));
-    requireValid({team.name, team.key(), name});
-    if (name.contains(QLatin1Char('"')) || hasLineBreak(mime))
+    requireValidNames({team.name, team.key(), name});
+    if (name.contains(QLatin1Char('"')))
+        throw APIError::unsafeFileName();
+    if (hasLineBreak(mime))
         throw APIError::invalidAddress();
     const QString boundary = uuidText(QUuid::createUuid());
     const QMap<QString, QString> query{{"prefix", rawValue(directory) + QLatin1Char('/')},

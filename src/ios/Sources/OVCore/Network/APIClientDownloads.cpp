@@ -4,8 +4,8 @@
 
 QCoro::Task<std::shared_ptr<FileDownload>>
 APIClient::downloadFile(QNetworkRequest request, QString name, std::stop_token stop) {
-    if (!WorkspaceFile::safeName(name))
-        throw APIError::invalidAddress();
+    // An unsafe name is refused before anything is sent.
+    FileDownload::storedName(name);
     // The body streams into the private preview folder, never into memory or the shared
     // temporary folder; a refused reply's file goes with the temporary object.
     QTemporaryFile received(FileDownload::ensurePreviewDirectory() +
@@ -31,7 +31,7 @@ QCoro::Task<std::shared_ptr<FileDownload>>
 APIClient::localFile(AccountSession session, WorkspaceFile file, std::stop_token stop) {
     const std::optional<QString> name = file.localName();
     if (!name)
-        throw APIError::invalidAddress();
+        throw APIError::unsafeFileName();
     const auto* item = std::get_if<WorkspaceFile::Matrix>(&file.source);
     if (!item) {
         const QNetworkRequest request = bytesRequest(session, file.path(), file.query(), false);

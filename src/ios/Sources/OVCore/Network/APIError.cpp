@@ -2,9 +2,13 @@
 
 #include <QHash>
 
-APIError::APIError(Kind kind, int status, QString serverText)
-    : m_kind(kind), m_status(status), m_serverText(std::move(serverText)),
+APIError::APIError(Kind kind, int status, QString serverText, bool fileName)
+    : m_kind(kind), m_status(status), m_serverText(std::move(serverText)), m_fileName(fileName),
       m_what(errorDescription().toStdString()) {}
+
+APIError APIError::unsafeFileName() {
+    return APIError(Kind::InvalidAddress, 0, {}, true);
+}
 
 APIError APIError::http(int status, QString serverText, QString errcode) {
     APIError error(Kind::Http, status, std::move(serverText));
@@ -15,6 +19,8 @@ APIError APIError::http(int status, QString serverText, QString errcode) {
 QString APIError::errorDescription() const {
     switch (m_kind) {
     case Kind::InvalidAddress:
+        if (m_fileName)
+            return QStringLiteral("文件名不安全（含有路径、反斜杠或控制字符），无法使用此文件。");
         return QStringLiteral(
             "请输入完整的 http:// 或 https:// 服务地址，不要包含账号、密码或查询参数。");
     case Kind::InvalidResponse:

@@ -14,6 +14,8 @@ public:
 
     static APIError http(int status, QString serverText, QString errcode = {});
     static APIError invalidAddress() { return APIError(Kind::InvalidAddress); }
+    //! A file name or folder that must not become a path: InvalidAddress, worded for the name.
+    static APIError unsafeFileName();
     static APIError invalidResponse() { return APIError(Kind::InvalidResponse); }
     static APIError tooLarge() { return APIError(Kind::TooLarge); }
 
@@ -28,12 +30,13 @@ public:
     const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
-    explicit APIError(Kind kind, int status = 0, QString serverText = {});
+    explicit APIError(Kind kind, int status = 0, QString serverText = {}, bool fileName = false);
 
     Kind m_kind;
     int m_status;
     QString m_serverText;
     QString m_errcode;
+    bool m_fileName;
     std::string m_what;
 };
 

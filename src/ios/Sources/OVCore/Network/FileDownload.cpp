@@ -3,6 +3,7 @@
 #include "Network/APIError.h"
 #include "Network/AccountSession.h"
 #include "Tasks/Workspace.h"
+#include "Text/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <climits>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -57,15 +59,23 @@ void FileDownload::removeStaleCopies() {
     std::call_once(once, removePreviewDirectory);
 }
 
+QString FileDownload::storedName(const QString& name) {
+    const std::optional<QString> stored =
+        WorkspaceFile::safeName(name) ? FileNames::stored(name, NAME_MAX) : std::nullopt;
+    if (!stored)
+        throw APIError::unsafeFileName();
+    return *stored;
+}
+
 std::shared_ptr<FileDownload> FileDownload::make(const QString& name, qint64 size,
                                                  const Writer& write) {
-    if (!WorkspaceFile::safeName(name))
-        throw APIError::invalidAddress();
+    const QString stored = storedName(name);
     const QString folder =
         ensurePreviewDirectory() + QLatin1Char('/') + uuidText(QUuid::createUuid());
     if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
         throw FileError(QStringLiteral("无法创建预览文件。"));
-    std::shared_ptr<FileDownload> copy(new FileDownload(folder + QLatin1Char('/') + name, size));
+    std::shared_ptr<FileDownload> copy(
+        new FileDownload(folder + QLatin1Char('/') + stored, FileNames::shown(name), size));
     try {
         write(copy->m_path);
     } catch (...) {

@@ -24,14 +24,20 @@ private:
 //! removed when the object goes, so holders keep it as long as the file is shown or shared.
 class FileDownload {
 public:
-    //! A copy of bytes already in memory. Throws APIError::invalidAddress for an unsafe name.
+    //! A copy of bytes already in memory. Throws APIError::unsafeFileName for an unsafe name.
     static std::shared_ptr<FileDownload> previewing(const QByteArray& data, const QString& name);
+    //! The name a copy of `name` is stored under (`FileNames::stored` within the file system's
+    //! limit); throws APIError::unsafeFileName for a name that is no safe file name.
+    static QString storedName(const QString& name);
 
     ~FileDownload();
     FileDownload(const FileDownload&) = delete;
     FileDownload& operator=(const FileDownload&) = delete;
 
     const QString& path() const { return m_path; }
+    //! The name the copy was made for as people see it (`FileNames::shown`), whole: the file
+    //! itself may bear a shorter one.
+    const QString& name() const { return m_name; }
     qint64 size() const { return m_size; }
 
     //! "OrvantaFilePreviews" in the user's own cache folder, not in the shared temporary folder
@@ -48,7 +54,8 @@ private:
     friend class APIClient;
     using Writer = std::function<void(const QString& path)>;
 
-    FileDownload(QString path, qint64 size) : m_path(std::move(path)), m_size(size) {}
+    FileDownload(QString path, QString name, qint64 size)
+        : m_path(std::move(path)), m_name(std::move(name)), m_size(size) {}
     //! The one place that makes a copy; a failing writer leaves no folder behind.
     static std::shared_ptr<FileDownload> make(const QString& name, qint64 size,
                                               const Writer& write);
@@ -59,5 +66,6 @@ private:
     static QString ensurePreviewDirectory();
 
     QString m_path;
+    QString m_name;
     qint64 m_size;
 };

@@ -20,3 +20,16 @@ QString graphemePrefix(const QString& text, qsizetype count) {
             return text.left(at);
     return text;
 }
+
+QString graphemePrefixWithin(const QString& text, qsizetype bytes) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    qsizetype used = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        used += QStringView(text).mid(kept, at - kept).toUtf8().size();
+        if (used > bytes)
+            break;
+        kept = at;
+    }
+    return text.left(kept);
+}

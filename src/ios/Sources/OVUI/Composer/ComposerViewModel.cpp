@@ -5,6 +5,7 @@
 #include "Composer/Mentions.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Room/ChatRoom.h"
+#include "Text/FileNames.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -489,7 +490,7 @@ void ComposerViewModel::closeMentions() {
 
 QString ComposerViewModel::attachmentName() const {
     const Draft composed = draft();
-    return composed.attachment ? composed.attachment->name : QString();
+    return composed.attachment ? FileNames::shown(composed.attachment->name) : QString();
 }
 
 QString ComposerViewModel::attachmentExtension() const {

@@ -5,6 +5,7 @@
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/TaskEvent.h"
+#include "Text/FileNames.h"
 
 ArtifactRows::ArtifactRows(ArtifactsViewModel* artifacts)
     : KeyedListModel(artifacts), m_artifacts(artifacts) {}
@@ -363,7 +364,7 @@ void ArtifactsViewModel::addOutputs(QList<ArtifactRow>& rows, const BoardTask& t
         ArtifactRow row;
         row.key = QStringLiteral("file:%1:").arg(at) + file.name;
         row.kind = ArtifactRow::Kind::File;
-        row.title = file.name;
+        row.title = FileNames::shown(file.name);
         row.file = BrowserFile::workspace(file);
         if (loaded) {
             row.origin = entry->origins.title(file).value_or(QString());

@@ -1,6 +1,7 @@
 #include "Files/BrowserFile.h"
 
 #include "Store/AppStore.h"
+#include "Text/FileNames.h"
 
 QStringList BrowserFile::path() const {
     if (const TeamFile* file = teamFile())
@@ -11,8 +12,9 @@ QStringList BrowserFile::path() const {
 
 QString BrowserFile::displayName() const {
     if (const TeamFile* file = teamFile())
-        return file->displayName();
-    return savedDisplayName(path()).value_or(std::get<WorkspaceFile>(m_value).name);
+        return FileNames::shown(file->displayName());
+    return FileNames::shown(
+        savedDisplayName(path()).value_or(std::get<WorkspaceFile>(m_value).name));
 }
 
 QString BrowserFile::source() const {

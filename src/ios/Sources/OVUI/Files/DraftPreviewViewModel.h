@@ -3,6 +3,7 @@
 #include "Network/FileDownload.h"
 #include "Store/Draft.h"
 #include "Store/StoreSignals.h"
+#include "Text/FileNames.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -61,7 +62,9 @@ public:
     void setAttachment(const std::optional<Attachment>& attachment);
 
     bool hasAttachment() const { return m_attachment.has_value(); }
-    QString title() const { return m_attachment ? m_attachment->name : QString(); }
+    QString title() const {
+        return m_attachment ? FileNames::shown(m_attachment->name) : QString();
+    }
     Stage stage() const;
     bool tooLarge() const;
     QString limitText() const;

@@ -5,7 +5,6 @@
 #include "Store/LoginIssue.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 
 namespace {
@@ -127,7 +126,7 @@ QCoro::Task<> FilePreviewViewModel::save(std::optional<Team> team) {
               QStringLiteral(" / ") + rawValue(*folder);
     emit changed();
     const std::shared_ptr<FileDownload> copy = m_download;
-    const QString name = QFileInfo(copy->path()).fileName();
+    const QString name = copy->name();
     std::optional<BrowserFile> saved;
     std::optional<QString> state;
     bool dashboard = false;

@@ -8,6 +8,8 @@
 #include "Files/PDFPagesViewModel.h"
 
 //! Draws the current page of a PDF viewer at its zoom, the page's width fitted to `fitWidth`.
+//! A page whose image would pass 16 megapixels, from its box, zoom or pixel ratio, is laid out
+//! smaller: a tiny file can declare a page kilometres long.
 class PDFCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -24,12 +26,16 @@ public:
 
     void paint(QPainter* painter) override;
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 signals:
     void modelChanged();
     void fitWidthChanged();
 
 private:
     void relayout();
+    double pixelRatio() const;
 
     QPointer<PDFPagesViewModel> m_model;
     double m_fitWidth = 0;

@@ -424,7 +424,29 @@ MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
     return block;
 }
 
+namespace {
+
+//! Where the Markdown read of a long source ends: after the last line break within the limit,
+//! else at the limit itself, never between the halves of a surrogate pair.
+qsizetype readLength(const QString& source) {
+    const qsizetype lineEnd = source.lastIndexOf(u'\n', MarkdownBlock::parsedLength - 1);
+    if (lineEnd >= 0)
+        return lineEnd + 1;
+    const qsizetype limit = MarkdownBlock::parsedLength;
+    return source.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+}
+
+} // namespace
+
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
+    if (source.size() > parsedLength) {
+        const qsizetype read = readLength(source);
+        QList<MarkdownBlock> blocks = parse(source.left(read));
+        MarkdownBlock rest{Kind::Text, {{source.mid(read)}}, {}, {}, {}};
+        rest.unread = true;
+        blocks.append(std::move(rest));
+        return blocks;
+    }
     if (!source.contains(u'\n') && !source.startsWith(u'#') && !source.startsWith(u"- "))
         return {inlineBlock(source)};
     const MarkdownArena arena(source.size());

@@ -19,8 +19,15 @@ struct MarkdownBlock {
     QString code;
     //! Tables: row 0 is the header; every row has one cell per column.
     QList<QList<MarkdownText>> rows;
+    //! A text block of source past `parsedLength`, shown as it is, without member links.
+    bool unread = false;
 
-    //! Never fails: a text the parser refuses is one plain text block.
+    //! How much of a source is read as Markdown, in UTF-16 units: large Markdown files are read
+    //! whole, and a hostile text costs no more than this (about half a second and 150 MB).
+    static constexpr qsizetype parsedLength = 512 * 1024;
+
+    //! Never fails: a text the parser refuses is one plain text block. A source longer than
+    //! `parsedLength` is read up to the last line break within it; the rest is one `unread` block.
     static QList<MarkdownBlock> parse(const QString& source);
     //! Inline formatting only, line breaks and leading blanks kept: one text block.
     static MarkdownBlock inlineBlock(const QString& source);

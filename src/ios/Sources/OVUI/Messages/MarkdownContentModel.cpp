@@ -3,7 +3,9 @@
 #include "Messages/ExternalLinks.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Style/TextStyle.h"
+#include "JSON/OffThread.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 MarkdownContentModel::MarkdownContentModel(QObject* parent) : QObject(parent) {}
@@ -57,8 +59,27 @@ QColor MarkdownContentModel::linkColor() const {
 }
 
 void MarkdownContentModel::parse() {
-    m_parsed = m_source.isEmpty() ? QList<MarkdownBlock>() : MarkdownBlock::parse(m_source);
+    const quint64 reading = ++m_reading;
+    if (m_source.size() <= readAtOnce) {
+        m_parsed = m_source.isEmpty() ? QList<MarkdownBlock>() : MarkdownBlock::parse(m_source);
+        render();
+        return;
+    }
+    m_parsed.clear();
     render();
+    parseElsewhere(m_source, reading);
+}
+
+QCoro::Task<> MarkdownContentModel::parseElsewhere(QString source, quint64 reading) {
+    QPointer<MarkdownContentModel> self(this);
+    // Made outside co_await: GCC 12 mishandles lambdas inside one.
+    QCoro::Task<QList<MarkdownBlock>> parsing =
+        offThread([source = std::move(source)] { return MarkdownBlock::parse(source); });
+    QList<MarkdownBlock> blocks = co_await std::move(parsing);
+    if (!self || self->m_reading != reading)
+        co_return;
+    self->m_parsed = std::move(blocks);
+    self->render();
 }
 
 void MarkdownContentModel::render() {
@@ -69,7 +90,9 @@ void MarkdownContentModel::render() {
     QVariantList blocks;
     for (qsizetype at = 0; at < m_parsed.size(); ++at) {
         const MarkdownBlock& block = m_parsed.at(at);
-        const RenderedText text = rendered(block.text);
+        // Text past what was read is shown as it is, without member links.
+        const RenderedText text =
+            block.unread ? renderMarkdownText(block.text, {}, m_scheme) : rendered(block.text);
         const QList<double> widths = markdownColumnWidths(block, cellWidth(), m_visibleWidth);
         QVariantList rows;
         for (qsizetype r = 0; r < block.rows.size(); ++r) {

@@ -5,13 +5,16 @@
 #include "Style/Environment.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! The blocks of one Markdown source as `MarkdownContent` draws them: kinds, escaped markup,
-//! list markers, code, table cells and spoken labels.
+//! list markers, code, table cells and spoken labels. A source within `readAtOnce` (every
+//! message the Matrix event limit lets through) has its blocks as soon as it is set; a longer
+//! one is read off the main thread and has none until then.
 class MarkdownContentModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -35,6 +38,9 @@ public:
     //! Block kinds as QML compares them.
     enum Kind { Text, Heading, ListItem, Code, Table };
     Q_ENUM(Kind)
+
+    //! Longer sources take tens of milliseconds and more to read.
+    static constexpr qsizetype readAtOnce = 64 * 1024;
 
     explicit MarkdownContentModel(QObject* parent = nullptr);
 
@@ -65,6 +71,8 @@ signals:
 
 private:
     void parse();
+    //! Reads a long source on the thread pool; a newer source makes the result go unused.
+    QCoro::Task<> parseElsewhere(QString source, quint64 reading);
     void render();
 
     QString m_source;
@@ -73,5 +81,7 @@ private:
     Environment::TextSize m_textSize = Environment::TextSize::Large;
     double m_visibleWidth = 0;
     QList<MarkdownBlock> m_parsed;
+    //! Counts the sources read, so that only the latest reading lands.
+    quint64 m_reading = 0;
     QVariantList m_blocks;
 };

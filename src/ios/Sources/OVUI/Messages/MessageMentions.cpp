@@ -2,6 +2,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 QString plainCharacters(const MarkdownText& text) {
     QString plain;
     for (const MarkdownSpan& span : text)
@@ -116,24 +118,60 @@ QStringList MessageMentions::missing(const QString& text) const {
 
 namespace {
 
-//! The spans of `text` cut at `offset`: the stretch holding it is split in two.
-qsizetype splitAt(MarkdownText& text, qsizetype offset) {
-    qsizetype start = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const qsizetype length = text.at(at).text.size();
-        if (offset == start)
-            return at;
-        if (offset < start + length) {
-            MarkdownSpan tail = text.at(at);
-            tail.text = tail.text.mid(offset - start);
-            text[at].text.truncate(offset - start);
-            text.insert(at + 1, tail);
-            return at + 1;
+//! Copies a text's stretches in order, cut where mentions replace characters: one pass over the
+//! text however many mentions it holds.
+class MentionWriter {
+public:
+    explicit MentionWriter(const MarkdownText& source) : m_source(source) {}
+
+    //! The stretch holding the character at `offset`; offsets only grow from call to call.
+    const MarkdownSpan& spanAt(qsizetype offset) {
+        while (m_at + 1 < m_source.size() && m_start + m_source.at(m_at).text.size() <= offset) {
+            m_start += m_source.at(m_at).text.size();
+            ++m_at;
         }
-        start += length;
+        return m_source.at(m_at);
     }
-    return text.size();
-}
+
+    //! Whether a link or code covers any character in [from, to).
+    bool covered(qsizetype from, qsizetype to) {
+        spanAt(from);
+        qsizetype start = m_start;
+        for (qsizetype at = m_at; at < m_source.size() && start < to; ++at) {
+            const MarkdownSpan& span = m_source.at(at);
+            if (!span.link.isEmpty() || (span.style & MarkdownSpan::Code))
+                return true;
+            start += span.text.size();
+        }
+        return false;
+    }
+
+    //! Writes the characters up to `end`, each piece with its stretch's formatting.
+    void copyUntil(qsizetype end) {
+        while (m_copied < end) {
+            MarkdownSpan piece = spanAt(m_copied);
+            const qsizetype stop = std::min(end, m_start + piece.text.size());
+            piece.text = piece.text.mid(m_copied - m_start, stop - m_copied);
+            m_result.append(std::move(piece));
+            m_copied = stop;
+        }
+    }
+
+    //! Writes `span` in place of the characters up to `end`.
+    void replaceUntil(qsizetype end, MarkdownSpan span) {
+        m_result.append(std::move(span));
+        m_copied = end;
+    }
+
+    MarkdownText take() { return std::move(m_result); }
+
+private:
+    const MarkdownText& m_source;
+    qsizetype m_at = 0;
+    qsizetype m_start = 0;
+    qsizetype m_copied = 0;
+    MarkdownText m_result;
+};
 
 } // namespace
 
@@ -141,34 +179,23 @@ MarkdownText MessageMentions::render(const MarkdownText& text) const {
     const QString plain = plainCharacters(text);
     if ((members.isEmpty() && addressed.isEmpty()) || !plain.contains(u'@'))
         return text;
-    QList<QRegularExpressionMatch> matches;
-    for (auto match = pattern().globalMatch(plain); match.hasNext();)
-        matches.append(match.next());
-    MarkdownText result = text;
-    // Last to first, so that a replacement moves none of the ranges before it.
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const auto mention = resolve(match->captured());
+    MentionWriter writer(text);
+    for (auto matches = pattern().globalMatch(plain); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        const auto mention = resolve(match.captured());
         if (!mention)
             continue;
-        const qsizetype first = splitAt(result, match->capturedStart());
-        const qsizetype end = splitAt(result, match->capturedEnd());
-        if (first >= end)
-            continue;
-        const bool covered =
-            std::any_of(result.begin() + first, result.begin() + end, [](const MarkdownSpan& span) {
-                return !span.link.isEmpty() || (span.style & MarkdownSpan::Code);
-            });
-        if (covered)
+        writer.copyUntil(match.capturedStart());
+        if (writer.covered(match.capturedStart(), match.capturedEnd()))
             continue;
         QString name = mention->name;
         while (name.startsWith(u'@'))
             name.remove(0, 1);
         const QUrl url = link(mention->id);
-        MarkdownSpan replacement{u'@' + name, result.at(first).style,
-                                 url.isValid() ? url.toString(QUrl::FullyEncoded) : QString(),
-                                 true};
-        result.erase(result.begin() + first, result.begin() + end);
-        result.insert(first, replacement);
+        writer.replaceUntil(match.capturedEnd(),
+                            {u'@' + name, writer.spanAt(match.capturedStart()).style,
+                             url.isValid() ? url.toString(QUrl::FullyEncoded) : QString(), true});
     }
-    return result;
+    writer.copyUntil(plain.size());
+    return writer.take();
 }

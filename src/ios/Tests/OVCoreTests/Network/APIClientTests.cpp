@@ -450,6 +450,44 @@ void APIClientTests::cutShortRepliesAreTransportFailures() {
     QCOMPARE(int(outcomeOfCall(client, server, call).kind), int(Outcome::Success));
 }
 
+void APIClientTests::repliesWithoutALengthMustEndTheirDocument_data() {
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const int transport = Outcome::Transport;
+    const QString lost = "网络连接已中断。";
+    QTest::newRow("cut inside an array")
+        << Call::JSON << QByteArray(R"({"items":[1,2)") << transport << lost;
+    QTest::newRow("cut inside a text")
+        << Call::LargeJSON << QByteArray(R"({"name":"报)") << transport << lost;
+    QTest::newRow("cut after an escaped quote")
+        << Call::JSON << QByteArray(R"({"name":"a\"})") << transport << lost;
+    QTest::newRow("cut at a value boundary")
+        << Call::JSON << QByteArray(R"({"items":[1,2,3])") << transport << lost;
+    QTest::newRow("cut before the document") << Call::JSON << QByteArray(" ") << transport << lost;
+    QTest::newRow("whole") << Call::JSON << QByteArray(R"({"items":[1,2,3]})")
+                           << int(Outcome::Success) << QString();
+    QTest::newRow("whole but malformed")
+        << Call::JSON << QByteArray(R"({"items":[1,,2]})") << int(Outcome::Decoding)
+        << "数据不是有效的 JSON（结构不完整或有误）。";
+}
+
+void APIClientTests::repliesWithoutALengthMustEndTheirDocument() {
+    QFETCH(Call, call);
+    QFETCH(QByteArray, body);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    LoopbackServer server;
+    CannedReply reply{200, {}, body};
+    reply.undeclaredLength = true;
+    server.reply(reply);
+    APIClient client;
+    const Outcome outcome = outcomeOfCall(client, server, call);
+    QCOMPARE(int(outcome.kind), kind);
+    QCOMPARE(outcome.text, text);
+}
+
 void APIClientTests::repliesStopAtTheirCap_data() {
     QTest::addColumn<Call>("call");
     QTest::addColumn<bool>("endless");

@@ -30,6 +30,8 @@ private slots:
     void streamsTheBodyIntoASink();
     void cutShortRepliesAreTransportFailures_data();
     void cutShortRepliesAreTransportFailures();
+    void repliesWithoutALengthMustEndTheirDocument_data();
+    void repliesWithoutALengthMustEndTheirDocument();
     void repliesStopAtTheirCap_data();
     void repliesStopAtTheirCap();
     void largeCapComesFromTheSetting();

@@ -92,19 +92,78 @@ void FileDownloadTests::refusesUnsafeNames_data() {
     QTest::newRow("dot") << ".";
     QTest::newRow("dot dot") << "..";
     QTest::newRow("slash") << "a/b";
+    QTest::newRow("parent folder") << "../a.txt";
+    QTest::newRow("absolute path") << "/etc/passwd";
     QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("NUL") << QString("a") + QChar(u'\0') + "b";
+    QTest::newRow("line feed") << "a\nb.txt";
+    QTest::newRow("carriage return") << "a\rb.txt";
+    QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) + ".txt";
+    QTest::newRow("nothing but an override") << "\u202E";
+    QTest::newRow("dot dot behind an override") << "\u202E..";
 }
 
 void FileDownloadTests::refusesUnsafeNames() {
     QFETCH(QString, name);
+    const QString nameText = "文件名不安全（含有路径、反斜杠或控制字符），无法使用此文件。";
+    const auto refusal = [](const auto& make) {
+        try {
+            make();
+        } catch (const APIError& error) {
+            return error.kind() == APIError::Kind::InvalidAddress ? error.errorDescription()
+                                                                  : QString();
+        }
+        return QString();
+    };
     const int before = QDir(FileDownload::previewDirectory()).count();
-    QVERIFY_THROWS_EXCEPTION(APIError, FileDownload::previewing("x", name));
+    QCOMPARE(refusal([&] { FileDownload::previewing("x", name); }), nameText);
     QCOMPARE(int(QDir(FileDownload::previewDirectory()).count()), before);
     LoopbackServer server;
     APIClient client;
     WorkspaceFile file{name, WorkspaceFile::Personal{"me", {}}, {}, {}, false, {}};
-    QVERIFY_THROWS_EXCEPTION(APIError, awaitTask(client.localFile(sessionFor(server), file)));
+    QCOMPARE(refusal([&] { awaitTask(client.localFile(sessionFor(server), file)); }), nameText);
     QVERIFY(server.requests().isEmpty());
+}
+
+void FileDownloadTests::longNamesAreShortenedToFit_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString chinese = QString("报").repeated(86) + ".pdf";
+    QTest::newRow("86 Chinese characters")
+        << chinese << QString("报").repeated(83) + ".pdf" << chinese;
+    // Eleven bytes each: a cut inside one would leave half a person.
+    const QString coder = "👩‍💻";
+    QTest::newRow("emoji sequences")
+        << coder.repeated(30) + ".md" << coder.repeated(22) + ".md" << coder.repeated(30) + ".md";
+    QTest::newRow("no extension") << QString(300, 'a') << QString(255, 'a') << QString(300, 'a');
+    QTest::newRow("an extension too long to keep")
+        << "a." + QString(300, 'b') << "a." + QString(253, 'b') << "a." + QString(300, 'b');
+    QTest::newRow("an override") << "报告\u202Efdp.exe"
+                                 << "报告fdp.exe"
+                                 << "报告fdp.exe";
+    QTest::newRow("short enough") << "报告 1.txt"
+                                  << "报告 1.txt"
+                                  << "报告 1.txt";
+}
+
+void FileDownloadTests::longNamesAreShortenedToFit() {
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    const auto copy = FileDownload::previewing("bytes", name);
+    QCOMPARE(QFileInfo(copy->path()).fileName(), stored);
+    QCOMPARE(copy->name(), shown);
+    QCOMPARE(contents(copy->path()), QByteArray("bytes"));
+    // A download lands under the same name.
+    LoopbackServer server;
+    server.reply({200, {{"Content-Type", "application/octet-stream"}}, "bytes"});
+    APIClient client;
+    const WorkspaceFile file{name, WorkspaceFile::Personal{"me", {}}, {}, {}, false, {}};
+    const auto downloaded = awaitTask(client.localFile(sessionFor(server), file));
+    QCOMPARE(QFileInfo(downloaded->path()).fileName(), stored);
+    QCOMPARE(downloaded->name(), shown);
+    QCOMPARE(contents(downloaded->path()), QByteArray("bytes"));
 }
 
 void FileDownloadTests::downloadsAcceptOnly200_data() {

@@ -13,6 +13,8 @@ private slots:
     void copiesLiveInTheirOwnFolders();
     void refusesUnsafeNames_data();
     void refusesUnsafeNames();
+    void longNamesAreShortenedToFit_data();
+    void longNamesAreShortenedToFit();
     void downloadsAcceptOnly200_data();
     void downloadsAcceptOnly200();
     void matrixMediaFallsBackToTheOlderPath();

@@ -92,11 +92,12 @@ void LoopbackServer::read(QTcpSocket* socket) {
                    QByteArray::number(canned.body.size(), 16) + "\r\n" + canned.body + "\r\n");
             return;
         }
-        out += "Content-Length: " +
-               QByteArray::number(canned.declaredLength.value_or(canned.body.size())) + "\r\n\r\n";
-        out += canned.body;
+        if (!canned.undeclaredLength)
+            out += "Content-Length: " +
+                   QByteArray::number(canned.declaredLength.value_or(canned.body.size())) + "\r\n";
+        out += "\r\n" + canned.body;
         socket->write(out);
-        if (canned.declaredLength) {
+        if (canned.declaredLength || canned.undeclaredLength) {
             socket->disconnectFromHost();
             return;
         }

@@ -34,6 +34,8 @@ struct CannedReply {
     //! Announced as the Content-Length instead of the body's size; the connection closes after
     //! the body, so a larger value cuts the reply short.
     std::optional<qint64> declaredLength = std::nullopt;
+    //! No length at all: the body ends when the connection closes after it.
+    bool undeclaredLength = false;
     //! A chunked body of `body` repeated for as long as the client reads.
     bool endless = false;
 };

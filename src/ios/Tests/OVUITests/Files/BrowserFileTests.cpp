@@ -76,6 +76,13 @@ void BrowserFileTests::namesPathsAndSources_data() {
         << "dev / 设计 / 稿";
     QTest::newRow("team file at the root") << teamFile({"a.pdf"}) << QStringList{"a.pdf"} << "a.pdf"
                                            << "dev";
+    // The override would show "报告exe.pdf" as "报告fdp.exe".
+    QTest::newRow("chat attachment turning its name around")
+        << attachment("报告\u202Efdp.exe") << QStringList{} << "报告fdp.exe"
+        << "会话附件";
+    QTest::newRow("team file turning its name around")
+        << teamFile({"\u2067a.pdf\u2069"}) << QStringList{"\u2067a.pdf\u2069"} << "a.pdf"
+        << "dev";
 }
 
 void BrowserFileTests::namesPathsAndSources() {

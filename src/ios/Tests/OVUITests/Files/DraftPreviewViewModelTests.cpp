@@ -123,6 +123,30 @@ void DraftPreviewViewModelTests::anUnsafeNameLeavesTheDraftReadyToSend() {
     QVERIFY(model.localUrl().isEmpty());
 }
 
+void DraftPreviewViewModelTests::longAndTurnedNamesStillPreview_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("stored");
+    const QString long86 = QString("汇").repeated(86) + ".md";
+    QTest::newRow("86 Chinese characters")
+        << long86 << long86 << QString("汇").repeated(84) + ".md";
+    QTest::newRow("a name turned around") << "报告\u202Edm.exe"
+                                          << "报告dm.exe"
+                                          << "报告dm.exe";
+}
+
+void DraftPreviewViewModelTests::longAndTurnedNamesStillPreview() {
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, stored);
+    DraftPreviewViewModel model;
+    model.setAttachment(attachment(name, "# 正文"));
+    QCOMPARE(model.title(), title);
+    QTRY_COMPARE(model.stage(), Stage::Content);
+    QCOMPARE(QFileInfo(model.localUrl().toLocalFile()).fileName(), stored);
+    QCOMPARE(contents(model.localUrl()), QByteArray("# 正文"));
+}
+
 void DraftPreviewViewModelTests::slidesTakeTheWholeWidthSideways() {
     DraftPreviewViewModel model;
     model.setCompactHeight(true);

@@ -13,6 +13,8 @@ private slots:
     void theCopyHoldsTheDraftsBytes();
     void anUnsafeNameLeavesTheDraftReadyToSend_data();
     void anUnsafeNameLeavesTheDraftReadyToSend();
+    void longAndTurnedNamesStillPreview_data();
+    void longAndTurnedNamesStillPreview();
     void slidesTakeTheWholeWidthSideways();
     void theStoresDraftPicksTheAttachment();
 };

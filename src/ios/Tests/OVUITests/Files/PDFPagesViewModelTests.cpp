@@ -1,5 +1,6 @@
 #include "PDFPagesViewModelTests.h"
 
+#include "Files/PDFCanvas.h"
 #include "Files/PDFPagesViewModel.h"
 #include "Support/PDFSupport.h"
 
@@ -88,6 +89,52 @@ void PDFPagesViewModelTests::zoomStepsAndFitsAgain() {
     const double smallest = model.zoom();
     model.smaller();
     QCOMPARE(model.zoom(), smallest);
+}
+
+void PDFPagesViewModelTests::pagesStayWithinTheirPixelBudget_data() {
+    QTest::addColumn<QByteArray>("pageBox");
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<bool>("keepsItsSize");
+    const QByteArray a4 = "/MediaBox [0 0 595 842]";
+    QTest::newRow("A4 fitted") << a4 << 0 << true;
+    QTest::newRow("A4 at the largest zoom") << a4 << 20 << true;
+    // 390 × 78,000 pixels at a width of 390.
+    QTest::newRow("a narrow tall page") << QByteArray("/MediaBox [0 0 3 600]") << 0 << false;
+    QTest::newRow("a page of 3 × 14,400 points")
+        << QByteArray("/MediaBox [0 0 3 14400]") << 0 << false;
+    QTest::newRow("the same page zoomed in") << QByteArray("/MediaBox [0 0 3 14400]") << 3 << false;
+    QTest::newRow("a wide page at the largest zoom")
+        << QByteArray("/MediaBox [0 0 14400 3]") << 20 << true;
+    QTest::newRow("a wide page turned upright")
+        << QByteArray("/MediaBox [0 0 600 3] /Rotate 90") << 0 << false;
+    QTest::newRow("a tall crop box")
+        << QByteArray("/MediaBox [0 0 595 842] /CropBox [0 0 3 600]") << 0 << false;
+    QTest::newRow("a page thinner than a point")
+        << QByteArray("/MediaBox [0 0 0.001 14400]") << 0 << false;
+}
+
+void PDFPagesViewModelTests::pagesStayWithinTheirPixelBudget() {
+    QFETCH(QByteArray, pageBox);
+    QFETCH(int, zoomSteps);
+    QFETCH(bool, keepsItsSize);
+    QTemporaryDir folder;
+    PDFPagesViewModel model;
+    model.setUrl(written(folder, "a.pdf", pdfsupport::document(1, false, pageBox)));
+    QCOMPARE(model.count(), 1);
+    for (int step = 0; step < zoomSteps; ++step)
+        model.larger();
+    PDFCanvas canvas;
+    canvas.setModel(&model);
+    canvas.setFitWidth(390);
+    const QSizeF shown(canvas.implicitWidth(), canvas.implicitHeight());
+    const QSizeF page = model.pageSize();
+    // Still shown, in its own shape to the pixel, within 16 megapixels and 16,384 a side.
+    QVERIFY(shown.width() > 0 && shown.height() > 0);
+    QVERIFY2(shown.width() * shown.height() <= 16 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 × %2").arg(shown.width()).arg(shown.height())));
+    QVERIFY(shown.width() <= 16384 && shown.height() <= 16384);
+    QVERIFY(qAbs(shown.width() - shown.height() * page.width() / page.height()) <= 1);
+    QCOMPARE(shown.width() == 390 * model.zoom(), keepsItsSize);
 }
 
 QTEST_MAIN(PDFPagesViewModelTests)

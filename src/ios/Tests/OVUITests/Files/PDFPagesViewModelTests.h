@@ -10,4 +10,6 @@ private slots:
     void opensOnlyReadableUnlockedDocuments();
     void pagesStayWithinTheDocument();
     void zoomStepsAndFitsAgain();
+    void pagesStayWithinTheirPixelBudget_data();
+    void pagesStayWithinTheirPixelBudget();
 };

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(MarkdownSpan)
 Q_DECLARE_METATYPE(MarkdownBlock)
@@ -315,6 +316,75 @@ void MarkdownTests::modelAnnouncesOnlyChangedBlocks() {
     const QVariantMap second = model.blocks().at(1).toMap();
     QVERIFY(second.value(QStringLiteral("markup")).toString().contains(QStringLiteral("@Bob")));
     QCOMPARE(second.value(QStringLiteral("topInset")).toInt(), 4);
+}
+
+// Half a megabyte of backtick runs took seconds and gigabytes to read as Markdown at ten.
+void MarkdownTests::longSourcesAreReadInPart_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qsizetype>("read");
+    const qsizetype limit = 512 * 1024;
+    QTest::newRow("backtick runs on one line") << QString("`a` ").repeated(limit / 4 + 10) << limit;
+    // Nine characters a line: the last whole line within the limit ends two before it.
+    QTest::newRow("backtick runs in lines")
+        << QString("`a` `bc`\n").repeated(limit / 9 + 10) << limit - 2;
+    QTest::newRow("a character of two units across the limit")
+        << QString(limit - 1, u'x') + "😀`a`" << limit - 1;
+}
+
+void MarkdownTests::longSourcesAreReadInPart() {
+    QFETCH(QString, source);
+    QFETCH(qsizetype, read);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    QVERIFY(blocks.size() >= 2);
+    // What was read is what its part alone gives; the rest is shown as it is.
+    QCOMPARE(blocks.first(blocks.size() - 1), MarkdownBlock::parse(source.left(read)));
+    QCOMPARE(blocks.last().kind, MarkdownBlock::Kind::Text);
+    QCOMPARE(blocks.last().text, MarkdownText{{source.mid(read)}});
+}
+
+void MarkdownTests::longSourcesAreReadOffTheMainThread() {
+    MarkdownContentModel model;
+    MessageMentions alice;
+    alice.members.insert(QStringLiteral("@alice:x"), QStringLiteral("Alice"));
+    model.setMentions(alice);
+    QSignalSpy changed(&model, &MarkdownContentModel::blocksChanged);
+    // Just past what a message within the Matrix event limit holds.
+    const QString hostile = QString("`a` @alice ").repeated(64 * 1024 / 11 + 1);
+    model.setSource(hostile);
+    QCOMPARE(model.blocks().size(), 0);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(model.blocks().size(), 1);
+    QVERIFY(model.blocks().first().toMap().value("markup").toString().contains("@Alice"));
+    // A reading that a newer source overtook never lands.
+    model.setSource(hostile + "x");
+    model.setSource(QStringLiteral("短"));
+    const QVariantList latest = model.blocks();
+    QCOMPARE(latest.size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.blocks(), latest);
+}
+
+void MarkdownTests::mentionsAcrossStretches() {
+    MessageMentions mentions;
+    mentions.members.insert(QStringLiteral("@alice:x"), QStringLiteral("爱丽丝"));
+    const MarkdownText text{{"@alice 和 "},
+                            {"@alice", MarkdownSpan::Strong},
+                            {"、"},
+                            {"@alice", MarkdownSpan::Code},
+                            {"、"},
+                            {"@alice", MarkdownSpan::Plain, "https://example.org"},
+                            {" 与 @bob @alice"}};
+    const MarkdownText rendered = mentions.render(text);
+    QStringList mentioned;
+    for (const MarkdownSpan& span : rendered)
+        if (span.mention)
+            mentioned << span.text + QString::number(span.style);
+    // Plain and strong ones become links with their formatting; code and links keep theirs.
+    QCOMPARE(mentioned, QStringList({"@爱丽丝0", "@爱丽丝2", "@爱丽丝0"}));
+    QCOMPARE(plainCharacters(rendered),
+             QStringLiteral("@爱丽丝 和 @爱丽丝、@alice、@alice 与 @bob @爱丽丝"));
 }
 
 void MarkdownTests::formattedJSON_data() {

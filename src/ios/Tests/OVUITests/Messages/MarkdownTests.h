@@ -23,6 +23,10 @@ private slots:
     void onlyWebAndMailLinksLeaveTheApp_data();
     void onlyWebAndMailLinksLeaveTheApp();
     void modelAnnouncesOnlyChangedBlocks();
+    void longSourcesAreReadInPart_data();
+    void longSourcesAreReadInPart();
+    void longSourcesAreReadOffTheMainThread();
+    void mentionsAcrossStretches();
     void formattedJSON_data();
     void formattedJSON();
 };

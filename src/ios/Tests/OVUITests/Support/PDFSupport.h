@@ -5,10 +5,12 @@
 #include <QString>
 
 //! Small PDFs written by hand, so that tests need no sample files: `pages` pages with one line of
-//! text each, or one whose security dictionary asks for a password no one knows.
+//! text each, or one whose security dictionary asks for a password no one knows. `pageBox` holds
+//! the page dictionary's box entries (and a /Rotate, where one is wanted).
 namespace pdfsupport {
 
-inline QByteArray document(int pages, bool locked = false) {
+inline QByteArray document(int pages, bool locked = false,
+                           const QByteArray& pageBox = "/MediaBox [0 0 595 842]") {
     QList<QByteArray> objects;
     QByteArray kids;
     for (int i = 0; i < pages; ++i)
@@ -21,8 +23,7 @@ inline QByteArray document(int pages, bool locked = false) {
         const QByteArray stream =
             "0.2 0.4 0.8 rg 40 600 300 40 re f BT /F1 24 Tf 60 700 Td (Page " +
             QByteArray::number(i + 1) + ") Tj ET";
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font "
-                       "<< /F1 " +
+        objects.append("<< /Type /Page /Parent 2 0 R " + pageBox + " /Resources << /Font << /F1 " +
                        QByteArray::number(font) + " 0 R >> >> /Contents " +
                        QByteArray::number(4 + 2 * i) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" +
