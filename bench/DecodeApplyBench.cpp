@@ -16,13 +16,15 @@
 
 namespace {
 
+//! The floor against itself: each iteration is the floor's parse alone, so "x_parse" reads 1
+//! when both are timed alike.
 void BM_SimdjsonParseOnly(benchmark::State& state) {
     const QByteArray& bytes = generatedSync(int(state.range(0)), int(state.range(1)));
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
     simdjson::dom::parser parser;
     ParseFloor floor(bytes);
     for (auto _ : state) {
         floor.measure(state);
-        simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
         simdjson::dom::element root;
         benchmark::DoNotOptimize(parser.parse(padded).get(root));
     }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
-#include <chrono>
 #include <map>
 #include <utility>
 
@@ -21,22 +21,32 @@ const QByteArray& generatedSync(int rooms, int events) {
     return bytes;
 }
 
+namespace {
+
+//! The clock of the benchmark's CPU time: this thread's.
+double threadCPUSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
 void ParseFloor::measure(benchmark::State& state) {
     state.PauseTiming();
     {
         simdjson::padded_string padded(m_bytes.constData(), size_t(m_bytes.size()));
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadCPUSeconds();
         simdjson::dom::element root;
         benchmark::DoNotOptimize(m_parser.parse(padded).get(root));
-        m_seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_seconds += threadCPUSeconds() - start;
     }
     state.ResumeTiming();
 }
 
 void ParseFloor::report(benchmark::State& state) const {
     state.SetBytesProcessed(int64_t(state.iterations()) * m_bytes.size());
-    // A rate of the floors' total over the elapsed time, inverted: elapsed per floor.
+    // A rate divides by the iterations' CPU time; inverted, it is their CPU time per floor.
     state.counters["x_parse"] =
         benchmark::Counter(m_seconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -2,6 +2,16 @@
 
 #include "Files/PresentationPreview.h"
 
+namespace {
+
+//! A missing tool is named with what to install; otherwise the document cannot be shown.
+QString failureOf(const OfficeConversion& conversion) {
+    const QString missing = conversion.missingToolsText();
+    return missing.isEmpty() ? QStringLiteral("此格式无法预览。") : missing;
+}
+
+} // namespace
+
 DocumentConversionViewModel::DocumentConversionViewModel(QObject* parent) : QObject(parent) {}
 
 DocumentConversionViewModel::~DocumentConversionViewModel() {
@@ -27,7 +37,7 @@ void DocumentConversionViewModel::start() {
     m_stop = std::stop_source();
     m_pdf.clear();
     m_copy.reset();
-    m_failed = false;
+    m_failure.clear();
     m_repairing = false;
     m_converting = m_url.isLocalFile();
     emit changed();
@@ -59,7 +69,7 @@ QCoro::Task<> DocumentConversionViewModel::run(QString path, std::stop_token sto
         }
     }
     m_converting = false;
-    m_failed = !pdf;
+    m_failure = pdf ? QString() : failureOf(m_conversion);
     m_pdf = pdf ? QUrl::fromLocalFile(*pdf) : QUrl();
     emit changed();
 }
@@ -72,8 +82,4 @@ QString DocumentConversionViewModel::progressText() const {
 
 QString DocumentConversionViewModel::note() const {
     return m_copy ? QStringLiteral("兼容预览 · 下载和分享保留原件") : QString();
-}
-
-QString DocumentConversionViewModel::failureText() const {
-    return m_failed ? QStringLiteral("此格式无法预览。") : QString();
 }

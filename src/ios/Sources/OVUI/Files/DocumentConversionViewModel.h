@@ -39,7 +39,7 @@ public:
     QUrl pdfUrl() const { return m_pdf; }
     bool converted() const { return !m_pdf.isEmpty(); }
     QString note() const;
-    QString failureText() const;
+    QString failureText() const { return m_failure; }
 
     //! For tests: the conversion to use instead of the installed tools.
     void setConversion(OfficeConversion conversion) { m_conversion = std::move(conversion); }
@@ -56,7 +56,7 @@ private:
     bool m_slides = false;
     bool m_converting = false;
     bool m_repairing = false;
-    bool m_failed = false;
+    QString m_failure;
     QUrl m_pdf;
     std::shared_ptr<FileDownload> m_copy;
     std::stop_source m_stop;

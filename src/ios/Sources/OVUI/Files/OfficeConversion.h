@@ -22,8 +22,9 @@ signals:
 
 //! Office documents to PDF through LibreOffice, which is optional and never trusted: it runs
 //! only inside a bubblewrap sandbox (no network, no other namespaces, read-only system, a fresh
-//! profile in a private home, the document bound read-only, one folder to write), one
-//! conversion at a time, ended at its time-out or when the caller stops.
+//! profile in a private home, the document bound read-only, one folder to write) in a session
+//! of its own without a terminal, one conversion at a time. At its time-out or when the caller
+//! stops, the sandbox's whole process group is ended, whatever it started.
 class OfficeConversion {
 public:
     //! The programs, found on the search path.
@@ -40,6 +41,8 @@ public:
 
     //! Both programs are installed.
     bool available() const;
+    //! What a person has to install for conversions, in their words; empty when both are there.
+    QString missingToolsText() const;
     //! The PDF of `document`, written into a fresh folder "converted" beside it; none when
     //! the tools are missing, the sandbox or the conversion fails, or the time runs out.
     QCoro::Task<std::optional<QString>> toPDF(QString document, std::stop_token stop) const;

@@ -4,6 +4,10 @@
 
 #include <stdexcept>
 
+bool runsInCI() {
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
 QByteArray readFixture(const QString& name) {
     QFile file(QStringLiteral(OV_FIXTURES_DIR "/") + name);
     if (!file.open(QIODevice::ReadOnly))

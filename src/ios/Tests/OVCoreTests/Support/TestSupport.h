@@ -4,9 +4,23 @@
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QString>
+#include <QTest>
 
 #include <exception>
 #include <optional>
+
+//! CI sets CI=true: there a tool that scripts/deps installs must be present.
+bool runsInCI();
+
+//! Skips the test where a person's machine lacks `tools`; fails it in CI, where skipping would
+//! pass a test that never ran.
+#define REQUIRE_INSTALLED(available, tools)                                                        \
+    do {                                                                                           \
+        if (!(available)) {                                                                        \
+            QVERIFY2(!runsInCI(), tools " is not installed");                                      \
+            QSKIP(tools " is not installed");                                                      \
+        }                                                                                          \
+    } while (false)
 
 //! Reads a file of the test fixtures folder.
 QByteArray readFixture(const QString& name);

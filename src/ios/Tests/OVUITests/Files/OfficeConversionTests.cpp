@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 namespace {
 
@@ -26,12 +29,45 @@ int pagesOf(const QString& pdf) {
     return document.load(pdf) == QPdfDocument::Error::None ? document.pageCount() : 0;
 }
 
+//! A stand-in sandbox that leaves a child behind and writes "its id, the child's, its session".
+QString leavingAChild(const QTemporaryDir& folder) {
+    const QString path = folder.filePath("sandbox");
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\nsleep 600 &\n"
+                 "echo \"$$ $! $(cut -d' ' -f6 /proc/$$/stat)\" > \"$0.ids.new\"\n"
+                 "mv \"$0.ids.new\" \"$0.ids\"\nwait\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QList<qint64> idsOf(const QString& sandbox) {
+    QFile file(sandbox + ".ids");
+    QList<qint64> ids;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& id : file.readAll().simplified().split(' '))
+            ids << id.toLongLong();
+    return ids;
+}
+
+//! An ended process that waits to be reaped counts as gone.
+bool running(qint64 process) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z';
+}
+
 } // namespace
 
 void OfficeConversionTests::theOfficeRunsConfined() {
     const QStringList arguments =
         OfficeConversion().arguments("/cache/x/报告.docx", "/cache/x/converted");
-    for (const char* flag : {"--unshare-all", "--die-with-parent", "--new-session"})
+    for (const char* flag : {"--unshare-all", "--die-with-parent"})
         QVERIFY(arguments.contains(flag));
     // The document goes in read-only; the one writable place is the output folder.
     const qsizetype input = arguments.indexOf("/cache/x/报告.docx");
@@ -47,10 +83,32 @@ void OfficeConversionTests::theOfficeRunsConfined() {
     QCOMPARE(arguments.last(), QStringLiteral("/input/报告.docx"));
 }
 
+void OfficeConversionTests::withoutTheToolsNothingConverts_data() {
+    QTest::addColumn<QString>("sandbox");
+    QTest::addColumn<QString>("office");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("no sandbox") << "orvanta-no-such-sandbox"
+                                << "sh"
+                                << "预览此格式需要 bubblewrap，请安装 Debian 软件包 bubblewrap。";
+    QTest::newRow("no office")
+        << "sh"
+        << "orvanta-no-such-office"
+        << "预览此格式需要 LibreOffice，请安装 Debian 软件包 libreoffice-writer-nogui、"
+           "libreoffice-calc-nogui 和 libreoffice-impress-nogui。";
+    QTest::newRow("neither") << "orvanta-no-such-sandbox"
+                             << "orvanta-no-such-office"
+                             << "预览此格式需要 LibreOffice 和 bubblewrap，请安装 Debian 软件包 "
+                                "libreoffice-writer-nogui、libreoffice-calc-nogui、"
+                                "libreoffice-impress-nogui 和 bubblewrap。";
+}
+
 void OfficeConversionTests::withoutTheToolsNothingConverts() {
+    QFETCH(QString, sandbox);
+    QFETCH(QString, office);
+    QFETCH(QString, failure);
     QTemporaryDir folder;
     const QString document = documentIn(folder, "a.docx", zipsupport::document("正文"));
-    const OfficeConversion missing({"orvanta-no-such-sandbox", "soffice"});
+    const OfficeConversion missing({sandbox, office});
     QVERIFY(!missing.available());
     QVERIFY(!awaitTask(missing.toPDF(document, {})));
 
@@ -58,13 +116,53 @@ void OfficeConversionTests::withoutTheToolsNothingConverts() {
     model.setConversion(missing);
     model.setUrl(QUrl::fromLocalFile(document));
     QTRY_VERIFY(!model.converting());
-    QCOMPARE(model.failureText(), QStringLiteral("此格式无法预览。"));
+    QCOMPARE(model.failureText(), failure);
     QVERIFY(!model.converted());
 }
 
+void OfficeConversionTests::aFailedConversionWithTheToolsCannotShowTheFormat() {
+    QTemporaryDir folder;
+    const QString document = documentIn(folder, "a.docx", zipsupport::document("正文"));
+    DocumentConversionViewModel model;
+    // "false" stands in for a sandbox that refuses the document.
+    model.setConversion(OfficeConversion({"false", "sh"}));
+    model.setUrl(QUrl::fromLocalFile(document));
+    QTRY_VERIFY(!model.converting());
+    QCOMPARE(model.failureText(), QStringLiteral("此格式无法预览。"));
+}
+
+void OfficeConversionTests::anEndedConversionLeavesNothingRunning_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("stopped by the caller") << true << 600'000;
+    // Long enough for the stand-in to start its child first.
+    QTest::newRow("past its time-out") << false << 3'000;
+}
+
+void OfficeConversionTests::anEndedConversionLeavesNothingRunning() {
+    QFETCH(bool, stopped);
+    QFETCH(int, timeoutMs);
+    QTemporaryDir folder;
+    const QString document = documentIn(folder, "a.docx", zipsupport::document("x"));
+    const QString sandbox = leavingAChild(folder);
+    const OfficeConversion conversion({sandbox, "sh"}, std::chrono::milliseconds(timeoutMs));
+    std::stop_source stop;
+    QCoro::Task<std::optional<QString>> converting = conversion.toPDF(document, stop.get_token());
+    if (stopped) {
+        QTRY_COMPARE(idsOf(sandbox).size(), 3);
+        stop.request_stop();
+    }
+    QVERIFY(!awaitTask(std::move(converting)));
+    const QList<qint64> ids = idsOf(sandbox);
+    QCOMPARE(ids.size(), 3);
+    const auto cleanUp = qScopeGuard([&ids] { ::kill(static_cast<pid_t>(ids.at(1)), SIGKILL); });
+    QTRY_VERIFY(!running(ids.at(1)));
+    // The sandbox leads a session of its own, away from any terminal of the app.
+    QCOMPARE(ids.at(2), ids.at(0));
+}
+
 void OfficeConversionTests::aDocumentConvertsInTheSandbox() {
-    if (!OfficeConversion().available())
-        QSKIP("LibreOffice or bubblewrap is not installed");
+    REQUIRE_INSTALLED(OfficeConversion().available(), "LibreOffice or bubblewrap");
     QTemporaryDir folder;
     const QString document = documentIn(folder, "周报.docx", zipsupport::document("本周进展"));
     const std::optional<QString> pdf = awaitTask(OfficeConversion().toPDF(document, {}));
@@ -74,8 +172,7 @@ void OfficeConversionTests::aDocumentConvertsInTheSandbox() {
 }
 
 void OfficeConversionTests::aConversionPastItsTimeOutGivesNothing() {
-    if (!OfficeConversion().available())
-        QSKIP("LibreOffice or bubblewrap is not installed");
+    REQUIRE_INSTALLED(OfficeConversion().available(), "LibreOffice or bubblewrap");
     QTemporaryDir folder;
     const QString document = documentIn(folder, "a.docx", zipsupport::document("x"));
     const OfficeConversion hurried(OfficeConversion::installed(), std::chrono::milliseconds(1));
@@ -85,8 +182,7 @@ void OfficeConversionTests::aConversionPastItsTimeOutGivesNothing() {
 }
 
 void OfficeConversionTests::aPresentationThatConvertsNeedsNoCopy() {
-    if (!OfficeConversion().available())
-        QSKIP("LibreOffice or bubblewrap is not installed");
+    REQUIRE_INSTALLED(OfficeConversion().available(), "LibreOffice or bubblewrap");
     QTemporaryDir folder;
     // The office reads what it can; a deck it converts is shown as it is, with no note.
     const QString path = folder.filePath("deck.pptx");

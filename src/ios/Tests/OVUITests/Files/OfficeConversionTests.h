@@ -7,7 +7,11 @@ class OfficeConversionTests : public QObject {
 
 private slots:
     void theOfficeRunsConfined();
+    void withoutTheToolsNothingConverts_data();
     void withoutTheToolsNothingConverts();
+    void aFailedConversionWithTheToolsCannotShowTheFormat();
+    void anEndedConversionLeavesNothingRunning_data();
+    void anEndedConversionLeavesNothingRunning();
     void aDocumentConvertsInTheSandbox();
     void aConversionPastItsTimeOutGivesNothing();
     void aPresentationThatConvertsNeedsNoCopy();

@@ -151,8 +151,11 @@ Item {
         }
 
         function test_aWordDocumentConvertsToThePdfViewer() {
-            if (!files.officeAvailable())
+            if (!files.officeAvailable()) {
+                // scripts/deps installs both: in CI a missing tool fails the case.
+                verify(!files.runsInCI(), "LibreOffice or bubblewrap is not installed");
                 skip("LibreOffice or bubblewrap is not installed");
+            }
             const content = createTemporaryObject(contentComponent, top, {
                 "url": files.docx("周报.docx", "本周进展"),
                 "hasSource": false

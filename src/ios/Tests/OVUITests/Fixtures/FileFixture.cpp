@@ -4,6 +4,7 @@
 #include "Support/DeckSupport.h"
 #include "Support/PDFSupport.h"
 #include "Support/ZipSupport.h"
+#include "TestSupport.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -111,6 +112,10 @@ QUrl FileFixture::brokenSlides(const QString& name) {
 
 bool FileFixture::officeAvailable() const {
     return OfficeConversion().available();
+}
+
+bool FileFixture::runsInCI() const {
+    return ::runsInCI();
 }
 
 QUrl FileFixture::image(const QString& name, int width, int height, const QString& color) {

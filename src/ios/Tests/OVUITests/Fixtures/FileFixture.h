@@ -35,6 +35,8 @@ public:
     Q_INVOKABLE QUrl brokenSlides(const QString& name);
     //! Whether the sandboxed office conversion can run here.
     Q_INVOKABLE bool officeAvailable() const;
+    //! CI=true, where a missing tool that scripts/deps installs fails a case.
+    Q_INVOKABLE bool runsInCI() const;
     Q_INVOKABLE QUrl image(const QString& name, int width, int height, const QString& color);
     //! A chat attachment; a negative size is none.
     Q_INVOKABLE BrowserFile attachment(const QString& name, const QString& uri, qint64 size);

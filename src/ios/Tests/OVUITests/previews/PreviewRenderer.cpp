@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <QtQml/QQmlExtensionPlugin>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
 Q_IMPORT_QML_PLUGIN(Orvanta_FixturesPlugin)
 
@@ -37,6 +39,24 @@ const QList<Variant>& variants() {
     return list;
 }
 
+//! An image of the scene still being read: a frame taken now would show it blank. Images are
+//! read off the main thread, so a frame can come before them.
+bool imageLoading(const QQuickItem* item) {
+    constexpr int kLoading = 2; // QQuickImageBase::Loading, the status of every image item
+    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == kLoading)
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), imageLoading);
+}
+
+//! Runs the event loop until `done` or for at most `limitMs`.
+template <class Done> void runUntil(Done done, int limitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
 //! Draws one preview file in one variant; false when the file does not load.
 bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     QQuickView view;
@@ -59,18 +79,15 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     // conversion) is given time to get there.
     QObject* root = view.rootObject();
     if (root->property("ready").isValid()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!root->property("ready").toBool() && waited.elapsed() < 20'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        runUntil([root] { return root->property("ready").toBool(); }, 20'000);
         // The web engine draws its last change a few frames later.
-        waited.restart();
-        while (waited.elapsed() < 1'500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        runUntil([] { return false; }, 1'500);
     }
     // Let popups open and layouts settle before the frame is taken.
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Every image shown, the popups' too, is read before the frame.
+    runUntil([&view] { return !imageLoading(view.contentItem()); }, 20'000);
     const QString file = preview.completeBaseName() + '-' + variant.name + QStringLiteral(".png");
     return view.grabWindow().save(out.filePath(file));
 }
