@@ -134,7 +134,7 @@ void AddressScanSheetViewModelTests::liveTextIsPassedOn() {
     QSignalSpy results(&model, &AddressScanSheetViewModel::result);
     model.cameraChecked(true);
     model.liveText(text);
-    QVERIFY(results.wait(1000));
+    QTRY_COMPARE(results.count(), 1);
     QCOMPARE(results.takeFirst().at(0).toString(), text);
 }
 
