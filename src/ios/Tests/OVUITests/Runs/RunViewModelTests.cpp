@@ -202,6 +202,8 @@ void RunViewModelTests::shownWhole_data() {
     QTest::newRow("a replaced text")
         << false << true << false << QStringList{QString(100, u'a'), QString(100, u'b')};
     QTest::newRow("reduced motion") << true << true << true << QStringList{QString(100, u'a')};
+    QTest::newRow("reduced motion, a progressive text")
+        << true << true << false << QStringList{QString(100, u'a')};
 }
 
 void RunViewModelTests::shownWhole() {
