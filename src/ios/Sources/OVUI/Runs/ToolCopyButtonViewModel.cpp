@@ -5,11 +5,10 @@
 
 using namespace Qt::StringLiterals;
 
-ToolCopyButtonViewModel::ToolCopyButtonViewModel(QObject* parent) : QObject(parent) {
-    m_confirmation.setSingleShot(true);
-    m_confirmation.setTimerType(Qt::PreciseTimer);
-    m_confirmation.setInterval(kConfirmationMs);
-    connect(&m_confirmation, &QTimer::timeout, this, [this] { setCopied(false); });
+ToolCopyButtonViewModel::ToolCopyButtonViewModel(QObject* parent) : QObject(parent) {}
+
+ToolCopyButtonViewModel::~ToolCopyButtonViewModel() {
+    m_confirmation.request_stop();
 }
 
 void ToolCopyButtonViewModel::setTitle(const QString& title) {
@@ -44,9 +43,17 @@ void ToolCopyButtonViewModel::setCopied(bool copied) {
     if (m_copied == copied)
         return;
     m_copied = copied;
-    if (copied)
-        m_confirmation.start();
-    else
-        m_confirmation.stop();
+    m_confirmation.request_stop();
+    if (copied) {
+        m_confirmation = std::stop_source();
+        confirm(m_confirmation.get_token());
+    }
     emit changed();
+}
+
+QCoro::Task<> ToolCopyButtonViewModel::confirm(std::stop_token stop) {
+    // The clock may outlive this view model; it ends the sleep when stopped.
+    const std::shared_ptr<Clock> clock = m_clock;
+    if (co_await clock->sleep(std::chrono::milliseconds(kConfirmationMs), stop))
+        setCopied(false);
 }

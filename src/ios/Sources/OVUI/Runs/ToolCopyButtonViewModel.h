@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Store/Clock.h"
+
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <stop_token>
 
 //! Copies a value's full text to the clipboard and says "已复制" for 1.5 seconds.
 class ToolCopyButtonViewModel : public QObject {
@@ -19,6 +23,10 @@ public:
     static constexpr int kConfirmationMs = 1500;
 
     explicit ToolCopyButtonViewModel(QObject* parent = nullptr);
+    ~ToolCopyButtonViewModel() override;
+
+    //! The confirmation's time; the system's unless a test drives it.
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
 
     QString title() const { return m_title; }
     void setTitle(const QString& title);
@@ -28,9 +36,6 @@ public:
     bool copied() const { return m_copied; }
     QString label() const;
     QString accessibilityValue() const;
-    //! The confirmation's time-out; running only while `copied`.
-    const QTimer& confirmation() const { return m_confirmation; }
-
     //! A second copy within the confirmation copies again but keeps its time-out.
     Q_INVOKABLE void copy();
 
@@ -39,9 +44,11 @@ signals:
 
 private:
     void setCopied(bool copied);
+    QCoro::Task<> confirm(std::stop_token stop);
 
     QString m_title;
     QString m_text;
     bool m_copied = false;
-    QTimer m_confirmation;
+    std::shared_ptr<Clock> m_clock = std::make_shared<SystemClock>();
+    std::stop_source m_confirmation;
 };

@@ -19,7 +19,7 @@ void RecordingControlsViewModel::setStarted(const QDateTime& started) {
 QString RecordingControlsViewModel::elapsed() const {
     if (!m_started.isValid())
         return {};
-    return elapsedText(m_started.msecsTo(QDateTime::currentDateTime()));
+    return elapsedText(m_clock->now() - m_started.toMSecsSinceEpoch());
 }
 
 QString RecordingControlsViewModel::timerAccessibleName() const {

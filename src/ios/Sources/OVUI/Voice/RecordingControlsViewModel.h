@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Store/Clock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 //! The recording bar's clock: the time since the recording began, counting up each second,
 //! and its accessibility label; while the transcript is awaited the bar shows a spinner instead.
@@ -20,6 +24,9 @@ class RecordingControlsViewModel : public QObject {
 public:
     explicit RecordingControlsViewModel(QObject* parent = nullptr);
 
+    //! What `elapsed` counts up to; the system's time unless a test drives it.
+    void setClock(std::shared_ptr<const Clock> clock) { m_clock = std::move(clock); }
+
     QDateTime started() const { return m_started; }
     void setStarted(const QDateTime& started);
     bool awaiting() const { return !m_started.isValid(); }
@@ -35,5 +42,6 @@ signals:
 private:
     QDateTime m_started;
     bool m_local = false;
+    std::shared_ptr<const Clock> m_clock = std::make_shared<SystemClock>();
     QTimer m_tick;
 };

@@ -30,7 +30,9 @@ QString LoopbackServer::address() const {
 void LoopbackServer::accept() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         ++m_connections;
+        ++m_open;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { --m_open; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
@@ -39,6 +41,12 @@ void LoopbackServer::dropHeld() {
     for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
         if (socket)
             socket->abort();
+}
+
+void LoopbackServer::answerHeld(const CannedReply& reply) {
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
+        if (socket)
+            respond(socket, reply);
 }
 
 void LoopbackServer::read(QTcpSocket* socket) {
@@ -74,35 +82,40 @@ void LoopbackServer::read(QTcpSocket* socket) {
             m_held.append(socket);
             continue;
         }
-        if (canned.drop) {
-            socket->abort();
+        if (!respond(socket, canned))
             return;
-        }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(canned.status) + " Status\r\n";
-        bool hasType = false;
-        for (const auto& [key, value] : canned.headers) {
-            out += key + ": " + value + "\r\n";
-            hasType = hasType || key.compare("content-type", Qt::CaseInsensitive) == 0;
-        }
-        if (!hasType)
-            out += "Content-Type: application/json\r\n";
-        if (canned.endless) {
-            socket->write(out + "Transfer-Encoding: chunked\r\n\r\n");
-            stream(socket,
-                   QByteArray::number(canned.body.size(), 16) + "\r\n" + canned.body + "\r\n");
-            return;
-        }
-        if (!canned.undeclaredLength)
-            out += "Content-Length: " +
-                   QByteArray::number(canned.declaredLength.value_or(canned.body.size())) + "\r\n";
-        out += "\r\n" + canned.body;
-        socket->write(out);
-        if (canned.declaredLength || canned.undeclaredLength) {
-            socket->disconnectFromHost();
-            return;
-        }
     }
     socket->setProperty("buffer", buffer);
+}
+
+bool LoopbackServer::respond(QTcpSocket* socket, const CannedReply& canned) {
+    if (canned.drop) {
+        socket->abort();
+        return false;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(canned.status) + " Status\r\n";
+    bool hasType = false;
+    for (const auto& [key, value] : canned.headers) {
+        out += key + ": " + value + "\r\n";
+        hasType = hasType || key.compare("content-type", Qt::CaseInsensitive) == 0;
+    }
+    if (!hasType)
+        out += "Content-Type: application/json\r\n";
+    if (canned.endless) {
+        socket->write(out + "Transfer-Encoding: chunked\r\n\r\n");
+        stream(socket, QByteArray::number(canned.body.size(), 16) + "\r\n" + canned.body + "\r\n");
+        return false;
+    }
+    if (!canned.undeclaredLength)
+        out += "Content-Length: " +
+               QByteArray::number(canned.declaredLength.value_or(canned.body.size())) + "\r\n";
+    out += "\r\n" + canned.body;
+    socket->write(out);
+    if (canned.declaredLength || canned.undeclaredLength) {
+        socket->disconnectFromHost();
+        return false;
+    }
+    return true;
 }
 
 void LoopbackServer::stream(QTcpSocket* socket, QByteArray chunk) {

@@ -57,14 +57,20 @@ public:
     QString address() const;
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }
+    //! Connections the client has not closed yet.
+    int openConnections() const { return m_open; }
     //! Bytes of endless bodies sent so far: what the client let in before it stopped them.
     qint64 streamedBytes() const { return m_streamed; }
     //! Closes every connection whose request is being held, without an answer.
     void dropHeld();
+    //! Sends this reply on every connection whose request is being held.
+    void answerHeld(const CannedReply& reply);
 
 private:
     void accept();
     void read(QTcpSocket* socket);
+    //! Writes the reply; false when the connection is done with.
+    bool respond(QTcpSocket* socket, const CannedReply& canned);
     void stream(QTcpSocket* socket, QByteArray chunk);
 
     QTcpServer m_server;
@@ -72,5 +78,6 @@ private:
     QList<RecordedRequest> m_requests;
     QList<QPointer<QTcpSocket>> m_held;
     int m_connections = 0;
+    int m_open = 0;
     qint64 m_streamed = 0;
 };

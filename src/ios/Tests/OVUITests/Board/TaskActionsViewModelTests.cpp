@@ -159,8 +159,7 @@ void TaskActionsViewModelTests::roomActions() {
     QCOMPARE(store->readOnly().contains("!room:h"), archived);
     QCOMPARE(bar.showTaskRoom(), !archived);
     QCOMPARE(bar.showMenu(), !actions.isEmpty());
-    QVERIFY(server.requests().last().path().endsWith("/task-rooms/%21room%3Ah/archive") ||
-            server.requests().last().path().endsWith("/task-rooms/!room:h/archive"));
+    QCOMPARE(server.requests().last().path(), "/api/v1/task-rooms/%21room%3Ah/archive");
 }
 
 void TaskActionsViewModelTests::shortcuts() {

@@ -73,8 +73,10 @@ void ChatViewModelTests::timelineIsNewestFirstAndChangesByRow() {
     QAbstractItemModelTester tester(timeline,
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(screen.ids(), (QStringList{"$3", "$2", "$1"}));
-    QVERIFY(!timeline->rows().first().daySeparator.isEmpty() ||
-            !timeline->rows().last().daySeparator.isEmpty());
+    // One day: its separator stands above its oldest message, the far end of the list.
+    QVERIFY(timeline->rows().at(0).daySeparator.isEmpty());
+    QVERIFY(timeline->rows().at(1).daySeparator.isEmpty());
+    QVERIFY(!timeline->rows().at(2).daySeparator.isEmpty());
 
     QSignalSpy inserted(timeline, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(timeline, &QAbstractItemModel::rowsRemoved);

@@ -198,45 +198,48 @@ void FileListingViewModelTests::aTeamAreaListsAndSearchesThroughTheDashboard() {
              (QStringList{"团队介绍.txt", "任务文件/测试计划.md", "任务文件/登录页/接口说明.md"}));
 }
 
-void FileListingViewModelTests::aDashboardRefusalEndsTheTeamAreasAccess() {
-    SignedIn account;
-    awaitTask(account.store->connectDashboard(QStringLiteral("zhangwei-demo")));
-    auto model = listing(account.store.store.get(), QStringLiteral("dev"));
-    QTRY_VERIFY(!model->loading());
-    QCOMPARE(model->rowModel()->rowCount(), 3);
-    awaitTask(account.store->api().logoutDashboard(*account.store->session()));
-    model->reload();
-    QTRY_VERIFY(!model->loading());
-    QVERIFY(model->expired());
-    QCOMPARE(model->rowModel()->rowCount(), 0);
-    QCOMPARE(model->failure(), std::nullopt);
-    QCOMPARE(model->emptyText(), QString());
-
-    // A refusal of the personal area is a failure line, never the dashboard state.
-    auto personal = listing(account.store.store.get());
-    QTRY_VERIFY(!personal->loading());
-    awaitTask(account.store->api().logout(*account.store->session()));
-    personal->reload();
-    QTRY_VERIFY(!personal->loading());
-    QVERIFY(!personal->expired());
-    QVERIFY(personal->failure());
-    QCOMPARE(personal->rowModel()->rowCount(), 3);
+void FileListingViewModelTests::aDashboardRefusalEndsTheTeamAreasAccess_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("shown");
+    // Under the dashboard sign-in: a folder of unknown entries says nothing, a search its
+    // empty result.
+    QTest::addColumn<QString>("emptyText");
+    QTest::newRow("listing") << QString() << 3 << QString();
+    QTest::newRow("search") << QStringLiteral("md") << 2 << QStringLiteral("此文件区中没有匹配项");
 }
 
-void FileListingViewModelTests::aDashboardRefusalEndsATeamSearch() {
+void FileListingViewModelTests::aDashboardRefusalEndsTheTeamAreasAccess() {
+    QFETCH(QString, search);
+    QFETCH(int, shown);
+    QFETCH(QString, emptyText);
     SignedIn account;
     awaitTask(account.store->connectDashboard(QStringLiteral("zhangwei-demo")));
     auto model = listing(account.store.store.get(), QStringLiteral("dev"));
     QTRY_VERIFY(!model->loading());
-    model->setSearch(QStringLiteral("md"));
+    model->setSearch(search);
     QTRY_VERIFY(!model->loading());
-    QCOMPARE(model->results().size(), 2);
+    QCOMPARE(model->rowModel()->rowCount(), shown);
     awaitTask(account.store->api().logoutDashboard(*account.store->session()));
     model->reload();
     QTRY_VERIFY(!model->loading());
     QVERIFY(model->expired());
     QVERIFY(model->matches().isEmpty());
     QCOMPARE(model->rowModel()->rowCount(), 0);
+    QCOMPARE(model->failure(), std::nullopt);
+    QCOMPARE(model->emptyText(), emptyText);
+}
+
+void FileListingViewModelTests::aRefusalOfThePersonalAreaIsAFailureLine() {
+    SignedIn account;
+    auto personal = listing(account.store.store.get());
+    QTRY_VERIFY(!personal->loading());
+    awaitTask(account.store->api().logout(*account.store->session()));
+    personal->reload();
+    QTRY_VERIFY(!personal->loading());
+    // Never the dashboard's state: the rows stay, with the failure.
+    QVERIFY(!personal->expired());
+    QVERIFY(personal->failure());
+    QCOMPARE(personal->rowModel()->rowCount(), 3);
 }
 
 void FileListingViewModelTests::anUnsafeProfileNameLoadsNothing() {

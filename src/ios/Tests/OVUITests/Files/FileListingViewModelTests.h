@@ -13,8 +13,9 @@ private slots:
     void aFailedChildLoadClosesItsFolderWithTheFailure();
     void aFolderOpenedDuringALoadDropsTheOlderReply();
     void aTeamAreaListsAndSearchesThroughTheDashboard();
+    void aDashboardRefusalEndsTheTeamAreasAccess_data();
     void aDashboardRefusalEndsTheTeamAreasAccess();
-    void aDashboardRefusalEndsATeamSearch();
+    void aRefusalOfThePersonalAreaIsAFailureLine();
     void anUnsafeProfileNameLoadsNothing();
     void aListingShownBeforeTheProfileLoadsWhenItArrives();
     void modeButtonsSwitchBetweenListTreeAndGrid_data();

@@ -206,55 +206,60 @@ Item {
             tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null, 10000);
         }
 
-        function test_aPickerHandsTheTappedFileOver() {
-            const view = createTemporaryObject(browserView, scene, {
-                    "store": readyStore(),
-                    "picking": true
-                });
-            const picked = [];
-            view.picked.connect(file => picked.push(file.displayName));
-            loaded(view);
-            tryVerify(() => visibleChild(view, "fileListing.folder.聊天附件") !== null);
-            waitForRendering(view);
-            mouseClick(findChild(view, "fileListing.folder.聊天附件"));
-            tryVerify(() => visibleChild(view, "fileListing.pick.会议纪要.txt") !== null, 10000);
-            const pick = findChild(view, "fileListing.pick.会议纪要.txt");
-            verify(!findChild(view, "fileListing.file.会议纪要.txt").visible);
-            waitForRendering(view);
-            mouseClick(pick);
-            compare(picked, ["会议纪要.txt"]);
+        // Each picker opens a folder, shows its files as picks and hands the tapped one on.
+        function test_aPickerHandsTheTappedFileOn_data() {
+            return [{
+                    "tag": "the browser's picker",
+                    "folder": "聊天附件",
+                    "file": "会议纪要.txt",
+                    "open": store => {
+                        const view = createTemporaryObject(browserView, scene, {
+                                "store": store,
+                                "picking": true
+                            });
+                        const picked = [];
+                        view.picked.connect(file => picked.push(file.displayName));
+                        return [view, () => picked];
+                    }
+                }, {
+                    "tag": "the composer's picker",
+                    "folder": "任务文件",
+                    "file": "需求说明.md",
+                    "open": store => {
+                        composer.added = [];
+                        const view = createTemporaryObject(pickerView, scene, {
+                                "store": store,
+                                "composer": composer
+                            });
+                        return [view, () => composer.added];
+                    }
+                }, {
+                    "tag": "the draft's attachment",
+                    "folder": "任务文件",
+                    "file": "需求说明.md",
+                    "open": store => {
+                        deployment.openRoom(store, "!manager-zhangwei:orvanta.local");
+                        const view = createTemporaryObject(draftView, scene, {
+                                "store": store
+                            });
+                        return [view, () => [view.composer.attachmentName].filter(name => name !== "")];
+                    }
+                }];
         }
 
-        function test_theComposersPickerHandsEachTappedFileToTheDraft() {
-            composer.added = [];
-            const view = createTemporaryObject(pickerView, scene, {
-                    "store": readyStore(),
-                    "composer": composer
-                });
-            const browser = findChild(view, "personalFiles.browser");
-            tryVerify(() => !browser.listing.loading, 10000);
-            tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null);
-            waitForRendering(view);
-            mouseClick(findChild(view, "fileListing.folder.任务文件"));
-            tryVerify(() => visibleChild(view, "fileListing.pick.需求说明.md") !== null, 10000);
-            waitForRendering(view);
-            mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
-            compare(composer.added, ["需求说明.md"]);
-        }
-
-        function test_aPickedPersonalFileBecomesTheDraftsAttachment() {
+        function test_aPickerHandsTheTappedFileOn(data) {
             const store = readyStore();
-            deployment.openRoom(store, "!manager-zhangwei:orvanta.local");
-            const view = createTemporaryObject(draftView, scene, {
-                    "store": store
-                });
-            tryVerify(() => visibleChild(view, "fileListing.folder.任务文件") !== null, 10000);
+            const [view, handed] = data.open(store);
+            tryVerify(() => visibleChild(view, "fileListing.folder." + data.folder) !== null, 10000);
             waitForRendering(view);
-            mouseClick(findChild(view, "fileListing.folder.任务文件"));
-            tryVerify(() => visibleChild(view, "fileListing.pick.需求说明.md") !== null, 10000);
+            mouseClick(findChild(view, "fileListing.folder." + data.folder));
+            tryVerify(() => visibleChild(view, "fileListing.pick." + data.file) !== null, 10000);
+            verify(!findChild(view, "fileListing.file." + data.file).visible);
+            compare(handed(), []);
             waitForRendering(view);
-            mouseClick(findChild(view, "fileListing.pick.需求说明.md"));
-            tryCompare(view.composer, "attachmentName", "需求说明.md", 10000);
+            mouseClick(findChild(view, "fileListing.pick." + data.file));
+            tryVerify(() => handed().length > 0, 10000);
+            compare(handed(), [data.file]);
             deployment.clearPath(store);
         }
 

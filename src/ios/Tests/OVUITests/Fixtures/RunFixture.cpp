@@ -1,5 +1,7 @@
 #include "RunFixture.h"
 
+#include "Runs/ToolCopyButtonViewModel.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -41,4 +43,9 @@ void RunFixture::setTasks(AppStore* store, const QVariantList& tasks) {
 
 QString RunFixture::clipboard() const {
     return QGuiApplication::clipboard()->text();
+}
+
+void RunFixture::holdTime(QObject* view) {
+    for (ToolCopyButtonViewModel* button : view->findChildren<ToolCopyButtonViewModel*>())
+        button->setClock(m_clock);
 }

@@ -166,7 +166,9 @@ void ApprovalActionsViewModelTests::confirmationDialog() {
     if (!confirmed) {
         shown.card.dismiss();
         QVERIFY(!shown.card.confirming());
-        QTest::qWait(0);
+        // Nothing was handed on: no answer is on its way and the card still offers both.
+        QVERIFY(shown.fixture.store->sendingDecisions().isEmpty());
+        QVERIFY(shown.card.actionsEnabled());
         QCOMPARE(shown.fixture.sends(), 0);
         return;
     }

@@ -160,10 +160,9 @@ void ImageThumbnailTests::viewGoneBeforeTheReplyAppliesNothing() {
         QTRY_COMPARE(server.requests().size(), 1);
         QVERIFY(thumbnail.loading());
     }
-    // The view went: its request was aborted and the reply never arrives in the cache.
-    QTRY_COMPARE(server.connectionCount(), 1);
-    server.dropHeld();
-    QTest::qWait(0);
+    // The view went: its request was aborted, so even a good answer never reaches the cache.
+    server.answerHeld(CannedReply{200, {{"Content-Type", "image/png"}}, encoded(40, 30, "png")});
+    QTRY_VERIFY(server.openConnections() == 0 || store->thumbnails().size() > 0);
     QCOMPARE(store->thumbnails().size(), 0);
 }
 

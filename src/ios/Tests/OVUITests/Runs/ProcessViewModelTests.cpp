@@ -217,7 +217,8 @@ void ProcessViewModelTests::aFarDeadlineIsArmedInSteps() {
     RunViewState state;
     const auto model = view(store.store.get(), &state);
     QCOMPARE(model->waitTitle(), u"等待答复"_s);
-    QCOMPARE(qint64(model->deadline().interval()), ProcessViewModel::kLongestWaitMs);
+    // A day at most per step.
+    QCOMPARE(model->deadline().interval(), 24 * 60 * 60 * 1000);
 }
 
 void ProcessViewModelTests::waitsOfOtherSendersDoNotHoldTheRun() {

@@ -177,14 +177,6 @@ void RunViewModelTests::aProgressiveTextIsRevealedInChunks() {
     QVERIFY(!empty.reveal().isActive());
 }
 
-void RunViewModelTests::aStreamingTextFirstShowsWhole() {
-    AgentTextViewModel model;
-    model.setStreaming(true);
-    model.setText(QString(200, u'字'));
-    QCOMPARE(model.shown().size(), 200);
-    QVERIFY(!model.reveal().isActive());
-}
-
 void RunViewModelTests::growthWhileStreamingRevealsTheNewPart() {
     RunViewState state;
     AgentTextViewModel model;
@@ -199,22 +191,33 @@ void RunViewModelTests::growthWhileStreamingRevealsTheNewPart() {
     QCOMPARE(state.revealed(u"$run/text/0"_s), model.text());
 }
 
-void RunViewModelTests::aReplacedTextShowsWhole() {
-    AgentTextViewModel model;
-    model.setProgressive(true);
-    model.setText(QString(100, u'a'));
-    model.setText(QString(100, u'b'));
-    QCOMPARE(model.shown(), QString(100, u'b'));
-    QVERIFY(!model.reveal().isActive());
+void RunViewModelTests::shownWhole_data() {
+    QTest::addColumn<bool>("reduceMotion");
+    QTest::addColumn<bool>("progressive");
+    QTest::addColumn<bool>("streaming");
+    // Set one after the other; the last is shown.
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("a streaming text at first")
+        << false << false << true << QStringList{QString(200, u'字')};
+    QTest::newRow("a replaced text")
+        << false << true << false << QStringList{QString(100, u'a'), QString(100, u'b')};
+    QTest::newRow("reduced motion") << true << true << true << QStringList{QString(100, u'a')};
+    QTest::newRow("reduced motion, a progressive text")
+        << true << true << false << QStringList{QString(100, u'a')};
 }
 
-void RunViewModelTests::reduceMotionShowsWhole() {
+void RunViewModelTests::shownWhole() {
+    QFETCH(bool, reduceMotion);
+    QFETCH(bool, progressive);
+    QFETCH(bool, streaming);
+    QFETCH(QStringList, texts);
     AgentTextViewModel model;
-    model.setReduceMotion(true);
-    model.setProgressive(true);
-    model.setStreaming(true);
-    model.setText(QString(100, u'a'));
-    QCOMPARE(model.shown().size(), 100);
+    model.setReduceMotion(reduceMotion);
+    model.setProgressive(progressive);
+    model.setStreaming(streaming);
+    for (const QString& text : texts)
+        model.setText(text);
+    QCOMPARE(model.shown(), texts.last());
     QVERIFY(!model.reveal().isActive());
 }
 

@@ -15,10 +15,9 @@ private slots:
     void chunk_data();
     void chunk();
     void aProgressiveTextIsRevealedInChunks();
-    void aStreamingTextFirstShowsWhole();
     void growthWhileStreamingRevealsTheNewPart();
-    void aReplacedTextShowsWhole();
-    void reduceMotionShowsWhole();
+    void shownWhole_data();
+    void shownWhole();
     void aTextThatCameBackIsNotRevealedAgain();
     void taskLinks();
 };

@@ -2,6 +2,7 @@
 
 #include "Runs/ToolCopyButtonViewModel.h"
 #include "Runs/ToolValueViewModel.h"
+#include "Support/ManualClock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -91,7 +92,9 @@ void ToolValueViewModelTests::aNewTextStartsCollapsed() {
 }
 
 void ToolValueViewModelTests::copyConfirmsThenReturnsToTheTitle() {
+    const auto clock = std::make_shared<ManualClock>();
     ToolCopyButtonViewModel button;
+    button.setClock(clock);
     button.setTitle(u"复制参数"_s);
     button.setText(u"{\"a\": 1}"_s);
     QCOMPARE(button.label(), u"复制参数"_s);
@@ -100,34 +103,46 @@ void ToolValueViewModelTests::copyConfirmsThenReturnsToTheTitle() {
     QCOMPARE(QGuiApplication::clipboard()->text(), u"{\"a\": 1}"_s);
     QCOMPARE(button.label(), u"已复制"_s);
     QCOMPARE(button.accessibilityValue(), u"已复制"_s);
-    QCOMPARE(button.confirmation().interval(), 1500);
-    QVERIFY(button.confirmation().isSingleShot());
-    QTRY_VERIFY_WITH_TIMEOUT(!button.copied(), 5000);
+    // The confirmation lasts one and a half seconds.
+    clock->advance(1499);
+    QVERIFY(button.copied());
+    clock->advance(1);
+    QVERIFY(!button.copied());
     QCOMPARE(button.label(), u"复制参数"_s);
+    QVERIFY(button.accessibilityValue().isEmpty());
 }
 
 void ToolValueViewModelTests::aSecondCopyKeepsTheTimeOut() {
+    const auto clock = std::make_shared<ManualClock>();
     ToolCopyButtonViewModel button;
+    button.setClock(clock);
     button.setText(u"one"_s);
     button.copy();
-    const int timer = button.confirmation().timerId();
+    clock->advance(1000);
     QSignalSpy changes(&button, &ToolCopyButtonViewModel::changed);
     QGuiApplication::clipboard()->setText(u"other"_s);
     button.copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), u"one"_s);
-    QCOMPARE(button.confirmation().timerId(), timer);
     QCOMPARE(changes.count(), 0);
+    // Half a second more ends the first confirmation, not a second one.
+    clock->advance(500);
+    QVERIFY(!button.copied());
 }
 
 void ToolValueViewModelTests::aNewTextEndsTheConfirmation() {
+    const auto clock = std::make_shared<ManualClock>();
     ToolCopyButtonViewModel button;
+    button.setClock(clock);
     button.setTitle(u"复制结果"_s);
     button.setText(u"one"_s);
     button.copy();
     button.setText(u"two"_s);
     QVERIFY(!button.copied());
-    QVERIFY(!button.confirmation().isActive());
     QCOMPARE(button.label(), u"复制结果"_s);
+    // A copy of the new text has its own full time-out.
+    button.copy();
+    clock->advance(1499);
+    QVERIFY(button.copied());
 }
 
 QTEST_MAIN(ToolValueViewModelTests)

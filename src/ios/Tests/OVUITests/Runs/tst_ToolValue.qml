@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     width: 390
@@ -21,6 +22,10 @@ Item {
             objectName: "copy"
             title: "复制结果"
         }
+    }
+
+    RunFixture {
+        id: fixture
     }
 
     TestCase {
@@ -48,11 +53,16 @@ Item {
         }
 
         function test_copyShowsItsConfirmationThenItsTitle() {
+            fixture.holdTime(copy);
             copy.copiedText = "{\"a\": 1}";
             compare(copy.text, "复制结果");
             mouseClick(copy);
             compare(copy.text, "已复制");
-            tryCompare(copy, "text", "复制结果", 5000);
+            compare(fixture.clipboard(), "{\"a\": 1}");
+            fixture.advance(1499);
+            compare(copy.text, "已复制");
+            fixture.advance(1);
+            compare(copy.text, "复制结果");
         }
     }
 }

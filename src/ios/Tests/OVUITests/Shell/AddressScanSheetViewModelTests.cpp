@@ -14,6 +14,8 @@ using namespace QRSupport;
 namespace {
 
 const QString kAddress = QStringLiteral("https://192.168.1.20:8443");
+const QString kLoadFailed = QStringLiteral("无法读取照片，请重新选择。");
+const QString kNoCode = QStringLiteral("请选择只包含一个清晰地址二维码的照片。");
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -109,7 +111,7 @@ void AddressScanSheetViewModelTests::liveResultsWaitForNoPhoto() {
     model.liveUnavailable();
     if (reading) {
         QVERIFY(read(model));
-        QCOMPARE(model.message(), QString::fromUtf8(AddressScanSheetViewModel::kNoCode));
+        QCOMPARE(model.message(), kNoCode);
     } else {
         model.pickerClosed();
     }
@@ -132,7 +134,7 @@ void AddressScanSheetViewModelTests::liveTextIsPassedOn() {
     QSignalSpy results(&model, &AddressScanSheetViewModel::result);
     model.cameraChecked(true);
     model.liveText(text);
-    QVERIFY(results.wait(1000));
+    QTRY_COMPARE(results.count(), 1);
     QCOMPARE(results.takeFirst().at(0).toString(), text);
 }
 
@@ -165,18 +167,16 @@ void AddressScanSheetViewModelTests::photoWithACodeIsPassedOn() {
 void AddressScanSheetViewModelTests::photoFailureTexts_data() {
     QTest::addColumn<QUrl>("file");
     QTest::addColumn<QString>("message");
-    const QString loadFailed = QString::fromUtf8(AddressScanSheetViewModel::kLoadFailed);
-    const QString noCode = QString::fromUtf8(AddressScanSheetViewModel::kNoCode);
     QTest::newRow("missing file") << QUrl::fromLocalFile(folder().filePath("gone.png"))
-                                  << loadFailed;
-    QTest::newRow("folder") << QUrl::fromLocalFile(folder().path()) << loadFailed;
-    QTest::newRow("not a file") << QUrl(QStringLiteral("https://example.com/a.png")) << loadFailed;
+                                  << kLoadFailed;
+    QTest::newRow("folder") << QUrl::fromLocalFile(folder().path()) << kLoadFailed;
+    QTest::newRow("not a file") << QUrl(QStringLiteral("https://example.com/a.png")) << kLoadFailed;
     QTest::newRow("no image") << photo(QStringLiteral("garbage.png"), QByteArray("not an image"))
-                              << noCode;
-    QTest::newRow("no code") << photo(QStringLiteral("blank.png"), file(blank())) << noCode;
+                              << kNoCode;
+    QTest::newRow("no code") << photo(QStringLiteral("blank.png"), file(blank())) << kNoCode;
     QTest::newRow("two codes") << photo(QStringLiteral("two.png"),
                                         file(sideBySide(code(kAddress), code(kAddress))))
-                               << noCode;
+                               << kNoCode;
 }
 
 void AddressScanSheetViewModelTests::photoFailureTexts() {
@@ -216,12 +216,12 @@ void AddressScanSheetViewModelTests::newerPhotoDropsTheEarlierReading() {
     model.photoChosen(photo(QStringLiteral("first.png"), file(code(kAddress))));
     model.photoChosen(photo(QStringLiteral("second.png"), file(blank())));
     QVERIFY(read(model));
-    QCOMPARE(model.message(), QString::fromUtf8(AddressScanSheetViewModel::kNoCode));
+    QCOMPARE(model.message(), kNoCode);
     // Once the earlier reading has finished as well, still nothing came of it.
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(results.count(), 0);
-    QCOMPARE(model.message(), QString::fromUtf8(AddressScanSheetViewModel::kNoCode));
+    QCOMPARE(model.message(), kNoCode);
 }
 
 QTEST_MAIN(AddressScanSheetViewModelTests)

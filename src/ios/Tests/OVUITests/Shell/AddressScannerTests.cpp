@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace QRSupport;
 
@@ -18,14 +19,12 @@ using Reports = QList<OptionalText>;
 const QString kFirst = QStringLiteral("https://192.168.1.20:8443");
 const QString kSecond = QStringLiteral("https://192.168.1.21:8443");
 
-//! Offers the frame as a camera does, again and again, until the scanner reports or a bound.
-bool offerUntilReported(AddressScanner& scanner, const QVideoFrame& frame, QSignalSpy& spy,
-                        int times = 200) {
-    for (int i = 0; i < times && spy.isEmpty(); ++i) {
-        scanner.videoSink()->setVideoFrame(frame);
-        spy.wait(25);
-    }
-    return !spy.isEmpty();
+//! Offers the frame as a camera does and returns once the scanner has read it.
+void offer(AddressScanner& scanner, const QVideoFrame& frame) {
+    scanner.videoSink()->setVideoFrame(frame);
+    // The reading runs in the pool and hands its codes back through a posted event.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -52,13 +51,12 @@ void AddressScannerTests::firstCodeEndsTheScan() {
     AddressScanner scanner;
     QSignalSpy scanned(&scanner, &AddressScanner::scanned);
     QSignalSpy unavailable(&scanner, &AddressScanner::unavailable);
-    QVERIFY(offerUntilReported(scanner, frame(code(kFirst)), scanned));
+    offer(scanner, frame(code(kFirst)));
+    QCOMPARE(scanned.count(), 1);
     QCOMPARE(scanned.takeFirst().at(0).toString(), kFirst);
-    // Later frames start no reading at all: the scan is over.
-    for (int i = 0; i < 5; ++i) {
-        scanner.videoSink()->setVideoFrame(frame(code(kSecond)));
-        QCoreApplication::processEvents();
-    }
+    // Later frames are read to no end: the scan is over.
+    offer(scanner, frame(code(kSecond)));
+    offer(scanner, frame(code(kSecond)));
     QVERIFY(scanned.isEmpty());
     QCOMPARE(unavailable.count(), 0);
 }
@@ -67,16 +65,20 @@ void AddressScannerTests::framesWithoutACodeGoOn() {
     AddressScanner scanner;
     QSignalSpy scanned(&scanner, &AddressScanner::scanned);
     QSignalSpy unavailable(&scanner, &AddressScanner::unavailable);
-    QVERIFY(!offerUntilReported(scanner, frame(blank()), scanned, 10));
+    offer(scanner, frame(blank()));
+    offer(scanner, frame(blank()));
+    QVERIFY(scanned.isEmpty());
     QVERIFY(unavailable.isEmpty());
-    QVERIFY(offerUntilReported(scanner, frame(code(kFirst)), scanned));
+    offer(scanner, frame(code(kFirst)));
+    QCOMPARE(scanned.count(), 1);
     QCOMPARE(scanned.takeFirst().at(0).toString(), kFirst);
 }
 
 void AddressScannerTests::codeWithoutTextIsTheEmptyText() {
     AddressScanner scanner;
     QSignalSpy scanned(&scanner, &AddressScanner::scanned);
-    QVERIFY(offerUntilReported(scanner, frame(binaryCode()), scanned));
+    offer(scanner, frame(binaryCode()));
+    QCOMPARE(scanned.count(), 1);
     QCOMPARE(scanned.takeFirst().at(0).toString(), QString());
 }
 
@@ -89,8 +91,7 @@ void AddressScannerTests::noCameraReportsUnavailableOnce() {
     scanner.startScanning();
     QCOMPARE(unavailable.count(), 1);
     scanner.startScanning();
-    scanner.videoSink()->setVideoFrame(frame(code(kFirst)));
-    QCoreApplication::processEvents();
+    offer(scanner, frame(code(kFirst)));
     QVERIFY(scanned.isEmpty());
     QCOMPARE(unavailable.count(), 1);
 }

@@ -3,6 +3,7 @@
 #include "Style/SoftShadow.h"
 #include "Style/Style.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 
 #include <QSignalSpy>
@@ -160,7 +161,9 @@ void StyleTests::headingGrowsWithTheHeadlineStyle() {
     Style style(&environment);
     QCOMPARE(style.font()->heading().pixelSize(), 19);
     QCOMPARE(int(style.font()->heading().weight()), int(QFont::DemiBold));
-    QCOMPARE(style.font()->heading().family(), QString(StyleFonts::kHeadingFamily));
+    // The face metric-compatible with "Helvetica Neue", and installed: it is the one drawn.
+    QCOMPARE(style.font()->heading().family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(style.font()->heading()).family(), QStringLiteral("Liberation Sans"));
     environment.setTextSize(Environment::TextSize::Accessibility1);
     // Headline goes from 17 to 28 points, so 19 grows by the same ratio.
     QCOMPARE(style.font()->heading().pixelSize(), qRound(19.0 * 28 / 17));

@@ -6,6 +6,7 @@
 #include "TaskDetail/NodeDetailsViewModel.h"
 #include "TaskDetail/NodeSummaryViewModel.h"
 
+#include <QNetworkReply>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -180,19 +181,27 @@ void NodePagesTests::atMostFourRequestsInFlight() {
     std::stop_source stop;
     auto loading = NodeOutputCatalog::load(sources, store->api(), *store->session(), boardTask(),
                                            stop.get_token());
+    // The client holds exactly the replies it started, whatever the server has seen so far.
+    const auto started = [&] {
+        return store->api().transport()->findChildren<QNetworkReply*>().size();
+    };
     QTRY_COMPARE(held, 4);
-    QTest::qWait(0);
-    QCOMPARE(held, 4);
-    // The four end: four more start, and no more.
-    server.dropHeld();
+    QCOMPARE(started(), 4);
+    // The four end: four more start, and no more. (A dropped connection would only be retried.)
+    server.answerHeld(json(R"({"files":[]})"));
     QTRY_COMPARE(held, 8);
-    QTest::qWait(0);
-    QCOMPARE(held, 8);
+    QCOMPARE(started(), 4);
     // Once stopped, nothing more starts; what was never started has no result.
     stop.request_stop();
     const auto results = awaitTask(std::move(loading));
     QCOMPARE(held, 8);
-    QVERIFY(results.size() >= 4 && results.size() <= 8);
+    QCOMPARE(started(), 0);
+    QCOMPARE(results.size(), 8);
+    for (qsizetype at = 0; at < sources.size(); ++at)
+        QCOMPARE(results.contains(sources.at(at)), at < 8);
+    // The first four answered; the next four were stopped.
+    QVERIFY(std::holds_alternative<QList<WorkspaceFile>>(results.value(sources.at(3))));
+    QVERIFY(std::holds_alternative<std::exception_ptr>(results.value(sources.at(4))));
 }
 
 void NodePagesTests::summaryErrorAfterSignOutIsNotShown() {

@@ -92,14 +92,17 @@ Item {
             compare(percent.text, fitted);
             const diagram = findChild(page, "task.topology");
             const before = parseInt(percent.text);
+            const pinch = findChild(page, "topology.pinch");
             const touch = touchEvent(diagram);
             touch.press(0, diagram, 160, 40).press(1, diagram, 200, 40).commit();
-            // Two fingers spread from 40 to 280 points apart.
-            for (let step = 1; step <= 24; ++step) {
-                touch.move(0, diagram, 160 - 5 * step, 40).move(1, diagram, 200 + 5 * step, 40).commit();
-                wait(10);
-            }
+            // Two fingers spread from 40 to 80 points apart: the pinch starts there.
+            touch.move(0, diagram, 140, 40).move(1, diagram, 220, 40).commit();
+            tryVerify(() => pinch.active);
+            // On to 280 points apart: three and a half times the span it started at.
+            touch.move(0, diagram, 40, 40).move(1, diagram, 320, 40).commit();
+            tryCompare(pinch, "activeScale", 3.5);
             touch.release(0, diagram, 40, 40).release(1, diagram, 320, 40).commit();
+            verify(!pinch.active);
             tryVerify(() => parseInt(percent.text) > before);
             compare(percent.text, "200%");
             verify(!findChild(page, "topology.zoomIn").enabled);

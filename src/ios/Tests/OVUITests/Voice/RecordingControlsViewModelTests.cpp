@@ -1,5 +1,6 @@
 #include "Voice/RecordingControlsViewModelTests.h"
 
+#include "Support/ManualClock.h"
 #include "Voice/RecordingControlsViewModel.h"
 
 #include <QTest>
@@ -36,14 +37,18 @@ void RecordingControlsViewModelTests::appearance_data() {
 void RecordingControlsViewModelTests::appearance() {
     QFETCH(bool, recording);
     QFETCH(bool, local);
+    const auto clock = std::make_shared<ManualClock>();
     RecordingControlsViewModel model;
+    model.setClock(clock);
     model.setProperty("local", local);
-    model.setStarted(recording ? QDateTime::currentDateTime().addSecs(-5) : QDateTime());
+    model.setStarted(recording ? QDateTime::fromMSecsSinceEpoch(clock->now() - 5'000)
+                               : QDateTime());
     QTEST(model.awaiting(), "awaiting");
     QTEST(model.timerAccessibleName(), "label");
-    QCOMPARE(model.elapsed().isEmpty(), !recording);
-    if (recording)
-        QVERIFY(model.elapsed().startsWith(QStringLiteral("0:0")));
+    QCOMPARE(model.elapsed(), recording ? QStringLiteral("0:05") : QString());
+    // The clock counts on from when the recording began.
+    clock->advance(61'000);
+    QCOMPARE(model.elapsed(), recording ? QStringLiteral("1:06") : QString());
 }
 
 QTEST_GUILESS_MAIN(RecordingControlsViewModelTests)

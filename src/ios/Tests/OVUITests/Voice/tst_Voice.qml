@@ -167,10 +167,10 @@ Item {
         function test_longPressChoosesTheLanguage() {
             const view = open("中文");
             const button = findChild(view, "voice.button");
-            mousePress(button);
             const menu = findChild(view, "voice.languageMenu");
-            tryVerify(() => menu.opened, 3000);
-            mouseRelease(button);
+            // The press held long enough, as the button reports it, without waiting it out.
+            button.pressAndHold();
+            tryVerify(() => menu.opened);
             const english = findChild(menu.contentItem, "voice.languageMenu.English");
             verify(english !== null);
             mouseClick(english);
