@@ -1,10 +1,10 @@
 #include "SyncFixture.h"
 
+#include "NoVault.h"
 #include "Store/AppStore.h"
 #include "Store/CachedHistory.h"
 #include "JSON/JSONDecoding.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -14,25 +14,11 @@
 
 namespace {
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ovbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 double threadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-class NoVault : public SessionStorage {
-public:
-    QCoro::Task<> save(const AccountSession&) override { co_return; }
-    QCoro::Task<> clear() override { co_return; }
-};
 
 //! The ids of the room's `count` newest stored events.
 QSet<QString> newestEvents(const ChatRoom& room, qsizetype count) {
@@ -53,7 +39,6 @@ QSet<QString> newestEvents(const ChatRoom& room, qsizetype count) {
 //! A cold start: the store is created and the cached histories of 100 rooms of 1,000 messages
 //! each are read from disk and merged into the freshly synced rooms.
 void BM_ColdStart100Rooms(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir directory;
     MatrixState synced;
     synced.apply(decodeJSON<SyncResponse>(makeInitialSync(100, 1086)));

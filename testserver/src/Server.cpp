@@ -35,6 +35,16 @@ Server::Server(State& state, const Options& options) : state_(state), options_(o
         if (listenSocket_ < 0)
             listenSocket_ = sock;
     });
+    // The library answers "br" with Brotli at its slowest quality: seconds for a large sync.
+    // A client that also takes gzip gets that instead. The request is the library's own
+    // object, not a constant one, so its header may be changed before it is answered.
+    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        auto& headers = const_cast<httplib::Request&>(req).headers;
+        const auto encodings = headers.find("Accept-Encoding");
+        if (encodings != headers.end() && encodings->second.find("gzip") != std::string::npos)
+            encodings->second = "gzip";
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         handle(req, res);
     };
