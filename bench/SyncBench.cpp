@@ -1,5 +1,5 @@
 #include "ParseFloor.h"
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "SyncFixture.h"
 
 #include "Room/MatrixState.h"

@@ -1,7 +1,8 @@
+#include "Chat/ChatViewModel.h"
 #include "ConversationFixture.h"
 #include "Network/APIClient.h"
 #include "NoVault.h"
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 
@@ -180,7 +181,9 @@ void BM_OpenRoom1000(benchmark::State& state) {
 BENCHMARK(BM_OpenRoom1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 //! Flicking the timeline of 10,000 messages from the newest to the oldest row, 200 points a
-//! frame: each frame from the move to its swap. Run alone for the resident memory.
+//! frame with the finger down, as a fast drag does: each frame's processor time on the main
+//! thread, from one swap to the next (the platform's idle wait for the next frame left out).
+//! Run alone for the resident memory.
 void BM_TimelineFlick(benchmark::State& state) {
     RoomWindow app(mixedRoom(10000));
     QList<double> frames;
@@ -190,14 +193,17 @@ void BM_TimelineFlick(benchmark::State& state) {
             break;
         }
         QQuickItem* view = app.timeline();
+        ChatViewModel* chat = app.window->rootObject()->findChild<ChatViewModel*>();
+        auto gap = [view](const char* name) { return view->property(name).toDouble(); };
+        chat->scrollPhase(true, gap("bottomGap"), gap("topGap"));
         while (!view->property("atYBeginning").toBool() && frames.size() < 20000) {
-            QElapsedTimer clock;
-            clock.start();
+            const double before = threadMilliseconds();
             view->setProperty("contentY", view->property("contentY").toReal() - 200);
             if (!app.waitForFrame([] { return true; }))
                 break;
-            frames.append(double(clock.nsecsElapsed()) / 1e6);
+            frames.append(threadMilliseconds() - before);
         }
+        chat->scrollPhase(false, gap("bottomGap"), gap("topGap"));
         state.SetIterationTime(std::accumulate(frames.begin(), frames.end(), 0.0) / 1e3);
     }
     state.counters["frames"] = double(frames.size());

@@ -7,7 +7,7 @@
 #include "Files/WebContent.h"
 #include "Network/APIClient.h"
 #include "NoVault.h"
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 #include "Store/MessageCache.h"
@@ -20,17 +20,10 @@
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
-#include <ctime>
 
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
 
 namespace {
-
-double mainThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 //! Any item named `prefix`… that is visible and has a size: a drawn conversation row.
 bool showsItem(QQuickItem* item, const QString& prefix, const QString& suffix) {
@@ -76,7 +69,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         if (!framed)
             return;
-        std::printf("frame main_ms=%.3f rss_mib=%.1f\n", mainThreadMilliseconds(), residentMiB());
+        std::printf("frame main_ms=%.3f rss_mib=%.1f\n", threadMilliseconds(), residentMiB());
         std::fflush(stdout);
         QGuiApplication::exit(0);
     });

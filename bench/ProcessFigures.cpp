@@ -1,4 +1,4 @@
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 double residentMiB() {
     malloc_trim(0);
@@ -39,4 +40,10 @@ double peakResidentMiB() {
         std::fclose(file);
     }
     return kib / 1024.0;
+}
+
+double threadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }

@@ -7,3 +7,5 @@ double residentMiB();
 bool restartPeakResident();
 //! The process's highest resident memory since it started or since `restartPeakResident`.
 double peakResidentMiB();
+//! The calling thread's processor time so far.
+double threadMilliseconds();
