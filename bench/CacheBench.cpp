@@ -4,21 +4,11 @@
 #include "Store/MessageCache.h"
 #include "JSON/JSONDecoding.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-//! The cache hands its results back through the event loop, which needs an application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ovbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 //! One generated room whose edits and redactions leave exactly 1,000 displayed messages.
 ChatRoom roomOfAThousand() {
@@ -33,7 +23,6 @@ void flush(MessageCache& cache) {
 }
 
 void BM_CacheWrite1000(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir directory;
     MessageCache cache(directory.path());
     const ChatRoom room = roomOfAThousand();
@@ -47,7 +36,6 @@ void BM_CacheWrite1000(benchmark::State& state) {
 BENCHMARK(BM_CacheWrite1000)->Unit(benchmark::kMillisecond);
 
 void BM_CacheRead1000(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir directory;
     MessageCache cache(directory.path());
     const ChatRoom room = roomOfAThousand();

@@ -2,9 +2,8 @@
 #include "Chat/TimelineCache.h"
 #include "Messages/MarkdownBlock.h"
 #include "Messages/MessageMentions.h"
+#include "NoVault.h"
 #include "Store/AppStore.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -16,20 +15,6 @@ namespace {
 const QString kRoom = QStringLiteral("!chat:bench");
 const QString kMe = QStringLiteral("@me:bench");
 const QString kPeer = QStringLiteral("@peer:bench");
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ovbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QGuiApplication(argc, argv);
-}
-
-class NoVault : public SessionStorage {
-public:
-    QCoro::Task<> save(const AccountSession&) override { co_return; }
-    QCoro::Task<> clear() override { co_return; }
-};
 
 MatrixEvent message(qint64 n) {
     MatrixEvent event;
@@ -67,7 +52,6 @@ BENCHMARK(BM_TimelineRows)->Unit(benchmark::kMillisecond);
 
 //! One incoming message in an open timeline, from the store's change to the model's insert.
 void BM_TimelineIngestOne(benchmark::State& state) {
-    ensureApplication();
     const AccountSession session(ServerAddress("http://127.0.0.1:9"),
                                  ServerAddress("http://127.0.0.1:9"), "token", kMe);
     AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(), nullptr);

@@ -1,6 +1,7 @@
 // The road of one sync reply, each beside simdjson's parse-only of the same bytes timed with each
 // iteration: the counter "x_parse" is the ratio of the iterations to those floors.
 #include "ParseFloor.h"
+#include "ProcessFigures.h"
 
 #include "Room/MatrixState.h"
 #include "JSON/JSONDecoding.h"

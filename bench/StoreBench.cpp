@@ -1,38 +1,18 @@
 #include "SyncFixture.h"
 
+#include "NoVault.h"
+#include "ProcessFigures.h"
 #include "Store/AppStore.h"
 #include "Store/CachedHistory.h"
 #include "JSON/JSONDecoding.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "ovbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-class NoVault : public SessionStorage {
-public:
-    QCoro::Task<> save(const AccountSession&) override { co_return; }
-    QCoro::Task<> clear() override { co_return; }
-};
 
 //! The ids of the room's `count` newest stored events.
 QSet<QString> newestEvents(const ChatRoom& room, qsizetype count) {
@@ -53,7 +33,6 @@ QSet<QString> newestEvents(const ChatRoom& room, qsizetype count) {
 //! A cold start: the store is created and the cached histories of 100 rooms of 1,000 messages
 //! each are read from disk and merged into the freshly synced rooms.
 void BM_ColdStart100Rooms(benchmark::State& state) {
-    ensureApplication();
     QTemporaryDir directory;
     MatrixState synced;
     synced.apply(decodeJSON<SyncResponse>(makeInitialSync(100, 1086)));
@@ -72,9 +51,9 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
         room.resetForGap(newestEvents(room, 20), QStringLiteral("gap"));
         room.ingest({});
     }
-    double mainSeconds = 0;
+    double mainMilliseconds = 0;
     for (auto _ : state) {
-        const double mainBefore = threadSeconds();
+        const double mainBefore = threadMilliseconds();
         auto store = std::make_unique<AppStore>(session, std::make_unique<APIClient>(),
                                                 std::make_unique<NoVault>(),
                                                 std::make_unique<MessageCache>(directory.path()));
@@ -90,13 +69,13 @@ void BM_ColdStart100Rooms(benchmark::State& state) {
             });
         benchmark::DoNotOptimize(store->matrix().rooms.size());
         state.counters["rooms"] = double(cached.size());
-        mainSeconds += threadSeconds() - mainBefore;
+        mainMilliseconds += threadMilliseconds() - mainBefore;
         // Tearing the store down is the app's exit, not its start.
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
     }
     // The main thread's own processor time; the files are read on the cache's thread.
-    state.counters["main_ms"] = mainSeconds * 1000.0 / double(state.iterations());
+    state.counters["main_ms"] = mainMilliseconds / double(state.iterations());
 }
 BENCHMARK(BM_ColdStart100Rooms)->Unit(benchmark::kMillisecond);

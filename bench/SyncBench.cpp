@@ -1,4 +1,5 @@
 #include "ParseFloor.h"
+#include "ProcessFigures.h"
 #include "SyncFixture.h"
 
 #include "Room/MatrixState.h"

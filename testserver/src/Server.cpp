@@ -61,6 +61,7 @@ Server::Server(State& state, const Options& options) : state_(state), options_(o
                  kEnvelopeBytes;
     http_->set_payload_max_length(bodyLimit_);
     http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        preferGzip(req);
         return refuseOversized(req, res) ? httplib::Server::HandlerResponse::Handled
                                          : httplib::Server::HandlerResponse::Unhandled;
     });
@@ -83,6 +84,16 @@ Server::Server(State& state, const Options& options) : state_(state), options_(o
 }
 
 Server::~Server() = default;
+
+// The library answers "br" with Brotli at its slowest quality: seconds for a large sync. A client
+// that also takes gzip gets that instead. The request is the library's own object, not a constant
+// one, so its header may be changed before it is answered.
+void Server::preferGzip(const httplib::Request& req) {
+    auto& headers = const_cast<httplib::Request&>(req).headers;
+    const auto encodings = headers.find("Accept-Encoding");
+    if (encodings != headers.end() && encodings->second.find("gzip") != std::string::npos)
+        encodings->second = "gzip";
+}
 
 int Server::bind() {
     if (options_.port == 0) {

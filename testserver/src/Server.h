@@ -28,6 +28,7 @@ private:
     void handle(const httplib::Request& req, httplib::Response& res);
     //! Answers a request whose declared body exceeds what any route takes, before it is read.
     bool refuseOversized(const httplib::Request& req, httplib::Response& res) const;
+    static void preferGzip(const httplib::Request& req);
     //! Calls `act` with the socket of every accepted connection.
     template <class Act> void forEachConnection(Act act) const;
 

@@ -87,8 +87,9 @@ public:
     bool canPostMessage(const QString& user) const;
 
     // Displayed messages (ChatRoomMessages.cpp).
-    //! Ordered by time, then id; the cached list when there is one.
-    QList<ChatMessage> messages() const;
+    //! Ordered by time, then id; the cached list when there is one. Constant, so that a loop over
+    //! it reads that list instead of detaching a copy of every message.
+    const QList<ChatMessage> messages() const;
     bool wasRedacted(const QString& id) const;
     //! The displayed message an event id (possibly an edit) stands for.
     std::optional<QString> canonicalID(const QString& id) const;

@@ -171,7 +171,7 @@ QList<ChatMessage> ChatRoom::deriveMessages() const {
     return Derivation(id, m_events, removedIDs()).messages();
 }
 
-QList<ChatMessage> ChatRoom::messages() const {
+const QList<ChatMessage> ChatRoom::messages() const {
     return m_cachedMessages ? m_cachedMessages->messages : deriveMessages();
 }
 

@@ -49,8 +49,13 @@ void ChatImageGalleryViewModel::setMessageID(const QString& message) {
     collect();
 }
 
+void ChatImageGalleryViewModel::componentComplete() {
+    m_building = false;
+    collect();
+}
+
 void ChatImageGalleryViewModel::collect() {
-    if (!m_store || m_roomID.isEmpty())
+    if (m_building || !m_store || m_roomID.isEmpty())
         return;
     if (!m_messageID.isEmpty()) {
         const std::optional<ChatMessage> message = runMessage(m_store, m_roomID, m_messageID);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QSet>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -25,8 +26,9 @@ class AppStore;
 //! decoded to 900 pixels as the strip shows them, the images the person may not read marked
 //! unavailable, and sharing of the full-size file. The files are a message's gallery, or the
 //! room's photos when no message is given.
-class ChatImageGalleryViewModel : public QObject {
+class ChatImageGalleryViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY inputsChanged)
     Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY inputsChanged)
@@ -107,6 +109,11 @@ public:
     Q_INVOKABLE void closeShare();
     Q_INVOKABLE void closeShareFailed();
 
+    //! Built from QML, the files are collected once every input is set: with the room known and
+    //! the message not yet, collecting would derive the whole room's conversation for nothing.
+    void classBegin() override { m_building = true; }
+    void componentComplete() override;
+
 signals:
     void inputsChanged();
     void changed();
@@ -125,6 +132,7 @@ private:
     QCoro::Task<> download(BrowserFile file, std::stop_token stop);
     void markUnavailable(const QString& key);
 
+    bool m_building = false;
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
     QString m_roomID;

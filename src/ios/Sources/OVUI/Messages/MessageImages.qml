@@ -15,10 +15,12 @@ Item {
     implicitWidth: 174
     implicitHeight: own.count >= 2 ? ownGallery.implicitHeight : (own.photoURI !== "" ? tile.implicitHeight : 0)
 
+    // Without its row a room id alone would collect the whole room's photos: the slot gets its
+    // store and chat before its row.
     ChatImageGalleryViewModel {
         id: own
         store: root.store
-        roomID: root.chat ? root.chat.roomID : ""
+        roomID: root.chat && root.row ? root.chat.roomID : ""
         messageID: root.row ? root.row.messageID : ""
     }
 
@@ -28,7 +30,7 @@ Item {
         visible: own.count >= 2
         width: root.width
         store: visible ? root.store : null
-        roomID: root.chat ? root.chat.roomID : ""
+        roomID: root.chat && root.row ? root.chat.roomID : ""
         messageID: root.row ? root.row.messageID : ""
     }
 

@@ -11,40 +11,32 @@ Item {
     property AppStore store
     property HomeListViewModel viewModel
 
-    Flickable {
+    // Only the rows on screen have delegates, so a long list costs no more to show than a short one.
+    ListView {
         id: flick
         objectName: root.objectName + ".view"
         anchors.fill: parent
         clip: true
-        contentWidth: width
-        contentHeight: column.implicitHeight
         boundsBehavior: Flickable.DragAndOvershootBounds
         ScrollBar.vertical: ScrollBar {}
+        model: root.viewModel ? root.viewModel.entries : null
 
         onDragEnded: {
             if (flick.verticalOvershoot < -64 && root.viewModel)
                 root.viewModel.refresh();
         }
 
-        Column {
-            id: column
+        header: InboxPanel {
+            objectName: root.objectName + ".inbox"
             x: 16
             width: flick.width - 32
+            store: root.store
+            items: root.viewModel ? root.viewModel.panelItems : []
+        }
 
-            InboxPanel {
-                objectName: root.objectName + ".inbox"
-                width: parent.width
-                store: root.store
-                items: root.viewModel ? root.viewModel.panelItems : []
-            }
-
-            Repeater {
-                model: root.viewModel ? root.viewModel.entries : null
-
-                delegate: HomeEntryView {
-                    width: parent ? parent.width : 0
-                }
-            }
+        delegate: HomeEntryView {
+            x: 16
+            width: flick.width - 32
         }
     }
 

@@ -28,10 +28,14 @@ Item {
         onNavigated: (keep, count) => root.follow(keep, count)
     }
 
-    Component {
-        id: destination
-
-        DestinationView {}
+    // The screens above the root page, and with them nearly every type of the app, load on the
+    // engine's loader thread once the first frame is up, so the start does not wait for them.
+    // A push before that waits for the load to finish.
+    property Component destination: null
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: root.destination = root.destination ?? Qt.createComponent("DestinationView.qml", Component.Asynchronous)
     }
 
     // Each presentation builds a fresh sheet: dialogs closed, no cache result.
@@ -43,18 +47,12 @@ Item {
         Loader {
             anchors.fill: parent
             active: accountSheet.visible
-            sourceComponent: account
+            source: "AccountView.qml"
             onLoaded: {
                 item.store = root.store;
                 item.dismissRequested.connect(accountSheet.close);
             }
         }
-    }
-
-    Component {
-        id: account
-
-        AccountView {}
     }
 
     Alert {
@@ -102,8 +100,10 @@ Item {
     function follow(keep, count) {
         if (stack.depth > keep + 1)
             stack.pop(stack.get(keep), StackView.Immediate);
+        if (keep < count && !root.destination)
+            root.destination = Qt.createComponent("DestinationView.qml");
         for (let index = keep; index < count; ++index)
-            stack.push(destination, {
+            stack.push(root.destination, {
                 "store": root.store,
                 "index": index,
                 "navigator": navigator

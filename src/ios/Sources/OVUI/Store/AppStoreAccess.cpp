@@ -90,6 +90,7 @@ QList<RoomDestination> AppStore::assistantRooms() const {
     for (auto room = m_matrix.rooms.keyBegin(); room != m_matrix.rooms.keyEnd(); ++room)
         joined.insert(*room);
     QList<RoomDestination> destinations;
+    QSet<QString> listed;
     auto isLeaderRoom = [&](const QString& room) {
         return firstTeam(m_teams, [&](const Team& t) { return t.leaderDMRoomID == room; });
     };
@@ -98,11 +99,10 @@ QList<RoomDestination> AppStore::assistantRooms() const {
             if (firstTeam(m_teams, [&](const Team& t) { return t.leaderName == manager.name; }))
                 continue;
             for (const auto& candidate : {manager.roomID, manager.leaderDMRoomID}) {
-                if (!candidate || !joined.contains(*candidate) || isLeaderRoom(*candidate))
+                if (!candidate || !joined.contains(*candidate) || isLeaderRoom(*candidate) ||
+                    listed.contains(*candidate))
                     continue;
-                if (std::any_of(destinations.begin(), destinations.end(),
-                                [&](const auto& d) { return d.id == *candidate; }))
-                    continue;
+                listed.insert(*candidate);
                 const QString name = manager.name == QLatin1String("default")
                                          ? QStringLiteral("Orvanta 助手")
                                          : manager.name;

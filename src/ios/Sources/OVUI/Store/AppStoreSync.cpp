@@ -135,21 +135,27 @@ void AppStore::applySync(const AccountSession& session, SyncResponse reply, bool
     releaseOffThread(std::move(reply));
     if (avatarChanged)
         assign(m_avatarRevision, QUuid::createUuid(), &AppStore::avatarRevisionChanged);
+    QStringList restored;
     for (const QString& room : std::as_const(joined)) {
         if (!usableRoom(room)) {
             discardHistory(room);
             continue;
         }
-        if (const auto history = cached.find(room); history != cached.end()) {
-            // Moved: the room takes over the cached events instead of copying them.
-            changeMatrix([&](MatrixState& matrix) {
-                restoreHistory(*matrix.rooms.find(room), std::move(*history));
-            });
-            changeMatrix([&](MatrixState& matrix) { trimHistory(*matrix.rooms.find(room)); });
-        }
+        if (cached.contains(room))
+            restored.append(room);
         if (!firstSync && updated.contains(room))
             scheduleHistory(room);
     }
+    // One change for every restored room, so that screens derive their state once, not per room.
+    if (!restored.isEmpty())
+        changeMatrix([&](MatrixState& matrix) {
+            for (const QString& room : std::as_const(restored)) {
+                // Moved: the room takes over the cached events instead of copying them.
+                ChatRoom& target = *matrix.rooms.find(room);
+                restoreHistory(target, std::move(*cached.find(room)));
+                trimHistory(target);
+            }
+        });
     for (auto entry = echoes.cbegin(); entry != echoes.cend(); ++entry)
         reconcileDeliveries(entry.key(), entry.value());
     if (!m_inviteErrors.isEmpty()) {
