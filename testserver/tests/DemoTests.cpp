@@ -67,3 +67,50 @@ TEST(Demo, PersonalSearchPagesInTwos) {
     EXPECT_EQ(paths.size(), 5u);
     EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), 5u);
 }
+
+namespace {
+
+//! The Matrix user ids of the agents the controller lists.
+std::set<std::string> agentIDs(const TestServer& server, const std::string& token) {
+    std::set<std::string> ids;
+    for (const char* kind : {"managers", "workers"}) {
+        const Reply reply = server.request("GET", std::string("/api/v1/") + kind, nullptr, token);
+        for (const auto& agent : reply.body.value(kind, json::array()))
+            ids.insert(agent.value("matrixUserID", ""));
+    }
+    return ids;
+}
+
+//! The users joined to a room, from its state as the sync reply carries it.
+std::set<std::string> joinedMembers(const json& room) {
+    std::set<std::string> members;
+    for (const char* section : {"state", "timeline"})
+        for (const auto& event : room.value(section, json::object()).value("events", json::array()))
+            if (event.value("type", "") == "m.room.member" &&
+                event["content"].value("membership", "") == "join")
+                members.insert(event.value("state_key", ""));
+    return members;
+}
+
+} // namespace
+
+// The composer's context meter asks for each agent joined to the room a person opens.
+TEST(Demo, EveryAgentOfEveryRoomReportsItsContextUsage) {
+    TestServer server(demoFixture());
+    for (const auto& [user, password] : kPeople) {
+        const std::string token = server.login(user, password);
+        const std::set<std::string> agents = agentIDs(server, token);
+        ASSERT_FALSE(agents.empty());
+        const json joined = server.sync(token)["rooms"]["join"];
+        ASSERT_FALSE(joined.empty()) << user;
+        for (const auto& [room, state] : joined.items())
+            for (const std::string& member : joinedMembers(state)) {
+                if (!agents.contains(member))
+                    continue;
+                const Reply usage = server.request(
+                    "GET", "/api/v1/chat/context?room_id=" + enc(room) + "&agent_id=" + enc(member),
+                    nullptr, token);
+                EXPECT_EQ(usage.status, 200) << user << " in " << room << " asks " << member;
+            }
+    }
+}
