@@ -88,6 +88,41 @@ Item {
             tryVerify(() => findChild(view, "chat.latest").visible);
         }
 
+        function openContext() {
+            const view = open();
+            mouseClick(findChild(view, "chat.context"));
+            const sheet = findChild(view, "chat.contextSheet");
+            tryVerify(() => sheet.opened);
+            return sheet;
+        }
+
+        function headingTop(sheet, part) {
+            const heading = findChild(sheet.contentItem, "chat.context.heading." + part);
+            return heading !== null && heading.visible ? heading.mapToItem(sheet.contentItem, 0, 0).y : -1;
+        }
+
+        function test_contextSheetSectionsInOrder() {
+            fixture.setTasks([{ "team": "dev", "project": "p", "task": "T-1", "title": "登录页", "room": room }]);
+            fixture.share(room, "@lina:orvanta.local", "notes.txt", 6);
+            fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
+            const sheet = openContext();
+            tryVerify(() => headingTop(sheet, "files") > 0);
+            const order = ["members", "tasks", "files", "activity"].map(part => headingTop(sheet, part));
+            for (let at = 1; at < order.length; ++at)
+                verify(order[at - 1] >= 0 && order[at] > order[at - 1], "order " + order);
+            // No reminder settings outside an assistant room, and no room left for them.
+            verify(!findChild(sheet.contentItem, "chat.context.reminder").visible);
+            compare(findChild(sheet.contentItem, "chat.context.heading.members").y, 0);
+        }
+
+        function test_contextSheetLeavesOutAnEmptyFileSection() {
+            fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
+            const sheet = openContext();
+            tryVerify(() => headingTop(sheet, "activity") > 0);
+            compare(headingTop(sheet, "files"), -1);
+            compare(headingTop(sheet, "tasks"), -1);
+        }
+
         function test_theMemberCardPointsAtTheBubbleOfTheMention() {
             const said = fixture.say(room, "@zhangwei:orvanta.local", "@李娜 请看一下", 1);
             const view = open();

@@ -95,6 +95,16 @@ QString StoreFixture::say(const QString& room, const QString& sender, const QStr
     return post(room, sender, {{"msgtype", "m.text"}, {"body", body}}, minutesAgo);
 }
 
+QString StoreFixture::share(const QString& room, const QString& sender, const QString& name,
+                            int minutesAgo) {
+    return post(room, sender,
+                {{"msgtype", "m.file"},
+                 {"body", name},
+                 {"url", "mxc://orvanta.local/" + name},
+                 {"info", JSONObject{{"size", 44}, {"mimetype", "text/plain"}}}},
+                minutesAgo);
+}
+
 QString StoreFixture::sayInThread(const QString& room, const QString& sender, const QString& body,
                                   int minutesAgo, const QString& root) {
     return post(room, sender,
