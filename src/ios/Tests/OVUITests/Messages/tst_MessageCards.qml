@@ -146,6 +146,25 @@ Item {
             }, 15000);
         }
 
+        // The icon stands beside the title on the card's first layout, not where a title laid
+        // out before the card had its width would have put it.
+        function test_theApprovalIconStandsBesideItsTitle() {
+            const view = openRoom();
+            const name = "approval.$ldm-approval";
+            const latest = findChild(view, "chat.latest");
+            if (latest.visible)
+                mouseClick(latest);
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => placed(part(timeline, name, "approval.title")), 15000);
+            waitForRendering(timeline);
+            const card = findChild(timeline, name);
+            const icon = findChild(card, "approval.icon");
+            const title = findChild(card, "approval.title");
+            const top = icon.mapToItem(title, 0, 0).y;
+            verify(top >= 0 && top + icon.height <= title.height,
+                   "icon at " + top + " beside a title " + title.height + " high");
+        }
+
         function test_aMultipleChoiceQuestionIsAnswered() {
             const view = openRoom();
             const name = "question.$ldm-question.0";
