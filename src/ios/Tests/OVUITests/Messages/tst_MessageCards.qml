@@ -165,6 +165,18 @@ Item {
                    "icon at " + top + " beside a title " + title.height + " high");
         }
 
+        // The tools strip has its own lane: no row reaches under it.
+        function test_theToolsStripCoversNoRow() {
+            const view = openRoom();
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => placed(findChild(view, "chat.tools")), 15000);
+            const strip = findChild(view, "chat.tools");
+            const lane = strip.mapToItem(view, 0, 0).x;
+            tryVerify(() => placed(part(timeline, "approval.$ldm-approval", "approval.status")), 15000);
+            const card = findChild(timeline, "approval.$ldm-approval");
+            verify(card.mapToItem(view, card.width, 0).x <= lane, "the card reaches " + card.mapToItem(view, card.width, 0).x + " under the strip at " + lane);
+        }
+
         function test_aMultipleChoiceQuestionIsAnswered() {
             const view = openRoom();
             const name = "question.$ldm-question.0";
