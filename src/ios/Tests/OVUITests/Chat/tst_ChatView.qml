@@ -17,6 +17,9 @@ Item {
 
         ChatView {
             anchors.fill: parent
+            imagesSlot: Component {
+                MessageImages {}
+            }
         }
     }
 
@@ -103,7 +106,7 @@ Item {
 
         function test_contextSheetSectionsInOrder() {
             fixture.setTasks([{ "team": "dev", "project": "p", "task": "T-1", "title": "登录页", "room": room }]);
-            fixture.share(room, "@lina:orvanta.local", "notes.txt", 6);
+            fixture.share(room, "@lina:orvanta.local", "notes.txt", "m.file", 6);
             fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
             const sheet = openContext();
             tryVerify(() => headingTop(sheet, "files") > 0);
@@ -121,6 +124,23 @@ Item {
             tryVerify(() => headingTop(sheet, "activity") > 0);
             compare(headingTop(sheet, "files"), -1);
             compare(headingTop(sheet, "tasks"), -1);
+        }
+
+        // The person's own image stands at the trailing edge with the rest of the message.
+        function test_anOwnImageStandsAtTheTrailingEdge() {
+            const own = fixture.share(room, "@zhangwei:orvanta.local", "草图.png", "m.image", 2);
+            const theirs = fixture.share(room, "@lina:orvanta.local", "流程.png", "m.image", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "messageImages.tile." + own) !== null
+                      && findChild(view, "messageImages.tile." + theirs) !== null);
+            const right = tile => tile.mapToItem(view, tile.width, 0).x;
+            const left = tile => tile.mapToItem(view, 0, 0).x;
+            const ownTile = findChild(view, "messageImages.tile." + own);
+            const theirTile = findChild(view, "messageImages.tile." + theirs);
+            const footer = findChild(view, "chat.footer." + own);
+            tryVerify(() => ownTile.width > 0 && footer.width > 0);
+            compare(right(ownTile), right(footer));
+            verify(left(theirTile) < left(ownTile));
         }
 
         function test_theMemberCardPointsAtTheBubbleOfTheMention() {

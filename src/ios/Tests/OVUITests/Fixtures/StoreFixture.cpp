@@ -96,12 +96,14 @@ QString StoreFixture::say(const QString& room, const QString& sender, const QStr
 }
 
 QString StoreFixture::share(const QString& room, const QString& sender, const QString& name,
-                            int minutesAgo) {
+                            const QString& kind, int minutesAgo) {
+    const QString mime =
+        kind == u"m.image" ? QStringLiteral("image/png") : QStringLiteral("text/plain");
     return post(room, sender,
-                {{"msgtype", "m.file"},
+                {{"msgtype", kind},
                  {"body", name},
                  {"url", "mxc://orvanta.local/" + name},
-                 {"info", JSONObject{{"size", 44}, {"mimetype", "text/plain"}}}},
+                 {"info", JSONObject{{"size", 44}, {"mimetype", mime}, {"w", 40}, {"h", 30}}}},
                 minutesAgo);
 }
 
