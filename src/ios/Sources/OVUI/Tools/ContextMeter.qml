@@ -45,6 +45,8 @@ Item {
     Popup {
         id: popover
         objectName: "context.popover"
+        // Kept inside the window whole.
+        margins: 8
         y: -height - 6
         x: Math.min(0, (root.parent ? root.parent.width : 0) - width)
         width: 308

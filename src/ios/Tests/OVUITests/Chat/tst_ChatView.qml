@@ -161,6 +161,27 @@ Item {
             tryVerify(() => view.chat.memberID === "");
         }
 
+        // A menu opened from the last bubble, right above the window's bottom edge, opens
+        // inside the window.
+        function test_aMenuAtTheBottomOpensInsideTheWindow() {
+            for (let i = 0; i < 12; ++i)
+                fixture.say(room, "@lina:orvanta.local", "第 " + i + " 条", 30 - i);
+            const own = fixture.say(room, "@zhangwei:orvanta.local", "最后一条", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "chat.bubble." + own) !== null);
+            const bubble = findChild(view, "chat.bubble." + own);
+            waitForRendering(view);
+            mouseClick(bubble, bubble.width - 60, 10, Qt.RightButton);
+            const menu = findChild(bubble, "chat.menu");
+            tryVerify(() => menu.opened && menu.implicitHeight > 88);
+            // All of it is shown: not squeezed, and inside the window.
+            tryCompare(menu, "height", menu.implicitHeight);
+            const top = menu.contentItem.mapToItem(scene, 0, 0).y - menu.topPadding;
+            verify(top >= 0 && top + menu.height <= scene.height,
+                   "menu from " + top + " to " + (top + menu.height));
+            menu.close();
+        }
+
         function test_retractingAsksFirstAndShowsAFailure() {
             const own = fixture.say(room, "@zhangwei:orvanta.local", "这条要撤回", 1);
             const view = open();
