@@ -3,13 +3,13 @@
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
 #include "Composer/Mentions.h"
+#include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Room/ChatRoom.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMimeData>
 #include <QStandardPaths>
 
@@ -498,8 +498,7 @@ QString ComposerViewModel::attachmentExtension() const {
 
 QString ComposerViewModel::attachmentSize() const {
     const Draft composed = draft();
-    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size(), 1,
-                                                             QLocale::DataSizeSIFormat)
+    return composed.attachment ? PreviewRules::byteCount(composed.attachment->data.size())
                                : QString();
 }
 
