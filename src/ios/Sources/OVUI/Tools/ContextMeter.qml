@@ -66,8 +66,9 @@ Item {
             sourceComponent: model.confirming ? confirmation : list
             onLoaded: {
                 item.meter = model;
+                // The list is made with the meter, before the composer hands the meter its store.
                 if (!model.confirming) {
-                    item.store = root.store;
+                    item.store = Qt.binding(() => root.store);
                     item.roomID = Qt.binding(() => model.roomID);
                 }
             }

@@ -18,6 +18,14 @@ Item {
     }
 
     Component {
+        id: avatarComponent
+
+        Avatar {
+            side: 28
+        }
+    }
+
+    Component {
         id: rootView
 
         RootView {
@@ -175,6 +183,24 @@ Item {
             tryVerify(() => placed(part(timeline, "approval.$ldm-approval", "approval.status")), 15000);
             const card = findChild(timeline, "approval.$ldm-approval");
             verify(card.mapToItem(view, card.width, 0).x <= lane, "the card reaches " + card.mapToItem(view, card.width, 0).x + " under the strip at " + lane);
+        }
+
+        // An agent in the context popover wears the portrait it wears everywhere else.
+        function test_theContextPopoverShowsTheAgentsOwnPortrait() {
+            const view = openRoom();
+            tryVerify(() => placed(findChild(view, "chat.contextMeter")), 15000);
+            mouseClick(findChild(view, "chat.contextMeter"));
+            const leader = "@leader-dev:orvanta.local";
+            const popover = findChild(view, "context.popover");
+            tryVerify(() => popover.opened && findChild(popover.contentItem, "context.row." + leader) !== null, 15000);
+            const shown = findChild(findChild(popover.contentItem, "context.row." + leader), "context.avatar");
+            const own = createTemporaryObject(avatarComponent, scene, {
+                    "store": view.store,
+                    "roomID": scene.room,
+                    "userID": leader
+                });
+            verify(own.portrait !== "");
+            tryCompare(shown, "portrait", own.portrait);
         }
 
         function test_aMultipleChoiceQuestionIsAnswered() {
