@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QStandardPaths>
 
 namespace {
 
@@ -644,8 +643,4 @@ QUrl ComposerViewModel::attachmentImage() const {
         }
     }
     return m_chipCopy ? QUrl::fromLocalFile(m_chipCopy->path()) : QUrl();
-}
-
-QUrl ComposerViewModel::picturesFolder() {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
