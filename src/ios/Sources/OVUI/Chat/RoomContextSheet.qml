@@ -37,7 +37,7 @@ Sheet {
                 objectName: "chat.context.reminder"
                 width: parent.width
                 active: root.opened && root.chat !== null && root.chat.assistant
-                visible: active && item !== null && item.visible
+                visible: active
                 sourceComponent: ReminderSettings {}
                 onLoaded: {
                     item.store = root.store;
@@ -88,13 +88,16 @@ Sheet {
                 id: files
                 model: root.chat ? root.chat.contextFiles : []
                 delegate: FileRow {
+                    id: fileEntry
                     required property var modelData
                     objectName: "chat.context.file"
-                    width: sections.width
-                    store: root.store
-                    file: modelData.file
+                    file: fileEntry.modelData.file
                     showOrigin: true
                     inList: true
+                }
+                onItemAdded: (index, item) => {
+                    item.width = Qt.binding(() => sections.width);
+                    item.store = root.store;
                 }
             }
 
