@@ -35,6 +35,12 @@ size_t ScriptedAgents::hurry() {
     return due;
 }
 
+static bool isEdit(const json& content) {
+    const auto relation = content.find("m.relates_to");
+    return relation != content.end() && relation->is_object() &&
+           relation->value("rel_type", json()) == "m.replace";
+}
+
 void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
     std::vector<std::pair<json, std::string>> messages;
     state_.with([&](Data& d) {
@@ -50,11 +56,16 @@ void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
             stop(content["com.orvanta.control"], event.value("sender", ""), room);
             continue;
         }
+        // A correction of an earlier message is no new message: it starts nothing.
+        if (isEdit(content))
+            continue;
+        // An answer to a request reaches only the rules written for it.
+        const bool answer = content.contains("com.orvanta.answer");
         std::set<std::string> answered;
         for (size_t i = 0; i < rules_.size(); ++i) {
             const AgentRule& rule = rules_[i];
             if (rule.room != room || rule.from != event.value("sender", "") ||
-                rule.agent == rule.from || answered.count(rule.agent))
+                rule.agent == rule.from || answered.count(rule.agent) || (answer && !rule.match))
                 continue;
             std::string body = event["content"].value("body", "");
             if (rule.match && !std::regex_search(body, std::regex(*rule.match)))

@@ -67,3 +67,109 @@ TEST(Demo, PersonalSearchPagesInTwos) {
     EXPECT_EQ(paths.size(), 5u);
     EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), 5u);
 }
+
+namespace {
+
+//! The Matrix user ids of the agents the controller lists.
+std::set<std::string> agentIDs(const TestServer& server, const std::string& token) {
+    std::set<std::string> ids;
+    for (const char* kind : {"managers", "workers"}) {
+        const Reply reply = server.request("GET", std::string("/api/v1/") + kind, nullptr, token);
+        for (const auto& agent : reply.body.value(kind, json::array()))
+            ids.insert(agent.value("matrixUserID", ""));
+    }
+    return ids;
+}
+
+//! The users joined to a room, from its state as the sync reply carries it.
+std::set<std::string> joinedMembers(const json& room) {
+    std::set<std::string> members;
+    for (const char* section : {"state", "timeline"})
+        for (const auto& event : room.value(section, json::object()).value("events", json::array()))
+            if (event.value("type", "") == "m.room.member" &&
+                event["content"].value("membership", "") == "join")
+                members.insert(event.value("state_key", ""));
+    return members;
+}
+
+} // namespace
+
+// The composer's context meter asks for each agent joined to the room a person opens.
+TEST(Demo, EveryAgentOfEveryRoomReportsItsContextUsage) {
+    TestServer server(demoFixture());
+    for (const auto& [user, password] : kPeople) {
+        const std::string token = server.login(user, password);
+        const std::set<std::string> agents = agentIDs(server, token);
+        ASSERT_FALSE(agents.empty());
+        const json joined = server.sync(token)["rooms"]["join"];
+        ASSERT_FALSE(joined.empty()) << user;
+        for (const auto& [room, state] : joined.items())
+            for (const std::string& member : joinedMembers(state)) {
+                if (!agents.contains(member))
+                    continue;
+                const Reply usage = server.request(
+                    "GET", "/api/v1/chat/context?room_id=" + enc(room) + "&agent_id=" + enc(member),
+                    nullptr, token);
+                EXPECT_EQ(usage.status, 200) << user << " in " << room << " asks " << member;
+            }
+    }
+}
+
+namespace {
+
+const std::string kAssistantRoom = "!manager-zhangwei:orvanta.local";
+
+//! What the person does to an earlier message of theirs in the assistant's room.
+enum class FollowUp { message, edit, answer, retraction };
+
+//! The number of scripted posts due after the person's first message and then `followUp`.
+int postsAfter(FollowUp followUp) {
+    TestServer server(demoFixture(), {"--test-control"});
+    const std::string token = server.login("zhangwei", "zhangwei-demo");
+    const std::string room = kV3 + "/rooms/" + enc(kAssistantRoom);
+    const auto send = [&](const json& content, const std::string& txn) {
+        return server.request("PUT", room + "/send/m.room.message/" + txn, content, token)
+            .body.value("event_id", "");
+    };
+    const std::string first = send({{"msgtype", "m.text"}, {"body", "你好"}}, "first");
+    // Its reply is posted in full before the follow-up.
+    const auto due = [&] {
+        return server.request("POST", "/_test/hurry_agents", json::object()).body.value("due", -1);
+    };
+    for (int turn = 0; turn < 400 && due() != 0; ++turn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const json reply{{"m.in_reply_to", {{"event_id", first}}}};
+    switch (followUp) {
+    case FollowUp::message:
+        send({{"msgtype", "m.text"}, {"body", "再问一句"}}, "second");
+        break;
+    case FollowUp::edit:
+        send({{"msgtype", "m.text"},
+              {"body", "* 你好呀"},
+              {"m.new_content", {{"msgtype", "m.text"}, {"body", "你好呀"}}},
+              {"m.relates_to", {{"rel_type", "m.replace"}, {"event_id", first}}}},
+             "edit");
+        break;
+    case FollowUp::answer:
+        send({{"msgtype", "m.text"},
+              {"body", "【干预答复】\n单元测试"},
+              {"com.orvanta.answer", {{"kind", "ask_user"}, {"answer", "单元测试"}}},
+              {"m.relates_to", reply}},
+             "answer");
+        break;
+    case FollowUp::retraction:
+        server.request("PUT", room + "/redact/" + enc(first) + "/retract", json::object(), token);
+        break;
+    }
+    return due();
+}
+
+} // namespace
+
+// The assistant's catch-all reply answers what the person says, not their corrections of it.
+TEST(Demo, TheCatchAllReplyAnswersOnlyNewMessages) {
+    EXPECT_GT(postsAfter(FollowUp::message), 0);
+    EXPECT_EQ(postsAfter(FollowUp::edit), 0) << "an edit";
+    EXPECT_EQ(postsAfter(FollowUp::answer), 0) << "an answer";
+    EXPECT_EQ(postsAfter(FollowUp::retraction), 0) << "a retraction";
+}

@@ -293,7 +293,9 @@ Rectangle {
         objectName: "chat.timeline"
         anchors.top: banners.bottom
         anchors.bottom: bottomArea.top
-        width: parent.width
+        // The tools strip keeps a lane of its own at the trailing edge: 44 points of buttons
+        // less the rows' own 12-point margin.
+        width: parent.width - (tools.active ? 32 : 0)
         visible: !model.encrypted
         enabled: !model.searching
         clip: true
@@ -328,7 +330,10 @@ Rectangle {
     }
 
     Loader {
-        anchors.fill: timeline
+        id: tools
+        anchors.top: timeline.top
+        anchors.bottom: timeline.bottom
+        width: parent.width
         active: model.toolsVisible && root.toolsSlot !== null
         sourceComponent: root.toolsSlot
         onLoaded: root.loadSlot(item)

@@ -5,7 +5,9 @@
 #include "Chat/ReadStatus.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
+#include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
+#include "Tools/ConversationFilesViewModel.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -97,11 +99,19 @@ QString ChatViewModel::key() const {
 }
 
 QString ChatViewModel::subtitle() const {
+    if (m_destination.target && m_destination.team)
+        return QStringLiteral("团队助手 · ") + teamTitle(*m_destination.team);
     if (m_destination.target)
-        return QStringLiteral("团队助手 · ") +
-               m_destination.team.value_or(QStringLiteral("平台助手"));
+        return QStringLiteral("平台助手");
     const ChatRoom* chat = room();
     return QString::number(chat ? chat->members.size() : 0) + QStringLiteral(" 位成员");
+}
+
+QString ChatViewModel::teamTitle(const QString& team) const {
+    for (const Team& known : m_store ? m_store->teams() : QList<Team>())
+        if (known.name == team && !known.teamName.value_or(QString()).isEmpty())
+            return *known.teamName;
+    return team;
 }
 
 QDateTime ChatViewModel::syncLimitedUntil() const {
@@ -559,10 +569,27 @@ QVariantList ChatViewModel::contextActivity() const {
             {QStringLiteral("id"), rows.at(at).id()},
             {QStringLiteral("name"), chat->members.value(message.sender, message.sender)},
             {QStringLiteral("time"), chatTimeText(message.timestamp, locale)},
-            {QStringLiteral("summary"), message.listSummary()},
+            {QStringLiteral("summary"), activitySummary(rows.at(at))},
         });
     }
     return activity;
+}
+
+QString ChatViewModel::activitySummary(const ConversationRow& row) {
+    if (row.process)
+        return run::statusTitle(*row.process) + QStringLiteral(" · ") +
+               run::actionTitle(*row.process);
+    return row.message.listSummary();
+}
+
+QVariantList ChatViewModel::contextFiles() const {
+    QVariantList files;
+    const ChatRoom* chat = room();
+    if (!chat)
+        return files;
+    for (const ListedFile& listed : conversationFiles(*chat, agents(), m_store->teams()))
+        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(listed.file)}});
+    return files;
 }
 
 void ChatViewModel::openActivity(const QString& row) {

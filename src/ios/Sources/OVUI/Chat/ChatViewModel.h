@@ -70,6 +70,9 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY changed)
     Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY changed)
     Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY changed)
+    //! Maps of `file` (`BrowserFile`): every file the conversation carries.
+    Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY changed)
+    Q_PROPERTY(bool assistant READ isAssistant NOTIFY changed)
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
@@ -156,6 +159,7 @@ public:
     QVariantList contextMembers() const;
     QVariantList contextTasks() const;
     QVariantList contextActivity() const;
+    QVariantList contextFiles() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
     QString memberRow() const { return m_member ? m_memberRow : QString(); }
@@ -285,6 +289,10 @@ private:
     struct Facts;
     struct Derived;
     const ChatRoom* room() const;
+    //! The team's display name when the store knows one, else its identifier.
+    QString teamTitle(const QString& team) const;
+    //! What an activity entry says: a run's status and action, else the message's summary.
+    static QString activitySummary(const ConversationRow& row);
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();

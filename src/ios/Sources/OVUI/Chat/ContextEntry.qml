@@ -21,18 +21,26 @@ AbstractButton {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 3
 
-        Row {
+        // The sender on one line at the leading edge, the time at the trailing one.
+        Item {
             visible: (root.modelData.name ?? "") !== ""
-            spacing: 8
+            width: parent.width
+            height: Math.max(sender.implicitHeight, time.implicitHeight)
 
             Text {
+                id: sender
+                width: parent.width - time.width - 8
                 text: root.modelData.name ?? ""
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font: Style.font.meta
                 color: Style.color.muted
             }
 
             Text {
+                id: time
+                anchors.right: parent.right
                 text: root.modelData.time ?? ""
                 textFormat: Text.PlainText
                 font: Style.font.meta

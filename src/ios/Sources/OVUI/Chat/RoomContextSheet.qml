@@ -1,7 +1,8 @@
 import QtQuick
 import Orvanta.UI
 
-// Who is in the room, its linked tasks and its latest activity.
+// The room's reminder settings, who is in it, its linked tasks, its files and its latest
+// activity.
 Sheet {
     id: root
 
@@ -31,7 +32,22 @@ Sheet {
             width: parent.width - 32
             spacing: 6
 
+            // Only an assistant room has reminder settings; nothing else takes their place.
+            Loader {
+                objectName: "chat.context.reminder"
+                width: parent.width
+                active: root.opened && root.chat !== null && root.chat.assistant
+                visible: active
+                sourceComponent: ReminderSettings {}
+                onLoaded: {
+                    item.store = root.store;
+                    item.chat = root.chat;
+                }
+            }
+
             SectionHeading {
+                objectName: "chat.context.heading.members"
+                width: parent.width
                 text: "成员"
             }
 
@@ -45,6 +61,8 @@ Sheet {
             }
 
             SectionHeading {
+                objectName: "chat.context.heading.tasks"
+                width: parent.width
                 visible: tasks.count > 0
                 text: "关联任务"
             }
@@ -60,6 +78,32 @@ Sheet {
             }
 
             SectionHeading {
+                objectName: "chat.context.heading.files"
+                width: parent.width
+                visible: files.count > 0
+                text: "会话文件"
+            }
+
+            Repeater {
+                id: files
+                model: root.chat ? root.chat.contextFiles : []
+                delegate: FileRow {
+                    id: fileEntry
+                    required property var modelData
+                    objectName: "chat.context.file"
+                    file: fileEntry.modelData.file
+                    showOrigin: true
+                    inList: true
+                }
+                onItemAdded: (index, item) => {
+                    item.width = Qt.binding(() => sections.width);
+                    item.store = root.store;
+                }
+            }
+
+            SectionHeading {
+                objectName: "chat.context.heading.activity"
+                width: parent.width
                 text: "活动"
             }
 
@@ -70,35 +114,6 @@ Sheet {
                     root.close();
                     root.chat.openActivity(id);
                 })
-            }
-
-            Loader {
-                objectName: "chat.context.reminder"
-                width: parent.width
-                active: root.opened
-                sourceComponent: ReminderSettings {}
-                onLoaded: {
-                    item.store = root.store;
-                    item.chat = root.chat;
-                }
-            }
-
-            SectionHeading {
-                text: "会话文件"
-            }
-
-            Loader {
-                objectName: "chat.context.files"
-                width: parent.width
-                active: root.opened
-                sourceComponent: ConversationFiles {
-                    interactive: false
-                    height: contentHeight
-                }
-                onLoaded: {
-                    item.store = root.store;
-                    item.roomID = Qt.binding(() => root.chat ? root.chat.roomID : "");
-                }
             }
         }
     }

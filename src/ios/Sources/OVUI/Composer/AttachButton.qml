@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Orvanta.UI
 
 // The plus button of the tool row and its menu: queue the draft, the personal file browser,
@@ -70,21 +69,19 @@ ComposerTool {
         height: options.length * 44 + topPadding + bottomPadding
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: fileDialog
         title: "选择文件"
-        fileMode: FileDialog.OpenFile
-        onAccepted: root.composer.pickFile(selectedFile)
+        onAccepted: selectedFile => root.composer.pickFile(selectedFile)
         onRejected: root.composer.picker = ""
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: photoDialog
         title: "选择照片"
-        fileMode: FileDialog.OpenFile
-        currentFolder: root.composer.picturesFolder
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"]
-        onAccepted: root.composer.pickPhoto(selectedFile)
+        place: "pictures"
+        suffixes: ["png", "jpg", "jpeg", "gif", "webp", "bmp", "heic"]
+        onAccepted: selectedFile => root.composer.pickPhoto(selectedFile)
         onRejected: root.composer.picker = ""
     }
 
@@ -160,10 +157,10 @@ ComposerTool {
         target: root.composer
         function onChanged() {
             const picker = root.composer.picker;
-            if (picker === "file" && !fileDialog.visible)
-                fileDialog.open();
-            if (picker === "photo" && !photoDialog.visible)
-                photoDialog.open();
+            if (picker === "file" && !fileDialog.opened)
+                fileDialog.show();
+            if (picker === "photo" && !photoDialog.opened)
+                photoDialog.show();
             if (picker === "workspace" && !browserSheet.opened)
                 browserSheet.open();
             if (picker !== "workspace" && browserSheet.opened)

@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
 #include "Composer/Mentions.h"
+#include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Room/ChatRoom.h"
 #include "Text/FileNames.h"
@@ -10,9 +11,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMimeData>
-#include <QStandardPaths>
 
 namespace {
 
@@ -499,8 +498,7 @@ QString ComposerViewModel::attachmentExtension() const {
 
 QString ComposerViewModel::attachmentSize() const {
     const Draft composed = draft();
-    return composed.attachment ? QLocale().formattedDataSize(composed.attachment->data.size(), 1,
-                                                             QLocale::DataSizeSIFormat)
+    return composed.attachment ? PreviewRules::byteCount(composed.attachment->data.size())
                                : QString();
 }
 
@@ -646,8 +644,4 @@ QUrl ComposerViewModel::attachmentImage() const {
         }
     }
     return m_chipCopy ? QUrl::fromLocalFile(m_chipCopy->path()) : QUrl();
-}
-
-QUrl ComposerViewModel::picturesFolder() {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }

@@ -57,8 +57,6 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(bool queueOffered READ queueOffered NOTIFY changed)
     Q_PROPERTY(bool pasteEnabled READ pasteEnabled NOTIFY changed)
     Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY changed)
-    //! Where the photo picker starts.
-    Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
 
     // Panel parts, top to bottom.
     Q_PROPERTY(bool lockVisible READ lockVisible NOTIFY changed)
@@ -146,7 +144,6 @@ public:
     bool queueOffered() const { return queueAction().has_value(); }
     bool pasteEnabled() const { return !draft().attachment; }
     QString pickerTitle() const;
-    static QUrl picturesFolder();
 
     bool lockVisible() const;
     QString lockText() const;

@@ -47,10 +47,20 @@ Item {
                 Layout.fillWidth: true
                 spacing: 4
 
+                // Held to the title's first line: a wrapped title laid out before the card knew
+                // its width must not leave the icon centred on a row that has since shrunk.
                 SymbolImage {
+                    objectName: "approval.icon"
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: (titleLine.height - size) / 2
                     name: "hand.raised"
                     size: Style.font.bar.pixelSize
                     color: Style.color.ink
+                }
+
+                FontMetrics {
+                    id: titleLine
+                    font: Style.font.bar
                 }
 
                 Text {

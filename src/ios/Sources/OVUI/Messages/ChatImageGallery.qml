@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Orvanta.UI
 
 // A pager of images: the current one large (16:9, opening the full-size preview), a strip of
@@ -176,7 +175,7 @@ Column {
                 objectName: "gallery.saveAs"
                 width: parent.width
                 text: "存储到文件…"
-                onClicked: saveDialog.open()
+                onClicked: saveDialog.show()
             }
 
             FormButton {
@@ -191,12 +190,13 @@ Column {
         }
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: saveDialog
         title: "分享原图"
-        fileMode: FileDialog.SaveFile
-        currentFile: "file:///" + gallery.shareName
-        onAccepted: {
+        saving: true
+        place: "pictures"
+        currentName: gallery.shareName
+        onAccepted: selectedFile => {
             gallery.saveShared(selectedFile);
             shareSheet.close();
         }

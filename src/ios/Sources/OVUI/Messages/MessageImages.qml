@@ -38,6 +38,8 @@ Item {
         id: tile
         objectName: "messageImages.tile." + (root.row ? root.row.messageID : "")
         visible: own.count < 2 && own.photoURI !== ""
+        // The person's own image stands at the trailing edge, as the rest of their message does.
+        x: root.row && root.row.layout === "mine" ? root.width - width : 0
         store: root.store
         uri: own.photoURI
         name: own.photoName

@@ -16,6 +16,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 4
     width: 180
+    // Pushed inside the window whole, never squeezed or cut by its bottom edge.
+    margins: 8
 
     function show() {
         root.entries = root.chat.menu(root.rowID);

@@ -15,6 +15,7 @@ Item {
     property string assignedAgent: ""
     // As a plain list, so the cells can carry their side along.
     readonly property var mosaicSources: model.mosaic
+    readonly property string portrait: model.portrait
 
     implicitWidth: root.side
     implicitHeight: root.side

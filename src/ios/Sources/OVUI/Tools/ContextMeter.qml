@@ -45,6 +45,8 @@ Item {
     Popup {
         id: popover
         objectName: "context.popover"
+        // Kept inside the window whole.
+        margins: 8
         y: -height - 6
         x: Math.min(0, (root.parent ? root.parent.width : 0) - width)
         width: 308
@@ -64,8 +66,9 @@ Item {
             sourceComponent: model.confirming ? confirmation : list
             onLoaded: {
                 item.meter = model;
+                // The list is made with the meter, before the composer hands the meter its store.
                 if (!model.confirming) {
-                    item.store = root.store;
+                    item.store = Qt.binding(() => root.store);
                     item.roomID = Qt.binding(() => model.roomID);
                 }
             }

@@ -85,7 +85,7 @@ Column {
                 }
                 onItemAdded: (index, item) => {
                     item.width = Qt.binding(() => rows.width);
-                    item.store = root.store;
+                    item.store = Qt.binding(() => root.store);
                     item.roomID = Qt.binding(() => root.roomID);
                     item.tapped.connect(() => root.meter.act(item.row.id));
                 }

@@ -19,6 +19,7 @@ Item {
         spacing: 7
 
         Avatar {
+            objectName: "context.avatar"
             anchors.verticalCenter: parent.verticalCenter
             side: 24
             store: root.store

@@ -10,6 +10,8 @@ Column {
     property ChatViewModel chat
 
     visible: form.available
+    // Takes no room while there is nothing to set.
+    height: visible ? implicitHeight : 0
     spacing: 6
     enabled: !form.busy
 

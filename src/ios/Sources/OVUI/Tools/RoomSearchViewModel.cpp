@@ -6,6 +6,7 @@
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Text/Graphemes.h"
+#include "Text/MarkdownText.h"
 #include "Tools/HTTPStatus.h"
 
 #include <QDateTime>
@@ -229,7 +230,8 @@ QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
         if (!hint)
             hint = run::targetSummary(*step);
     }
-    QString source = hit.body;
+    // The excerpt reads as the bubble does: Markdown marks and link targets are no text.
+    QString source = markdownPlainText(hit.body).value_or(hit.body);
     if (hint) {
         if (const auto tool = step->data.value(u"tool_name"_s).string()) {
             const QString operation = run::toolLabel(*tool).operation;

@@ -40,6 +40,8 @@ Item {
     Popup {
         id: list
         objectName: "chat.squads.list"
+        // Kept inside the window whole.
+        margins: 8
         y: root.height
         x: root.width - width
         width: 250

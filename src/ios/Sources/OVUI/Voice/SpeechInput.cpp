@@ -65,6 +65,8 @@ void SpeechInput::prepare(SpeechLanguage language, const QString& scope) {
     if (m_platform->authorizationStatus() == SpeechAuthorization::denied)
         return denied(QStringLiteral("语音识别"));
     setRecognizer(m_platform->recognizer(language.locale()));
+    if (!m_platform->hasAudioInput())
+        noMicrophone();
 }
 
 bool SpeechInput::current(const QPointer<SpeechInput>& self, const QUuid& id) {
@@ -78,6 +80,10 @@ QCoro::Task<> SpeechInput::start(bool localOnly, QUuid prompt) {
     const QUuid id = m_draft.id();
     if (!m_recognizer) {
         fail(QStringLiteral("当前语言不支持语音识别，请切换语言。"));
+        co_return;
+    }
+    if (!m_platform->hasAudioInput()) {
+        noMicrophone();
         co_return;
     }
     changeDraft([](SpeechDraft& draft) { draft.phase = Phase::requesting; });
@@ -228,6 +234,10 @@ void SpeechInput::fail(const QString& failure) {
 void SpeechInput::denied(const QString& permission) {
     setShowSettings(true);
     fail(QStringLiteral("请在系统设置中允许") + permission + QStringLiteral("。"));
+}
+
+void SpeechInput::noMicrophone() {
+    fail(QStringLiteral("未找到麦克风，请连接麦克风后再试。"));
 }
 
 void SpeechInput::endAudio() {

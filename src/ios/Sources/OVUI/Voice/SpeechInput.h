@@ -88,6 +88,7 @@ private:
     }
     void fail(const QString& failure);
     void denied(const QString& permission);
+    void noMicrophone();
     bool beginAudio(bool localOnly);
     void recognize(std::shared_ptr<SpeechAudioRequest> request);
     void result(const QUuid& id, const std::optional<SpeechRecognitionResult>& result, bool error);

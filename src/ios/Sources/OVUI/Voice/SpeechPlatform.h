@@ -106,6 +106,8 @@ public:
     virtual QCoro::Task<SpeechAuthorization> requestAuthorization() = 0;
     virtual RecordPermission recordPermission() = 0;
     virtual QCoro::Task<bool> requestRecordPermission() = 0;
+    //! Whether there is an input to record from at all; a missing one is no refusal.
+    virtual bool hasAudioInput() = 0;
     //! None when there is no recogniser for the locale.
     virtual std::unique_ptr<SpeechRecognizer> recognizer(const QLocale& locale) = 0;
     //! Sets the session up for recording measurement and activates it.

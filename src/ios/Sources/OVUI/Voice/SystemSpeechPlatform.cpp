@@ -19,14 +19,17 @@ QCoro::Task<SpeechAuthorization> SystemSpeechPlatform::requestAuthorization() {
     co_return SpeechAuthorization::authorized;
 }
 
+// This desktop asks nobody for the microphone; whether one is there is `hasAudioInput()`.
 RecordPermission SystemSpeechPlatform::recordPermission() {
-    if (m_file || !QMediaDevices::defaultAudioInput().isNull())
-        return RecordPermission::granted;
-    return RecordPermission::denied;
+    return RecordPermission::granted;
 }
 
 QCoro::Task<bool> SystemSpeechPlatform::requestRecordPermission() {
-    co_return recordPermission() == RecordPermission::granted;
+    co_return true;
+}
+
+bool SystemSpeechPlatform::hasAudioInput() {
+    return m_file || !QMediaDevices::defaultAudioInput().isNull();
 }
 
 std::unique_ptr<SpeechRecognizer> SystemSpeechPlatform::recognizer(const QLocale& locale) {

@@ -28,6 +28,7 @@ public:
     QCoro::Task<SpeechAuthorization> requestAuthorization() override;
     RecordPermission recordPermission() override;
     QCoro::Task<bool> requestRecordPermission() override;
+    bool hasAudioInput() override;
     std::unique_ptr<SpeechRecognizer> recognizer(const QLocale& locale) override;
     bool activateSession() override { return true; }
     void deactivateSession() override {}

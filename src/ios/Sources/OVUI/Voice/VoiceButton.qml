@@ -61,6 +61,8 @@ Item {
     Popup {
         id: menu
         objectName: "voice.languageMenu"
+        // Kept inside the window whole.
+        margins: 8
         y: -height
         padding: 8
         background: Rectangle {

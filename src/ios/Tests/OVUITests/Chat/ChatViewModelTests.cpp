@@ -1,8 +1,10 @@
 #include "ChatViewModelTests.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Files/BrowserFile.h"
 #include "LoopbackServer.h"
 #include "Support/RoomSupport.h"
+#include "Support/RunSupport.h"
 #include "Support/StoreSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -532,3 +534,67 @@ void ChatViewModelTests::menuOfAnotherPersonsMessage() {
 }
 
 QTEST_MAIN(ChatViewModelTests)
+
+void ChatViewModelTests::subtitle_data() {
+    QTest::addColumn<std::optional<QString>>("target");
+    QTest::addColumn<std::optional<QString>>("team");
+    QTest::addColumn<QString>("subtitle");
+
+    const std::optional<QString> leader = QStringLiteral("@leader:h");
+    const std::optional<QString> none;
+    QTest::newRow("a group room counts its members") << none << none << "3 位成员";
+    QTest::newRow("the Manager's room") << leader << none << "平台助手";
+    QTest::newRow("a leader's room names the team")
+        << leader << std::optional(QStringLiteral("dev")) << "团队助手 · 研发团队";
+    QTest::newRow("a team without a display name keeps its identifier")
+        << leader << std::optional(QStringLiteral("ops")) << "团队助手 · ops";
+}
+
+void ChatViewModelTests::subtitle() {
+    QFETCH(std::optional<QString>, target);
+    QFETCH(std::optional<QString>, team);
+    Screen screen(rooms::room(rooms::messages(1, 1)));
+    Team dev;
+    dev.name = QStringLiteral("dev");
+    dev.teamName = QStringLiteral("研发团队");
+    Team ops;
+    ops.name = QStringLiteral("ops");
+    screen.store->setTeams({dev, ops});
+    screen.store->setPath({Route::room({rooms::kRoom, QStringLiteral("助手"), target, team, {}})});
+    ChatViewModel chat;
+    chat.setStore(screen.store.store.get());
+    chat.setPathIndex(0);
+    QTEST(chat.subtitle(), "subtitle");
+}
+
+// An entry of a folded run tells what the run is doing, not what its message says.
+void ChatViewModelTests::activityOfARunReadsItsStatusAndAction() {
+    QList<MatrixEvent> events = rooms::messages(1, 1);
+    events.append(runs::runEvent(
+        QStringLiteral("$run"),
+        QStringLiteral(
+            R"([{"type":"tool_call","tool_call_id":"a","tool_name":"bash","status":"running"}])"),
+        QStringLiteral("run-1"), 2 * 60'000));
+    Screen screen(rooms::room(events));
+    screen.store->setWorkers({rooms::agent()});
+    QStringList summaries;
+    for (const QVariant& entry : screen.model.contextActivity())
+        summaries.append(entry.toMap().value(QStringLiteral("summary")).toString());
+    QCOMPARE(summaries, (QStringList{QStringLiteral("$1"), QStringLiteral("执行中 · 运行命令")}));
+}
+
+void ChatViewModelTests::contextFilesAreTheConversationsFiles() {
+    MatrixEvent shared = rooms::message(QStringLiteral("$file"), 60'000);
+    shared.content = {{"msgtype", "m.file"},
+                      {"body", "notes.txt"},
+                      {"url", "mxc://h/notes"},
+                      {"info", JSONObject{{"size", 44}}}};
+    QList<MatrixEvent> events = rooms::messages(2, 3);
+    events.prepend(shared);
+    Screen screen(rooms::room(events));
+    QStringList names;
+    for (const QVariant& entry : screen.model.contextFiles())
+        names.append(
+            entry.toMap().value(QStringLiteral("file")).value<BrowserFile>().displayName());
+    QCOMPARE(names, QStringList{QStringLiteral("notes.txt")});
+}

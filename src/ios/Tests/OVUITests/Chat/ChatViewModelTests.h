@@ -26,4 +26,8 @@ private slots:
     void edges_data();
     void edges();
     void menuOfAnotherPersonsMessage();
+    void subtitle_data();
+    void subtitle();
+    void activityOfARunReadsItsStatusAndAction();
+    void contextFilesAreTheConversationsFiles();
 };

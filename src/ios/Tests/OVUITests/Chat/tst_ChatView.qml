@@ -17,6 +17,9 @@ Item {
 
         ChatView {
             anchors.fill: parent
+            imagesSlot: Component {
+                MessageImages {}
+            }
         }
     }
 
@@ -88,6 +91,58 @@ Item {
             tryVerify(() => findChild(view, "chat.latest").visible);
         }
 
+        function openContext() {
+            const view = open();
+            mouseClick(findChild(view, "chat.context"));
+            const sheet = findChild(view, "chat.contextSheet");
+            tryVerify(() => sheet.opened);
+            return sheet;
+        }
+
+        function headingTop(sheet, part) {
+            const heading = findChild(sheet.contentItem, "chat.context.heading." + part);
+            return heading !== null && heading.visible ? heading.mapToItem(sheet.contentItem, 0, 0).y : -1;
+        }
+
+        function test_contextSheetSectionsInOrder() {
+            fixture.setTasks([{ "team": "dev", "project": "p", "task": "T-1", "title": "登录页", "room": room }]);
+            fixture.share(room, "@lina:orvanta.local", "notes.txt", "m.file", 6);
+            fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
+            const sheet = openContext();
+            tryVerify(() => headingTop(sheet, "files") > 0);
+            const order = ["members", "tasks", "files", "activity"].map(part => headingTop(sheet, part));
+            for (let at = 1; at < order.length; ++at)
+                verify(order[at - 1] >= 0 && order[at] > order[at - 1], "order " + order);
+            // No reminder settings outside an assistant room, and no room left for them.
+            verify(!findChild(sheet.contentItem, "chat.context.reminder").visible);
+            compare(findChild(sheet.contentItem, "chat.context.heading.members").y, 0);
+        }
+
+        function test_contextSheetLeavesOutAnEmptyFileSection() {
+            fixture.say(room, "@lina:orvanta.local", "看一下这个", 5);
+            const sheet = openContext();
+            tryVerify(() => headingTop(sheet, "activity") > 0);
+            compare(headingTop(sheet, "files"), -1);
+            compare(headingTop(sheet, "tasks"), -1);
+        }
+
+        // The person's own image stands at the trailing edge with the rest of the message.
+        function test_anOwnImageStandsAtTheTrailingEdge() {
+            const own = fixture.share(room, "@zhangwei:orvanta.local", "草图.png", "m.image", 2);
+            const theirs = fixture.share(room, "@lina:orvanta.local", "流程.png", "m.image", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "messageImages.tile." + own) !== null
+                      && findChild(view, "messageImages.tile." + theirs) !== null);
+            const right = tile => tile.mapToItem(view, tile.width, 0).x;
+            const left = tile => tile.mapToItem(view, 0, 0).x;
+            const ownTile = findChild(view, "messageImages.tile." + own);
+            const theirTile = findChild(view, "messageImages.tile." + theirs);
+            const footer = findChild(view, "chat.footer." + own);
+            tryVerify(() => ownTile.width > 0 && footer.width > 0);
+            compare(right(ownTile), right(footer));
+            verify(left(theirTile) < left(ownTile));
+        }
+
         function test_theMemberCardPointsAtTheBubbleOfTheMention() {
             const said = fixture.say(room, "@zhangwei:orvanta.local", "@李娜 请看一下", 1);
             const view = open();
@@ -104,6 +159,27 @@ Item {
             verify(!card.below);
             card.close();
             tryVerify(() => view.chat.memberID === "");
+        }
+
+        // A menu opened from the last bubble, right above the window's bottom edge, opens
+        // inside the window.
+        function test_aMenuAtTheBottomOpensInsideTheWindow() {
+            for (let i = 0; i < 12; ++i)
+                fixture.say(room, "@lina:orvanta.local", "第 " + i + " 条", 30 - i);
+            const own = fixture.say(room, "@zhangwei:orvanta.local", "最后一条", 1);
+            const view = open();
+            tryVerify(() => findChild(view, "chat.bubble." + own) !== null);
+            const bubble = findChild(view, "chat.bubble." + own);
+            waitForRendering(view);
+            mouseClick(bubble, bubble.width - 60, 10, Qt.RightButton);
+            const menu = findChild(bubble, "chat.menu");
+            tryVerify(() => menu.opened && menu.implicitHeight > 88);
+            // All of it is shown: not squeezed, and inside the window.
+            tryCompare(menu, "height", menu.implicitHeight);
+            const top = menu.contentItem.mapToItem(scene, 0, 0).y - menu.topPadding;
+            verify(top >= 0 && top + menu.height <= scene.height,
+                   "menu from " + top + " to " + (top + menu.height));
+            menu.close();
         }
 
         function test_retractingAsksFirstAndShowsAFailure() {

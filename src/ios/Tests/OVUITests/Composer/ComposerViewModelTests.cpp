@@ -401,4 +401,23 @@ void ComposerViewModelTests::uploadLine() {
     QVERIFY(!screen.composer.removeEnabled());
 }
 
+// The chip writes a size as the file rows of the sent message do.
+void ComposerViewModelTests::attachmentSize_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bytes") << 44 << "44 字节";
+    QTest::newRow("kilobytes") << 12'300 << "12 KB";
+    QTest::newRow("megabytes") << 2'500'000 << "2.5 MB";
+}
+
+void ComposerViewModelTests::attachmentSize() {
+    QFETCH(int, bytes);
+    Composer screen;
+    screen.draft([&](Draft& draft) {
+        draft.attachment =
+            Attachment{QUuid::createUuid(), "记录.txt", "text/plain", QByteArray(bytes, 'x'), {}};
+    });
+    QTEST(screen.composer.attachmentSize(), "text");
+}
+
 QTEST_MAIN(ComposerViewModelTests)

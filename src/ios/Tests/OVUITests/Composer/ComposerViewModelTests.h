@@ -23,4 +23,6 @@ private slots:
     void queueLabels();
     void uploadLine_data();
     void uploadLine();
+    void attachmentSize_data();
+    void attachmentSize();
 };

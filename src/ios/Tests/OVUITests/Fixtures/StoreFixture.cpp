@@ -95,6 +95,18 @@ QString StoreFixture::say(const QString& room, const QString& sender, const QStr
     return post(room, sender, {{"msgtype", "m.text"}, {"body", body}}, minutesAgo);
 }
 
+QString StoreFixture::share(const QString& room, const QString& sender, const QString& name,
+                            const QString& kind, int minutesAgo) {
+    const QString mime =
+        kind == u"m.image" ? QStringLiteral("image/png") : QStringLiteral("text/plain");
+    return post(room, sender,
+                {{"msgtype", kind},
+                 {"body", name},
+                 {"url", "mxc://orvanta.local/" + name},
+                 {"info", JSONObject{{"size", 44}, {"mimetype", mime}, {"w", 40}, {"h", 30}}}},
+                minutesAgo);
+}
+
 QString StoreFixture::sayInThread(const QString& room, const QString& sender, const QString& body,
                                   int minutesAgo, const QString& root) {
     return post(room, sender,

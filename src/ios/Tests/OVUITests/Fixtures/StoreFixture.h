@@ -46,6 +46,9 @@ public:
     //! A plain text message in a synced room, `minutesAgo` before now; its event id.
     Q_INVOKABLE QString say(const QString& room, const QString& sender, const QString& body,
                             int minutesAgo);
+    //! A message of 44 bytes named `name` of the kind "m.file" or "m.image"; its event id.
+    Q_INVOKABLE QString share(const QString& room, const QString& sender, const QString& name,
+                              const QString& kind, int minutesAgo);
     //! The same, as a reply in the thread of `root`.
     Q_INVOKABLE QString sayInThread(const QString& room, const QString& sender, const QString& body,
                                     int minutesAgo, const QString& root);

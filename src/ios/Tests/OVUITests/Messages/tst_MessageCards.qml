@@ -18,6 +18,14 @@ Item {
     }
 
     Component {
+        id: avatarComponent
+
+        Avatar {
+            side: 28
+        }
+    }
+
+    Component {
         id: rootView
 
         RootView {
@@ -144,6 +152,55 @@ Item {
                 timeline.positionViewAtBeginning();
                 return showsText(timeline, "已获批准，预览环境部署完成。");
             }, 15000);
+        }
+
+        // The icon stands beside the title on the card's first layout, not where a title laid
+        // out before the card had its width would have put it.
+        function test_theApprovalIconStandsBesideItsTitle() {
+            const view = openRoom();
+            const name = "approval.$ldm-approval";
+            const latest = findChild(view, "chat.latest");
+            if (latest.visible)
+                mouseClick(latest);
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => placed(part(timeline, name, "approval.title")), 15000);
+            waitForRendering(timeline);
+            const card = findChild(timeline, name);
+            const icon = findChild(card, "approval.icon");
+            const title = findChild(card, "approval.title");
+            const top = icon.mapToItem(title, 0, 0).y;
+            verify(top >= 0 && top + icon.height <= title.height,
+                   "icon at " + top + " beside a title " + title.height + " high");
+        }
+
+        // The tools strip has its own lane: no row reaches under it.
+        function test_theToolsStripCoversNoRow() {
+            const view = openRoom();
+            const timeline = findChild(view, "chat.timeline");
+            tryVerify(() => placed(findChild(view, "chat.tools")), 15000);
+            const strip = findChild(view, "chat.tools");
+            const lane = strip.mapToItem(view, 0, 0).x;
+            tryVerify(() => placed(part(timeline, "approval.$ldm-approval", "approval.status")), 15000);
+            const card = findChild(timeline, "approval.$ldm-approval");
+            verify(card.mapToItem(view, card.width, 0).x <= lane, "the card reaches " + card.mapToItem(view, card.width, 0).x + " under the strip at " + lane);
+        }
+
+        // An agent in the context popover wears the portrait it wears everywhere else.
+        function test_theContextPopoverShowsTheAgentsOwnPortrait() {
+            const view = openRoom();
+            tryVerify(() => placed(findChild(view, "chat.contextMeter")), 15000);
+            mouseClick(findChild(view, "chat.contextMeter"));
+            const leader = "@leader-dev:orvanta.local";
+            const popover = findChild(view, "context.popover");
+            tryVerify(() => popover.opened && findChild(popover.contentItem, "context.row." + leader) !== null, 15000);
+            const shown = findChild(findChild(popover.contentItem, "context.row." + leader), "context.avatar");
+            const own = createTemporaryObject(avatarComponent, scene, {
+                    "store": view.store,
+                    "roomID": scene.room,
+                    "userID": leader
+                });
+            verify(own.portrait !== "");
+            tryCompare(shown, "portrait", own.portrait);
         }
 
         function test_aMultipleChoiceQuestionIsAnswered() {

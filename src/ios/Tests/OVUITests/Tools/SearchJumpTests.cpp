@@ -25,11 +25,11 @@ MatrixEvent run() {
 
 //! A chat screen of a room holding the run, with the search panel over it.
 struct Searched {
-    runs::RunStore store{{run()}};
+    runs::RunStore store;
     ChatViewModel chat;
     RoomSearchViewModel search;
 
-    explicit Searched(bool largeText) {
+    explicit Searched(bool largeText, const QList<MatrixEvent>& events = {run()}) : store(events) {
         store->setPath({Route::room({runs::kRoom, u"讨论"_s, {}, {}, {}, false})});
         // A read-only room opens and searches without asking the homeserver.
         store->setReadOnly({runs::kRoom});
@@ -132,6 +132,20 @@ void SearchJumpTests::anchoredContentY() {
     QFETCH(double, contentY);
     QCOMPARE(ChatViewModel::anchoredContentY(itemY, itemHeight, 500, originY, contentHeight, 0.3),
              contentY);
+}
+
+// A hit in a formatted message is excerpted from what the bubble shows, not from its markup.
+void SearchJumpTests::anExcerptReadsThePlainText() {
+    MatrixEvent formatted = runs::runEvent(u"$text"_s, u"[]"_s);
+    formatted.content = {{"msgtype", "m.text"},
+                         {"body", u"请看 **登录页** 的 [查看任务](#w/T-102)"_s}};
+    Searched s(false, {formatted});
+    s.search.setText(u"登录页"_s);
+    QCOMPARE(s.search.matches().size(), 1);
+    const QVariantMap row = s.search.rows().value(0).toMap();
+    QCOMPARE(row.value("before").toString(), u"请看 "_s);
+    QCOMPARE(row.value("match").toString(), u"登录页"_s);
+    QCOMPARE(row.value("after").toString(), u" 的 查看任务"_s);
 }
 
 QTEST_MAIN(SearchJumpTests)

@@ -11,4 +11,5 @@ private slots:
     void aNewSearchForgetsTheRevealedStep();
     void anchoredContentY_data();
     void anchoredContentY();
+    void anExcerptReadsThePlainText();
 };

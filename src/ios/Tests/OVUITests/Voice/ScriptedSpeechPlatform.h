@@ -25,6 +25,7 @@ public:
     RecordPermission record = RecordPermission::undetermined;
     SpeechAuthorization authorizationAnswer = SpeechAuthorization::authorized;
     bool recordAnswer = true;
+    bool inputPresent = true;
     //! The permission requests wait until `answer()`.
     bool holdAnswers = false;
     bool hasRecognizer = true;
@@ -56,6 +57,7 @@ public:
     QCoro::Task<SpeechAuthorization> requestAuthorization() override;
     RecordPermission recordPermission() override { return record; }
     QCoro::Task<bool> requestRecordPermission() override;
+    bool hasAudioInput() override { return inputPresent; }
     std::unique_ptr<SpeechRecognizer> recognizer(const QLocale& locale) override;
     bool activateSession() override;
     void deactivateSession() override { ++deactivations; }

@@ -49,28 +49,34 @@ void SpeechInputTests::prepareRefusals_data() {
     QTest::addColumn<SpeechAuthorization>("speech");
     QTest::addColumn<std::optional<QString>>("failure");
     QTest::addColumn<bool>("recognizer");
+    QTest::addColumn<bool>("input");
 
     QTest::newRow("microphone refused")
         << RecordPermission::denied << SpeechAuthorization::authorized
-        << text("请在系统设置中允许使用麦克风。") << false;
+        << text("请在系统设置中允许使用麦克风。") << false << true;
     QTest::newRow("both refused, microphone first")
         << RecordPermission::denied << SpeechAuthorization::denied
-        << text("请在系统设置中允许使用麦克风。") << false;
+        << text("请在系统设置中允许使用麦克风。") << false << true;
     QTest::newRow("speech refused") << RecordPermission::granted << SpeechAuthorization::denied
-                                    << text("请在系统设置中允许语音识别。") << false;
-    QTest::newRow("undecided passes")
-        << RecordPermission::undetermined << SpeechAuthorization::notDetermined << none << true;
+                                    << text("请在系统设置中允许语音识别。") << false << true;
+    QTest::newRow("undecided passes") << RecordPermission::undetermined
+                                      << SpeechAuthorization::notDetermined << none << true << true;
     QTest::newRow("restricted passes")
-        << RecordPermission::granted << SpeechAuthorization::restricted << none << true;
+        << RecordPermission::granted << SpeechAuthorization::restricted << none << true << true;
+    // Nothing to allow: the language still says what it can do on the device.
+    QTest::newRow("no microphone") << RecordPermission::granted << SpeechAuthorization::authorized
+                                   << text("未找到麦克风，请连接麦克风后再试。") << true << false;
 }
 
 void SpeechInputTests::prepareRefusals() {
     QFETCH(RecordPermission, record);
     QFETCH(SpeechAuthorization, speech);
     QFETCH(bool, recognizer);
+    QFETCH(bool, input);
     Recorder recorder;
     recorder.platform->record = record;
     recorder.platform->status = speech;
+    recorder.platform->inputPresent = input;
     recorder.prepare(SpeechLanguage::english);
     QTEST(recorder.voice.draft().failure, "failure");
     QCOMPARE(recorder.voice.showSettings(), !recognizer);
@@ -113,6 +119,8 @@ void SpeechInputTests::startFailures_data() {
 
     QTest::newRow("no recogniser")
         << "recognizer" << text("当前语言不支持语音识别，请切换语言。") << false << false;
+    QTest::newRow("no microphone")
+        << "input" << text("未找到麦克风，请连接麦克风后再试。") << false << false;
     QTest::newRow("restricted") << "restricted" << text("此设备已限制语音识别，可继续输入文字。")
                                 << false << false;
     QTest::newRow("speech refused")
@@ -148,6 +156,7 @@ void SpeechInputTests::startFailures() {
     if (change == QLatin1String("speechUndecided"))
         platform.authorizationAnswer = SpeechAuthorization::notDetermined;
     platform.recordAnswer = change != QLatin1String("microphone");
+    platform.inputPresent = change != QLatin1String("input");
     platform.available = change != QLatin1String("unavailable");
     platform.onDevice = change != QLatin1String("offDevice");
     platform.sessionActivates = change != QLatin1String("session");

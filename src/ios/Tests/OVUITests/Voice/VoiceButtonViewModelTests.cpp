@@ -100,6 +100,21 @@ void VoiceButtonViewModelTests::tapOpensTheSheet() {
     QCOMPARE(button.platform->engines, 0);
 }
 
+// English is recognised here: a machine without an input says it has none, and nothing about
+// recognition elsewhere or settings to change.
+void VoiceButtonViewModelTests::tapWithoutAMicrophoneSaysSo() {
+    Button button;
+    button.platform->inputPresent = false;
+    button.model.tap();
+    QCOMPARE(button.model.failure(), QStringLiteral("未找到麦克风，请连接麦克风后再试。"));
+    QCOMPARE(button.model.notice(),
+             QStringLiteral("在设备上转写。首次录音需允许麦克风和语音识别。"));
+    QCOMPARE(button.model.startLabel(), QStringLiteral("开始录音"));
+    QVERIFY(!button.voice.showSettings());
+    QCOMPARE(button.voice.draft().phase, Phase::ready);
+    QCOMPARE(button.platform->engines, 0);
+}
+
 void VoiceButtonViewModelTests::sheetStartAllowsRecognitionAway() {
     Button button;
     button.platform->onDevice = false;

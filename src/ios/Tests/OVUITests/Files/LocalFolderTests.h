@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QTemporaryDir>
+
+class LocalFolderTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void foldersComeFirstThenTheFilesThatPass_data();
+    void foldersComeFirstThenTheFilesThatPass();
+    void aFileShowsItsSizeAndDay();
+    void upStopsAtTheRoot();
+    void startsInThePersonsFolder_data();
+    void startsInThePersonsFolder();
+    void aSavedNameStaysInTheFolder_data();
+    void aSavedNameStaysInTheFolder();
+
+private:
+    QTemporaryDir m_home;
+};
