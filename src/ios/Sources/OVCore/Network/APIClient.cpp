@@ -356,7 +356,11 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
         throw APIError::invalidResponse();
     HTTPReply result;
     result.status = status.toInt();
+    result.url = raw->url();
+    result.headers = raw->rawHeaderPairs();
     // Only its document tells whether such a body is whole; a large one is read off this thread.
+    // The reply may be gone once the scan returns (its client went with its owner), so nothing
+    // of it is read after the wait.
     if (!options.sink && endsAtClose(*raw, method, result.status) && isJSON(*raw)) {
         const QByteArray& body = received.body;
         QCoro::Task<bool> scan = offThread([&body] {
@@ -366,8 +370,6 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
             throw TransportError(QNetworkReply::RemoteHostClosedError,
                                  QStringLiteral("The reply ended inside its document."));
     }
-    result.url = raw->url();
-    result.headers = raw->rawHeaderPairs();
     result.body = std::move(received.body);
     co_return result;
 }
