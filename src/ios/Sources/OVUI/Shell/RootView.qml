@@ -15,25 +15,14 @@ Rectangle {
         store: root.store
     }
 
+    // By file, so that a start loads the types of the one branch it shows.
     Loader {
         anchors.fill: parent
-        sourceComponent: model.signedIn ? navigation : signIn
+        source: model.signedIn ? "NavigationView.qml" : "SignInView.qml"
         onLoaded: {
             item.store = root.store;
             if (model.signedIn)
                 item.model = model;
         }
-    }
-
-    Component {
-        id: signIn
-
-        SignInView {}
-    }
-
-    Component {
-        id: navigation
-
-        NavigationView {}
     }
 }
