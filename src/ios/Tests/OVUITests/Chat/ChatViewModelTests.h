@@ -26,4 +26,6 @@ private slots:
     void edges_data();
     void edges();
     void menuOfAnotherPersonsMessage();
+    void anAnnouncedTask_data();
+    void anAnnouncedTask();
 };
