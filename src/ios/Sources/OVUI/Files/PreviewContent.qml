@@ -15,6 +15,8 @@ ColumnLayout {
     property alias mode: model.mode
     //! A phone held sideways: slides take the whole width.
     property bool compactHeight
+    //! An HTML page's visible text, once the page has loaded and given it.
+    readonly property string readable: model.readable
 
     spacing: 6
 
@@ -61,12 +63,30 @@ ColumnLayout {
         }
     }
 
+    // The page is made once, from the text it has then: it waits until every binding of the
+    // change that asks for it has run, so that the text has arrived with its flag.
+    function showPage() {
+        page.active = model.webPage;
+    }
+
+    Connections {
+        target: model
+        function onChanged() {
+            if (model.webPage)
+                Qt.callLater(root.showPage);
+            else
+                page.active = false;
+        }
+    }
+
+    Component.onCompleted: root.showPage()
+
     Loader {
         id: page
         objectName: "previewContent.web"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        active: model.webPage
+        active: false
         visible: active
         sourceComponent: safePage
         onLoaded: {

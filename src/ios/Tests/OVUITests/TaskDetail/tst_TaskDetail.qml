@@ -231,12 +231,14 @@ Item {
         }
 
         function test_anEarlierAttemptOpensItsSheet() {
+            // One node's details answer only under another team: its events cannot be read.
+            deployment.addTaskFile("T-104", "ops", "用例.md");
             const page = openMainTask();
             tab(page, 2);
             tryVerify(() => findChild(page, "events.loading") !== null && !findChild(page, "events.loading").visible, 15000);
             const header = findChild(page, "attempts.header");
             verify(header.visible);
-            compare(findChild(page, "events.failed").text, "3 个节点暂无可读事件记录");
+            compare(findChild(page, "events.failed").text, "1 个节点暂无可读事件记录");
             mouseClick(header);
             compare(findChild(page, "attempts.chevron").name, "chevron.up");
             tryVerify(() => findChild(page, "attempt.link.T-102-r1") !== null && findChild(page, "attempt.link.T-102-r1").width > 0);
@@ -254,6 +256,8 @@ Item {
         }
 
         function test_nodeOutputsRetryTheFailedNode() {
+            // One node's details answer only under another team, so its files are refused.
+            deployment.addTaskFile("T-104", "ops", "用例.md");
             const page = openMainTask();
             mouseClick(findChild(page, "node.row.T-101"));
             const sheet = findChild(page, "taskDetail.nodeSheet");
