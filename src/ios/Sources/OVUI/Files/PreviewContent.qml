@@ -65,21 +65,23 @@ ColumnLayout {
 
     // The page is made once, from the text it has then: it waits until every binding of the
     // change that asks for it has run, so that the text has arrived with its flag.
-    function showPage() {
-        page.active = model.webPage;
+    Timer {
+        id: pageDue
+        interval: 0
+        onTriggered: page.active = model.webPage
     }
 
     Connections {
         target: model
         function onChanged() {
             if (model.webPage)
-                Qt.callLater(root.showPage);
+                pageDue.restart();
             else
                 page.active = false;
         }
     }
 
-    Component.onCompleted: root.showPage()
+    Component.onCompleted: page.active = model.webPage
 
     Loader {
         id: page
