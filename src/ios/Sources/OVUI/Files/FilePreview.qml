@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQml.Models
 import Orvanta.UI
 
 // The full-screen preview of one file: where it comes from, then the content by file kind, a
@@ -342,6 +345,7 @@ Rectangle {
                     id: saveMenu
                     objectName: "filePreview.saveMenu"
                     y: -height
+                    Component.onCompleted: teamItems.active = true
 
                     MenuItem {
                         objectName: "filePreview.savePersonal"
@@ -354,22 +358,30 @@ Rectangle {
                     }
 
                     MenuItem {
+                        objectName: "filePreview.saveTeams"
                         enabled: false
                         visible: model.writableTeams.length > 0
                         height: visible ? implicitHeight : 0
                         text: "保存到团队文件区"
                     }
 
-                    Repeater {
-                        model: root.teams
+                    // Inserted as the menu's own items, so that they stand under the title
+                    // and close the menu when chosen; made once the items above them are in.
+                    Instantiator {
+                        id: teamItems
+                        active: false
+                        // By count, so that a refresh naming the same teams keeps the items.
+                        model: root.writableTeams.length
                         delegate: MenuItem {
-                            required property var modelData
                             required property int index
 
                             objectName: "filePreview.saveTeam." + index
-                            text: modelData.name
-                            onTriggered: modelData.ask()
+                            text: root.writableTeams[index] ?? ""
+                            onTriggered: root.askTeam(index)
                         }
+                        // After "保存到我的文件", the separator and the section title.
+                        onObjectAdded: (index, item) => saveMenu.insertItem(index + 3, item)
+                        onObjectRemoved: (index, item) => saveMenu.removeItem(item)
                     }
                 }
             }
@@ -383,12 +395,12 @@ Rectangle {
         }
     }
 
-    // Menu items for the teams, each with its own action.
+    // The save menu's teams; their items' own `model` hides the view model's name.
     readonly property var writableTeams: model.writableTeams
-    readonly property var teams: writableTeams.map((name, index) => ({
-                "name": name,
-                "ask": () => model.askTeam(index)
-            }))
+
+    function askTeam(index) {
+        model.askTeam(index);
+    }
 
     ConfirmationDialog {
         id: teamConfirmation

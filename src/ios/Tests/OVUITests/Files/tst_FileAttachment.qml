@@ -110,7 +110,7 @@ Item {
 
         // Taps an item of the preview page once its layout has placed it.
         function tapShown(name) {
-            tryVerify(() => shown(name) && findChild(Overlay.overlay, name).width > 0, 15000);
+            tryVerify(() => shown(name) && findChild(Overlay.overlay, name).width > 0, 15000, name);
             waitForRendering(findChild(Overlay.overlay, name));
             // Found again: a dialog's buttons are made anew while its texts settle.
             const target = findChild(Overlay.overlay, name);
@@ -124,6 +124,30 @@ Item {
             tryCompare(findChild(Overlay.overlay, "filePreview.teamConfirmation.action.0"), "text",
                        "保存到 研发团队");
             tapShown("filePreview.teamConfirmation.action.0");
+        }
+
+        // The teams stand under their section's title, and choosing one closes the menu so
+        // that nothing of it covers the confirmation.
+        function test_theSaveMenuListsTheTeamsUnderTheirTitleAndClosesOnAChoice() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            tapShown("filePreview.save");
+            tryVerify(() => shown("filePreview.saveTeam.0") && shown("filePreview.saveTeams"));
+            const title = findChild(Overlay.overlay, "filePreview.saveTeams");
+            const team = findChild(Overlay.overlay, "filePreview.saveTeam.0");
+            compare(title.text, "保存到团队文件区");
+            // Placed by the menu's next layout pass.
+            tryVerify(() => title.mapToItem(null, 0, 0).y + title.height
+                      <= team.mapToItem(null, 0, 0).y, 5000, "the title stands above its team");
+            tapShown("filePreview.saveTeam.0");
+            tryVerify(() => shown("filePreview.teamConfirmation.action.0"), 15000);
+            tryVerify(() => !shown("filePreview.saveTeam.0") && !shown("filePreview.savePersonal"));
+            tapShown("filePreview.teamConfirmation.cancel");
+            mouseClick(findChild(Overlay.overlay, "filePreview.back"));
         }
 
         function test_aTeamSaveRefusedForTheDashboardSignsInThereAndAsksForTheTeamAgain() {
