@@ -293,7 +293,7 @@ Rectangle {
 
             AbstractButton {
                 objectName: "filePreview.share"
-                implicitWidth: shareLabel.implicitWidth + 8
+                implicitWidth: shareLabel.fullWidth + 8
                 implicitHeight: Math.max(44, shareLabel.implicitHeight)
                 Accessible.role: Accessible.Button
                 Accessible.name: "下载或分享"
@@ -305,6 +305,7 @@ Rectangle {
                 SymbolLabel {
                     id: shareLabel
                     anchors.verticalCenter: parent.verticalCenter
+                    width: shareLabel.fullWidth
                     symbol: "square.and.arrow.up"
                     text: model.shareText
                     tint: Style.color.ink

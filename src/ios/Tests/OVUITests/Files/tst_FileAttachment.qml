@@ -150,6 +150,28 @@ Item {
             mouseClick(findChild(Overlay.overlay, "filePreview.back"));
         }
 
+        function shownPopups() {
+            return Array.from(Overlay.overlay.children).filter(item => item.visible).length;
+        }
+
+        // A tap on the words "下载或分享", not only on their symbol, brings up the save dialog.
+        function test_theShareLabelsTextOpensTheSaveDialog() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            tryVerify(() => shown("filePreview.share"), 15000);
+            const share = findChild(Overlay.overlay, "filePreview.share");
+            const text = findChild(share, "symbolLabel.text");
+            waitForRendering(share);
+            const popups = shownPopups();
+            const end = text.mapToItem(share, text.implicitWidth - 4, text.height / 2);
+            mouseClick(share, end.x, end.y);
+            tryVerify(() => shownPopups() === popups + 1, 5000, "the save dialog is shown");
+        }
+
         function test_aTeamSaveRefusedForTheDashboardSignsInThereAndAsksForTheTeamAgain() {
             const view = openTeamRoom();
             tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
