@@ -193,6 +193,12 @@ Item {
                 tryVerify(() => (card.y + card.height) * topology.magnify <= diagram.height, 5000, key);
                 const title = findChild(card, "topology.card." + key + ".title");
                 tryVerify(() => !title.truncated, 5000, key);
+                // Its lines are of even length, none holding a lone character.
+                verify(title.contentWidth <= title.implicitWidth / title.lineCount
+                       + title.font.pixelSize, key + " lines " + title.lineCount);
+                // Who does it is named in full, shrunk if need be.
+                const name = findChild(card, "topology.card." + key + ".name");
+                tryVerify(() => name.width > 0 && !name.truncated, 5000, key + " name");
             }
             const legend = findChild(page, "topology.legend");
             for (const status of ["assigned", "completed", "in_progress", "pending"]) {
