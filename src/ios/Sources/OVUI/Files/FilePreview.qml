@@ -89,6 +89,7 @@ Rectangle {
             spacing: 12
 
             AbstractButton {
+                id: originLink
                 objectName: "artifact.origin"
                 visible: model.taskLinked
                 width: Math.min(implicitWidth, page.width)
@@ -130,6 +131,7 @@ Rectangle {
             }
 
             Text {
+                id: originText
                 objectName: "filePreview.originText"
                 visible: !model.taskLinked
                 width: Math.min(implicitWidth, page.width)
@@ -141,8 +143,21 @@ Rectangle {
             }
 
             Text {
+                // Beside the origin it trails at the row's end, centred on it; else it wraps
+                // under it.
+                readonly property real leadWidth: model.taskLinked ? originLink.width
+                                                                   : originText.width
+                readonly property real leadHeight: model.taskLinked ? originLink.height
+                                                                    : originText.height
+                readonly property bool trailing: leadWidth + parent.spacing + implicitWidth
+                                                 <= parent.width
+
                 objectName: "preview.bytes"
                 visible: text !== ""
+                width: trailing ? parent.width - leadWidth - parent.spacing : implicitWidth
+                height: trailing ? leadHeight : implicitHeight
+                horizontalAlignment: trailing ? Text.AlignRight : Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
                 text: model.sizeText
                 textFormat: Text.PlainText
                 font: Style.font.meta

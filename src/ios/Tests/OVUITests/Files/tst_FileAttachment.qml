@@ -82,6 +82,14 @@ Item {
             mouseClick(notes);
             tryVerify(() => shown("previewContent.markdown"), 15000);
             compare(findChild(Overlay.overlay, "filePreview.originText").text, "会话附件");
+            // The size trails at the end of the origin row, level with the origin.
+            const origin = findChild(Overlay.overlay, "filePreview.origin");
+            const where = findChild(origin, "filePreview.originText");
+            const bytes = findChild(origin, "preview.bytes");
+            compare(bytes.text, "138 字节");
+            compare(bytes.horizontalAlignment, Text.AlignRight);
+            compare(bytes.x + bytes.width, origin.width);
+            compare(bytes.y + bytes.height / 2, where.y + where.height / 2);
             tryVerify(() => findChild(Overlay.overlay, "markdown.block.0") !== null);
             compare(findChild(Overlay.overlay, "markdown.block.0").modelData.kind, 1);
             // Taps go where the page's layout has placed its items.
