@@ -50,6 +50,7 @@ Item {
                     text: board.viewTitle
                     symbol: "line.3.horizontal.decrease"
                     options: board.viewOptions
+                    checks: board.viewChecks
                     onChosen: index => board.chooseView(index)
                 }
 
@@ -105,6 +106,7 @@ Item {
                 text: board.orderTitle
                 symbol: "arrow.up.arrow.down"
                 options: board.orderOptions
+                checks: board.orderChecks
                 onChosen: index => board.chooseOrder(index)
             }
         }
