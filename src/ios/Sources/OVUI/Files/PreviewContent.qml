@@ -40,7 +40,7 @@ ColumnLayout {
         visible: model.kind === PreviewContentViewModel.Text
                  || (model.kind === PreviewContentViewModel.Web && model.mode >= 2)
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         TextEdit {
             objectName: "previewContent.plain"
@@ -109,7 +109,7 @@ ColumnLayout {
         Layout.fillHeight: true
         visible: model.readingText
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         TextEdit {
             objectName: "previewContent.readingText"

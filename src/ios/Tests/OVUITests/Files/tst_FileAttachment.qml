@@ -91,6 +91,10 @@ Item {
             compare(bytes.x + bytes.width, origin.width);
             compare(bytes.y + bytes.height / 2, where.y + where.height / 2);
             tryVerify(() => findChild(Overlay.overlay, "markdown.block.0") !== null);
+            // A text that fits its page draws no scroll rail over it.
+            const page = findChild(Overlay.overlay, "previewContent.text");
+            waitForRendering(page);
+            compare(page.ScrollBar.vertical.contentItem.opacity, 0, "a rail over a text that fits");
             compare(findChild(Overlay.overlay, "markdown.block.0").modelData.kind, 1);
             // Taps go where the page's layout has placed its items.
             waitForRendering(findChild(Overlay.overlay, "previewContent.tabs"));
