@@ -121,6 +121,22 @@ Item {
             tryVerify(() => findChild(view, "board.task.dev/P-1/T-102") !== null);
         }
 
+        // The pull shows its indicator in the gap it opens, above the rows, never over them.
+        function test_aPullShowsItsIndicatorInTheGap() {
+            const view = board(readyStore());
+            const list = findChild(view, "board.list");
+            const indicator = findChild(view, "board.refreshing");
+            tryVerify(() => findChild(view, "board.task.dev/P-1/T-102") !== null);
+            mousePress(list, list.width / 2, 40);
+            for (let y = 50; y <= 250; y += 10)
+                mouseMove(list, list.width / 2, y, 10);
+            tryVerify(() => indicator.visible, 2000, "shown while pulling");
+            const gap = -list.verticalOvershoot;
+            verify(indicator.y >= 0 && indicator.y + indicator.height <= gap,
+                   "inside the gap of " + gap + " at " + indicator.y);
+            mouseRelease(list, list.width / 2, 250);
+        }
+
         // The view menu opens clear of the window's edge and marks the view in force.
         function test_theViewMenuMarksItsChoiceInsideTheWindow() {
             const view = board(readyStore());
