@@ -77,6 +77,12 @@ Item {
             tryVerify(() => findChild(page, "overview.file.0") !== null);
             compare(findChild(findChild(page, "overview.file.0"), "fileRow.name").text, "总体方案.md");
             verify(!findChild(page, "overview.roomNotice").visible);
+            // The bar's hairline runs on from the tabs' line to the bar's end, in one piece.
+            const tabs = findChild(page, "actions.tabs");
+            const line = findChild(page, "actions.hairline");
+            verify(line.visible);
+            compare(line.x, tabs.x + tabs.width);
+            compare(line.x + line.width, line.parent.width);
         }
 
         function test_topologyZoomsWithButtonsAndAPinch() {
