@@ -92,6 +92,26 @@ std::set<std::string> joinedMembers(const json& room) {
     return members;
 }
 
+//! The (task, team) pairs the board shows: its top-level task records and every workflow node.
+std::vector<std::pair<std::string, std::string>> boardTasks(const TestServer& server,
+                                                            const std::string& token) {
+    std::vector<std::pair<std::string, std::string>> shown;
+    const json records = server.request("GET", "/api/v1/tasks", nullptr, token).body["tasks"];
+    for (const auto& record : records)
+        if (record.value("task_kind", "") != "execution" && !record.contains("parent_task_id"))
+            shown.emplace_back(record["task_id"], record.value("team_id", ""));
+    const json projects = server.request("GET", "/api/v1/projects", nullptr, token).body;
+    for (const auto& project : projects["projects"]) {
+        const std::string team = project.value("team_id", "");
+        const std::string path =
+            "/api/v1/projects/" + enc(project["project_id"]) + "/workflow?team=" + enc(team);
+        const json workflow = server.request("GET", path, nullptr, token).body;
+        for (const auto& node : workflow.value("nodes", json::array()))
+            shown.emplace_back(node["id"], team);
+    }
+    return shown;
+}
+
 } // namespace
 
 // The composer's context meter asks for each agent joined to the room a person opens.
@@ -172,4 +192,18 @@ TEST(Demo, TheCatchAllReplyAnswersOnlyNewMessages) {
     EXPECT_EQ(postsAfter(FollowUp::edit), 0) << "an edit";
     EXPECT_EQ(postsAfter(FollowUp::answer), 0) << "an answer";
     EXPECT_EQ(postsAfter(FollowUp::retraction), 0) << "a retraction";
+}
+
+TEST(Demo, EveryBoardTaskHasItsDetails) {
+    TestServer server(demoFixture());
+    const std::string token = server.login("zhangwei", "zhangwei-demo");
+    const auto shown = boardTasks(server, token);
+    ASSERT_GE(shown.size(), 6u);
+    for (const auto& [task, team] : shown)
+        for (const char* part : {"", "/meta", "/files"}) {
+            const std::string path =
+                "/api/v1/tasks/" + enc(task) + part + (team.empty() ? "" : "?team=" + enc(team));
+            const Reply reply = server.request("GET", path, nullptr, token);
+            EXPECT_EQ(reply.status, 200) << path << ": " << reply.raw;
+        }
 }

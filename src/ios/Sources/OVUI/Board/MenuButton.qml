@@ -10,6 +10,8 @@ AbstractButton {
 
     property string symbol: ""
     property var options: []
+    //! Per option, whether it is in force (marked in the menu).
+    property var checks: []
     property int maximumLines: 1
     readonly property alias menu: menu
     signal chosen(int index)
@@ -49,6 +51,7 @@ AbstractButton {
         id: menu
         objectName: root.objectName + ".menu"
         y: root.height
+        checks: root.checks
         options: root.options.map((option, index) => ({
                     "text": option,
                     "name": root.objectName + ".item." + index,

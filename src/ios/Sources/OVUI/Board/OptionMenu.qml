@@ -1,15 +1,22 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
 // A small menu of options under its button: each option a {text, name, destructive, pick} map,
-// whose pick runs when it is tapped; the menu closes then.
+// whose pick runs when it is tapped; the menu closes then. The options in force are marked. The
+// menu keeps clear of the window's edges.
 Popup {
     id: root
 
     property var options: []
+    //! Per option, whether it is in force; apart from the options, so that a change redraws
+    //! only the marks.
+    property var checks: []
 
     padding: 4
+    margins: 8
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -35,13 +42,17 @@ Popup {
                 id: item
 
                 required property var modelData
+                required property int index
+                readonly property bool inForce: root.checks[item.index] === true
 
                 objectName: item.modelData.name
                 width: parent ? parent.width : 0
-                implicitWidth: label.implicitWidth + 24
+                implicitWidth: label.implicitWidth + 24 + mark.width + 8
                 implicitHeight: Math.max(44, label.implicitHeight + 12)
                 Accessible.role: Accessible.MenuItem
                 Accessible.name: item.modelData.text
+                Accessible.checkable: root.checks.length > 0
+                Accessible.checked: item.inForce
                 onClicked: {
                     item.modelData.close();
                     item.modelData.pick();
@@ -61,6 +72,17 @@ Popup {
                     textFormat: Text.PlainText
                     font: Style.font.copy
                     color: item.modelData.destructive ? Style.color.danger : Style.color.ink
+                }
+
+                SymbolImage {
+                    id: mark
+                    objectName: item.objectName + ".check"
+                    visible: item.inForce
+                    x: parent.width - width - 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "checkmark"
+                    size: Style.font.copy.pixelSize
+                    color: Style.color.ink
                 }
             }
         }

@@ -98,12 +98,14 @@ ColumnLayout {
             }
         }
 
-        // The hairline under the shortcuts when they stand beside the tabs.
+        // The hairline under the shortcuts when they stand beside the tabs: it goes on from the
+        // tabs' own line to the row's end, one line across the bar.
         Rectangle {
+            objectName: "actions.hairline"
             visible: firstRow.fits
             anchors.bottom: shortcuts.bottom
-            x: shortcuts.x
-            width: shortcuts.width
+            x: tabs.x + tabs.width
+            width: firstRow.width - x
             height: 0.5
             color: Style.color.line
         }

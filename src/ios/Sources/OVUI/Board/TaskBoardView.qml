@@ -50,6 +50,7 @@ Item {
                     text: board.viewTitle
                     symbol: "line.3.horizontal.decrease"
                     options: board.viewOptions
+                    checks: board.viewChecks
                     onChosen: index => board.chooseView(index)
                 }
 
@@ -105,6 +106,7 @@ Item {
                 text: board.orderTitle
                 symbol: "arrow.up.arrow.down"
                 options: board.orderOptions
+                checks: board.orderChecks
                 onChosen: index => board.chooseOrder(index)
             }
         }
@@ -124,6 +126,8 @@ Item {
                 id: list
                 objectName: "board.list"
                 anchors.fill: parent
+                // While the refresh runs, its indicator keeps a band of its own above the rows.
+                anchors.topMargin: board.pulled.refreshing ? refreshing.height + 16 : 0
                 clip: true
                 spacing: 8
                 boundsBehavior: Flickable.DragAndOvershootBounds
@@ -141,12 +145,19 @@ Item {
                 delegate: TaskBoardRow {}
             }
 
+            // Shown in the gap the pull opens, growing in as it nears the distance that refreshes,
+            // then in its own band while the refresh runs.
             BusyIndicator {
+                id: refreshing
+                readonly property real pulled: Math.max(0, -list.verticalOvershoot)
+
                 objectName: "board.refreshing"
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: 8
-                running: board.pulled.refreshing
+                y: board.pulled.refreshing ? 8 : (pulled - height) / 2
+                // Only where the gap can hold it, so it never lies over a row.
+                running: board.pulled.refreshing || pulled >= height
                 visible: running
+                opacity: board.pulled.refreshing ? 1 : Math.min(1, pulled / 64)
             }
         }
     }

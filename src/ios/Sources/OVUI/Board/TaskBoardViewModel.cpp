@@ -54,6 +54,11 @@ QStringList TaskBoardViewModel::viewOptions() {
     return {u"按状态"_s, u"按项目"_s, u"反转顺序"_s};
 }
 
+QList<bool> TaskBoardViewModel::viewChecks() const {
+    const bool reversed = m_store && m_store->reversed();
+    return {!byProject(), byProject(), reversed};
+}
+
 QString TaskBoardViewModel::projectTitle() const {
     const std::optional<QString> selected =
         m_store ? m_store->board().selected : std::optional<QString>();
@@ -81,6 +86,15 @@ QStringList TaskBoardViewModel::orderOptions() {
     for (const TaskBoardFilter::Order order : TaskBoardFilter::allOrders())
         options.append(rawValue(order));
     return options;
+}
+
+QList<bool> TaskBoardViewModel::orderChecks() const {
+    const TaskBoardFilter::Order chosen =
+        m_store ? m_store->board().order : TaskBoardFilter::Order::Newest;
+    QList<bool> checks;
+    for (const TaskBoardFilter::Order order : TaskBoardFilter::allOrders())
+        checks.append(order == chosen);
+    return checks;
 }
 
 bool TaskBoardViewModel::loading() const {

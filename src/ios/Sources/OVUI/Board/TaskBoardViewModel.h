@@ -32,11 +32,15 @@ class TaskBoardViewModel : public QObject {
     Q_PROPERTY(bool byProject READ byProject NOTIFY changed)
     Q_PROPERTY(QString viewTitle READ viewTitle NOTIFY changed)
     Q_PROPERTY(QStringList viewOptions READ viewOptions CONSTANT)
+    //! Per view option, whether it is in force: the mode chosen, and the reversal when on.
+    Q_PROPERTY(QList<bool> viewChecks READ viewChecks NOTIFY changed)
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY changed)
     //! "全部项目", then the titles of the listing's project groups.
     Q_PROPERTY(QStringList projectOptions READ projectOptions NOTIFY changed)
     Q_PROPERTY(QString orderTitle READ orderTitle NOTIFY changed)
     Q_PROPERTY(QStringList orderOptions READ orderOptions CONSTANT)
+    //! Per order option, whether it is the one chosen.
+    Q_PROPERTY(QList<bool> orderChecks READ orderChecks NOTIFY changed)
     //! Empty while sections are shown.
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -56,10 +60,12 @@ public:
     bool byProject() const;
     QString viewTitle() const;
     static QStringList viewOptions();
+    QList<bool> viewChecks() const;
     QString projectTitle() const;
     QStringList projectOptions() const;
     QString orderTitle() const;
     static QStringList orderOptions();
+    QList<bool> orderChecks() const;
     QString emptyMessage() const { return m_emptyMessage; }
     bool loading() const;
     PullRefresh* pulled() { return &m_pull; }

@@ -11,6 +11,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 QString ChatViewModel::timeText(qint64 milliseconds, bool withDate) const {
     // Rows are derived again on every change; their times are formatted once.
     QHash<qint64, QString>& texts = withDate ? m_dateTimeTexts : m_timeTexts;
@@ -33,6 +35,18 @@ bool namedByReadPosition(const ChatRoom& room, const ChatMessage& message) {
             if (event == message.id || event == message.latestID)
                 return true;
     return false;
+}
+
+//! The board task an agent's message announces in this room: the first task of that id there.
+std::optional<QString> announcedTask(const ChatMessage& message, const QList<BoardTask>& tasks,
+                                     const QString& room) {
+    const auto task = message.assignment();
+    if (!task)
+        return std::nullopt;
+    const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const BoardTask& board) {
+        return board.taskID == *task && board.roomID == room;
+    });
+    return found == tasks.end() ? std::nullopt : std::optional(found->id);
 }
 
 } // namespace
@@ -248,12 +262,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
             row.contentKind = text.isEmpty() ? QString() : QStringLiteral("text");
         } else if (message.execution() || !message.blocks().isEmpty()) {
             row.contentKind = QStringLiteral("run");
-        } else if (const auto task = message.assignment();
-                   task && std::any_of(context.tasks.begin(), context.tasks.end(),
-                                       [&](const BoardTask& board) {
-                                           return board.taskID == *task &&
-                                                  board.roomID == m_destination.id;
-                                       })) {
+        } else if (const auto task = announcedTask(message, context.tasks, m_destination.id)) {
             row.contentKind = QStringLiteral("task");
             row.taskID = *task;
         } else if (approval && zudarPrompt(*approval, message.body)) {

@@ -98,7 +98,7 @@ public:
     int fileReferences = 0;
     bool attachment = false;
     bool approval = false;
-    //! The announced board task of a "task" row.
+    //! The board id (team, project and task) of the task a "task" row announces.
     QString taskID;
     //! The row of the execution the composer addresses.
     bool control = false;

@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import QtQml.Models
 import Orvanta.UI
 
 // The full-screen preview of one file: where it comes from, then the content by file kind, a
@@ -86,6 +89,7 @@ Rectangle {
             spacing: 12
 
             AbstractButton {
+                id: originLink
                 objectName: "artifact.origin"
                 visible: model.taskLinked
                 width: Math.min(implicitWidth, page.width)
@@ -127,6 +131,7 @@ Rectangle {
             }
 
             Text {
+                id: originText
                 objectName: "filePreview.originText"
                 visible: !model.taskLinked
                 width: Math.min(implicitWidth, page.width)
@@ -138,8 +143,21 @@ Rectangle {
             }
 
             Text {
+                // Beside the origin it trails at the row's end, centred on it; else it wraps
+                // under it.
+                readonly property real leadWidth: model.taskLinked ? originLink.width
+                                                                   : originText.width
+                readonly property real leadHeight: model.taskLinked ? originLink.height
+                                                                    : originText.height
+                readonly property bool trailing: leadWidth + parent.spacing + implicitWidth
+                                                 <= parent.width
+
                 objectName: "preview.bytes"
                 visible: text !== ""
+                width: trailing ? parent.width - leadWidth - parent.spacing : implicitWidth
+                height: trailing ? leadHeight : implicitHeight
+                horizontalAlignment: trailing ? Text.AlignRight : Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
                 text: model.sizeText
                 textFormat: Text.PlainText
                 font: Style.font.meta
@@ -290,7 +308,7 @@ Rectangle {
 
             AbstractButton {
                 objectName: "filePreview.share"
-                implicitWidth: shareLabel.implicitWidth + 8
+                implicitWidth: shareLabel.fullWidth + 8
                 implicitHeight: Math.max(44, shareLabel.implicitHeight)
                 Accessible.role: Accessible.Button
                 Accessible.name: "下载或分享"
@@ -302,6 +320,7 @@ Rectangle {
                 SymbolLabel {
                     id: shareLabel
                     anchors.verticalCenter: parent.verticalCenter
+                    width: shareLabel.fullWidth
                     symbol: "square.and.arrow.up"
                     text: model.shareText
                     tint: Style.color.ink
@@ -342,6 +361,7 @@ Rectangle {
                     id: saveMenu
                     objectName: "filePreview.saveMenu"
                     y: -height
+                    Component.onCompleted: teamItems.active = true
 
                     MenuItem {
                         objectName: "filePreview.savePersonal"
@@ -354,22 +374,30 @@ Rectangle {
                     }
 
                     MenuItem {
+                        objectName: "filePreview.saveTeams"
                         enabled: false
                         visible: model.writableTeams.length > 0
                         height: visible ? implicitHeight : 0
                         text: "保存到团队文件区"
                     }
 
-                    Repeater {
-                        model: root.teams
+                    // Inserted as the menu's own items, so that they stand under the title
+                    // and close the menu when chosen; made once the items above them are in.
+                    Instantiator {
+                        id: teamItems
+                        active: false
+                        // By count, so that a refresh naming the same teams keeps the items.
+                        model: root.writableTeams.length
                         delegate: MenuItem {
-                            required property var modelData
                             required property int index
 
                             objectName: "filePreview.saveTeam." + index
-                            text: modelData.name
-                            onTriggered: modelData.ask()
+                            text: root.writableTeams[index] ?? ""
+                            onTriggered: root.askTeam(index)
                         }
+                        // After "保存到我的文件", the separator and the section title.
+                        onObjectAdded: (index, item) => saveMenu.insertItem(index + 3, item)
+                        onObjectRemoved: (index, item) => saveMenu.removeItem(item)
                     }
                 }
             }
@@ -383,12 +411,12 @@ Rectangle {
         }
     }
 
-    // Menu items for the teams, each with its own action.
+    // The save menu's teams; their items' own `model` hides the view model's name.
     readonly property var writableTeams: model.writableTeams
-    readonly property var teams: writableTeams.map((name, index) => ({
-                "name": name,
-                "ask": () => model.askTeam(index)
-            }))
+
+    function askTeam(index) {
+        model.askTeam(index);
+    }
 
     ConfirmationDialog {
         id: teamConfirmation

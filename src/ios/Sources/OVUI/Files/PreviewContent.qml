@@ -15,6 +15,8 @@ ColumnLayout {
     property alias mode: model.mode
     //! A phone held sideways: slides take the whole width.
     property bool compactHeight
+    //! An HTML page's visible text, once the page has loaded and given it.
+    readonly property string readable: model.readable
 
     spacing: 6
 
@@ -38,7 +40,7 @@ ColumnLayout {
         visible: model.kind === PreviewContentViewModel.Text
                  || (model.kind === PreviewContentViewModel.Web && model.mode >= 2)
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         TextEdit {
             objectName: "previewContent.plain"
@@ -61,12 +63,32 @@ ColumnLayout {
         }
     }
 
+    // The page is made once, from the text it has then: it waits until every binding of the
+    // change that asks for it has run, so that the text has arrived with its flag.
+    Timer {
+        id: pageDue
+        interval: 0
+        onTriggered: page.active = model.webPage
+    }
+
+    Connections {
+        target: model
+        function onChanged() {
+            if (model.webPage)
+                pageDue.restart();
+            else
+                page.active = false;
+        }
+    }
+
+    Component.onCompleted: page.active = model.webPage
+
     Loader {
         id: page
         objectName: "previewContent.web"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        active: model.webPage
+        active: false
         visible: active
         sourceComponent: safePage
         onLoaded: {
@@ -87,7 +109,7 @@ ColumnLayout {
         Layout.fillHeight: true
         visible: model.readingText
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
         TextEdit {
             objectName: "previewContent.readingText"

@@ -8,6 +8,10 @@ Row {
     property string symbol
     property string text
     property color tint: Style.color.muted
+    //! The width of symbol and text on one line: a label whose own width is not set takes it,
+    //! or its text would have no room.
+    readonly property real fullWidth: Style.font.copy.pixelSize + root.spacing
+                                      + label.implicitWidth
 
     spacing: 6
 
@@ -19,6 +23,8 @@ Row {
     }
 
     Text {
+        id: label
+        objectName: "symbolLabel.text"
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, root.width - Style.font.copy.pixelSize - root.spacing)
         text: root.text

@@ -155,11 +155,13 @@ Item {
             }
         }
 
-        MarkdownContent {
+        AgentText {
             objectName: "chat.agentText." + root.row.messageID
             width: column.width
             visible: root.row.contentKind === "agentText"
+            store: root.store
             text: root.row.contentKind === "agentText" ? root.row.text : ""
+            sender: root.row.name
             mentions: root.row.mentions
             handlesLinks: true
             onLinkActivated: link => root.chat.openLink(root.row.id, link)

@@ -14,6 +14,11 @@ ColumnLayout {
     property bool progressive: false
     property RunViewState runState
     property string key: ""
+    // In a message bubble: its mentions, and links left to the bubble.
+    property messageMentions mentions
+    property bool handlesLinks: false
+
+    signal linkActivated(string link)
 
     spacing: 6
 
@@ -33,6 +38,9 @@ ColumnLayout {
         visible: text !== ""
         Layout.fillWidth: true
         text: viewModel.shown
+        mentions: root.mentions
+        handlesLinks: root.handlesLinks
+        onLinkActivated: link => root.linkActivated(link)
     }
 
     TaskCard {

@@ -10,7 +10,8 @@ TextField {
     rightPadding: 12
     // At least 44 high, and as high as the text at the largest text sizes.
     implicitHeight: Math.max(44, contentHeight + topPadding + bottomPadding)
-    font: Style.font.copy
+    font: root.echoMode === TextInput.Password ? Style.font.password : Style.font.copy
+    passwordCharacter: "\u2022"
     color: Style.lightColor.ink
     placeholderTextColor: Style.lightColor.muted
 

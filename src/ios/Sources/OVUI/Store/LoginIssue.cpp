@@ -151,6 +151,17 @@ bool isConnectionFailure(const std::exception_ptr& error) {
     return connectionKind(error).has_value();
 }
 
+std::optional<QString> missingTaskMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const APIError& api) {
+        if (api.kind() == APIError::Kind::Http && api.status() == 404)
+            return QStringLiteral("任务不存在");
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 LoginIssue::LoginIssue(const std::exception_ptr& error, const QString& matrix,
                        const QString& controller) {
     std::exception_ptr cause;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 //! The error's own user text, whatever its type; never the platform's English wording for a
 //! cancellation.
@@ -13,6 +14,8 @@ QString errorDescription(const std::exception_ptr& error);
 QString connectionMessage(const std::exception_ptr& error);
 //! Whether the error is one of the connection failures `connectionMessage` words itself.
 bool isConnectionFailure(const std::exception_ptr& error);
+//! A task's own request answered 404: the interface is there, the task is not.
+std::optional<QString> missingTaskMessage(const std::exception_ptr& error);
 
 //! What the sign-in form shows after a failed sign-in: which input is at fault and why.
 struct LoginIssue {

@@ -60,6 +60,12 @@ QFont StyleFonts::label() const {
     return scaled(kSystemFamily, kLabelSize, TextStyle::Subheadline, QFont::Medium);
 }
 
+QFont StyleFonts::password() const {
+    QFont font = copy();
+    font.setFamily(QString::fromLatin1(kHeadingFamily));
+    return font;
+}
+
 QFont StyleFonts::heading() const {
     return scaled(kHeadingFamily, kHeadingSize, TextStyle::Headline, QFont::DemiBold);
 }

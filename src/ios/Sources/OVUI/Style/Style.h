@@ -100,6 +100,9 @@ class StyleFonts : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(QFont chatBody READ chatBody NOTIFY changed)
     Q_PROPERTY(QFont copy READ copy NOTIFY changed)
+    //! A password's dots: the copy size in a Latin face, whose bullet is narrow (the Chinese
+    //! face draws it as wide as a character).
+    Q_PROPERTY(QFont password READ password NOTIFY changed)
     Q_PROPERTY(QFont meta READ meta NOTIFY changed)
     Q_PROPERTY(QFont section READ section NOTIFY changed)
     Q_PROPERTY(QFont heading READ heading NOTIFY changed)
@@ -125,6 +128,7 @@ public:
 
     QFont chatBody() const { return system(TextStyle::Subheadline, QFont::Normal); }
     QFont copy() const { return system(TextStyle::Footnote, QFont::Normal); }
+    QFont password() const;
     QFont meta() const { return system(TextStyle::Caption, QFont::Normal); }
     QFont section() const { return system(TextStyle::Callout, QFont::Medium); }
     QFont heading() const;

@@ -159,7 +159,7 @@ QCoro::Task<> NodeSummaryViewModel::load(std::stop_token stop) {
     if (current && meta)
         m_summary = content::string(*meta, u"summary"_s);
     else if (current)
-        m_error = connectionMessage(failure);
+        m_error = missingTaskMessage(failure).value_or(connectionMessage(failure));
     m_loading = false;
     emit changed();
 }

@@ -9,6 +9,14 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+QString failureText(const std::exception_ptr& error) {
+    return missingTaskMessage(error).value_or(errorDescription(error));
+}
+
+} // namespace
+
 TaskDetailViewModel::TaskDetailViewModel(QObject* parent) : QObject(parent) {}
 
 TaskDetailViewModel::~TaskDetailViewModel() {
@@ -127,7 +135,7 @@ QCoro::Task<> TaskDetailViewModel::load(std::stop_token stop) {
     try {
         reply = co_await api.detail<TaskSnapshot>(session, task, std::nullopt, std::nullopt, stop);
     } catch (...) {
-        failure = errorDescription(std::current_exception());
+        failure = failureText(std::current_exception());
     }
     if (!self || stop.stop_requested())
         co_return;
@@ -158,7 +166,7 @@ QCoro::Task<> TaskDetailViewModel::loadFiles(AccountSession session, BoardTask t
     try {
         meta = co_await api.taskMetadata(session, task, std::nullopt, stop);
     } catch (...) {
-        failure = errorDescription(std::current_exception());
+        failure = failureText(std::current_exception());
     }
     // Each reply counts only while the session it was asked with is still the store's.
     if (!self || stop.stop_requested() || !sameSession(session))
@@ -175,7 +183,7 @@ QCoro::Task<> TaskDetailViewModel::loadFiles(AccountSession session, BoardTask t
     try {
         listed = co_await api.detail<ArtifactList>(session, task, u"files"_s, std::nullopt, stop);
     } catch (...) {
-        failure = errorDescription(std::current_exception());
+        failure = failureText(std::current_exception());
     }
     if (!self || stop.stop_requested() || !sameSession(session))
         co_return;

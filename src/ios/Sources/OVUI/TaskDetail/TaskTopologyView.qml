@@ -198,6 +198,11 @@ ColumnLayout {
             Shape {
                 objectName: "topology.edges"
                 anchors.fill: parent
+                // Smooth edges: the software renderer antialiases, the GPU one needs samples.
+                antialiasing: true
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.samples: 4
+                layer.smooth: true
 
                 ShapePath {
                     strokeColor: Style.color.muted

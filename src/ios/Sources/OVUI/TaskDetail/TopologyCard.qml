@@ -108,8 +108,18 @@ AbstractButton {
             }
 
             Text {
+                id: title
                 objectName: root.objectName + ".title"
                 Layout.fillWidth: true
+                // Lines of even length: no line holds a lone last character.
+                Layout.maximumWidth: {
+                    const room = column.width - Style.font.bar.pixelSize - 5
+                               - (root.selected ? 8 : 0);
+                    const lines = Math.ceil(title.implicitWidth / Math.max(1, room));
+                    return lines <= 1 ? room
+                                      : Math.min(room, title.implicitWidth / lines
+                                                 + 0.6 * title.font.pixelSize);
+                }
                 text: root.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -120,40 +130,57 @@ AbstractButton {
             }
         }
 
-        RowLayout {
+        // Who does it, then the stage; the stage moves to a line of its own before the name
+        // has to shrink, and the name shrinks or wraps before it is cut short.
+        Flow {
             Layout.fillWidth: true
             spacing: 5
 
-            Avatar {
-                visible: root.avatar
-                side: 16
-                store: root.store
-                roomID: root.room
-                userID: root.avatarUser
-                assignedAgent: root.name
-            }
+            Row {
+                id: who
+                spacing: 5
 
-            SymbolImage {
-                visible: !root.avatar
-                name: "person.crop.circle"
-                size: 16
-                color: Style.color.muted
-                Accessible.ignored: true
-            }
+                Avatar {
+                    visible: root.avatar
+                    anchors.verticalCenter: parent.verticalCenter
+                    side: 16
+                    store: root.store
+                    roomID: root.room
+                    userID: root.avatarUser
+                    assignedAgent: root.name
+                }
 
-            Text {
-                Layout.fillWidth: true
-                text: root.name
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                font: Style.font.meta
-                color: Style.color.muted
+                SymbolImage {
+                    visible: !root.avatar
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "person.crop.circle"
+                    size: 16
+                    color: Style.color.muted
+                    Accessible.ignored: true
+                }
+
+                Text {
+                    objectName: root.objectName + ".name"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, column.width - 16 - who.spacing)
+                    text: root.name
+                    textFormat: Text.PlainText
+                    // Shrunk on one line; at the accessibility sizes kept large and wrapped.
+                    fontSizeMode: Environment.accessibilitySize ? Text.FixedSize
+                                                                : Text.HorizontalFit
+                    wrapMode: Environment.accessibilitySize ? Text.WrapAtWordBoundaryOrAnywhere
+                                                            : Text.NoWrap
+                    minimumPixelSize: Math.round(Style.font.meta.pixelSize * 0.7)
+                    elide: Text.ElideRight
+                    font: Style.font.meta
+                    color: Style.color.muted
+                }
             }
 
             Rectangle {
                 visible: root.stageLabel !== ""
-                implicitWidth: stage.implicitWidth + 8
-                implicitHeight: stage.implicitHeight + 2
+                width: stage.implicitWidth + 8
+                height: stage.implicitHeight + 2
                 radius: height / 2
                 color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.13)
 

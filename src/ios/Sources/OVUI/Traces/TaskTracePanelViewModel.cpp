@@ -1,5 +1,7 @@
 #include "Traces/TaskTracePanelViewModel.h"
 
+#include "Chat/ChatDates.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -13,13 +15,15 @@ QString stepKey(const TaskTraceReport::Step& step) {
     return u"step:"_s + step.traceID + u'|' + step.id;
 }
 
-//! Local time with seconds; 12-hour locales keep their day-period marker.
+//! Local time with seconds, in the app's own date locale like every other time it shows;
+//! 12-hour locales keep their day-period marker.
 QString clock(qint64 milliseconds, bool withDate) {
-    const QLocale locale;
+    const QLocale locale = chatLocale();
+    if (withDate)
+        return chatMomentText(milliseconds, locale);
     const bool twelve = locale.timeFormat(QLocale::ShortFormat).contains(u'a', Qt::CaseInsensitive);
-    const QString time = twelve ? u"h:mm:ss ap"_s : u"HH:mm:ss"_s;
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds),
-                           withDate ? u"MMM d "_s + time : time);
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(),
+                           twelve ? u"h:mm:ss ap"_s : u"HH:mm:ss"_s);
 }
 
 //! The state icon of a step row and what it reads aloud.

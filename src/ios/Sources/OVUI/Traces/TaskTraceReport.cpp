@@ -519,5 +519,10 @@ QString elapsed(const std::optional<qint64>& milliseconds) {
         return QString::number(ms) + u" ms"_s;
     if (ms < 60000)
         return QString::asprintf("%.1f 秒", double(ms) / 1000.0);
-    return QString::number(ms / 60000) + u" 分 "_s + QString::number((ms / 1000) % 60) + u" 秒"_s;
+    const QString seconds = QString::number((ms / 1000) % 60) + u" 秒"_s;
+    if (ms < 3'600'000)
+        return QString::number(ms / 60000) + u" 分 "_s + seconds;
+    // Hours, as the other elapsed texts count them.
+    return QString::number(ms / 3'600'000) + u" 小时 "_s + QString::number((ms / 60000) % 60) +
+           u" 分 "_s + seconds;
 }

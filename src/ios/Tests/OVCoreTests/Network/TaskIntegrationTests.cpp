@@ -104,8 +104,9 @@ void TaskIntegrationTests::readsNodeOutputsAndFiles() {
     const auto own = awaitTask(client.nodeOutputs(session, task, "T-100", false));
     QCOMPARE(own.size(), 1);
     QCOMPARE(own.first().name, QString("总体方案.md"));
-    QVERIFY(awaitTask(client.nodeOutputs(session, task, "T-103", true)).isEmpty());
-    QCOMPARE(httpStatus(client.nodeOutputs(session, task, "T-103", false)), 404);
+    // A node the controller keeps no folder for.
+    QVERIFY(awaitTask(client.nodeOutputs(session, task, "T-109", true)).isEmpty());
+    QCOMPARE(httpStatus(client.nodeOutputs(session, task, "T-109", false)), 404);
 
     const auto snapshot = awaitTask(client.detail<TaskSnapshot>(session, task));
     const auto outputs = task.outputFiles(snapshot.task.artifacts.value(), std::nullopt);

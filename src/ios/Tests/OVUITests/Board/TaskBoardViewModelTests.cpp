@@ -109,9 +109,16 @@ void TaskBoardViewModelTests::projectModeAndMenus() {
     QCOMPARE(board.model.projectTitle(), QString("全部项目"));
     // Groups made from tasks have no date: by title, "项目P · dev" before "项目Q · dev".
     QCOMPARE(board.model.projectOptions(), QStringList({"全部项目", "项目P · dev", "项目Q · dev"}));
+    QCOMPARE(board.model.viewChecks(), (QList<bool>{false, true, false}));
     QCOMPARE(board.model.orderTitle(), QString("最新优先"));
+    QCOMPARE(board.model.orderChecks().indexOf(true), 0);
     board.model.chooseOrder(2);
     QCOMPARE(board.model.orderTitle(), QString("按名称"));
+    // The menu marks the one order chosen.
+    QCOMPARE(board.model.orderChecks().count(true), 1);
+    QCOMPARE(board.model.orderChecks().indexOf(true), 2);
+    board.model.chooseView(2);
+    QCOMPARE(board.model.viewChecks(), (QList<bool>{false, true, true}));
     board.model.chooseProject(2);
     QCOMPARE(board.model.projectTitle(), QString("项目Q · dev"));
     // A chosen project shows its rows without a header.

@@ -121,6 +121,40 @@ Item {
             tryVerify(() => findChild(view, "board.task.dev/P-1/T-102") !== null);
         }
 
+        // The pull shows its indicator in the gap it opens, above the rows, never over them.
+        function test_aPullShowsItsIndicatorInTheGap() {
+            const view = board(readyStore());
+            const list = findChild(view, "board.list");
+            const indicator = findChild(view, "board.refreshing");
+            tryVerify(() => findChild(view, "board.task.dev/P-1/T-102") !== null);
+            mousePress(list, list.width / 2, 40);
+            for (let y = 50; y <= 250; y += 10)
+                mouseMove(list, list.width / 2, y, 10);
+            tryVerify(() => indicator.visible, 2000, "shown while pulling");
+            const gap = -list.verticalOvershoot;
+            verify(indicator.y >= 0 && indicator.y + indicator.height <= gap,
+                   "inside the gap of " + gap + " at " + indicator.y);
+            mouseRelease(list, list.width / 2, 250);
+        }
+
+        // The view menu opens clear of the window's edge and marks the view in force.
+        function test_theViewMenuMarksItsChoiceInsideTheWindow() {
+            const view = board(readyStore());
+            const button = findChild(view, "board.view");
+            tryVerify(() => button.visible && button.width > 0);
+            pick(button, 1);
+            const menu = button.menu;
+            tryVerify(() => !menu.visible);
+            mouseClick(button);
+            tryVerify(() => menu.opened);
+            const shown = menu.contentItem.mapToItem(null, 0, 0);
+            verify(shown.x >= 8 && shown.x + menu.contentItem.width <= view.width - 8,
+                   "inside at " + shown.x);
+            verify(findChild(menu.contentItem, "board.view.item.1.check").visible);
+            verify(!findChild(menu.contentItem, "board.view.item.0.check").visible);
+            menu.close();
+        }
+
         function test_collapsedSectionSurvivesARefresh() {
             const store = readyStore();
             const view = board(store);

@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Files/BrowserFile.h"
 #include "LoopbackServer.h"
+#include "Runs/TaskCardViewModel.h"
 #include "Support/RoomSupport.h"
 #include "Support/RunSupport.h"
 #include "Support/StoreSupport.h"
@@ -531,6 +532,43 @@ void ChatViewModelTests::menuOfAnotherPersonsMessage() {
     for (const QVariant& entry : screen.model.menu(QStringLiteral("$2")))
         entries << entry.toMap().value(QStringLiteral("title")).toString();
     QVERIFY(!entries.contains(QStringLiteral("打开话题")));
+}
+
+void ChatViewModelTests::anAnnouncedTask_data() {
+    QTest::addColumn<QString>("taskRoom");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("on the board in this room") << rooms::kRoom << "task"
+                                               << "实现登录页面";
+    QTest::newRow("on the board in another room") << "!other:h"
+                                                  << "agentText"
+                                                  << "";
+}
+
+void ChatViewModelTests::anAnnouncedTask() {
+    QFETCH(QString, taskRoom);
+    MatrixEvent announcement = rooms::message("$task", 60'000, rooms::kAgent);
+    announcement.content.insert("body", "TASK_ASSIGNED: T-102 请实现新的登录页面");
+    Screen screen(rooms::room({announcement}));
+    screen.store->setWorkers({rooms::agent()});
+    BoardTask task;
+    task.id = QStringLiteral("dev/P-1/T-102");
+    task.taskID = QStringLiteral("T-102");
+    task.title = QStringLiteral("实现登录页面");
+    task.status = QStringLiteral("in_progress");
+    task.roomID = taskRoom;
+    screen.store->setTasks({task});
+
+    const TimelineRow& row = screen.model.timeline()->rows().first();
+    QTEST(row.contentKind, "kind");
+    // The card the row's slot draws finds its task by the row's id and opens it.
+    TaskCardViewModel card;
+    card.setStore(screen.store.store.get());
+    card.setTaskID(row.taskID);
+    QTEST(card.title(), "title");
+    QCOMPARE(card.found(), !card.title().isEmpty());
+    card.openTask();
+    QCOMPARE(screen.store->path().size(), card.found() ? 2 : 1);
 }
 
 QTEST_MAIN(ChatViewModelTests)

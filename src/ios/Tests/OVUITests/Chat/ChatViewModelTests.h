@@ -30,4 +30,6 @@ private slots:
     void subtitle();
     void activityOfARunReadsItsStatusAndAction();
     void contextFilesAreTheConversationsFiles();
+    void anAnnouncedTask_data();
+    void anAnnouncedTask();
 };

@@ -15,7 +15,8 @@ using Kind = ArtifactRow::Kind;
 struct SignedIn {
     TestDeployment deployment;
     TestStore store{std::nullopt};
-    SignedIn() {
+    explicit SignedIn(const QStringList& extra = {})
+        : deployment(QStringLiteral("demo.json"), extra) {
         if (!signInAs(*store.store, deployment, "zhangwei"))
             qFatal("sign-in failed");
         awaitTask(store->refresh());
@@ -92,13 +93,16 @@ void ArtifactsViewModelTests::drillsDownToATasksFilesWithTheirOriginsAndTargets(
 }
 
 void ArtifactsViewModelTests::aTaskWithoutDetailsListsItsFailuresAndStaysListed() {
-    SignedIn account;
+    SignedIn account({QStringLiteral("--test-control")});
+    // A task the controller lists without any document of its own.
+    testControl(account.deployment, "task",
+                {{"task_id", "T-300"}, {"title", "整理季报模板"}, {"status", "pending"}});
+    awaitTask(account.store->refresh());
     auto model = artifacts(account.store.store.get());
     QTRY_VERIFY(model->loaded().has_value());
-    // The demo's 整理周报模板 has no task document on the controller.
     const auto failed =
         std::find_if(account.store->tasks().begin(), account.store->tasks().end(),
-                     [](const BoardTask& task) { return task.title == "整理周报模板"; });
+                     [](const BoardTask& task) { return task.title == "整理季报模板"; });
     QVERIFY(failed != account.store->tasks().end());
     const Artifacts::Entry entry = model->entries().value(failed->id);
     QVERIFY(entry.error);

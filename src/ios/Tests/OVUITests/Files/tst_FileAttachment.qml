@@ -82,7 +82,19 @@ Item {
             mouseClick(notes);
             tryVerify(() => shown("previewContent.markdown"), 15000);
             compare(findChild(Overlay.overlay, "filePreview.originText").text, "会话附件");
+            // The size trails at the end of the origin row, level with the origin.
+            const origin = findChild(Overlay.overlay, "filePreview.origin");
+            const where = findChild(origin, "filePreview.originText");
+            const bytes = findChild(origin, "preview.bytes");
+            compare(bytes.text, "138 字节");
+            compare(bytes.horizontalAlignment, Text.AlignRight);
+            compare(bytes.x + bytes.width, origin.width);
+            compare(bytes.y + bytes.height / 2, where.y + where.height / 2);
             tryVerify(() => findChild(Overlay.overlay, "markdown.block.0") !== null);
+            // A text that fits its page draws no scroll rail over it.
+            const page = findChild(Overlay.overlay, "previewContent.text");
+            waitForRendering(page);
+            compare(page.ScrollBar.vertical.contentItem.opacity, 0, "a rail over a text that fits");
             compare(findChild(Overlay.overlay, "markdown.block.0").modelData.kind, 1);
             // Taps go where the page's layout has placed its items.
             waitForRendering(findChild(Overlay.overlay, "previewContent.tabs"));
@@ -110,7 +122,7 @@ Item {
 
         // Taps an item of the preview page once its layout has placed it.
         function tapShown(name) {
-            tryVerify(() => shown(name) && findChild(Overlay.overlay, name).width > 0, 15000);
+            tryVerify(() => shown(name) && findChild(Overlay.overlay, name).width > 0, 15000, name);
             waitForRendering(findChild(Overlay.overlay, name));
             // Found again: a dialog's buttons are made anew while its texts settle.
             const target = findChild(Overlay.overlay, name);
@@ -124,6 +136,52 @@ Item {
             tryCompare(findChild(Overlay.overlay, "filePreview.teamConfirmation.action.0"), "text",
                        "保存到 研发团队");
             tapShown("filePreview.teamConfirmation.action.0");
+        }
+
+        // The teams stand under their section's title, and choosing one closes the menu so
+        // that nothing of it covers the confirmation.
+        function test_theSaveMenuListsTheTeamsUnderTheirTitleAndClosesOnAChoice() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            tapShown("filePreview.save");
+            tryVerify(() => shown("filePreview.saveTeam.0") && shown("filePreview.saveTeams"));
+            const title = findChild(Overlay.overlay, "filePreview.saveTeams");
+            const team = findChild(Overlay.overlay, "filePreview.saveTeam.0");
+            compare(title.text, "保存到团队文件区");
+            // Placed by the menu's next layout pass.
+            tryVerify(() => title.mapToItem(null, 0, 0).y + title.height
+                      <= team.mapToItem(null, 0, 0).y, 5000, "the title stands above its team");
+            tapShown("filePreview.saveTeam.0");
+            tryVerify(() => shown("filePreview.teamConfirmation.action.0"), 15000);
+            tryVerify(() => !shown("filePreview.saveTeam.0") && !shown("filePreview.savePersonal"));
+            tapShown("filePreview.teamConfirmation.cancel");
+            mouseClick(findChild(Overlay.overlay, "filePreview.back"));
+        }
+
+        function shownPopups() {
+            return Array.from(Overlay.overlay.children).filter(item => item.visible).length;
+        }
+
+        // A tap on the words "下载或分享", not only on their symbol, brings up the save dialog.
+        function test_theShareLabelsTextOpensTheSaveDialog() {
+            const view = openTeamRoom();
+            tryVerify(() => findChild(view, "messageFiles.$team2b.0") !== null, 15000);
+            const notes = findChild(view, "messageFiles.$team2b.0");
+            tryVerify(() => notes.visible && notes.width > 0);
+            mouseClick(notes);
+            tryVerify(() => shown("previewContent.markdown"), 15000);
+            tryVerify(() => shown("filePreview.share"), 15000);
+            const share = findChild(Overlay.overlay, "filePreview.share");
+            const text = findChild(share, "symbolLabel.text");
+            waitForRendering(share);
+            const popups = shownPopups();
+            const end = text.mapToItem(share, text.implicitWidth - 4, text.height / 2);
+            mouseClick(share, end.x, end.y);
+            tryVerify(() => shownPopups() === popups + 1, 5000, "the save dialog is shown");
         }
 
         function test_aTeamSaveRefusedForTheDashboardSignsInThereAndAsksForTheTeamAgain() {

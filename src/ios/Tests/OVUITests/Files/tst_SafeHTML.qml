@@ -73,6 +73,36 @@ Item {
             compare(files.recordedConnections(), 0);
         }
 
+        // A preview page hands over the copy's address, its text flag and its text one by
+        // one, in whatever order its bindings run: the page is made with the text either way.
+        function test_thePageWaitsForItsSource_data() {
+            return [{
+                    "tag": "flag first",
+                    "order": ["url", "hasSource", "source"]
+                }, {
+                    "tag": "text first",
+                    "order": ["url", "source", "hasSource"]
+                }];
+        }
+
+        function test_thePageWaitsForItsSource(data) {
+            const source = "<body style=\"background:#2f6fd6\"><p lang=\"zh\">分步到达的正文</p>";
+            const values = {
+                "url": files.text("steps.html", source),
+                "hasSource": true,
+                "source": source
+            };
+            const content = createTemporaryObject(contentComponent, top);
+            for (const name of data.order)
+                content[name] = values[name];
+            const reading = findChild(content, "previewContent.readingText");
+            tryVerify(() => reading.text.indexOf("分步到达的正文") >= 0, 30000);
+            // And the tab draws the page, not a blank view.
+            const view = findChild(findChild(content, "previewContent.web").item, "safeHTML.view");
+            tryVerify(() => Qt.colorEqual(grabImage(view).pixel(view.width / 2, view.height - 4),
+                                          "#2f6fd6"), 30000);
+        }
+
         function test_anHtmlFileWithoutTextIsNeverLoaded() {
             const content = createTemporaryObject(contentComponent, top, {
                 "url": files.text("big.htm", "<p>x</p>"),

@@ -55,7 +55,7 @@ Item {
             return item !== null && item.visible && item.width > 0;
         }
 
-        function openRoom() {
+        function signIn() {
             const store = deployment.newStore();
             const view = createTemporaryObject(rootView, scene, {
                     "store": store
@@ -66,6 +66,11 @@ Item {
             mouseClick(findChild(view, "signIn.submit"));
             tryVerify(() => store.signedIn, 10000);
             store.sceneActive = true;
+            return view;
+        }
+
+        function openRoom() {
+            const view = signIn();
             const row = "home.room:" + scene.room + ".row";
             tryVerify(() => placed(findChild(view, row)), 30000);
             mouseClick(findChild(view, row));
@@ -102,6 +107,17 @@ Item {
             verify(top >= 0 && top + item.height <= bottom, "shown at " + top);
         }
 
+        // The titles of the task screens on show; the screens below the top one are hidden.
+        function shownTitles(item) {
+            if (item.visible === false)
+                return [];
+            const titles = item.objectName === "taskDetail.title" ? [item.text] : [];
+            const children = item.children;
+            for (let at = 0; children && at < children.length; ++at)
+                titles.push(...shownTitles(children[at]));
+            return titles;
+        }
+
         // A part of the card `name`, looked up afresh: rows may rebuild their delegates.
         function part(view, name, child) {
             const card = findChild(view, name);
@@ -124,6 +140,45 @@ Item {
                       15000);
             reveal(view, part(view, name, child));
             mouseClick(part(view, name, child));
+        }
+
+        // The main task's room, reached from its task screen on the board.
+        function openTaskRoom() {
+            const view = signIn();
+            mouseClick(findChild(view, "root.tab.2"));
+            const task = "board.task.dev/P-1/T-100";
+            tryVerify(() => placed(findChild(view, task)), 15000);
+            mouseClick(findChild(view, task));
+            // Its first load done, the screen has settled where it was pushed.
+            tryVerify(() => placed(findChild(view, "actions.taskRoom"))
+                      && !findChild(view, "taskDetail.loading").visible, 15000);
+            mouseClick(findChild(view, "actions.taskRoom"));
+            tryVerify(() => placed(findChild(view, "chat.timeline")), 15000);
+            return view;
+        }
+
+        // Both the leader's announcement and the worker's task link show the node's card, and
+        // each card's "查看任务" opens its task screen.
+        function test_theTaskRoomsCardsShowAndOpenTheirTask_data() {
+            return [{
+                    "tag": "announcement",
+                    "message": "chat.bubble.$task1"
+                }, {
+                    "tag": "task link",
+                    "message": "chat.agentText.$task3"
+                }];
+        }
+
+        function test_theTaskRoomsCardsShowAndOpenTheirTask(data) {
+            const view = openTaskRoom();
+            const card = "taskCard.dev/P-1/T-102";
+            tryVerify(() => placed(part(view, data.message, card)), 15000);
+            const shown = part(view, data.message, card);
+            compare(findChild(shown, "taskCard.title").text, "实现登录页面");
+            verify(showsText(findChild(shown, "taskCard.status"), "进行中"));
+            reveal(view, findChild(shown, "taskCard.open"));
+            mouseClick(findChild(shown, "taskCard.open"));
+            tryVerify(() => shownTitles(view).includes("实现登录页面"), 15000);
         }
 
         function test_anApprovalIsAnsweredAndTheRunGoesOn() {

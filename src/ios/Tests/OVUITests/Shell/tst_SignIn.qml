@@ -103,6 +103,15 @@ Item {
             verify(field("submit").enabled);
         }
 
+        // The password's dots are text-sized, not a glyph as wide as a Chinese character.
+        function test_thePasswordsDotsAreTextSized() {
+            fill("https://orvanta.example.com", "zhangwei", "12345678");
+            const password = field("password");
+            waitForRendering(password);
+            verify(password.contentWidth / 8 <= 0.6 * password.font.pixelSize,
+                   "a dot " + password.contentWidth / 8 + " wide");
+        }
+
         function test_cardKeepsItsLightLookInTheDarkScheme() {
             Environment.colorScheme = Environment.Dark;
             const card = field("card");

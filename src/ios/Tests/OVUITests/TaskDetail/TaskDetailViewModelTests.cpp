@@ -360,6 +360,23 @@ void TaskDetailViewModelTests::everyFailureAddsItsLine() {
     QCOMPARE(screen.detail.fileRows().size(), 2);
 }
 
+void TaskDetailViewModelTests::aFailureNamesItsCause_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    // The interface answered: the task is what is missing.
+    QTest::newRow("a missing task") << 404 << u"概要 · 任务不存在"_s;
+    QTest::newRow("a server fault") << 500 << u"概要 · 请求失败（500）：任务不存在"_s;
+}
+
+void TaskDetailViewModelTests::aFailureNamesItsCause() {
+    QFETCH(int, status);
+    Screen screen;
+    screen.server.setHandler(
+        [&](const RecordedRequest&) { return json(R"({"error":"任务不存在"})", status); });
+    screen.open(u"dev/P/T"_s);
+    QTEST(screen.detail.failures().value(0), "line");
+}
+
 void TaskDetailViewModelTests::foreignSnapshotKeepsTheEarlierOne() {
     Screen screen;
     screen.open(u"dev/P/T"_s);

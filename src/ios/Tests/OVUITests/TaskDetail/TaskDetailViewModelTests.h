@@ -22,6 +22,8 @@ private slots:
     void switchingBetweenTasksOfEqualStatusShowsTheNewTask();
     void sessionChangeDuringMetadataAppliesNothing();
     void everyFailureAddsItsLine();
+    void aFailureNamesItsCause_data();
+    void aFailureNamesItsCause();
     void foreignSnapshotKeepsTheEarlierOne();
     void entryOpensItsNodeOnce();
     void missingEntryNodeShowsTheNotice();

@@ -77,6 +77,12 @@ Item {
             tryVerify(() => findChild(page, "overview.file.0") !== null);
             compare(findChild(findChild(page, "overview.file.0"), "fileRow.name").text, "总体方案.md");
             verify(!findChild(page, "overview.roomNotice").visible);
+            // The bar's hairline runs on from the tabs' line to the bar's end, in one piece.
+            const tabs = findChild(page, "actions.tabs");
+            const line = findChild(page, "actions.hairline");
+            verify(line.visible);
+            compare(line.x, tabs.x + tabs.width);
+            compare(line.x + line.width, line.parent.width);
         }
 
         function test_topologyZoomsWithButtonsAndAPinch() {
@@ -196,6 +202,12 @@ Item {
                 tryVerify(() => (card.y + card.height) * topology.magnify <= diagram.height, 5000, key);
                 const title = findChild(card, "topology.card." + key + ".title");
                 tryVerify(() => !title.truncated, 5000, key);
+                // Its lines are of even length, none holding a lone character.
+                verify(title.contentWidth <= title.implicitWidth / title.lineCount
+                       + title.font.pixelSize, key + " lines " + title.lineCount);
+                // Who does it is named in full, shrunk if need be.
+                const name = findChild(card, "topology.card." + key + ".name");
+                tryVerify(() => name.width > 0 && !name.truncated, 5000, key + " name");
             }
             const legend = findChild(page, "topology.legend");
             for (const status of ["assigned", "completed", "in_progress", "pending"]) {
@@ -234,12 +246,14 @@ Item {
         }
 
         function test_anEarlierAttemptOpensItsSheet() {
+            // One node's details answer only under another team: its events cannot be read.
+            deployment.addTaskFile("T-104", "ops", "用例.md");
             const page = openMainTask();
             tab(page, 2);
             tryVerify(() => findChild(page, "events.loading") !== null && !findChild(page, "events.loading").visible, 15000);
             const header = findChild(page, "attempts.header");
             verify(header.visible);
-            compare(findChild(page, "events.failed").text, "3 个节点暂无可读事件记录");
+            compare(findChild(page, "events.failed").text, "1 个节点暂无可读事件记录");
             mouseClick(header);
             compare(findChild(page, "attempts.chevron").name, "chevron.up");
             tryVerify(() => findChild(page, "attempt.link.T-102-r1") !== null && findChild(page, "attempt.link.T-102-r1").width > 0);
@@ -257,6 +271,8 @@ Item {
         }
 
         function test_nodeOutputsRetryTheFailedNode() {
+            // One node's details answer only under another team, so its files are refused.
+            deployment.addTaskFile("T-104", "ops", "用例.md");
             const page = openMainTask();
             mouseClick(findChild(page, "node.row.T-101"));
             const sheet = findChild(page, "taskDetail.nodeSheet");

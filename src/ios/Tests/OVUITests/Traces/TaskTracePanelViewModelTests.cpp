@@ -1,10 +1,12 @@
 #include "TaskTracePanelViewModelTests.h"
 
+#include "Chat/ChatDates.h"
 #include "Support/StoreSupport.h"
 #include "Traces/TaskTracePanelViewModel.h"
 #include "Traces/TaskTraceSectionViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -137,6 +139,18 @@ void TaskTracePanelViewModelTests::agentPickAndFolds() {
     QVERIFY(panel.agents()[0].toMap()["active"].toBool());
     panel.setReport(report(kTraces));
     QCOMPARE(keys(*panel.rows()), QStringList({"run:x1"}));
+}
+
+void TaskTracePanelViewModelTests::timesReadAsTheAppsOtherTimes() {
+    // A desktop session's bare C locale, as under the run command.
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    TaskTracePanelViewModel panel;
+    panel.setReport(report(kTraces));
+    const QString subtitle = row(*panel.rows(), "run:r1")->subtitle;
+    QLocale::setDefault(before);
+    QCOMPARE(subtitle, chatMomentText(1000, chatLocale()));
+    QVERIFY2(!subtitle.contains(QRegularExpression("[A-Za-z]")), qPrintable(subtitle));
 }
 
 void TaskTracePanelViewModelTests::stepRows() {

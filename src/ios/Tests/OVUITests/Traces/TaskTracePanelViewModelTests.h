@@ -10,6 +10,7 @@ private slots:
     void noAgentsShowsNoTrace();
     void agentPickAndFolds();
     void stepRows();
+    void timesReadAsTheAppsOtherTimes();
     void detailsFacts_data();
     void detailsFacts();
     void detailsContent();

@@ -336,6 +336,9 @@ void TaskTraceReportTests::elapsed_data() {
     QTest::newRow("just under a minute") << Optional(59999) << "60.0 秒";
     QTest::newRow("60000") << Optional(60000) << "1 分 0 秒";
     QTest::newRow("61500") << Optional(61500) << "1 分 1 秒";
+    QTest::newRow("just under an hour") << Optional(3'599'999) << "59 分 59 秒";
+    QTest::newRow("an hour") << Optional(3'600'000) << "1 小时 0 分 0 秒";
+    QTest::newRow("about 26 hours") << Optional(93'300'000) << "25 小时 55 分 0 秒";
 }
 
 void TaskTraceReportTests::elapsed() {
