@@ -126,8 +126,8 @@ void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
     const std::optional<Execution> execution = activeExecution(agent, run);
     if (!execution || !store())
         return;
-    store()->control(*execution, roomID(), true, QStringLiteral("停止当前执行"), newTransactionID(),
-                     {}, {});
+    m_tasks.start(store()->control(*execution, roomID(), true, QStringLiteral("停止当前执行"),
+                                   newTransactionID(), {}, {}));
 }
 
 // ---- Queue ----
@@ -246,7 +246,7 @@ void ComposerViewModel::expandQueued(const QString& id) {
 void ComposerViewModel::sendQueued(const QString& id) {
     const std::optional<QueuedMessage> message = queued(id);
     if (message && queueSendEnabled())
-        store()->sendQueued(*message, roomID(), false);
+        m_tasks.start(store()->sendQueued(*message, roomID(), false));
 }
 
 void ComposerViewModel::removeQueued(const QString& id) {

@@ -63,13 +63,13 @@ void ComposerViewModel::updateThumbnail() {
     if (!composed.attachment)
         return;
     QPointer<ComposerViewModel> self = this;
-    [](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
+    m_tasks.start([](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
         std::shared_ptr<FileDownload> made = co_await DraftThumbnail::make(attachment, 76);
         if (!self || !made || self->m_thumbnailOf != attachment.id)
             co_return;
         self->m_thumbnail = std::move(made);
         emit self->changed();
-    }(self, *composed.attachment);
+    }(self, *composed.attachment));
 }
 
 AppStore* ComposerViewModel::store() const {
@@ -274,7 +274,7 @@ void ComposerViewModel::sendDraft() {
         m_chat->voice()->stop(SpeechDraft::SendRequest{route(), transaction});
         return;
     }
-    send(route(), draft().failedQueue);
+    m_tasks.start(send(route(), draft().failedQueue));
 }
 
 // ---- Banners and chips ----
@@ -521,8 +521,8 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
     if (!store() || !m_chat)
         return;
     QPointer<ComposerViewModel> self = this;
-    [](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
-       AttachmentIntake::Loader load) -> QCoro::Task<> {
+    m_tasks.start([](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
+                     AttachmentIntake::Loader load) -> QCoro::Task<> {
         try {
             co_await AttachmentIntake::read(store, key, load);
         } catch (...) {
@@ -531,7 +531,7 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
                 self->notify();
             }
         }
-    }(self, store(), m_chat->key(), std::move(load));
+    }(self, store(), m_chat->key(), std::move(load)));
 }
 
 void ComposerViewModel::pickFile(const QUrl& file) {
@@ -558,7 +558,8 @@ void ComposerViewModel::pasteImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!store() || !m_chat || !data)
         return;
-    AttachmentIntake::receive(store(), Attachments::providers(*data), m_chat->key(), true);
+    m_tasks.start(
+        AttachmentIntake::receive(store(), Attachments::providers(*data), m_chat->key(), true));
 }
 
 bool ComposerViewModel::canDrop() const {
@@ -570,7 +571,8 @@ bool ComposerViewModel::canDrop() const {
 bool ComposerViewModel::drop(const QList<QUrl>& urls) {
     if (!canDrop())
         return false;
-    AttachmentIntake::receive(store(), Attachments::providers(urls), m_chat->key(), false);
+    m_tasks.start(
+        AttachmentIntake::receive(store(), Attachments::providers(urls), m_chat->key(), false));
     return true;
 }
 

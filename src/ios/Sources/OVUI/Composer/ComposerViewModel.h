@@ -4,6 +4,7 @@
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechDraft.h"
 #include "Voice/VoiceStatusViewModel.h"
@@ -304,5 +305,7 @@ private:
     //! A document's thumbnail, made once per attachment.
     std::shared_ptr<FileDownload> m_thumbnail;
     QUuid m_thumbnailOf;
+    //! Pastes, reads, sends and stops started here.
+    RunningTasks m_tasks;
     void updateThumbnail();
 };
