@@ -88,6 +88,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
         }
     if (!facts.room)
         return facts;
+    context.control = controlRow(rows);
     context.members = facts.room->members;
     context.receipts = facts.room->messageReceipts;
     context.group = m_store->matrix().usesGroupReadStatus(m_destination.id, context.assistantRoom);
@@ -106,6 +107,18 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     if (facts.room->awaitingAssistantReply(messages, *context.user, context.agents))
         facts.awaited = last;
     return facts;
+}
+
+std::optional<QString> ChatViewModel::controlRow(const QList<ConversationRow>& rows) const {
+    const std::optional<Execution> selected = m_thread ? std::nullopt : selectedRun();
+    if (!selected)
+        return std::nullopt;
+    // The newest row that states the execution or folds its process.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        if ((row->message.execution() || row->process) &&
+            selected->matches(row->message, m_destination.id))
+            return row->id();
+    return std::nullopt;
 }
 
 QList<TimelineRow> ChatViewModel::deriveRows(const QList<ConversationRow>& rows,
@@ -173,6 +186,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                         source.eventIDs.contains(context.readPosition.event);
     row.awaitingInset = context.assistantRoom ? 0 : 36;
     row.highlighted = context.highlighted == row.id;
+    row.control = context.control == row.id;
     if (context.searchSummary && source.eventIDs.contains(context.searchSummary->event))
         row.searchStep = context.searchSummary->step;
 

@@ -19,6 +19,8 @@ struct ChatViewModel::RowContext {
     ReadPosition readPosition;
     std::optional<QString> highlighted;
     std::optional<SearchSummary> searchSummary;
+    //! The row of the execution the composer addresses, which carries its stop.
+    std::optional<QString> control;
     QHash<QString, QString> durations;
     MessageReceipts receipts;
     //! Records without equality: the same list, or a changed one.
@@ -31,8 +33,9 @@ struct ChatViewModel::RowContext {
                assistantRoom == other.assistantRoom && locale == other.locale &&
                thread == other.thread && readPosition == other.readPosition &&
                highlighted == other.highlighted && searchSummary == other.searchSummary &&
-               durations == other.durations && receipts == other.receipts &&
-               teams.isSharedWith(other.teams) && tasks.isSharedWith(other.tasks);
+               control == other.control && durations == other.durations &&
+               receipts == other.receipts && teams.isSharedWith(other.teams) &&
+               tasks.isSharedWith(other.tasks);
     }
 };
 

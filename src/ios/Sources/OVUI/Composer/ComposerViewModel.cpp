@@ -125,24 +125,7 @@ void ComposerViewModel::setPicker(const QString& picker) {
 // ---- Route, target and permissions ----
 
 std::optional<Execution> ComposerViewModel::selectedRun() const {
-    AppStore* current = store();
-    const ChatRoom* chatRoom = room();
-    if (!current || !chatRoom || !m_chat)
-        return std::nullopt;
-    const Draft composed = draft();
-    const QStringList targets = composed.targets();
-    if (targets.size() > 1)
-        return std::nullopt;
-    const RoomDestination& destination = m_chat->destination();
-    const QList<BoardTask>& tasks = current->tasks();
-    const bool single = destination.team.has_value() ||
-                        std::any_of(tasks.begin(), tasks.end(), [&](const BoardTask& task) {
-                            return task.roomID == destination.id;
-                        });
-    const std::optional<QString> reply = composed.reply ? composed.reply : m_chat->thread();
-    return chatRoom->controlTarget(
-        current->active(destination.id),
-        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
+    return m_chat ? m_chat->selectedRun() : std::nullopt;
 }
 
 SendRoute ComposerViewModel::route() const {

@@ -277,7 +277,6 @@ private:
     int failedQueued() const;
     std::optional<QueuedMessage> queued(const QString& id) const;
     QString displayName(const QString& user) const;
-    QString controlEvent(const Execution& execution) const;
     std::optional<Execution> activeExecution(const QString& agent, const QString& run) const;
     void readInto(AttachmentIntake::Loader load);
     //! True while the attempt's session, draft and screen still hold after a wait.
