@@ -8,6 +8,7 @@
 #include "Messages/RoomImages.h"
 #include "Network/Dashboard.h"
 #include "Store/AppStore.h"
+#include "Tools/ManagerChatContext.h"
 
 #include <QDateTime>
 
@@ -89,6 +90,10 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     if (!facts.room)
         return facts;
     context.control = controlRow(rows);
+    if (const auto input = m_thread || m_searching
+                               ? std::nullopt
+                               : ManagerChatContext::make(m_store, m_destination.id))
+        context.secureInputs = input->markers(facts.room->timeline());
     context.members = facts.room->members;
     context.receipts = facts.room->messageReceipts;
     context.group = m_store->matrix().usesGroupReadStatus(m_destination.id, context.assistantRoom);
@@ -258,7 +263,13 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     if (contentShown) {
         QString text = TeamFile::displayBody(message.captionOrText(), references);
         text = message.hidingAssistantAddress(text, recipient);
-        if (!isAgent) {
+        const auto marker = context.secureInputs.constFind(message.id);
+        if (marker != context.secureInputs.cend()) {
+            // Only the request's own message, then its card: never the marker or its details.
+            text = marker->message;
+            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("agentText");
+            row.secureInput = true;
+        } else if (!isAgent) {
             row.contentKind = text.isEmpty() ? QString() : QStringLiteral("text");
         } else if (message.execution() || !message.blocks().isEmpty()) {
             row.contentKind = QStringLiteral("run");
