@@ -203,7 +203,7 @@ void ChatViewModel::showSearchHit(const QString& event, const std::optional<QStr
     m_pendingToolJump = step && toolJump;
     m_searching = false;
     m_searchTarget = event;
-    searchJump(event);
+    m_running.start(searchJump(event));
 }
 
 bool ChatViewModel::takeToolJump() {
@@ -398,7 +398,7 @@ void ChatViewModel::jumpFinished() {}
 void ChatViewModel::retryError() {
     if (const std::optional<QString> failed = m_failedSearchTarget) {
         m_searchTarget = failed;
-        searchJump(*failed);
+        m_running.start(searchJump(*failed));
         return;
     }
     open();

@@ -5,6 +5,7 @@
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechInput.h"
 
@@ -372,4 +373,6 @@ private:
     std::stop_source m_jump;
     std::stop_source m_paging;
     bool m_opened = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

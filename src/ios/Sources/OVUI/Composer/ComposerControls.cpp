@@ -122,7 +122,7 @@ void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
     const std::optional<Execution> execution = activeExecution(agent, run);
     if (!execution || !store())
         return;
-    ExecutionActionsViewModel::requestStop(*store(), *execution, roomID(), m_tasks);
+    ExecutionActionsViewModel::requestStop(*store(), *execution, roomID(), m_running);
 }
 
 // ---- Queue ----
@@ -241,7 +241,7 @@ void ComposerViewModel::expandQueued(const QString& id) {
 void ComposerViewModel::sendQueued(const QString& id) {
     const std::optional<QueuedMessage> message = queued(id);
     if (message && queueSendEnabled())
-        m_tasks.start(store()->sendQueued(*message, roomID(), false));
+        m_running.start(store()->sendQueued(*message, roomID(), false));
 }
 
 void ComposerViewModel::removeQueued(const QString& id) {

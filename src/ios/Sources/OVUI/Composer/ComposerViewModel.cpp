@@ -63,7 +63,7 @@ void ComposerViewModel::updateThumbnail() {
     if (!composed.attachment)
         return;
     QPointer<ComposerViewModel> self = this;
-    m_tasks.start([](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
+    m_running.start([](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
         std::shared_ptr<FileDownload> made = co_await DraftThumbnail::make(attachment, 76);
         if (!self || !made || self->m_thumbnailOf != attachment.id)
             co_return;
@@ -257,7 +257,7 @@ void ComposerViewModel::sendDraft() {
         m_chat->voice()->stop(SpeechDraft::SendRequest{route(), transaction});
         return;
     }
-    m_tasks.start(send(route(), draft().failedQueue));
+    m_running.start(send(route(), draft().failedQueue));
 }
 
 // ---- Banners and chips ----
@@ -504,8 +504,8 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
     if (!store() || !m_chat)
         return;
     QPointer<ComposerViewModel> self = this;
-    m_tasks.start([](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
-                     AttachmentIntake::Loader load) -> QCoro::Task<> {
+    m_running.start([](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
+                       AttachmentIntake::Loader load) -> QCoro::Task<> {
         try {
             co_await AttachmentIntake::read(store, key, load);
         } catch (...) {
@@ -541,7 +541,7 @@ void ComposerViewModel::pasteImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!store() || !m_chat || !data)
         return;
-    m_tasks.start(
+    m_running.start(
         AttachmentIntake::receive(store(), Attachments::providers(*data), m_chat->key(), true));
 }
 
@@ -554,7 +554,7 @@ bool ComposerViewModel::canDrop() const {
 bool ComposerViewModel::drop(const QList<QUrl>& urls) {
     if (!canDrop())
         return false;
-    m_tasks.start(
+    m_running.start(
         AttachmentIntake::receive(store(), Attachments::providers(urls), m_chat->key(), false));
     return true;
 }

@@ -305,6 +305,6 @@ private:
     std::shared_ptr<FileDownload> m_thumbnail;
     QUuid m_thumbnailOf;
     //! Pastes, reads, sends and stops started here.
-    RunningTasks m_tasks;
+    RunningTasks m_running;
     void updateThumbnail();
 };

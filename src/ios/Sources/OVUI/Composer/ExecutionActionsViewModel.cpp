@@ -48,7 +48,7 @@ bool ExecutionActionsViewModel::stopEnabled() const {
 void ExecutionActionsViewModel::stop() {
     const std::optional<Execution> selected = execution();
     if (selected && stopVisible() && stopEnabled())
-        requestStop(*store(), *selected, m_chat->roomID(), m_tasks);
+        requestStop(*store(), *selected, m_chat->roomID(), m_running);
 }
 
 QString ExecutionActionsViewModel::controlEvent(const Execution& execution) {

@@ -56,5 +56,5 @@ private:
     QPointer<ChatViewModel> m_chat;
     QMetaObject::Connection m_chatSignal;
     StoreSignals m_storeSignals;
-    RunningTasks m_tasks;
+    RunningTasks m_running;
 };
