@@ -238,8 +238,11 @@ void AppStoreRoomsIntegrationTests::aRepliedRunShowsOneProcess() {
     QTRY_VERIFY_WITH_TIMEOUT(replied() && store->active(kManagerRoom).isEmpty(), kWait);
     int processes = 0;
     for (const ConversationRow& row : rowsOfTheRun()) {
-        if (row.process)
+        if (row.process) {
             ++processes;
+            // The thinking and the one call, each once.
+            QCOMPARE(row.process->steps.size(), 2);
+        }
         for (const RunSegment& segment : row.message.segments())
             if (segment.process && !row.process)
                 ++processes;
