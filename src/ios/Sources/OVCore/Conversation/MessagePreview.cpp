@@ -1,5 +1,6 @@
 #include "Conversation/MessagePreview.h"
 
+#include "Conversation/SecureInput.h"
 #include "Room/ChatMessage.h"
 #include "Tasks/TaskRecord.h"
 #include "Text/MarkdownText.h"
@@ -75,6 +76,9 @@ QString ChatMessage::excerpt() const {
     }
     if (const auto link = TaskLink::read(text))
         return link->text.isEmpty() ? u"查看任务"_s : link->text;
+    // A secure-input request is shown by its card; its marker line is never quoted.
+    if (const auto marker = SecureInputMarker::from(text))
+        return marker->message.isEmpty() ? u"安全输入"_s : marker->message;
     return text;
 }
 

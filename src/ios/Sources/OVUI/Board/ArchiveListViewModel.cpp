@@ -146,7 +146,7 @@ void ArchiveListViewModel::review(const QString& room) {
         return;
     for (const ArchivedRoomList::Room& archived : m_store->archived())
         if (archived.room_id == room) {
-            m_store->openArchive(archived);
+            m_running.start(m_store->openArchive(archived));
             return;
         }
 }

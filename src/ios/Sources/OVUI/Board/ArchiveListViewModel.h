@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Board/PullRefresh.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Style/KeyedListModel.h"
 #include "Tasks/Lifecycle.h"
@@ -106,4 +107,6 @@ private:
     QString m_team;
     ArchiveRows m_rows;
     PullRefresh m_pull;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

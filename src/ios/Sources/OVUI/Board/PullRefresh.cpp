@@ -6,12 +6,12 @@ void PullRefresh::pull(AppStore* store) {
     if (m_refreshing || !store)
         return;
     setRefreshing(true);
-    run(store, this);
+    m_running.start(run(store, this));
 }
 
 void PullRefresh::start(AppStore* store) {
     if (store)
-        run(store, nullptr);
+        store->keepRunning(run(store, nullptr));
 }
 
 QCoro::Task<> PullRefresh::run(QPointer<AppStore> store, QPointer<PullRefresh> pull) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -30,4 +32,6 @@ private:
     void setRefreshing(bool refreshing);
 
     bool m_refreshing = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -191,7 +191,7 @@ void TaskActionsViewModel::setBusy(bool busy) {
 }
 
 void TaskActionsViewModel::load() {
-    loadState();
+    m_running.start(loadState());
 }
 
 QCoro::Task<> TaskActionsViewModel::loadState() {
@@ -230,7 +230,7 @@ QCoro::Task<> TaskActionsViewModel::loadState() {
 }
 
 void TaskActionsViewModel::cancel() {
-    cancelTask();
+    m_running.start(cancelTask());
 }
 
 QCoro::Task<> TaskActionsViewModel::cancelTask() {
@@ -305,7 +305,7 @@ void TaskActionsViewModel::confirmPending() {
     const std::optional<RoomAction> action = m_pending;
     clearPending();
     if (action)
-        perform(*action);
+        m_running.start(perform(*action));
 }
 
 QCoro::Task<> TaskActionsViewModel::perform(RoomAction action) {

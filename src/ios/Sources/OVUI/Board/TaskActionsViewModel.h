@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/Lifecycle.h"
 #include "Tasks/Models.h"
@@ -152,4 +153,6 @@ private:
     bool m_failed = false;
     //! Stops the room's archive-state loads when the room changes or the bar goes.
     std::stop_source m_loads;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

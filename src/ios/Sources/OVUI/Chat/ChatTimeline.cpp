@@ -8,6 +8,7 @@
 #include "Messages/RoomImages.h"
 #include "Network/Dashboard.h"
 #include "Store/AppStore.h"
+#include "Tools/ManagerChatContext.h"
 
 #include <QDateTime>
 
@@ -102,6 +103,11 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
         }
     if (!facts.room)
         return facts;
+    context.control = controlRow(rows);
+    if (const auto input = m_thread || m_searching
+                               ? std::nullopt
+                               : ManagerChatContext::make(m_store, m_destination.id))
+        context.secureInputs = input->markers(facts.room->timeline());
     context.members = facts.room->members;
     context.receipts = facts.room->messageReceipts;
     context.group = m_store->matrix().usesGroupReadStatus(m_destination.id, context.assistantRoom);
@@ -120,6 +126,18 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     if (facts.room->awaitingAssistantReply(messages, *context.user, context.agents))
         facts.awaited = last;
     return facts;
+}
+
+std::optional<QString> ChatViewModel::controlRow(const QList<ConversationRow>& rows) const {
+    const std::optional<Execution> selected = m_thread ? std::nullopt : selectedRun();
+    if (!selected)
+        return std::nullopt;
+    // The newest row that states the execution or folds its process.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        if ((row->message.execution() || row->process) &&
+            selected->matches(row->message, m_destination.id))
+            return row->id();
+    return std::nullopt;
 }
 
 QList<TimelineRow> ChatViewModel::deriveRows(const QList<ConversationRow>& rows,
@@ -187,6 +205,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                         source.eventIDs.contains(context.readPosition.event);
     row.awaitingInset = context.assistantRoom ? 0 : 36;
     row.highlighted = context.highlighted == row.id;
+    row.control = context.control == row.id;
     if (context.searchSummary && source.eventIDs.contains(context.searchSummary->event))
         row.searchStep = context.searchSummary->step;
 
@@ -258,7 +277,13 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     if (contentShown) {
         QString text = TeamFile::displayBody(message.captionOrText(), references);
         text = message.hidingAssistantAddress(text, recipient);
-        if (!isAgent) {
+        const auto marker = context.secureInputs.constFind(message.id);
+        if (marker != context.secureInputs.cend()) {
+            // Only the request's own message, then its card: never the marker or its details.
+            text = marker->message;
+            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("agentText");
+            row.secureInput = true;
+        } else if (!isAgent) {
             row.contentKind = text.isEmpty() ? QString() : QStringLiteral("text");
         } else if (message.execution() || !message.blocks().isEmpty()) {
             row.contentKind = QStringLiteral("run");

@@ -19,6 +19,10 @@ struct ChatViewModel::RowContext {
     ReadPosition readPosition;
     std::optional<QString> highlighted;
     std::optional<SearchSummary> searchSummary;
+    //! The row of the execution the composer addresses, which carries its stop.
+    std::optional<QString> control;
+    //! The secure-input request of each Manager message, by message id, in the Manager's chat.
+    QMap<QString, SecureInputMarker> secureInputs;
     QHash<QString, QString> durations;
     MessageReceipts receipts;
     //! Records without equality: the same list, or a changed one.
@@ -31,6 +35,7 @@ struct ChatViewModel::RowContext {
                assistantRoom == other.assistantRoom && locale == other.locale &&
                thread == other.thread && readPosition == other.readPosition &&
                highlighted == other.highlighted && searchSummary == other.searchSummary &&
+               control == other.control && secureInputs == other.secureInputs &&
                durations == other.durations && receipts == other.receipts &&
                teams.isSharedWith(other.teams) && tasks.isSharedWith(other.tasks);
     }

@@ -213,7 +213,7 @@ void ChatViewModel::showSearchHit(const QString& event, const std::optional<QStr
     m_pendingToolJump = step && toolJump;
     m_searching = false;
     m_searchTarget = event;
-    searchJump(event);
+    m_running.start(searchJump(event));
 }
 
 bool ChatViewModel::takeToolJump() {
@@ -238,6 +238,26 @@ bool ChatViewModel::isAssistant() const {
 bool ChatViewModel::inFront() const {
     return m_store && !m_store->path().isEmpty() &&
            m_store->path().last() == Route::room(m_destination);
+}
+
+std::optional<Execution> ChatViewModel::selectedRun() const {
+    const ChatRoom* chatRoom = room();
+    if (!m_store || !chatRoom)
+        return std::nullopt;
+    const Draft composed = draft();
+    const QStringList targets = composed.targets();
+    if (targets.size() > 1)
+        return std::nullopt;
+    const QList<BoardTask>& tasks = m_store->tasks();
+    // A task's or a team's room may address its lone run without a mention.
+    const bool single = m_destination.team.has_value() ||
+                        std::any_of(tasks.begin(), tasks.end(), [&](const BoardTask& task) {
+                            return task.roomID == m_destination.id;
+                        });
+    const std::optional<QString> reply = composed.reply ? composed.reply : m_thread;
+    return chatRoom->controlTarget(
+        m_store->active(m_destination.id),
+        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
 }
 
 Draft ChatViewModel::draft() const {
@@ -388,7 +408,7 @@ void ChatViewModel::jumpFinished() {}
 void ChatViewModel::retryError() {
     if (const std::optional<QString> failed = m_failedSearchTarget) {
         m_searchTarget = failed;
-        searchJump(*failed);
+        m_running.start(searchJump(*failed));
         return;
     }
     open();

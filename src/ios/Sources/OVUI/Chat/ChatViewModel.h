@@ -5,6 +5,7 @@
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechInput.h"
 
@@ -181,6 +182,9 @@ public:
     //! Where the timeline scrolls next: an event or row id, or "bottom" for its end.
     void setScrollTarget(std::optional<QString> target);
 
+    //! The running execution the composer addresses: the draft's one target, the reply's or
+    //! the thread's run, or the lone run of a room where one may be addressed without a mention.
+    std::optional<Execution> selectedRun() const;
     //! The draft under this screen's key, a fresh one when the store has none.
     Draft draft() const;
     //! The person's edit of the draft: a changed draft is a new message, with a new transaction
@@ -299,6 +303,8 @@ private:
     void update();
     void updateRows();
     Facts rowFacts(const QList<ConversationRow>& rows) const;
+    //! The id of the row that carries the selected execution's actions, none in a thread.
+    std::optional<QString> controlRow(const QList<ConversationRow>& rows) const;
     QList<TimelineRow> deriveRows(const QList<ConversationRow>& rows, Facts& facts) const;
     //! Only the rows added at the end and those whose own state moved, when nothing else that
     //! rows read changed since the last derivation.
@@ -375,4 +381,6 @@ private:
     std::stop_source m_jump;
     std::stop_source m_paging;
     bool m_opened = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

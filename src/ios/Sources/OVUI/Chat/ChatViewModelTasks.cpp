@@ -31,7 +31,7 @@ void ChatViewModel::open() {
         return;
     m_opening.request_stop();
     m_opening = std::stop_source();
-    prepare();
+    m_running.start(prepare());
 }
 
 QCoro::Task<> ChatViewModel::prepare() {
@@ -132,7 +132,7 @@ void ChatViewModel::acknowledge() {
     const QString event = *room()->latestEventID();
     m_marking = event;
     notify();
-    markRead(event);
+    m_running.start(markRead(event));
 }
 
 QCoro::Task<> ChatViewModel::markRead(QString event) {
@@ -181,7 +181,7 @@ void ChatViewModel::pageBack(bool retry) {
     notify();
     m_paging.request_stop();
     m_paging = std::stop_source();
-    page(before, cursor);
+    m_running.start(page(before, cursor));
 }
 
 QCoro::Task<> ChatViewModel::page(std::optional<QString> before, QString cursor) {
@@ -207,7 +207,7 @@ QCoro::Task<> ChatViewModel::page(std::optional<QString> before, QString cursor)
 }
 
 void ChatViewModel::jumpTo(const QString& event) {
-    locate(event);
+    m_running.start(locate(event));
 }
 
 QCoro::Task<> ChatViewModel::searchJump(QString event) {
@@ -420,7 +420,7 @@ void ChatViewModel::confirmRetract() {
     m_retract.reset();
     notify();
     if (message)
-        retractMessage(*message);
+        m_running.start(retractMessage(*message));
 }
 
 QCoro::Task<> ChatViewModel::retractMessage(ChatMessage message) {

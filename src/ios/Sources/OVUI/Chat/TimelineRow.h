@@ -41,6 +41,7 @@ struct TimelineRow {
     Q_PROPERTY(int fileReferences MEMBER fileReferences)
     Q_PROPERTY(bool attachment MEMBER attachment)
     Q_PROPERTY(bool approval MEMBER approval)
+    Q_PROPERTY(bool secureInput MEMBER secureInput)
     Q_PROPERTY(QString taskID MEMBER taskID)
     Q_PROPERTY(bool control MEMBER control)
     Q_PROPERTY(QString searchStep MEMBER searchStep)
@@ -98,6 +99,8 @@ public:
     int fileReferences = 0;
     bool attachment = false;
     bool approval = false;
+    //! A Manager's secure-input request: its card follows the request's message.
+    bool secureInput = false;
     //! The board id (team, project and task) of the task a "task" row announces.
     QString taskID;
     //! The row of the execution the composer addresses.

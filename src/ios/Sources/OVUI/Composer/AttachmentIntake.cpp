@@ -48,9 +48,12 @@ QCoro::Task<> receive(QPointer<AppStore> store, QList<Attachments::ItemProvider>
     const QUuid session = store->session()->id();
     std::exception_ptr failure;
     try {
-        co_await read(store, key, [providers, imagesOnly]() {
+        // Built outside co_await: GCC 12 mishandles lambdas inside one, and destroyed the
+        // providers twice.
+        const Loader load = [providers, imagesOnly]() {
             return Attachments::imported(providers, imagesOnly);
-        });
+        };
+        co_await read(store, key, load);
     } catch (...) {
         failure = std::current_exception();
     }

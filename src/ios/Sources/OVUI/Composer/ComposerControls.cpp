@@ -1,6 +1,7 @@
 #include "Composer/ComposerViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Composer/ExecutionActionsViewModel.h"
 #include "Room/ChatRoom.h"
 
 namespace {
@@ -20,10 +21,6 @@ QVariantMap stopEntry(const Execution& execution, const QString& title) {
 QString ComposerViewModel::displayName(const QString& user) const {
     const ChatRoom* chatRoom = room();
     return chatRoom ? chatRoom->members.value(user, user) : user;
-}
-
-QString ComposerViewModel::controlEvent(const Execution& execution) const {
-    return execution.group ? QStringLiteral("com.orvanta.group_control") : kMessage;
 }
 
 std::optional<Execution> ComposerViewModel::activeExecution(const QString& agent,
@@ -87,8 +84,7 @@ QVariantList ComposerViewModel::stops() const {
         return entries;
     const std::optional<Execution> selected = selectedRun();
     if (selected && m_chat->thread()) {
-        if (store()->stopRequest(*selected, roomID()) != ChatRoom::StopRequest::Waiting &&
-            selected->stop && store()->canPost(roomID(), controlEvent(*selected)))
+        if (ExecutionActionsViewModel::stopOffered(*store(), *selected, roomID()))
             entries.append(stopEntry(*selected, QStringLiteral("停止")));
         return entries;
     }
@@ -126,8 +122,7 @@ void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
     const std::optional<Execution> execution = activeExecution(agent, run);
     if (!execution || !store())
         return;
-    store()->control(*execution, roomID(), true, QStringLiteral("停止当前执行"), newTransactionID(),
-                     {}, {});
+    ExecutionActionsViewModel::requestStop(*store(), *execution, roomID(), m_running);
 }
 
 // ---- Queue ----
@@ -246,7 +241,7 @@ void ComposerViewModel::expandQueued(const QString& id) {
 void ComposerViewModel::sendQueued(const QString& id) {
     const std::optional<QueuedMessage> message = queued(id);
     if (message && queueSendEnabled())
-        store()->sendQueued(*message, roomID(), false);
+        m_running.start(store()->sendQueued(*message, roomID(), false));
 }
 
 void ComposerViewModel::removeQueued(const QString& id) {

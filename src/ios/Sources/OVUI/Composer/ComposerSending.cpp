@@ -178,7 +178,7 @@ QCoro::Task<> ComposerViewModel::finishSend(QUuid session, QString key, Draft co
 void ComposerViewModel::enqueue() {
     const std::optional<Execution> target = queueAction();
     if (target)
-        send(route(), target);
+        m_running.start(send(route(), target));
 }
 
 void ComposerViewModel::takeDictation(VoiceStatusViewModel* status) {
@@ -223,7 +223,7 @@ void ComposerViewModel::applyDictation(const QString& text,
         this,
         [self, fits, after, wished] {
             if (self && fits() && self->draft().transaction == after)
-                self->send(wished, std::nullopt);
+                self->m_running.start(self->send(wished, std::nullopt));
         },
         Qt::QueuedConnection);
 }

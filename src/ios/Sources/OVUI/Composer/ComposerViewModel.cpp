@@ -63,13 +63,13 @@ void ComposerViewModel::updateThumbnail() {
     if (!composed.attachment)
         return;
     QPointer<ComposerViewModel> self = this;
-    [](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
+    m_running.start([](QPointer<ComposerViewModel> self, Attachment attachment) -> QCoro::Task<> {
         std::shared_ptr<FileDownload> made = co_await DraftThumbnail::make(attachment, 76);
         if (!self || !made || self->m_thumbnailOf != attachment.id)
             co_return;
         self->m_thumbnail = std::move(made);
         emit self->changed();
-    }(self, *composed.attachment);
+    }(self, *composed.attachment));
 }
 
 AppStore* ComposerViewModel::store() const {
@@ -125,24 +125,7 @@ void ComposerViewModel::setPicker(const QString& picker) {
 // ---- Route, target and permissions ----
 
 std::optional<Execution> ComposerViewModel::selectedRun() const {
-    AppStore* current = store();
-    const ChatRoom* chatRoom = room();
-    if (!current || !chatRoom || !m_chat)
-        return std::nullopt;
-    const Draft composed = draft();
-    const QStringList targets = composed.targets();
-    if (targets.size() > 1)
-        return std::nullopt;
-    const RoomDestination& destination = m_chat->destination();
-    const QList<BoardTask>& tasks = current->tasks();
-    const bool single = destination.team.has_value() ||
-                        std::any_of(tasks.begin(), tasks.end(), [&](const BoardTask& task) {
-                            return task.roomID == destination.id;
-                        });
-    const std::optional<QString> reply = composed.reply ? composed.reply : m_chat->thread();
-    return chatRoom->controlTarget(
-        current->active(destination.id),
-        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
+    return m_chat ? m_chat->selectedRun() : std::nullopt;
 }
 
 SendRoute ComposerViewModel::route() const {
@@ -274,7 +257,7 @@ void ComposerViewModel::sendDraft() {
         m_chat->voice()->stop(SpeechDraft::SendRequest{route(), transaction});
         return;
     }
-    send(route(), draft().failedQueue);
+    m_running.start(send(route(), draft().failedQueue));
 }
 
 // ---- Banners and chips ----
@@ -520,8 +503,8 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
     if (!store() || !m_chat)
         return;
     QPointer<ComposerViewModel> self = this;
-    [](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
-       AttachmentIntake::Loader load) -> QCoro::Task<> {
+    m_running.start([](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
+                       AttachmentIntake::Loader load) -> QCoro::Task<> {
         try {
             co_await AttachmentIntake::read(store, key, load);
         } catch (...) {
@@ -530,7 +513,7 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
                 self->notify();
             }
         }
-    }(self, store(), m_chat->key(), std::move(load));
+    }(self, store(), m_chat->key(), std::move(load)));
 }
 
 void ComposerViewModel::pickFile(const QUrl& file) {
@@ -557,7 +540,8 @@ void ComposerViewModel::pasteImage() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!store() || !m_chat || !data)
         return;
-    AttachmentIntake::receive(store(), Attachments::providers(*data), m_chat->key(), true);
+    m_running.start(
+        AttachmentIntake::receive(store(), Attachments::providers(*data), m_chat->key(), true));
 }
 
 bool ComposerViewModel::canDrop() const {
@@ -569,7 +553,8 @@ bool ComposerViewModel::canDrop() const {
 bool ComposerViewModel::drop(const QList<QUrl>& urls) {
     if (!canDrop())
         return false;
-    AttachmentIntake::receive(store(), Attachments::providers(urls), m_chat->key(), false);
+    m_running.start(
+        AttachmentIntake::receive(store(), Attachments::providers(urls), m_chat->key(), false));
     return true;
 }
 

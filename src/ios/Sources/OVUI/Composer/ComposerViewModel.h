@@ -4,6 +4,7 @@
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechDraft.h"
 #include "Voice/VoiceStatusViewModel.h"
@@ -273,7 +274,6 @@ private:
     int failedQueued() const;
     std::optional<QueuedMessage> queued(const QString& id) const;
     QString displayName(const QString& user) const;
-    QString controlEvent(const Execution& execution) const;
     std::optional<Execution> activeExecution(const QString& agent, const QString& run) const;
     void readInto(AttachmentIntake::Loader load);
     //! True while the attempt's session, draft and screen still hold after a wait.
@@ -301,5 +301,7 @@ private:
     //! A document's thumbnail, made once per attachment.
     std::shared_ptr<FileDownload> m_thumbnail;
     QUuid m_thumbnailOf;
+    //! Pastes, reads, sends and stops started here.
+    RunningTasks m_running;
     void updateThumbnail();
 };

@@ -89,7 +89,7 @@ void ArtifactsViewModel::update() {
         m_key = key;
         m_load.request_stop();
         m_load = std::stop_source();
-        load(m_load.get_token());
+        m_running.start(load(m_load.get_token()));
     }
     rebuild();
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Artifacts.h"
 #include "Files/BrowserFile.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Style/KeyedListModel.h"
 
@@ -157,4 +158,6 @@ private:
     bool m_shown = false;
     QString m_level = QStringLiteral("all");
     ArtifactRows m_rows;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

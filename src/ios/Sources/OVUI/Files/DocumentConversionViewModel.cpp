@@ -42,7 +42,7 @@ void DocumentConversionViewModel::start() {
     m_converting = m_url.isLocalFile();
     emit changed();
     if (m_converting)
-        run(m_url.toLocalFile(), m_stop.get_token());
+        m_running.start(run(m_url.toLocalFile(), m_stop.get_token()));
 }
 
 QCoro::Task<> DocumentConversionViewModel::run(QString path, std::stop_token stop) {

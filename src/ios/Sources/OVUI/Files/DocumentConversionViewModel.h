@@ -2,6 +2,7 @@
 
 #include "Files/OfficeConversion.h"
 #include "Network/FileDownload.h"
+#include "Store/RunningTasks.h"
 
 #include <QObject>
 #include <QUrl>
@@ -60,4 +61,6 @@ private:
     QUrl m_pdf;
     std::shared_ptr<FileDownload> m_copy;
     std::stop_source m_stop;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

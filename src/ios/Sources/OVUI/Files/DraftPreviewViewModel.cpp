@@ -54,7 +54,7 @@ void DraftPreviewViewModel::setAttachment(const std::optional<Attachment>& attac
     m_source = m_attachment ? sourceOf(*m_attachment) : std::nullopt;
     emit changed();
     if (m_attachment && !tooLarge())
-        prepare(*m_attachment, m_stop.get_token());
+        m_running.start(prepare(*m_attachment, m_stop.get_token()));
 }
 
 QCoro::Task<> DraftPreviewViewModel::prepare(Attachment attachment, std::stop_token stop) {

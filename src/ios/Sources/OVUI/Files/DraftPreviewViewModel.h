@@ -2,6 +2,7 @@
 
 #include "Network/FileDownload.h"
 #include "Store/Draft.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Text/FileNames.h"
 
@@ -94,4 +95,6 @@ private:
     std::shared_ptr<FileDownload> m_local;
     bool m_failed = false;
     std::stop_source m_stop;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

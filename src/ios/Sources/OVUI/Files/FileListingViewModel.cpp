@@ -186,7 +186,7 @@ void FileListingViewModel::pick(const BrowserFile& file) {
 }
 
 void FileListingViewModel::reload() {
-    load(m_life.get_token());
+    m_running.start(load(m_life.get_token()));
 }
 
 void FileListingViewModel::setShown(bool shown) {
@@ -242,7 +242,7 @@ void FileListingViewModel::show() {
         return;
     m_expanded.clear();
     m_keyedFor = listing();
-    runKeyed(m_keyed.get_token());
+    m_running.start(runKeyed(m_keyed.get_token()));
 }
 
 QCoro::Task<> FileListingViewModel::runKeyed(std::stop_token stop) {
@@ -537,7 +537,7 @@ void FileListingViewModel::rebuild() {
         if (m_children.contains(path))
             continue;
         std::stop_source& source = m_children[path];
-        loadChild(path, source.get_token());
+        m_running.start(loadChild(path, source.get_token()));
     }
     m_rows.apply(std::move(rows));
     emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Files/BrowserFile.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Style/KeyedListModel.h"
 
@@ -226,4 +227,6 @@ private:
     std::stop_source m_life;
     QHash<QString, std::stop_source> m_children;
     FileListingRows m_rows;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

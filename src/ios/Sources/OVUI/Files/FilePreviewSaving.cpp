@@ -84,7 +84,7 @@ QString FilePreviewViewModel::savedText() const {
 }
 
 void FilePreviewViewModel::savePersonal() {
-    save(std::nullopt);
+    m_running.start(save(std::nullopt));
 }
 
 void FilePreviewViewModel::askTeam(int index) {
@@ -100,7 +100,7 @@ void FilePreviewViewModel::confirmTeam() {
     m_confirmTeam.reset();
     emit changed();
     if (team)
-        save(std::move(team));
+        m_running.start(save(std::move(team)));
 }
 
 void FilePreviewViewModel::cancelTeam() {

@@ -127,7 +127,7 @@ void FilePreviewViewModel::startLoad() {
         return;
     m_load.request_stop();
     m_load = std::stop_source();
-    load(m_load.get_token());
+    m_running.start(load(m_load.get_token()));
 }
 
 void FilePreviewViewModel::retry() {

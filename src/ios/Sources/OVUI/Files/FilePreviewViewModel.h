@@ -3,6 +3,7 @@
 #include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Files/FilePreviewIssue.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -215,4 +216,6 @@ private:
     std::optional<QUuid> m_dashboardID;
     bool m_wasWide = false;
     std::stop_source m_load;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -77,7 +77,7 @@ void SlidesPreviewViewModel::start() {
     m_hovering.reset();
     emit changed();
     if (m_url.isLocalFile())
-        convert(m_url.toLocalFile(), m_stop.get_token());
+        m_running.start(convert(m_url.toLocalFile(), m_stop.get_token()));
 }
 
 QCoro::Task<> SlidesPreviewViewModel::convert(QString path, std::stop_token stop) {
@@ -116,7 +116,7 @@ void SlidesPreviewViewModel::fail() {
     m_repairing = repairable;
     emit changed();
     if (repairable)
-        repair(m_stop.get_token());
+        m_running.start(repair(m_stop.get_token()));
 }
 
 QCoro::Task<> SlidesPreviewViewModel::repair(std::stop_token stop) {
@@ -140,7 +140,7 @@ QCoro::Task<> SlidesPreviewViewModel::repair(std::stop_token stop) {
     m_count.reset();
     setPageUrl({});
     emit changed();
-    convert(m_compatible->path(), stop);
+    m_running.start(convert(m_compatible->path(), stop));
 }
 
 SlidesPreviewViewModel::Stage SlidesPreviewViewModel::stage() const {

@@ -14,6 +14,7 @@
 #include <stop_token>
 
 #include "Files/WebContent.h"
+#include "Store/RunningTasks.h"
 
 class QQuickWebEngineProfile;
 
@@ -170,4 +171,6 @@ private:
     std::optional<int> m_hovering;
     double m_stripHeight = 0;
     std::stop_source m_stop;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

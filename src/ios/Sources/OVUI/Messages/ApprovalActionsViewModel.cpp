@@ -202,7 +202,7 @@ void ApprovalActionsViewModel::confirm() {
     setChoice(std::nullopt);
     emit changed();
     // Bound to no view: leaving the screen does not stop the answer.
-    m_store->answer(*m_approval, approve, transaction(approve));
+    m_running.start(m_store->answer(*m_approval, approve, transaction(approve)));
 }
 
 void ApprovalActionsViewModel::dismiss() {

@@ -2,6 +2,7 @@
 
 #include "Conversation/Approval.h"
 #include "Messages/CardStates.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -124,4 +125,6 @@ private:
     DecisionStatus m_status = DecisionStatus::Pending;
     //! Draws the card again when the request expires.
     QTimer m_expiry;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -219,7 +219,7 @@ void ChatImageGalleryViewModel::shown(int position) {
         return;
     auto stop = std::make_shared<std::stop_source>();
     m_loads.insert(key, stop);
-    load(*file, nullptr, stop->get_token());
+    m_running.start(load(*file, nullptr, stop->get_token()));
 }
 
 void ChatImageGalleryViewModel::hidden(int position) {
@@ -253,7 +253,7 @@ void ChatImageGalleryViewModel::galleryDownload(const BrowserFile& file, const Q
     if (const auto previous = m_loads.take(key))
         previous->request_stop();
     m_loads.insert(key, stop);
-    load(file, std::move(copy), stop->get_token());
+    m_running.start(load(file, std::move(copy), stop->get_token()));
 }
 
 void ChatImageGalleryViewModel::markUnavailable(const QString& key) {
@@ -335,7 +335,7 @@ void ChatImageGalleryViewModel::share() {
     m_preparing = galleryKey(*file);
     m_shareFailed = false;
     emit changed();
-    download(*file, m_share.get_token());
+    m_running.start(download(*file, m_share.get_token()));
 }
 
 QCoro::Task<> ChatImageGalleryViewModel::download(BrowserFile file, std::stop_token stop) {

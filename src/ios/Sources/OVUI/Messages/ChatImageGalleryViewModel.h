@@ -3,6 +3,7 @@
 #include "Files/BrowserFile.h"
 #include "Messages/GalleryItems.h"
 #include "Messages/RoomImages.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QHash>
@@ -150,4 +151,6 @@ private:
     std::stop_source m_share;
     std::shared_ptr<FileDownload> m_shared;
     bool m_shareFailed = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -77,7 +77,7 @@ void ChatWebPreviewViewModel::start() {
     m_paper.reset();
     emit changed();
     if (m_doi)
-        loadPaper(generation, m_stop.get_token());
+        m_running.start(loadPaper(generation, m_stop.get_token()));
 }
 
 void ChatWebPreviewViewModel::fail() {

@@ -2,6 +2,7 @@
 
 #include "Messages/ChatWebLink.h"
 #include "Messages/Paper.h"
+#include "Store/RunningTasks.h"
 
 #include <QObject>
 #include <QTimer>
@@ -91,4 +92,6 @@ private:
     quint64 m_generation = 0;
     std::stop_source m_stop;
     QTimer m_timeout;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

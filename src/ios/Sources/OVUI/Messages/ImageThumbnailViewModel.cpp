@@ -48,7 +48,7 @@ void ImageThumbnailViewModel::restart() {
     emit changed();
     if (key().isEmpty() || (m_draftID.isEmpty() && !m_store))
         return;
-    load(generation, m_stop.get_token());
+    m_running.start(load(generation, m_stop.get_token()));
 }
 
 QCoro::Task<> ImageThumbnailViewModel::load(quint64 generation, std::stop_token stop) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
@@ -67,4 +69,6 @@ private:
     bool m_failed = false;
     quint64 m_generation = 0;
     std::stop_source m_stop;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -176,7 +176,7 @@ Item {
 
         Loader {
             width: Math.min(column.width, 380)
-            active: root.row.text.indexOf("[secure_input:") >= 0 && root.chat.secureInputSlot !== null
+            active: root.row.secureInput && root.chat.secureInputSlot !== null
             sourceComponent: root.chat.secureInputSlot
             onLoaded: root.loadSlot(item)
         }

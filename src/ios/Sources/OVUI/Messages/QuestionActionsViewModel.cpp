@@ -244,7 +244,8 @@ void QuestionActionsViewModel::confirm() {
     emit changed();
     const CardStates::QuestionState* shown = state();
     // Bound to no view: leaving the screen does not stop the answer.
-    m_store->answer(*m_request, shown->selected, shown->custom, shown->transaction);
+    m_running.start(
+        m_store->answer(*m_request, shown->selected, shown->custom, shown->transaction));
 }
 
 void QuestionActionsViewModel::dismiss() {

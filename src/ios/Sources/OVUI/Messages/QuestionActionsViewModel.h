@@ -2,6 +2,7 @@
 
 #include "Conversation/QuestionRequest.h"
 #include "Messages/CardStates.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -111,4 +112,6 @@ private:
     QVariantList m_questions;
     //! Draws the card again when the request can no longer be answered.
     QTimer m_deadline;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Layouts
 import Orvanta.UI
 
 // The text an agent writes in a run, revealed progressively while it streams in; a task link
-// becomes the card of the linked task.
-ColumnLayout {
+// becomes the card of the linked task. A plain column: as a layout it gave a text that came after
+// its first layout (every row of a room's history) no width, one character to a line.
+Column {
     id: root
 
     property AppStore store
@@ -36,7 +36,7 @@ ColumnLayout {
     AgentMarkdown {
         objectName: "agentText.text"
         visible: text !== ""
-        Layout.fillWidth: true
+        width: root.width
         text: viewModel.shown
         mentions: root.mentions
         handlesLinks: root.handlesLinks
@@ -45,7 +45,7 @@ ColumnLayout {
 
     TaskCard {
         visible: viewModel.taskID !== ""
-        Layout.fillWidth: true
+        width: root.width
         store: root.store
         taskID: viewModel.taskID
         sender: root.sender

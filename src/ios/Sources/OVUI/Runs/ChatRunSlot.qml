@@ -15,6 +15,8 @@ ColumnLayout {
     readonly property RunViewState runState: RunScreens.stateOf(root.chat)
     readonly property bool folded: root.row ? root.row.process : false
     readonly property bool run: root.row ? root.row.contentKind === "run" : false
+    // The stop of the execution the composer addresses, on that execution's row only.
+    readonly property Component actions: root.row && root.row.control ? executionActions : null
 
     spacing: 6
 
@@ -27,6 +29,8 @@ ColumnLayout {
         thread: root.chat ? root.chat.thread : ""
         searchSummary: root.folded ? root.row.searchStep : ""
         runState: root.runState
+        actions: root.folded ? root.actions : null
+        onActionsLoaded: item => item.chat = root.chat
     }
 
     RunView {
@@ -40,5 +44,13 @@ ColumnLayout {
         draftKey: root.chat ? root.chat.key : ""
         processes: !root.folded
         runState: root.runState
+        actions: root.folded ? null : root.actions
+        onActionsLoaded: item => item.chat = root.chat
+    }
+
+    Component {
+        id: executionActions
+
+        ExecutionActions {}
     }
 }

@@ -22,6 +22,9 @@ ColumnLayout {
     // Extra header controls of the caller.
     property Component actions: null
 
+    // The caller's controls, once loaded, for it to hand them what they act on.
+    signal actionsLoaded(Item item)
+
     spacing: 0
 
     ProcessViewModel {
@@ -94,6 +97,7 @@ ColumnLayout {
                 active: viewModel.live && root.actions !== null
                 visible: active
                 sourceComponent: root.actions
+                onLoaded: root.actionsLoaded(item)
             }
 
             AbstractButton {
@@ -202,6 +206,7 @@ ColumnLayout {
                 active: !viewModel.live && root.actions !== null
                 visible: active
                 sourceComponent: root.actions
+                onLoaded: root.actionsLoaded(item)
             }
         }
     }

@@ -23,6 +23,9 @@ ColumnLayout {
     // Controls the caller places after the status row.
     property Component actions: null
 
+    // The caller's controls, once loaded, for it to hand them what they act on.
+    signal actionsLoaded(Item item)
+
     spacing: 6
 
     RunViewModel {
@@ -70,6 +73,7 @@ ColumnLayout {
             active: root.actions !== null
             visible: active
             sourceComponent: root.actions
+            onLoaded: root.actionsLoaded(item)
         }
     }
 

@@ -58,7 +58,7 @@ QCoro::Task<> AccountViewModel::runClearing(QPointer<AppStore> store,
 }
 
 void AccountViewModel::clearMessageCache() {
-    runClearing(m_store, this);
+    m_running.start(runClearing(m_store, this));
 }
 
 void AccountViewModel::logout() {
@@ -71,7 +71,8 @@ void AccountViewModel::logout() {
             if (store)
                 co_await store->logout();
         };
-        signOut(store);
+        if (store)
+            store->keepRunning(signOut(store));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QCoroTask>
@@ -55,4 +56,6 @@ private:
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
     QString m_cacheResult;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -90,7 +90,7 @@ void DashboardConnectionViewModel::verify() {
     m_loading = true;
     m_failure.clear();
     emit changed();
-    run(m_store, this, m_password);
+    m_running.start(run(m_store, this, m_password));
 }
 
 void DashboardConnectionViewModel::finish(const QString& failure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QCoroTask>
@@ -76,4 +77,6 @@ private:
     QString m_password;
     bool m_loading = false;
     QString m_failure;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

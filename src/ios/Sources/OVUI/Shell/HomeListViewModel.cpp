@@ -62,7 +62,7 @@ void HomeListViewModel::refresh() {
     if (m_refreshing || !m_store)
         return;
     setRefreshing(true);
-    awaitRefresh(this);
+    m_running.start(awaitRefresh(this));
 }
 
 // ---- Assistant list ----

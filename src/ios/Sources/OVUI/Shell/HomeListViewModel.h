@@ -2,6 +2,7 @@
 
 #include "Room/InboxItem.h"
 #include "Shell/HomeEntries.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QCoroTask>
@@ -72,6 +73,8 @@ private:
     QList<InboxItem> m_panelItems;
     HomeEntries m_entries;
     bool m_refreshing = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };
 
 //! Tab 0: the inbox panel with every item, then the assistant rooms without a

@@ -30,7 +30,7 @@ void InviteRowViewModel::respond(bool accept) {
     // A second tap while the answer runs does nothing; the store guards the same way.
     if (!m_store || m_shown.responding)
         return;
-    m_store->respondToInvite(m_roomID, accept);
+    m_running.start(m_store->respondToInvite(m_roomID, accept));
 }
 
 void InviteRowViewModel::update() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -65,4 +66,6 @@ private:
     QString m_roomID;
     Shown m_shown;
     StoreSignals m_storeSignals;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

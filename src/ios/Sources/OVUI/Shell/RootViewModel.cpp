@@ -115,11 +115,11 @@ QString RootViewModel::alertText() const {
 }
 
 void RootViewModel::retryConnection() {
-    run(m_store, [](AppStore& store) { return store.retryConnection(); });
+    m_running.start(run(m_store, [](AppStore& store) { return store.retryConnection(); }));
 }
 
 void RootViewModel::refresh() {
-    run(m_store, [](AppStore& store) { return store.refresh(); });
+    m_running.start(run(m_store, [](AppStore& store) { return store.refresh(); }));
 }
 
 void RootViewModel::dismissAlert() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QDateTime>
@@ -91,4 +92,6 @@ private:
     StoreSignals m_storeSignals;
     QMetaObject::Connection m_sessionWatch;
     bool m_accountPresented = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -146,7 +146,7 @@ QString SignInViewModel::trustMessage(const LocalTrustPrompt& prompt,
 void SignInViewModel::signIn() {
     if (!m_store || !signInEnabled())
         return;
-    runSignIn(this, m_store, m_workspace, m_username, m_password, m_fingerprint);
+    m_running.start(runSignIn(this, m_store, m_workspace, m_username, m_password, m_fingerprint));
 }
 
 QCoro::Task<> SignInViewModel::runSignIn(QPointer<SignInViewModel> form, QPointer<AppStore> store,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include "Network/LocalServerTrust.h"
@@ -118,4 +119,6 @@ private:
     std::optional<LocalTrustPrompt> m_trustPrompt;
     QPointer<TrustDecision> m_trustDecision;
     StoreSignals m_storeSignals;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -104,5 +104,5 @@ void TeamPageViewModel::follow(const QString& room, bool synced) {
     m_load = std::stop_source();
     m_loadKey = room;
     if (synced)
-        loadTeamRoom(m_store, room, m_load.get_token());
+        m_running.start(loadTeamRoom(m_store, room, m_load.get_token()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Shell/TeamMemberModel.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -90,4 +91,6 @@ private:
     bool m_building = false;
     std::optional<QString> m_loadKey;
     std::stop_source m_load;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

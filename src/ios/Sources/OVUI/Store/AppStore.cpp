@@ -18,7 +18,7 @@ AppStore::AppStore(QObject* parent)
     auto load = [](AppStore* store) -> QCoro::Task<> {
         co_await store->loadSavedSession(static_cast<const SessionVault&>(*store->m_vault));
     };
-    load(this);
+    m_running.start(load(this));
 }
 
 AppStore::AppStore(std::optional<AccountSession> session, std::unique_ptr<APIClient> api,

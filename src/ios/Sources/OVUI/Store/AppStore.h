@@ -17,6 +17,7 @@
 #include "Store/MessageCache.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
+#include "Store/RunningTasks.h"
 #include "Store/SessionVault.h"
 #include "Store/TaskBoardFilter.h"
 #include "Store/TaskProgress.h"
@@ -244,6 +245,8 @@ public:
     //! Throws to the calling screen.
     QCoro::Task<> connectDashboard(QString password, std::stop_token stop = {});
     QCoro::Task<> logout();
+    //! Keeps a task nobody awaits, one that outlives whoever started it, until it finishes.
+    void keepRunning(QCoro::Task<> task) { m_running.start(std::move(task)); }
     //! Ends a session a server answered with 401; a stale session is ignored.
     void expire(const AccountSession& session);
     void reset();
@@ -577,4 +580,6 @@ private:
     ConversationTasks m_conversationTasks;
     TaskBoardFilter m_board;
     ArtifactSelection m_artifacts;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

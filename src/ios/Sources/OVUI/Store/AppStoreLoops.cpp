@@ -39,7 +39,7 @@ void AppStore::updateLoops() {
         running.stop.request_stop();
         running = {key, std::stop_source()};
         if (key)
-            runLoop(loop, running.stop.get_token());
+            m_running.start(runLoop(loop, running.stop.get_token()));
     }
 }
 

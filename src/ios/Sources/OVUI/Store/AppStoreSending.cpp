@@ -495,7 +495,7 @@ void AppStore::checkQueue(const QString& room) {
         if (store->isCurrent(session))
             co_await store->sendQueued(head, room, true);
     };
-    release(this, session, queue.first(), room);
+    m_running.start(release(this, session, queue.first(), room));
 }
 
 QCoro::Task<> AppStore::sendQueued(QueuedMessage message, QString room, bool automatic) {

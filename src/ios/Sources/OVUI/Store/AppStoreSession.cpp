@@ -153,14 +153,14 @@ void AppStore::expire(const AccountSession& session) {
     auto logoutDashboard = [](APIClient* api, AccountSession copy) -> QCoro::Task<> {
         co_await api->logoutDashboard(copy);
     };
-    logoutDashboard(m_api.get(), *m_session);
+    m_running.start(logoutDashboard(m_api.get(), *m_session));
     auto clearVault = [](SessionStorage* vault) -> QCoro::Task<> {
         try {
             co_await vault->clear();
         } catch (...) {
         }
     };
-    clearVault(m_vault.get());
+    m_running.start(clearVault(m_vault.get()));
     m_expiredSession = ExpiredSession{session.userID(), session.matrix(), session.controller()};
     m_restorePath = m_path;
     reset();

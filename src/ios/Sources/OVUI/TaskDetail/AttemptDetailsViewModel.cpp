@@ -143,7 +143,7 @@ void AttemptDetailsViewModel::restart() {
     m_load.request_stop();
     m_load = std::stop_source();
     if (m_attempt)
-        load(m_load.get_token());
+        m_running.start(load(m_load.get_token()));
 }
 
 QCoro::Task<> AttemptDetailsViewModel::load(std::stop_token stop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "TaskDetail/TaskDetailViewModel.h"
 #include "TaskDetail/TaskEventListViewModel.h"
 #include "Tasks/TaskAttempt.h"
@@ -95,4 +96,6 @@ private:
     std::optional<QString> m_failure;
     bool m_fullNote = false;
     std::stop_source m_load;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -167,7 +167,7 @@ void NodeDetailsViewModel::restart() {
     m_request = std::move(request);
     m_load.request_stop();
     m_load = std::stop_source();
-    load(m_load.get_token());
+    m_running.start(load(m_load.get_token()));
 }
 
 QCoro::Task<> NodeDetailsViewModel::load(std::stop_token stop) {

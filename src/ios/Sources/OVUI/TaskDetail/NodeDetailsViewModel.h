@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "TaskDetail/NodeOutputCatalog.h"
 
 #include <QCoroTask>
@@ -87,4 +88,6 @@ private:
     std::optional<std::pair<QList<NodeOutputSource>, int>> m_request;
     std::stop_source m_load;
     QString m_shown; // the current node last reported as focused
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

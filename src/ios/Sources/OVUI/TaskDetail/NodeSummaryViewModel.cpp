@@ -133,7 +133,7 @@ void NodeSummaryViewModel::restart() {
     m_key = key;
     m_load.request_stop();
     m_load = std::stop_source();
-    load(m_load.get_token());
+    m_running.start(load(m_load.get_token()));
 }
 
 QCoro::Task<> NodeSummaryViewModel::load(std::stop_token stop) {

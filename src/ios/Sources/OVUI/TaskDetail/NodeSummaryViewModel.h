@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Tasks/TaskSnapshot.h"
 
 #include <QCoroTask>
@@ -81,4 +82,6 @@ private:
     int m_retry = 0;
     QStringList m_key;
     std::stop_source m_load;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

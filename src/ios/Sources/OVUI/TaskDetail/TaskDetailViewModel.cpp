@@ -108,7 +108,7 @@ void TaskDetailViewModel::restart() {
     m_revision = key;
     m_load.request_stop();
     m_load = std::stop_source();
-    load(m_load.get_token());
+    m_running.start(load(m_load.get_token()));
 }
 
 void TaskDetailViewModel::reload() {

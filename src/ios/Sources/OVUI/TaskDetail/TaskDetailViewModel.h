@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "TaskDetail/TaskOverview.h"
 #include "TaskDetail/TaskTopology.h"
@@ -149,4 +150,6 @@ private:
     QStringList m_revision;
     std::stop_source m_load;
     TaskTopology m_topology;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

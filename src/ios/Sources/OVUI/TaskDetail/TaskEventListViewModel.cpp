@@ -104,7 +104,7 @@ void TaskEventListViewModel::restart() {
     m_load.request_stop();
     m_load = std::stop_source();
     if (m_detail)
-        load(m_load.get_token());
+        m_running.start(load(m_load.get_token()));
 }
 
 QCoro::Task<> TaskEventListViewModel::load(std::stop_token stop) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Tasks/TaskEvent.h"
 #include "JSON/JSONValue.h"
 
@@ -67,4 +68,6 @@ private:
     QMap<QString, JSONObject> m_history;
     bool m_loading = true;
     std::stop_source m_load;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

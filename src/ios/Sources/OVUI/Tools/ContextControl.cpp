@@ -162,7 +162,7 @@ void ContextControl::request(const QString& id, std::optional<ContextAction> act
     std::stop_source source;
     m_jobs.insert(id, source);
     notify();
-    poll(id, action, afterReply, source.get_token());
+    m_running.start(poll(id, action, afterReply, source.get_token()));
 }
 
 void ContextControl::refresh() {

@@ -3,6 +3,7 @@
 #include "Conversation/ChatContextUsage.h"
 #include "Conversation/Execution.h"
 #include "Store/Clock.h"
+#include "Store/RunningTasks.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -115,4 +116,6 @@ private:
     QSet<QString> m_completed;
     bool m_opened = false;
     std::optional<QString> m_target;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

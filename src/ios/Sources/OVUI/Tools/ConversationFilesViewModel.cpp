@@ -98,7 +98,7 @@ void ConversationFilesViewModel::start() {
     m_run.request_stop();
     m_run = std::stop_source();
     Q_EMIT changed();
-    page(m_run.get_token());
+    m_running.start(page(m_run.get_token()));
 }
 
 ChatRoom ConversationFilesViewModel::replayed() const {

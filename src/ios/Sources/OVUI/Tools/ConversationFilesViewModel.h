@@ -3,6 +3,7 @@
 #include "Files/BrowserFile.h"
 #include "Room/ChatRoom.h"
 #include "Room/SyncResponse.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -81,4 +82,6 @@ private:
     bool m_loading = false;
     int m_request = 0;
     std::stop_source m_run;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -49,7 +49,7 @@ QString ConversationTaskListViewModel::placeholder() const {
 
 void ConversationTaskListViewModel::refresh() {
     if (!m_refreshing)
-        runRefresh();
+        m_running.start(runRefresh());
 }
 
 QCoro::Task<> ConversationTaskListViewModel::runRefresh() {

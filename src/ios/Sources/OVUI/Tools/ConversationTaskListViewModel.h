@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -48,4 +49,6 @@ private:
     StoreSignals m_storeSignals;
     QString m_roomID;
     bool m_refreshing = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -148,7 +148,7 @@ void ConversationToolsViewModel::startNotice(QList<TaskActivity::Creation> notic
     m_arrived = m_reduceMotion;
     m_notice = std::move(notice);
     Q_EMIT changed();
-    runNotice(m_noticeTask.get_token());
+    m_running.start(runNotice(m_noticeTask.get_token()));
 }
 
 void ConversationToolsViewModel::clearNotice() {

@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Store/AppStore.h"
 #include "Store/ConversationTasks.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 
 #include <QObject>
@@ -117,4 +118,6 @@ private:
     double m_position = kCollapsedStart;
     double m_drag = 0;
     std::stop_source m_noticeTask;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -2,6 +2,7 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Store/Route.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "JSON/JSONDecoding.h"
 
@@ -69,8 +70,8 @@ public:
     bool busy() const { return m_busy; }
 
     QCoro::Task<> update(bool save);
-    Q_INVOKABLE void read() { update(false); }
-    Q_INVOKABLE void save() { update(true); }
+    Q_INVOKABLE void read() { m_running.start(update(false)); }
+    Q_INVOKABLE void save() { m_running.start(update(true)); }
 
 signals:
     void changed();
@@ -91,4 +92,6 @@ private:
     QString m_minutes;
     std::optional<QString> m_message;
     bool m_busy = false;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

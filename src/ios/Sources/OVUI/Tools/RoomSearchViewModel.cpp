@@ -74,7 +74,7 @@ void RoomSearchViewModel::restart() {
     m_task.request_stop();
     m_task = std::stop_source();
     Q_EMIT changed();
-    search(m_query, m_task.get_token());
+    m_running.start(search(m_query, m_task.get_token()));
 }
 
 QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_token stop) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chat/ChatViewModel.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tools/RoomSearch.h"
 
@@ -115,4 +116,6 @@ private:
         QList<ChatMessage> hits;
     };
     mutable std::optional<Memo> m_memo;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

@@ -111,7 +111,7 @@ void SecureInputCardViewModel::reload() {
     m_loading.request_stop();
     m_loading = std::stop_source();
     if (running)
-        load(m_loading.get_token());
+        m_running.start(load(m_loading.get_token()));
 }
 
 void SecureInputCardViewModel::wipe() {
@@ -188,7 +188,7 @@ void SecureInputCardViewModel::armExpiry() {
     m_expiry.request_stop();
     m_expiry = std::stop_source();
     if (const std::optional<qint64> at = m_ticket ? m_ticket->expiration() : std::nullopt)
-        expire(*at, m_expiry.get_token());
+        m_running.start(expire(*at, m_expiry.get_token()));
 }
 
 QCoro::Task<> SecureInputCardViewModel::expire(qint64 at, std::stop_token stop) {
@@ -231,7 +231,7 @@ void SecureInputCardViewModel::mutate(bool cancel) {
     m_error.reset();
     m_operation = std::stop_source();
     Q_EMIT changed();
-    attempt(std::move(envelope), m_operation->get_token());
+    m_running.start(attempt(std::move(envelope), m_operation->get_token()));
 }
 
 QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelope> envelope,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chat/ChatViewModel.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tools/ManagerChatContext.h"
 
@@ -130,4 +131,6 @@ private:
     std::stop_source m_loading;
     std::optional<QString> m_expiryKey;
     std::stop_source m_expiry;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

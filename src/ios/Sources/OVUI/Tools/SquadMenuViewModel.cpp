@@ -68,7 +68,7 @@ void SquadMenuViewModel::update() {
     markSent(false);
     Q_EMIT changed();
     if (m_context)
-        load(m_catalogue.get_token());
+        m_running.start(load(m_catalogue.get_token()));
 }
 
 QCoro::Task<> SquadMenuViewModel::load(std::stop_token stop) {
@@ -162,7 +162,7 @@ void SquadMenuViewModel::submit() {
     m_draft.error.reset();
     m_submission = std::stop_source();
     Q_EMIT changed();
-    send(std::move(prompt), m_draft.request, m_submission->get_token());
+    m_running.start(send(std::move(prompt), m_draft.request, m_submission->get_token()));
 }
 
 QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_token stop) {

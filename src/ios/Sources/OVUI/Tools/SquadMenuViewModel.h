@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chat/ChatViewModel.h"
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/SquadCatalog.h"
 #include "Tools/ManagerChatContext.h"
@@ -113,4 +114,6 @@ private:
     std::optional<QString> m_draftTemplate;
     std::optional<std::stop_source> m_submission;
     std::stop_source m_catalogue;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

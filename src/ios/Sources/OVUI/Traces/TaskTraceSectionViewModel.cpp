@@ -49,7 +49,7 @@ void TaskTraceSectionViewModel::act() {
         return;
     m_state.begin();
     emit changed();
-    load(*m_state.request);
+    m_running.start(load(*m_state.request));
 }
 
 void TaskTraceSectionViewModel::collapse() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Traces/TaskTraceLoad.h"
 
@@ -71,4 +72,6 @@ private:
     QString m_task;
     bool m_main = false;
     TaskTraceLoad m_state;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

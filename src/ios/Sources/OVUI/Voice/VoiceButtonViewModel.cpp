@@ -167,7 +167,7 @@ void VoiceButtonViewModel::tap() {
         return;
     m_voice->prepare(storedLanguage(), m_scope);
     if (permitted() && m_voice->onDevice()) {
-        m_voice->start(true, m_voice->draft().id());
+        m_running.start(m_voice->start(true, m_voice->draft().id()));
         return;
     }
     m_voice->setPresented(true);
@@ -188,7 +188,7 @@ void VoiceButtonViewModel::pickLanguage(const QString& raw) {
 
 void VoiceButtonViewModel::startFromSheet() {
     if (m_voice)
-        m_voice->start(m_voice->onDevice(), m_voice->draft().id());
+        m_running.start(m_voice->start(m_voice->onDevice(), m_voice->draft().id()));
 }
 
 void VoiceButtonViewModel::cancel() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Store/RunningTasks.h"
 #include "Style/Environment.h"
 #include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
@@ -99,4 +100,6 @@ private:
     Environment::ScenePhase m_scene = Environment::ScenePhase::Active;
     bool m_sceneKnown = false;
     SignalGroup m_watching;
+    //! Coroutines started here, kept until they finish.
+    RunningTasks m_running;
 };

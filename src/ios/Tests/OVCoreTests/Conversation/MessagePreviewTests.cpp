@@ -87,6 +87,13 @@ void MessagePreviewTests::excerpt_data() {
         << QByteArray(
                R"x({"body": "已创建任务 [查看任务](#workbench/tasks/t1/collaboration?room=%21r%3Ah)"})x")
         << "已创建任务";
+    QTest::newRow("secure-input request")
+        << QByteArray(
+               R"({"body": "请提供密钥。\n\n[secure_input:3f9a1c7e5b2d4f6081a9c3e5d7f90b12]\n\n安全输入请求\n用于连接模型服务。"})")
+        << "请提供密钥。";
+    QTest::newRow("secure-input marker alone")
+        << QByteArray(R"({"body": "[secure_input:3f9a1c7e5b2d4f6081a9c3e5d7f90b12]"})")
+        << "安全输入";
     QTest::newRow("plain") << QByteArray(R"({"body": "**你好**"})") << "**你好**";
 }
 

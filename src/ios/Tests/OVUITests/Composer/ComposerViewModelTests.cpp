@@ -9,6 +9,12 @@
 #include "Support/StoreSupport.h"
 #include "TestSupport.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -302,6 +308,51 @@ void ComposerViewModelTests::pastingIntoAFullDraftSaysSo() {
     awaitTask(AttachmentIntake::receive(screen.store.store.get(), {item}, kKey, true));
     QVERIFY(!screen.store->error());
     QVERIFY(!screen.current().attachment);
+}
+
+void ComposerViewModelTests::aPasteOrDropCanBeRemovedAndMadeAgain_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("a PNG copied in another program") << "clipboard bytes";
+    QTest::newRow("an image copied inside Qt") << "clipboard image";
+    QTest::newRow("a dropped file") << "drop";
+}
+
+void ComposerViewModelTests::aPasteOrDropCanBeRemovedAndMadeAgain() {
+    QFETCH(QString, way);
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("截图.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+    file.close();
+
+    Composer screen;
+    for (int round = 0; round < 2; ++round) {
+        if (way == u"drop") {
+            // What the view model's drop hands on once the screen is ready.
+            awaitTask(AttachmentIntake::receive(screen.store.store.get(),
+                                                Attachments::providers({QUrl::fromLocalFile(path)}),
+                                                kKey, false));
+        } else {
+            auto* data = new QMimeData;
+            if (way == u"clipboard image")
+                data->setImageData(image);
+            else
+                data->setData(QStringLiteral("image/png"), png);
+            QGuiApplication::clipboard()->setMimeData(data);
+            screen.composer.pasteImage();
+        }
+        QTRY_VERIFY(screen.current().attachment);
+        QCOMPARE(QImage::fromData(screen.current().attachment->data).size(), image.size());
+        screen.composer.removeAttachment();
+        QVERIFY(!screen.current().attachment);
+        QVERIFY(!screen.store->error());
+    }
 }
 
 void ComposerViewModelTests::referenceLimits_data() {

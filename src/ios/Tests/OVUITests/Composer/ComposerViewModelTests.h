@@ -17,6 +17,8 @@ private slots:
     void reconfirmingFreesAFailedQueueingOnceTheRunEnded();
     void anAttachmentIsUploadedOnceAndSentAsAFile();
     void pastingIntoAFullDraftSaysSo();
+    void aPasteOrDropCanBeRemovedAndMadeAgain_data();
+    void aPasteOrDropCanBeRemovedAndMadeAgain();
     void referenceLimits_data();
     void referenceLimits();
     void queueLabels_data();

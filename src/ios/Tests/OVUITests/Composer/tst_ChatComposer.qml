@@ -39,6 +39,12 @@ Item {
     }
 
     Component {
+        id: runSlotComponent
+
+        ChatRunSlot {}
+    }
+
+    Component {
         id: chatView
 
         ChatView {
@@ -67,7 +73,8 @@ Item {
             const view = createTemporaryObject(chatView, scene, {
                     "store": store,
                     "pathIndex": 0,
-                    "composerSlot": composerComponent
+                    "composerSlot": composerComponent,
+                    "runSlot": runSlotComponent
                 });
             tryVerify(() => view.chat.ready, 15000);
             return view;
@@ -198,6 +205,29 @@ Item {
             tryVerify(() => read.running(store, scene.manager) === 0, 15000);
         }
 
+
+        function test_runIsSupplementedAndStoppedFromItsRow() {
+            const view = open(scene.manager, "Orvanta 助手");
+            type(view, "long task");
+            send(view);
+            tryVerify(() => read.running(store, scene.manager) === 1, 15000);
+            // A message meanwhile goes to the running execution as its supplement.
+            type(view, "also check the tests");
+            send(view);
+            const control = content(scene.manager, "also check the tests")["com.orvanta.control"];
+            compare(control.action, "steer");
+            compare(control.agent_id, "@manager-default:orvanta.local");
+            verify(control.run_id.startsWith("run-"));
+            // In the main timeline the stop stands in the run's row, not above the input.
+            let stop = null;
+            tryVerify(() => (stop = item(view, "execution.stop")) !== null && stop.visible, 15000);
+            verify(stop.enabled);
+            verify(!item(view, "controls.stop").visible);
+            tap(view, stop);
+            tryVerify(() => read.content(store, scene.manager, scene.me, "停止当前执行") !== "", 15000);
+            tryVerify(() => read.running(store, scene.manager) === 0, 15000);
+            tryVerify(() => item(view, "execution.stop") === null || !item(view, "execution.stop").visible);
+        }
 
         function test_ownMessageIsEdited() {
             const view = open(scene.manager, "Orvanta 助手");

@@ -209,4 +209,45 @@ void AppStoreRoomsIntegrationTests::answersAScriptedQuestionAndApproval() {
     QVERIFY(!store->error());
 }
 
+void AppStoreRoomsIntegrationTests::aRepliedRunShowsOneProcess() {
+    QTemporaryDir folder;
+    TestDeployment deployment(roomsFixture(folder), {"--test-control"});
+    TestStore store(std::nullopt);
+    QVERIFY(signIn(*store.store, deployment));
+    awaitTask(store->refresh());
+    SyncRun run(*store.store);
+    QTRY_VERIFY_WITH_TIMEOUT(store->matrix().rooms.contains(kManagerRoom), kWait);
+    QVERIFY(awaitTask(store->send(kManagerRoom, "你好", std::nullopt, "txn-hello", {})));
+    // The scripted run: progress with its steps, the reply, then the execution's end.
+    const auto rowsOfTheRun = [&] {
+        const QList<ConversationRow> rows = store->matrix()
+                                                .rooms.value(kManagerRoom, ChatRoom(kManagerRoom))
+                                                .conversation(store->agentIDs());
+        const auto trigger = std::find_if(rows.begin(), rows.end(), [](const ConversationRow& row) {
+            return row.message.body == QStringLiteral("你好");
+        });
+        return trigger == rows.end() ? QList<ConversationRow>()
+                                     : QList<ConversationRow>(trigger + 1, rows.end());
+    };
+    const auto replied = [&] {
+        const QList<ConversationRow> rows = rowsOfTheRun();
+        return std::any_of(rows.begin(), rows.end(), [](const ConversationRow& row) {
+            return row.message.body.startsWith(QStringLiteral("已收到。"));
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(replied() && store->active(kManagerRoom).isEmpty(), kWait);
+    int processes = 0;
+    for (const ConversationRow& row : rowsOfTheRun()) {
+        if (row.process) {
+            ++processes;
+            // The thinking and the one call, each once.
+            QCOMPARE(row.process->steps.size(), 2);
+        }
+        for (const RunSegment& segment : row.message.segments())
+            if (segment.process && !row.process)
+                ++processes;
+    }
+    QCOMPARE(processes, 1);
+}
+
 QTEST_GUILESS_MAIN(AppStoreRoomsIntegrationTests)

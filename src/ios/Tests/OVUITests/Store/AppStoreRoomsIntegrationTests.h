@@ -11,4 +11,5 @@ private Q_SLOTS:
     void searchesPageByPage();
     void declinesAnInvitation();
     void answersAScriptedQuestionAndApproval();
+    void aRepliedRunShowsOneProcess();
 };

@@ -101,6 +101,59 @@ void ManagerInputsTests::markersOnlyAtTheFirstMessage() {
              u"secure-input-"_s + id + u"-receipt"_s);
 }
 
+void ManagerInputsTests::aSecureRequestShowsItsMessageThenItsCard_data() {
+    const QString marker = u"[secure_input:0123456789abcdef0123456789abcdef]"_s;
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("card");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the Manager's request")
+        << rooms::kAgent
+        << u"为完成配置，请提供密钥。\n\n"_s + marker + u"\n\n安全输入请求\n用于连接模型服务。"_s
+        << true << u"agentText"_s << u"为完成配置，请提供密钥。"_s;
+    QTest::newRow("the marker alone") << rooms::kAgent << marker << true << QString() << QString();
+    QTest::newRow("another person's marker")
+        << rooms::kPeer << u"看：\n\n"_s + marker << false << u"text"_s << u"看：\n\n"_s + marker;
+}
+
+void ManagerInputsTests::aSecureRequestShowsItsMessageThenItsCard() {
+    QFETCH(QString, sender);
+    QFETCH(QString, body);
+    QFETCH(bool, card);
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    TestStore store{sessionFor(rooms::kMe)};
+    Assistant manager;
+    manager.name = u"default"_s;
+    manager.matrixUserID = rooms::kAgent;
+    manager.roomID = rooms::kRoom;
+    store->setProfile(Profile{u"我"_s, 1, std::nullopt});
+    store->setManagers({manager});
+    MatrixEvent request = rooms::message(u"$request"_s, 1000, sender);
+    request.content = {{"msgtype", "m.text"}, {"body", body}};
+    // A reply that quotes the request shows its message, never the marker.
+    MatrixEvent reply = rooms::message(u"$reply"_s, 2000, rooms::kMe);
+    reply.content = {
+        {"msgtype", "m.text"},
+        {"body", "好的"},
+        {"m.relates_to", JSONObject{{"m.in_reply_to", JSONObject{{"event_id", "$request"}}}}}};
+    rooms::put(*store.store, rooms::room({request, reply}));
+    store->openRoom(rooms::kRoom);
+    ChatViewModel chat;
+    chat.setStore(store.store.get());
+    chat.setPathIndex(0);
+    const QList<TimelineRow>& rows = chat.timeline()->rows();
+    QCOMPARE(rows.size(), 2);
+    const TimelineRow& shown = rows.last();
+    QCOMPARE(shown.messageID, u"$request"_s);
+    QCOMPARE(shown.secureInput, card);
+    QCOMPARE(shown.contentKind, kind);
+    QCOMPARE(shown.text, text);
+    QVERIFY(rows.first().quoteVisible);
+    QVERIFY(!rows.first().quoteText.contains(u"secure_input"_s));
+}
+
 namespace {
 
 SquadTemplate squad(const QString& id, const QString& version) {

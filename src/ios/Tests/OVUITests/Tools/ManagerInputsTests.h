@@ -14,6 +14,8 @@ private slots:
     void secureFailures_data();
     void secureFailures();
     void markersOnlyAtTheFirstMessage();
+    void aSecureRequestShowsItsMessageThenItsCard_data();
+    void aSecureRequestShowsItsMessageThenItsCard();
     void squadListHeight_data();
     void squadListHeight();
     void squadDraftIsKeptPerTemplate();
