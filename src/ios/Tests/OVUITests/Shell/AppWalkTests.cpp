@@ -54,6 +54,11 @@ struct Walk {
         for (const QString& issue : LayoutInvariants::brokenLayout(window))
             broken.append(screen + u": "_s + issue);
     }
+    //! Notes `fault` when `holds` is still false after a bounded wait.
+    void expect(const std::function<bool()>& holds, const QString& fault) {
+        if (!QTest::qWaitFor(holds, kSettle))
+            broken.append(fault);
+    }
     QString report() const { return u"\n"_s + broken.join(u'\n'); }
 };
 
@@ -105,6 +110,29 @@ void walkRooms(AppStore& store, Walk& walk, const QString& pass) {
     store.setPath({});
 }
 
+//! Opens a screen by its store path and checks it once `ready` names an item it shows.
+void visit(AppStore& store, Walk& walk, const QList<Route>& path, const QString& ready,
+           const QString& screen) {
+    store.setPath(path);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown(walk.window, ready), qPrintable(screen), kWait);
+    walk.check(screen);
+}
+
+//! Taps a file row and checks its preview once `ready` shows; its back button closes it again.
+void openAndClose(WindowDriver& driver, Walk& walk, const QString& name, const QString& ready,
+                  const QString& screen) {
+    QTRY_VERIFY2_WITH_TIMEOUT(shown(walk.window, name), qPrintable(screen), kWait);
+    driver.tap(shown(walk.window, name));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown(walk.window, ready), qPrintable(screen), kWait);
+    walk.check(screen);
+    driver.tap(shown(walk.window, u"filePreview.back"_s));
+    QTRY_VERIFY2_WITH_TIMEOUT(!shown(walk.window, ready), qPrintable(screen), kWait);
+}
+
+RoomDestination teamRoom() {
+    return {u"!team-dev:orvanta.local"_s, u"研发团队"_s, {}, {}, {}, false};
+}
+
 } // namespace
 
 void AppWalkTests::initTestCase() {
@@ -139,6 +167,66 @@ void AppWalkTests::walksEveryRoomAgainFromItsCachedHistory() {
     awaitHome(second.store);
     walkRooms(second.store, again, u"after a restart,"_s);
     QVERIFY2(again.broken.isEmpty(), qPrintable(again.report()));
+}
+
+void AppWalkTests::walksTheWorkbenchTheTaskAndEveryPreview() {
+    TestDeployment deployment(u"demo.json"_s);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    awaitHome(store);
+    Walk walk{demo.window, {}};
+
+    // The teams tab, a team's page and each screen of the workbench.
+    store.setSelectedTab(1);
+    walk.check(u"teams"_s);
+    visit(store, walk, {Route::team(store.teams().first().name)}, u"team.title"_s, u"team page"_s);
+    store.setPath({});
+    store.setSelectedTab(2);
+    const QStringList screens{u"workbench.board"_s, u"workbench.artifacts"_s, u"workbench.files"_s};
+    for (int page = 0; page < screens.size(); ++page) {
+        store.setWorkspace(page);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, screens[page]), kWait);
+        walk.check(screens[page]);
+    }
+
+    // A task's tabs and a node's page.
+    const auto tasks = store.tasks();
+    const auto main = std::find_if(tasks.begin(), tasks.end(), [](const BoardTask& task) {
+        return task.id.endsWith(u"/T-100");
+    });
+    QVERIFY(main != tasks.end());
+    const QString task = main->id;
+    visit(store, walk, {Route::task(task)}, u"taskDetail.title"_s, u"task "_s + task);
+    QObject* detail = shown(walk.window, u"taskDetail"_s)->property("model").value<QObject*>();
+    for (const int tab : {1, 2}) {
+        detail->setProperty("tab", tab);
+        walk.check(u"task %1, tab %2"_s.arg(task).arg(tab));
+    }
+    visit(store, walk, {Route::task(task, u"T-102"_s)}, u"nodePage.T-102"_s, u"node page T-102"_s);
+
+    // Each kind of preview the demo holds: Markdown text, PDF, slides and the image gallery.
+    visit(store, walk, {Route::room(teamRoom())}, u"chat.row.$team3b"_s, u"team room"_s);
+    openAndClose(demo.driver, walk, u"messageFiles.$team2b.0"_s, u"previewContent.markdown"_s,
+                 u"Markdown preview"_s);
+    openAndClose(demo.driver, walk, u"messageFiles.$team3.0"_s, u"previewContent.pdf"_s,
+                 u"PDF preview"_s);
+    openAndClose(demo.driver, walk, u"messageFiles.$team3b.0"_s, u"slides.bar"_s,
+                 u"slide preview"_s);
+
+    // Saving into a team's area: the menu is inside the window, and gone once a team is chosen.
+    demo.driver.tap(shown(walk.window, u"messageFiles.$team2b.0"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"filePreview.save"_s), kWait);
+    demo.driver.tap(shown(walk.window, u"filePreview.save"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"filePreview.saveTeam.0"_s), kWait);
+    walk.check(u"save menu"_s);
+    demo.driver.tap(shown(walk.window, u"filePreview.saveTeam.0"_s));
+    walk.expect([&] { return !shown(walk.window, u"filePreview.saveTeam.0"_s); },
+                u"saving into a team: the save menu is still drawn after the choice"_s);
+    walk.check(u"saving into a team"_s);
+    QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
 }
 
 // The web engine is readied before the application exists, as the app does.

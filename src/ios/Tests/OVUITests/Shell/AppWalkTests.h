@@ -8,4 +8,5 @@ class AppWalkTests : public QObject {
 private slots:
     void initTestCase();
     void walksEveryRoomAgainFromItsCachedHistory();
+    void walksTheWorkbenchTheTaskAndEveryPreview();
 };
