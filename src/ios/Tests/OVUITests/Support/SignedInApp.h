@@ -16,12 +16,17 @@ struct SignedInApp {
     AppWindow window{store};
     WindowDriver driver{window};
 
-    //! Shows the window and signs the demo person in; a failed step fails the calling test, which
-    //! checks `QTest::currentTestFailed()`.
-    void signIn(const QString& address) {
+    //! Shows a loaded app window; a failed step fails the calling test.
+    static void show(AppWindow& window) {
         QVERIFY(window.loaded());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    //! Shows the window and signs the demo person in; a failed step fails the calling test, which
+    //! checks `QTest::currentTestFailed()`.
+    void signIn(const QString& address) {
+        show(window);
         driver.signIn(address);
         QTRY_VERIFY_WITH_TIMEOUT(store.signedIn(), 10000);
     }

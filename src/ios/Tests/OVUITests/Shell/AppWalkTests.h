@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class AppWalkTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void walksEveryRoomAgainFromItsCachedHistory();
+    void walksTheWorkbenchTheTaskAndEveryPreview();
+};
