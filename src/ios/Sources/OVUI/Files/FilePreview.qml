@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQml.Models
 import Orvanta.UI
@@ -314,7 +313,7 @@ Rectangle {
                 Accessible.name: "下载或分享"
                 onClicked: {
                     model.copyLocation();
-                    saveDialog.open();
+                    saveDialog.show();
                 }
 
                 SymbolLabel {
@@ -461,11 +460,11 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: saveDialog
         title: "下载或分享"
-        fileMode: FileDialog.SaveFile
-        currentFile: "file:///" + model.title
-        onAccepted: model.saveCopy(selectedFile)
+        saving: true
+        currentName: model.title
+        onAccepted: selectedFile => model.saveCopy(selectedFile)
     }
 }

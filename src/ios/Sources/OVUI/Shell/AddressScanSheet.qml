@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtMultimedia
 import Orvanta.UI
 
@@ -185,12 +184,13 @@ Sheet {
         }
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: picker
         objectName: "addressScan.picker"
-        fileMode: FileDialog.OpenFile
-        nameFilters: model.photoFilters
-        onAccepted: model.photoChosen(selectedFile)
+        title: "从相册选择"
+        place: "pictures"
+        suffixes: model.photoSuffixes
+        onAccepted: selectedFile => model.photoChosen(selectedFile)
         onRejected: model.pickerClosed()
     }
 
@@ -198,7 +198,7 @@ Sheet {
         target: model
         function onStateChanged() {
             if (model.choosing && !picker.visible)
-                picker.open();
+                picker.show();
         }
     }
 }

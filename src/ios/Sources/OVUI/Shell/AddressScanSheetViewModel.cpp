@@ -24,11 +24,11 @@ bool AddressScanSheetViewModel::scannerVisible() const {
     return !reading() && m_cameraReady == true && !m_choosing;
 }
 
-QStringList AddressScanSheetViewModel::photoFilters() const {
-    QStringList patterns;
+QStringList AddressScanSheetViewModel::photoSuffixes() const {
+    QStringList suffixes;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-    return {QStringLiteral("图片 (%1)").arg(patterns.join(QLatin1Char(' ')))};
+        suffixes.append(QString::fromLatin1(format).toLower());
+    return suffixes;
 }
 
 void AddressScanSheetViewModel::checkCamera() {

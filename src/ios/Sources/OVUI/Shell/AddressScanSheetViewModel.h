@@ -24,8 +24,8 @@ class AddressScanSheetViewModel : public QObject {
     Q_PROPERTY(bool choosing READ choosing NOTIFY stateChanged)
     Q_PROPERTY(bool photoButtonEnabled READ photoButtonEnabled NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
-    //! The picker's name filter: the image formats this build can read.
-    Q_PROPERTY(QStringList photoFilters READ photoFilters CONSTANT)
+    //! The picker's file name suffixes: the image formats this build can read.
+    Q_PROPERTY(QStringList photoSuffixes READ photoSuffixes CONSTANT)
 
 public:
     static constexpr auto kLoadFailed = "无法读取照片，请重新选择。";
@@ -43,7 +43,7 @@ public:
     bool scannerVisible() const;
     bool photoButtonEnabled() const { return !reading(); }
     QString message() const { return m_message.value_or(QString()); }
-    QStringList photoFilters() const;
+    QStringList photoSuffixes() const;
 
     //! Live scanning needs a camera; there is no camera permission to ask for on Linux.
     Q_INVOKABLE void checkCamera();

@@ -162,10 +162,6 @@ Item {
             mouseClick(findChild(Overlay.overlay, "filePreview.back"));
         }
 
-        function shownPopups() {
-            return Array.from(Overlay.overlay.children).filter(item => item.visible).length;
-        }
-
         // A tap on the words "下载或分享", not only on their symbol, brings up the save dialog.
         function test_theShareLabelsTextOpensTheSaveDialog() {
             const view = openTeamRoom();
@@ -178,10 +174,11 @@ Item {
             const share = findChild(Overlay.overlay, "filePreview.share");
             const text = findChild(share, "symbolLabel.text");
             waitForRendering(share);
-            const popups = shownPopups();
+            verify(!shown("fileDialog.save"));
             const end = text.mapToItem(share, text.implicitWidth - 4, text.height / 2);
             mouseClick(share, end.x, end.y);
-            tryVerify(() => shownPopups() === popups + 1, 5000, "the save dialog is shown");
+            tryVerify(() => shown("fileDialog.save"), 5000, "the save dialog is shown");
+            compare(findChild(Overlay.overlay, "fileDialog.name").text, "发布说明.md");
         }
 
         function test_aTeamSaveRefusedForTheDashboardSignsInThereAndAsksForTheTeamAgain() {

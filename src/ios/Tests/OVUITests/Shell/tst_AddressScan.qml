@@ -48,7 +48,7 @@ Item {
             verify(!picker.visible);
             mouseClick(findChild(sheet.contentItem, "addressScan.photo"));
             tryCompare(picker, "visible", true);
-            picker.reject();
+            picker.close();
             tryCompare(picker, "visible", false);
             verify(findChild(sheet.contentItem, "addressScan.photo").enabled);
             sheet.close();
