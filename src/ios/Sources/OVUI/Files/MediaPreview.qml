@@ -97,13 +97,22 @@ Item {
         }
 
         MediaScrubber {
+            id: scrubber
             objectName: "quickPreview.scrubber"
             anchors.verticalCenter: parent.verticalCenter
             width: bar.width - play.width - 2 * total.implicitWidth - 4 * bar.spacing
             enabled: model.seekEnabled
-            value: model.progress
             Accessible.name: model.progressAccessibleName
             onMoved: model.seek(value)
+        }
+
+        // The handle stays under a finger that holds it while the file plays on.
+        Binding {
+            target: scrubber
+            property: "value"
+            value: model.progress
+            when: !scrubber.pressed
+            restoreMode: Binding.RestoreNone
         }
 
         Text {

@@ -66,6 +66,22 @@ Item {
             compare(play.label, "播放");
         }
 
+        function test_aHeldHandleStaysWhileTheFilePlaysOn() {
+            const preview = open(files.audio("长会.wav", 6000));
+            const play = findChild(preview, "quickPreview.play");
+            const elapsed = findChild(preview, "quickPreview.elapsed");
+            const scrubber = findChild(preview, "quickPreview.scrubber");
+            tryVerify(() => play.enabled, 10000);
+            mouseClick(play);
+            tryCompare(play, "label", "暂停", 10000);
+            const x = scrubber.leftPadding + scrubber.availableWidth * 0.2;
+            mousePress(scrubber, x, scrubber.height / 2);
+            tryCompare(elapsed, "text", "0:02", 10000);
+            verify(Math.abs(scrubber.value - 0.2) < 0.05, scrubber.value);
+            mouseRelease(scrubber, x, scrubber.height / 2);
+            tryVerify(() => scrubber.value > 0.3, 10000);
+        }
+
         function test_aToneThatEndsOffersPlayAgain() {
             const preview = open(files.audio("短.wav", 1500));
             const play = findChild(preview, "quickPreview.play");
