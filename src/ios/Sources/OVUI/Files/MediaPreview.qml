@@ -2,7 +2,8 @@ import QtQuick
 import QtMultimedia
 import Orvanta.UI
 
-// Audio or video of a local copy with one play button; a video draws above the button.
+// Audio or video of a local copy over a transport bar: play and pause, the time played, a
+// scrubber to seek and the length. A video fills the width above the bar; audio shows its name.
 Item {
     id: root
 
@@ -12,7 +13,7 @@ Item {
 
     MediaPreviewViewModel {
         id: model
-        playing: player.playbackState === MediaPlayer.PlayingState
+        player: player
     }
 
     MediaPlayer {
@@ -25,27 +26,104 @@ Item {
     VideoOutput {
         id: output
         objectName: "quickPreview.video"
-        anchors.fill: parent
-        anchors.bottomMargin: 52
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: bar.top
         visible: root.video
+        fillMode: VideoOutput.PreserveAspectFit
+        Accessible.role: Accessible.Graphic
+        Accessible.name: root.name
     }
 
-    Text {
-        objectName: "quickPreview.audio"
-        anchors.centerIn: parent
-        visible: !root.video
-        text: root.name
-        textFormat: Text.PlainText
-        font: Style.font.copy
-        color: Style.color.ink
+    Column {
+        anchors.centerIn: output
+        width: parent.width
+        spacing: 6
+
+        Text {
+            objectName: "quickPreview.audio"
+            width: parent.width
+            visible: !root.video
+            horizontalAlignment: Text.AlignHCenter
+            text: root.name
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.section
+            color: Style.color.ink
+        }
+
+        Text {
+            objectName: "quickPreview.notice"
+            width: parent.width
+            visible: text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: model.notice
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Style.font.copy
+            color: Style.color.muted
+        }
     }
 
-    PageBarButton {
-        objectName: "quickPreview.play"
+    Row {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        symbol: model.symbol
-        label: model.label
-        onClicked: model.playing ? player.pause() : player.play()
+        height: Math.max(44, play.height)
+        spacing: 6
+
+        MediaPlayButton {
+            id: play
+            objectName: "quickPreview.play"
+            anchors.verticalCenter: parent.verticalCenter
+            enabled: model.playEnabled
+            symbol: model.symbol
+            label: model.label
+            onClicked: model.toggle()
+        }
+
+        Text {
+            objectName: "quickPreview.elapsed"
+            anchors.verticalCenter: parent.verticalCenter
+            width: total.implicitWidth
+            horizontalAlignment: Text.AlignRight
+            text: model.elapsed
+            textFormat: Text.PlainText
+            font: total.font
+            color: Style.color.ink
+            Accessible.ignored: true
+        }
+
+        MediaScrubber {
+            id: scrubber
+            objectName: "quickPreview.scrubber"
+            anchors.verticalCenter: parent.verticalCenter
+            width: bar.width - play.width - 2 * total.implicitWidth - 4 * bar.spacing
+            enabled: model.seekEnabled
+            Accessible.name: model.progressAccessibleName
+            onMoved: model.seek(value)
+        }
+
+        // The handle stays under a finger that holds it while the file plays on.
+        Binding {
+            target: scrubber
+            property: "value"
+            value: model.progress
+            when: !scrubber.pressed
+            restoreMode: Binding.RestoreNone
+        }
+
+        Text {
+            id: total
+            objectName: "quickPreview.total"
+            anchors.verticalCenter: parent.verticalCenter
+            text: model.total
+            textFormat: Text.PlainText
+            font: Style.monospaced(Style.font.meta)
+            color: Style.color.muted
+            Accessible.ignored: true
+        }
     }
 }

@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Orvanta.UI
 
-// The in-app quick preview: an image fitted to the page, or audio and video with a play button.
+// The in-app quick preview: an image fitted to the page, audio and video over a transport bar, or
+// a document converted to PDF.
 Item {
     id: root
 

@@ -7,7 +7,7 @@ namespace QuickPreviewKinds {
 
 Media media(const QString& extension) {
     static const QSet<QString> audio{"mp3", "m4a", "aac", "wav", "flac", "ogg", "oga", "opus"};
-    static const QSet<QString> video{"mp4", "m4v", "mov", "webm", "mkv", "ogv"};
+    static const QSet<QString> video{"mp4", "m4v", "mov", "webm", "mkv", "ogv", "avi"};
     static const QSet<QString> documents{"doc", "docx", "odt", "rtf", "xls", "xlsx", "ods", "odp"};
     static const QSet<QString> images = [] {
         QSet<QString> formats;

@@ -25,18 +25,3 @@ QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {
     }
     return Media::None;
 }
-
-void MediaPreviewViewModel::setPlaying(bool playing) {
-    if (m_playing == playing)
-        return;
-    m_playing = playing;
-    emit changed();
-}
-
-QString MediaPreviewViewModel::symbol() const {
-    return m_playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
-}
-
-QString MediaPreviewViewModel::label() const {
-    return m_playing ? QStringLiteral("暂停") : QStringLiteral("播放");
-}

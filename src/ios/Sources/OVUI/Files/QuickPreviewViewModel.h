@@ -30,26 +30,3 @@ signals:
 private:
     QUrl m_url;
 };
-
-//! The play button of an audio or video preview.
-class MediaPreviewViewModel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(bool playing READ playing WRITE setPlaying NOTIFY changed)
-    Q_PROPERTY(QString symbol READ symbol NOTIFY changed)
-    Q_PROPERTY(QString label READ label NOTIFY changed)
-
-public:
-    using QObject::QObject;
-
-    bool playing() const { return m_playing; }
-    void setPlaying(bool playing);
-    QString symbol() const;
-    QString label() const;
-
-signals:
-    void changed();
-
-private:
-    bool m_playing = false;
-};

@@ -2,6 +2,7 @@
 
 #include "Files/OfficeConversion.h"
 #include "Support/DeckSupport.h"
+#include "Support/MediaSupport.h"
 #include "Support/PDFSupport.h"
 #include "Support/ZipSupport.h"
 #include "TestSupport.h"
@@ -123,6 +124,18 @@ QUrl FileFixture::image(const QString& name, int width, int height, const QStrin
     picture.fill(QColor(color));
     const QString path = m_folder.filePath(name);
     return picture.save(path, "PNG") ? QUrl::fromLocalFile(path) : QUrl();
+}
+
+QUrl FileFixture::audio(const QString& name, int milliseconds) {
+    return written(name, mediasupport::tone(milliseconds));
+}
+
+QUrl FileFixture::video(const QString& name, int width, int height, int seconds,
+                        const QStringList& colors) {
+    QList<QColor> frames;
+    for (const QString& color : colors)
+        frames.append(QColor(color));
+    return written(name, mediasupport::movie(width, height, seconds, frames));
 }
 
 BrowserFile FileFixture::attachment(const QString& name, const QString& uri, qint64 size) {

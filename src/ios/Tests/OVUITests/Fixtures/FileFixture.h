@@ -22,7 +22,6 @@ public:
     Q_INVOKABLE QUrl text(const QString& name, const QString& content);
     //! A PDF of `pages` pages, or one that asks for a password.
     Q_INVOKABLE QUrl pdf(const QString& name, int pages, bool locked);
-    //! A PNG of one colour.
     //! A word-processing document with one paragraph.
     Q_INVOKABLE QUrl docx(const QString& name, const QString& text);
     //! A deck of three slides: two text boxes on the same frame, a box whose text overflows, and
@@ -37,7 +36,13 @@ public:
     Q_INVOKABLE bool officeAvailable() const;
     //! CI=true, where a missing tool that scripts/deps installs fails a case.
     Q_INVOKABLE bool runsInCI() const;
+    //! A PNG of one colour.
     Q_INVOKABLE QUrl image(const QString& name, int width, int height, const QString& color);
+    //! A WAV of a quiet tone lasting `milliseconds`.
+    Q_INVOKABLE QUrl audio(const QString& name, int milliseconds);
+    //! A silent AVI of `seconds` whose frames turn through `colors`.
+    Q_INVOKABLE QUrl video(const QString& name, int width, int height, int seconds,
+                           const QStringList& colors);
     //! A chat attachment; a negative size is none.
     Q_INVOKABLE BrowserFile attachment(const QString& name, const QString& uri, qint64 size);
     Q_INVOKABLE BrowserFile teamFile(const QString& team, const QString& area,

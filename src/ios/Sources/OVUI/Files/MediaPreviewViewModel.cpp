@@ -1,0 +1,126 @@
+#include "Files/MediaPreviewViewModel.h"
+
+#include "Voice/RecordingControlsViewModel.h"
+
+#include <algorithm>
+
+namespace {
+
+bool loaded(QMediaPlayer::MediaStatus status) {
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::EndOfMedia:
+        return true;
+    case QMediaPlayer::NoMedia:
+    case QMediaPlayer::LoadingMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::InvalidMedia:
+        break;
+    }
+    return false;
+}
+
+//! The same count-up text as the recording bar's: "0:05", "12:34", "1:02:05".
+QString clockText(qint64 milliseconds) {
+    return RecordingControlsViewModel::elapsedText(milliseconds);
+}
+
+} // namespace
+
+void MediaPreviewViewModel::setPlayer(QObject* player) {
+    auto* media = qobject_cast<QMediaPlayer*>(player);
+    if (m_player == media)
+        return;
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = media;
+    if (m_player) {
+        const auto read = &MediaPreviewViewModel::readPlayer;
+        connect(m_player, &QMediaPlayer::playbackStateChanged, this, read);
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, this, read);
+        connect(m_player, &QMediaPlayer::positionChanged, this, read);
+        connect(m_player, &QMediaPlayer::durationChanged, this, read);
+        connect(m_player, &QMediaPlayer::seekableChanged, this, read);
+        connect(m_player, &QMediaPlayer::errorChanged, this, read);
+    }
+    readPlayer();
+    emit playerChanged();
+}
+
+void MediaPreviewViewModel::readPlayer() {
+    if (!m_player) {
+        setReport({});
+        return;
+    }
+    setReport({m_player->playbackState(), m_player->mediaStatus(), m_player->position(),
+               m_player->duration(), m_player->isSeekable(),
+               m_player->error() != QMediaPlayer::NoError});
+}
+
+void MediaPreviewViewModel::setReport(const Report& report) {
+    if (m_report == report)
+        return;
+    m_report = report;
+    emit changed();
+}
+
+QString MediaPreviewViewModel::symbol() const {
+    return playing() ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+}
+
+QString MediaPreviewViewModel::label() const {
+    return playing() ? QStringLiteral("暂停") : QStringLiteral("播放");
+}
+
+bool MediaPreviewViewModel::playEnabled() const {
+    return !m_report.failed && loaded(m_report.status);
+}
+
+bool MediaPreviewViewModel::seekEnabled() const {
+    return playEnabled() && m_report.seekable && m_report.duration > 0;
+}
+
+QString MediaPreviewViewModel::elapsed() const {
+    const qint64 position =
+        m_report.duration > 0 ? std::min(m_report.position, m_report.duration) : m_report.position;
+    return clockText(position);
+}
+
+QString MediaPreviewViewModel::total() const {
+    return m_report.duration > 0 ? clockText(m_report.duration) : QStringLiteral("--:--");
+}
+
+double MediaPreviewViewModel::progress() const {
+    if (m_report.duration <= 0)
+        return 0;
+    return std::clamp(double(m_report.position) / double(m_report.duration), 0.0, 1.0);
+}
+
+QString MediaPreviewViewModel::progressAccessibleName() const {
+    return QStringLiteral("播放进度 %1 / %2").arg(elapsed(), total());
+}
+
+QString MediaPreviewViewModel::notice() const {
+    if (m_report.failed || m_report.status == QMediaPlayer::InvalidMedia)
+        return QStringLiteral("无法播放此文件。");
+    if (loaded(m_report.status))
+        return {};
+    return QStringLiteral("正在加载…");
+}
+
+void MediaPreviewViewModel::toggle() {
+    if (!m_player || !playEnabled())
+        return;
+    if (playing())
+        m_player->pause();
+    else
+        m_player->play();
+}
+
+void MediaPreviewViewModel::seek(double fraction) {
+    if (!m_player || !seekEnabled())
+        return;
+    m_player->setPosition(qint64(std::clamp(fraction, 0.0, 1.0) * double(m_report.duration)));
+}
