@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
@@ -28,17 +26,21 @@ Item {
                 root.viewModel.refresh();
         }
 
-        header: InboxPanel {
-            objectName: root.objectName + ".inbox"
-            x: 16
-            width: flick.width - 32
-            store: root.store
-            items: root.viewModel ? root.viewModel.panelItems : []
+        // The header is given what it shows once made, as the chat's history header is.
+        header: InboxPanel {}
+        onHeaderItemChanged: {
+            if (!headerItem)
+                return;
+            headerItem.objectName = Qt.binding(() => root.objectName + ".inbox");
+            headerItem.x = 16;
+            headerItem.width = Qt.binding(() => flick.width - 32);
+            headerItem.store = Qt.binding(() => root.store);
+            headerItem.items = Qt.binding(() => root.viewModel ? root.viewModel.panelItems : []);
         }
 
         delegate: HomeEntryView {
             x: 16
-            width: flick.width - 32
+            width: ListView.view.width - 32
         }
     }
 

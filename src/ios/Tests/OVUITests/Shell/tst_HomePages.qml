@@ -70,7 +70,10 @@ Item {
             compare(findChild(row, row.objectName + ".mentions").Accessible.name, "2 条提及");
             // The team room's mention reaches the team list's panel through the pages, but the
             // team row, which shows that room's own mention mark, does not count it.
-            tryVerify(() => findChild(pages, "teams.list.inbox").visible);
+            tryVerify(() => {
+                const inbox = findChild(pages, "teams.list.inbox");
+                return inbox !== null && inbox.visible;
+            });
             verify(!findChild(row, row.objectName + ".pending").visible);
             mouseClick(row);
             compare(fixture.path(), ["team:dev"]);
