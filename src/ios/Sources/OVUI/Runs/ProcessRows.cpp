@@ -66,6 +66,7 @@ struct Spoken {
 
 QString accessibleName(const Spoken& spoken) {
     QStringList parts;
+    parts.reserve(6);
     if (!spoken.narration.isEmpty())
         parts.append(spoken.narration);
     parts.append(spoken.action);
@@ -129,7 +130,7 @@ ProcessRow stepRow(const run::DisplayStep& display, const ProcessRowInputs& inpu
         // The compaction's own wand stands before its title.
         row.symbol = row.wand ? u"wand.and.rays"_s : action.symbol;
     }
-    const QString line = run::lineTitle(step);
+    const QString line = row.thinking ? run::lineTitle(step) : run::lineTitle(step, action);
     const bool fullSummary = row.thinking && row.expanded;
     row.title = fullSummary ? run::summaryText(step).value_or(line) : line;
     row.titleLines = titleLines(step, fullSummary, inputs.accessibilitySize, place.nested);
@@ -232,6 +233,7 @@ QList<ProcessRow> processRows(const RunProcess& process, const ProcessRowInputs&
     QList<ProcessRow> rows;
     if (steps.isEmpty())
         return rows;
+    rows.reserve(steps.size());
     const bool timed = std::any_of(steps.cbegin(), steps.cend(), [](const run::DisplayStep& s) {
         return run::timing(s.step) || (s.narration && run::timing(*s.narration));
     });

@@ -401,17 +401,20 @@ std::optional<QString> summaryText(const RunProcess::Step& step) {
 }
 
 QString lineTitle(const RunProcess::Step& step) {
-    if (step.thinking()) {
-        const auto text = summaryText(step);
-        const auto line = text ? summaryLine(*text) : std::nullopt;
-        QString trimmed = line.value_or(QString());
-        while (trimmed.startsWith(u' ') || trimmed.startsWith(u'\t'))
-            trimmed.remove(0, 1);
-        while (trimmed.endsWith(u' ') || trimmed.endsWith(u'\t'))
-            trimmed.chop(1);
-        return trimmed.isEmpty() ? u"思考摘要"_s : trimmed;
-    }
-    const QString label = toolLabel(toolAction(step).title).operation;
+    if (!step.thinking())
+        return lineTitle(step, toolAction(step));
+    const auto text = summaryText(step);
+    const auto line = text ? summaryLine(*text) : std::nullopt;
+    QString trimmed = line.value_or(QString());
+    while (trimmed.startsWith(u' ') || trimmed.startsWith(u'\t'))
+        trimmed.remove(0, 1);
+    while (trimmed.endsWith(u' ') || trimmed.endsWith(u'\t'))
+        trimmed.chop(1);
+    return trimmed.isEmpty() ? u"思考摘要"_s : trimmed;
+}
+
+QString lineTitle(const RunProcess::Step& step, const ToolAction& action) {
+    const QString label = toolLabel(action.title).operation;
     const auto target = targetSummary(step);
     if (subagentToolName(step) && target)
         return label + u" · "_s + *target;

@@ -60,6 +60,8 @@ QString toolText(const JSONValue& value);
 // Step facts.
 std::optional<QString> summaryText(const RunProcess::Step& step);
 QString lineTitle(const RunProcess::Step& step);
+//! The line title of a tool call whose action is already known.
+QString lineTitle(const RunProcess::Step& step, const ToolAction& action);
 std::optional<QString> targetSummary(const RunProcess::Step& step);
 std::optional<QString> detailSummary(const RunProcess::Step& step);
 bool isCommand(const RunProcess::Step& step);
