@@ -125,62 +125,70 @@ JSONObject argumentsOf(const JSONObject& block) {
 
 } // namespace
 
-RunProcess::Step::Step(QString id, JSONObject data) : id(std::move(id)), m_data(std::move(data)) {
-    read();
-}
+RunProcess::Step::Step(QString id, JSONObject data)
+    : id(std::move(id)), m_block(std::make_shared<const Block>(std::move(data))) {}
 
 void RunProcess::Step::insert(const QString& key, const JSONValue& value) {
-    m_data.insert(key, value);
-    read();
+    JSONObject data = m_block->data;
+    data.insert(key, value);
+    m_block = std::make_shared<const Block>(std::move(data));
 }
 
 void RunProcess::Step::remove(const QString& key) {
-    if (m_data.remove(key))
-        read();
+    if (!m_block->data.contains(key))
+        return;
+    JSONObject data = m_block->data;
+    data.remove(key);
+    m_block = std::make_shared<const Block>(std::move(data));
 }
 
 void RunProcess::Step::merge(const Step& report) {
-    // A report that repeats every known field is the merge itself: its data is shared, not copied.
+    const JSONObject& known = m_block->data;
+    const JSONObject& later = report.m_block->data;
+    // A report that repeats every known field is the merge itself: it is shared, not copied.
     bool repeatsAll = true;
-    for (auto it = m_data.cbegin(); repeatsAll && it != m_data.cend(); ++it)
-        repeatsAll = report.m_data.contains(it.key());
+    for (auto it = known.cbegin(); repeatsAll && it != known.cend(); ++it)
+        repeatsAll = later.contains(it.key());
     if (repeatsAll) {
-        *this = report;
+        m_block = report.m_block;
         return;
     }
-    for (auto it = report.m_data.cbegin(); it != report.m_data.cend(); ++it)
-        m_data.insert(it.key(), it.value());
-    read();
+    JSONObject data = known;
+    for (auto it = later.cbegin(); it != later.cend(); ++it)
+        data.insert(it.key(), it.value());
+    m_block = std::make_shared<const Block>(std::move(data));
 }
 
-void RunProcess::Step::read() {
-    m_status = content::string(m_data, u"status"_s);
-    m_toolName = content::string(m_data, u"tool_name"_s);
-    m_subagentAction = content::string(m_data, u"subagent_action"_s);
-    m_thinking = content::string(m_data, u"type"_s) == QStringLiteral("thinking");
-    m_running = isRunningStatus(m_status);
-    m_thinkingText = content::string(m_data, u"content"_s);
-    if (!m_thinkingText)
-        m_thinkingText = content::string(m_data, u"text"_s);
-    m_arguments = argumentsOf(m_data);
-    const JSONObject* result = content::object(m_data, u"result"_s);
-    m_result = result ? std::optional<JSONObject>(*result) : std::nullopt;
-    m_receipt = receiptOf(m_data, m_toolName);
-    m_failed = failedBy(m_status, result, m_receipt);
+RunProcess::Step::Block::Block(JSONObject members) : data(std::move(members)) {
+    status = content::string(data, u"status"_s);
+    toolName = content::string(data, u"tool_name"_s);
+    subagentAction = content::string(data, u"subagent_action"_s);
+    thinking = content::string(data, u"type"_s) == QStringLiteral("thinking");
+    running = isRunningStatus(status);
+    thinkingText = content::string(data, u"content"_s);
+    if (!thinkingText)
+        thinkingText = content::string(data, u"text"_s);
+    arguments = argumentsOf(data);
+    const JSONObject* object = content::object(data, u"result"_s);
+    result = object ? std::optional<JSONObject>(*object) : std::nullopt;
+    receipt = receiptOf(data, toolName);
+    failed = failedBy(status, object, receipt);
 }
 
 std::optional<JSONObject> RunProcess::Step::taskReceipt() const {
-    return m_toolName && isTaskTool(m_toolName->toLower()) ? m_receipt : std::nullopt;
+    const auto& tool = m_block->toolName;
+    return tool && isTaskTool(tool->toLower()) ? m_block->receipt : std::nullopt;
 }
 
 std::optional<QString> RunProcess::Step::failureReason() const {
     if (!failed())
         return std::nullopt;
-    JSONObject result = m_receipt.value_or(JSONObject());
-    if (result.isEmpty() && m_result)
-        result = *m_result;
+    JSONObject result = m_block->receipt.value_or(JSONObject());
+    if (result.isEmpty() && m_block->result)
+        result = *m_block->result;
+    const JSONObject& data = m_block->data;
     const JSONValue error =
-        m_data.contains(u"error"_s) ? m_data.value(u"error"_s) : result.value(u"error"_s);
+        data.contains(u"error"_s) ? data.value(u"error"_s) : result.value(u"error"_s);
     const JSONObject errorObject = error.object() ? *error.object() : JSONObject();
     const JSONValue candidates[] = {result.value(u"message"_s), errorObject.value(u"message"_s),
                                     error, result.value(u"reason"_s), errorObject.value(u"code"_s)};

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 //! The folded steps of an agent run: one step per thinking block or tool call, updated in place
@@ -20,44 +21,49 @@ struct RunProcess {
         //! "call:" + tool call id, or "event:" + message id + ":" + block index.
         QString id;
 
-        const JSONObject& data() const { return m_data; }
+        const JSONObject& data() const { return m_block->data; }
         void insert(const QString& key, const JSONValue& value);
         void remove(const QString& key);
         //! Takes a later report's members over this step's.
         void merge(const Step& report);
 
-        bool thinking() const { return m_thinking; }
-        bool running() const { return m_running; }
-        bool failed() const { return m_failed; }
-        const std::optional<QString>& status() const { return m_status; }
-        const std::optional<QString>& toolName() const { return m_toolName; }
-        const std::optional<QString>& subagentAction() const { return m_subagentAction; }
+        bool thinking() const { return m_block->thinking; }
+        bool running() const { return m_block->running; }
+        bool failed() const { return m_block->failed; }
+        const std::optional<QString>& status() const { return m_block->status; }
+        const std::optional<QString>& toolName() const { return m_block->toolName; }
+        const std::optional<QString>& subagentAction() const { return m_block->subagentAction; }
         //! A thinking block's "content", else its "text".
-        const std::optional<QString>& thinkingText() const { return m_thinkingText; }
+        const std::optional<QString>& thinkingText() const { return m_block->thinkingText; }
         //! "arguments", else "args": an object, the object that JSON text decodes to, or other
         //! text as {"value": text}; empty otherwise.
-        const JSONObject& arguments() const { return m_arguments; }
+        const JSONObject& arguments() const { return m_block->arguments; }
         //! "result" when it is an object.
-        const JSONObject* result() const { return m_result ? &*m_result : nullptr; }
+        const JSONObject* result() const { return m_block->result ? &*m_block->result : nullptr; }
         //! The coordination tool's receipt, with "ok" false when it reports an error.
-        const std::optional<JSONObject>& tarnwickReceipt() const { return m_receipt; }
+        const std::optional<JSONObject>& tarnwickReceipt() const { return m_block->receipt; }
         std::optional<JSONObject> taskReceipt() const;
         std::optional<QString> failureReason() const;
 
     private:
-        void read();
+        //! The block with its members read; shared by the copies of a step, as rows are folded.
+        struct Block {
+            explicit Block(JSONObject data);
 
-        JSONObject m_data;
-        bool m_thinking = false;
-        bool m_running = false;
-        bool m_failed = false;
-        std::optional<QString> m_status;
-        std::optional<QString> m_toolName;
-        std::optional<QString> m_subagentAction;
-        std::optional<QString> m_thinkingText;
-        JSONObject m_arguments;
-        std::optional<JSONObject> m_result;
-        std::optional<JSONObject> m_receipt;
+            JSONObject data;
+            bool thinking = false;
+            bool running = false;
+            bool failed = false;
+            std::optional<QString> status;
+            std::optional<QString> toolName;
+            std::optional<QString> subagentAction;
+            std::optional<QString> thinkingText;
+            JSONObject arguments;
+            std::optional<JSONObject> result;
+            std::optional<JSONObject> receipt;
+        };
+
+        std::shared_ptr<const Block> m_block;
     };
 
     QList<Step> steps;
