@@ -229,7 +229,7 @@ private:
             }
             auto& row = m_rows[target];
             const bool timed = step.thinking() && blockCount == 1 &&
-                               !step.data.contains(u"started_at"_s) && row.process;
+                               !step.data().contains(u"started_at"_s) && row.process;
             if (!row.process)
                 row.process = RunProcess();
             if (timed) {
@@ -261,11 +261,11 @@ private:
         QList<JSONObject> data;
         data.reserve(process.steps.size());
         for (const auto& earlier : process.steps)
-            data.append(earlier.data);
+            data.append(earlier.data());
         if (const auto interval = RunProcess::thoughtInterval(data, double(time)))
-            step.data.insert(u"step_interval_ms"_s, *interval);
+            step.insert(u"step_interval_ms"_s, *interval);
         else
-            step.data.remove(u"step_interval_ms"_s);
+            step.remove(u"step_interval_ms"_s);
     }
 
     //! A runtime that turns its first progress notice into the answer by editing it: later

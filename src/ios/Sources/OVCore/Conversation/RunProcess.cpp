@@ -26,11 +26,6 @@ bool isTaskTool(const QString& tool) {
            tool == QStringLiteral("mcp__teamtarnwick__task");
 }
 
-std::optional<QString> lowerToolName(const JSONObject& data) {
-    const auto tool = content::string(data, u"tool_name"_s);
-    return tool ? std::optional<QString>(tool->toLower()) : std::nullopt;
-}
-
 //! An object taken as it is, or JSON text of an object.
 std::optional<JSONObject> receiptFrom(const JSONValue& value) {
     if (const auto* object = value.object())
@@ -68,32 +63,9 @@ std::optional<QString> nonEmptyString(const JSONValue& value) {
     return text && !text->isEmpty() ? text : std::nullopt;
 }
 
-} // namespace
-
-bool RunProcess::Step::thinking() const {
-    return content::string(data, u"type"_s) == QStringLiteral("thinking");
-}
-
-bool RunProcess::Step::running() const {
-    return isRunningStatus(content::string(data, u"status"_s));
-}
-
-bool RunProcess::Step::failed() const {
-    const auto status = content::string(data, u"status"_s);
-    if (status == QStringLiteral("error") || status == QStringLiteral("failed"))
-        return true;
-    const auto* result = content::object(data, u"result"_s);
-    if (result && content::isTrue(*result, u"isError"_s))
-        return true;
-    const auto receipt = tarnwickReceipt();
-    if (receipt && receipt->contains(u"ok"_s))
-        return receipt->value(u"ok"_s).boolean() == false;
-    return false;
-}
-
-std::optional<JSONObject> RunProcess::Step::tarnwickReceipt() const {
-    const auto tool = lowerToolName(data);
-    if (!tool || !isCoordinationTool(*tool))
+//! The coordination tool's receipt inside a block's "result".
+std::optional<JSONObject> receiptOf(const JSONObject& data, const std::optional<QString>& tool) {
+    if (!tool || !isCoordinationTool(tool->toLower()))
         return std::nullopt;
     const auto receipt = receiptUnder(data, u"result"_s);
     if (!receipt)
@@ -114,19 +86,107 @@ std::optional<JSONObject> RunProcess::Step::tarnwickReceipt() const {
     return working;
 }
 
+bool failedBy(const std::optional<QString>& status, const JSONObject* result,
+              const std::optional<JSONObject>& receipt) {
+    if (status == QStringLiteral("error") || status == QStringLiteral("failed"))
+        return true;
+    if (result && content::isTrue(*result, u"isError"_s))
+        return true;
+    if (receipt && receipt->contains(u"ok"_s))
+        return receipt->value(u"ok"_s).boolean() == false;
+    return false;
+}
+
+JSONObject argumentsOf(const JSONObject& block) {
+    auto it = block.constFind(u"arguments"_s);
+    if (it == block.cend())
+        it = block.constFind(u"args"_s);
+    if (it == block.cend())
+        return {};
+    if (const auto* object = it->object())
+        return *object;
+    const auto text = it->string();
+    if (!text)
+        return {};
+    // Only text that opens an object can decode to one; a plain command line never pays for a
+    // failed parse.
+    const auto first =
+        std::find_if(text->cbegin(), text->cend(), [](QChar c) { return !c.isSpace(); });
+    if (first == text->cend() || *first != u'{')
+        return {{u"value"_s, *text}};
+    try {
+        const JSONValue decoded = JSONValue::decode(text->toUtf8());
+        if (const auto* object = decoded.object())
+            return *object;
+    } catch (const DecodingError&) {
+    }
+    return {{u"value"_s, *text}};
+}
+
+} // namespace
+
+RunProcess::Step::Step(QString id, JSONObject data)
+    : id(std::move(id)), m_block(std::make_shared<const Block>(std::move(data))) {}
+
+void RunProcess::Step::insert(const QString& key, const JSONValue& value) {
+    JSONObject data = m_block->data;
+    data.insert(key, value);
+    m_block = std::make_shared<const Block>(std::move(data));
+}
+
+void RunProcess::Step::remove(const QString& key) {
+    if (!m_block->data.contains(key))
+        return;
+    JSONObject data = m_block->data;
+    data.remove(key);
+    m_block = std::make_shared<const Block>(std::move(data));
+}
+
+void RunProcess::Step::merge(const Step& report) {
+    const JSONObject& known = m_block->data;
+    const JSONObject& later = report.m_block->data;
+    // A report that repeats every known field is the merge itself: it is shared, not copied.
+    bool repeatsAll = true;
+    for (auto it = known.cbegin(); repeatsAll && it != known.cend(); ++it)
+        repeatsAll = later.contains(it.key());
+    if (repeatsAll) {
+        m_block = report.m_block;
+        return;
+    }
+    JSONObject data = known;
+    for (auto it = later.cbegin(); it != later.cend(); ++it)
+        data.insert(it.key(), it.value());
+    m_block = std::make_shared<const Block>(std::move(data));
+}
+
+RunProcess::Step::Block::Block(JSONObject members) : data(std::move(members)) {
+    status = content::string(data, u"status"_s);
+    toolName = content::string(data, u"tool_name"_s);
+    subagentAction = content::string(data, u"subagent_action"_s);
+    thinking = content::string(data, u"type"_s) == QStringLiteral("thinking");
+    running = isRunningStatus(status);
+    thinkingText = content::string(data, u"content"_s);
+    if (!thinkingText)
+        thinkingText = content::string(data, u"text"_s);
+    arguments = argumentsOf(data);
+    const JSONObject* object = content::object(data, u"result"_s);
+    result = object ? std::optional<JSONObject>(*object) : std::nullopt;
+    receipt = receiptOf(data, toolName);
+    failed = failedBy(status, object, receipt);
+}
+
 std::optional<JSONObject> RunProcess::Step::taskReceipt() const {
-    const auto tool = lowerToolName(data);
-    return tool && isTaskTool(*tool) ? tarnwickReceipt() : std::nullopt;
+    const auto& tool = m_block->toolName;
+    return tool && isTaskTool(tool->toLower()) ? m_block->receipt : std::nullopt;
 }
 
 std::optional<QString> RunProcess::Step::failureReason() const {
     if (!failed())
         return std::nullopt;
-    JSONObject result = tarnwickReceipt().value_or(JSONObject());
-    if (result.isEmpty()) {
-        if (const auto* object = content::object(data, u"result"_s))
-            result = *object;
-    }
+    JSONObject result = m_block->receipt.value_or(JSONObject());
+    if (result.isEmpty() && m_block->result)
+        result = *m_block->result;
+    const JSONObject& data = m_block->data;
     const JSONValue error =
         data.contains(u"error"_s) ? data.value(u"error"_s) : result.value(u"error"_s);
     const JSONObject errorObject = error.object() ? *error.object() : JSONObject();
@@ -149,12 +209,12 @@ int RunProcess::failures() const {
                              [](const Step& step) { return step.failed(); }));
 }
 
-JSONObject RunProcess::current() const {
+const RunProcess::Step* RunProcess::current() const {
     for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
         if (it->running())
-            return it->data;
+            return &*it;
     }
-    return steps.isEmpty() ? JSONObject() : steps.last().data;
+    return steps.isEmpty() ? nullptr : &steps.last();
 }
 
 void RunProcess::append(const Step& step) {
@@ -165,18 +225,9 @@ void RunProcess::append(const Step& step) {
         return;
     }
     Step& existing = steps[*known];
-    if (step.running() && !existing.running() && existing.data.contains(u"status"_s))
+    if (step.running() && !existing.running() && existing.data().contains(u"status"_s))
         return;
-    // A report that repeats every known field is the merge itself: its data is shared, not copied.
-    bool repeatsAll = true;
-    for (auto it = existing.data.cbegin(); repeatsAll && it != existing.data.cend(); ++it)
-        repeatsAll = step.data.contains(it.key());
-    if (repeatsAll) {
-        existing.data = step.data;
-        return;
-    }
-    for (auto it = step.data.cbegin(); it != step.data.cend(); ++it)
-        existing.data.insert(it.key(), it.value());
+    existing.merge(step);
 }
 
 std::optional<JSONValue> RunProcess::thoughtInterval(const QList<JSONObject>& steps, double time) {

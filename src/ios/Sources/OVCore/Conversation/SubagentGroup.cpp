@@ -86,13 +86,14 @@ private:
 
 QList<SubagentGroup> SubagentGroup::rows(const QList<JSONObject>& steps) {
     QList<SubagentGroup> result;
+    result.reserve(steps.size());
     QHash<QString, qsizetype> rowOfKey;
     int started = 0;
     Avatars avatars;
     for (int n = 0; n < steps.size(); ++n) {
         const auto agents = subagentsOf(steps[n]);
         if (agents.isEmpty()) {
-            result.append({u"step-%1"_s.arg(n), {n}, {}, {}, {}, 0});
+            result.append({u"step-"_s + QString::number(n), {n}, {}, {}, {}, 0});
             continue;
         }
         const auto stepStatus = content::string(steps[n], u"status"_s);

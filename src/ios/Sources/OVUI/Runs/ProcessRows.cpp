@@ -10,11 +10,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString toolName(const RunProcess::Step& step) {
-    return content::string(step.data, u"tool_name"_s).value_or(u"工具"_s);
+    return step.toolName().value_or(u"工具"_s);
 }
 
 QString actionTitleOf(const RunProcess::Step& step) {
-    return step.thinking() ? u"思考摘要"_s : run::toolAction(step.data).title;
+    return step.thinking() ? u"思考摘要"_s : run::toolAction(step).title;
 }
 
 QVariantMap child(const QString& kind, const QString& text, const QString& color = {}) {
@@ -66,6 +66,7 @@ struct Spoken {
 
 QString accessibleName(const Spoken& spoken) {
     QStringList parts;
+    parts.reserve(6);
     if (!spoken.narration.isEmpty())
         parts.append(spoken.narration);
     parts.append(spoken.action);
@@ -86,7 +87,7 @@ int titleLines(const RunProcess::Step& step, bool fullSummary, bool accessibilit
         return 4;
     if (nested)
         return 1;
-    return run::subagentToolName(step.data) ? 2 : 1;
+    return run::subagentToolName(step) ? 2 : 1;
 }
 
 struct RowPlace {
@@ -123,13 +124,13 @@ ProcessRow stepRow(const run::DisplayStep& display, const ProcessRowInputs& inpu
     row.elapsed = elapsedLabelOrEmpty(step);
     row.elapsedSpacer = place.timed && !inputs.accessibilitySize;
     const run::ToolAction action =
-        row.thinking ? run::ToolAction{u"思考摘要"_s, {}} : run::toolAction(step.data);
+        row.thinking ? run::ToolAction{u"思考摘要"_s, {}} : run::toolAction(step);
     if (!row.thinking) {
         row.wand = toolName(step) == u"context_compaction"_s;
         // The compaction's own wand stands before its title.
         row.symbol = row.wand ? u"wand.and.rays"_s : action.symbol;
     }
-    const QString line = run::lineTitle(step);
+    const QString line = row.thinking ? run::lineTitle(step) : run::lineTitle(step, action);
     const bool fullSummary = row.thinking && row.expanded;
     row.title = fullSummary ? run::summaryText(step).value_or(line) : line;
     row.titleLines = titleLines(step, fullSummary, inputs.accessibilitySize, place.nested);
@@ -172,7 +173,7 @@ StepState stepState(const RunProcess::Step& step, bool ended) {
         return {u"exclamationmark.circle.fill"_s, u"失败"_s, u"danger"_s};
     if (step.running() && !ended)
         return {u"circle.dotted"_s, u"执行中"_s, u"running"_s};
-    const auto status = content::string(step.data, u"status"_s);
+    const auto& status = step.status();
     if (step.thinking() || status == u"success"_s || status == u"succeeded"_s ||
         status == u"completed"_s)
         return {u"checkmark.circle"_s, u"成功"_s, u"ink"_s};
@@ -199,7 +200,7 @@ QVariantList toolDetails(const RunProcess::Step& step,
     const QString name = toolName(step);
     if (run::toolLabel(actionTitleOf(step)).operation != name)
         children.append(child(u"name"_s, name));
-    if (const auto note = content::string(step.data, u"note"_s); note && !note->isEmpty())
+    if (const auto note = content::string(step.data(), u"note"_s); note && !note->isEmpty())
         children.append(valueChild(*note, {}, false, false));
 
     std::optional<JSONValue> reason;
@@ -212,15 +213,15 @@ QVariantList toolDetails(const RunProcess::Step& step,
     }
     if (reason)
         addSection(children, u"reason"_s, u"失败原因"_s, *reason);
-    const auto arguments = sectionValue(step.data, u"arguments"_s, u"args"_s);
+    const auto arguments = sectionValue(step.data(), u"arguments"_s, u"args"_s);
     if (arguments && !arguments->isNull())
         addSection(children, u"arguments"_s, u"参数"_s, *arguments);
-    const auto result = sectionValue(step.data, u"result"_s, {});
+    const auto result = sectionValue(step.data(), u"result"_s, {});
     if (result && !result->isNull())
         addSection(children, u"result"_s, u"结果"_s, *result);
-    std::optional<JSONValue> error = sectionValue(step.data, u"error"_s, {});
+    std::optional<JSONValue> error = sectionValue(step.data(), u"error"_s, {});
     if (!error)
-        if (const auto* object = content::object(step.data, u"result"_s))
+        if (const auto* object = step.result())
             error = sectionValue(*object, u"error"_s, {});
     if (error && !error->isNull() && error != reason)
         addSection(children, u"error"_s, u"错误详情"_s, *error);
@@ -232,13 +233,14 @@ QList<ProcessRow> processRows(const RunProcess& process, const ProcessRowInputs&
     QList<ProcessRow> rows;
     if (steps.isEmpty())
         return rows;
+    rows.reserve(steps.size());
     const bool timed = std::any_of(steps.cbegin(), steps.cend(), [](const run::DisplayStep& s) {
-        return run::elapsedLabel(s.step) || (s.narration && run::elapsedLabel(*s.narration));
+        return run::timing(s.step) || (s.narration && run::timing(*s.narration));
     });
     QList<JSONObject> blocks;
     blocks.reserve(steps.size());
     for (const run::DisplayStep& display : steps)
-        blocks.append(display.step.data);
+        blocks.append(display.step.data());
     const QString firstID = steps.constFirst().step.id;
     const QString lastID = steps.constLast().step.id;
     for (const SubagentGroup& group : SubagentGroup::rows(blocks)) {
@@ -267,7 +269,7 @@ SearchReveal searchReveal(const RunProcess& process, const QString& step) {
     const QList<run::DisplayStep> steps = run::displaySteps(process, step);
     QList<JSONObject> blocks;
     for (const run::DisplayStep& display : steps)
-        blocks.append(display.step.data);
+        blocks.append(display.step.data());
     for (const SubagentGroup& group : SubagentGroup::rows(blocks))
         if (!group.name.isEmpty() &&
             std::any_of(group.indices.cbegin(), group.indices.cend(),

@@ -155,7 +155,7 @@ std::optional<QString> coordinationTarget(const RunProcess::Step& step, const QS
     static const QSet<QString> fileActions{u"publish_file"_s, u"files_list"_s, u"files_read"_s,
                                            u"files_get"_s};
     const QString action = content::string(arguments, u"action"_s).value_or(QString());
-    if (content::string(step.data, u"status"_s) != u"succeeded"_s || !fileActions.contains(action))
+    if (step.status() != u"succeeded"_s || !fileActions.contains(action))
         return std::nullopt;
     const auto receipt = step.tarnwickReceipt();
     if (!receipt)
@@ -208,8 +208,8 @@ std::optional<QString> issueTarget(const RunProcess::Step& step, const JSONObjec
     QString text = u"#"_s + QString::number(*number);
     const auto method = content::string(arguments, u"method"_s);
     if (method == u"get_comments"_s) {
-        const auto* result = content::object(step.data, u"result"_s);
-        const bool empty = content::string(step.data, u"status"_s) == u"succeeded"_s &&
+        const auto* result = step.result();
+        const bool empty = step.status() == u"succeeded"_s &&
                            !(result && content::isTrue(*result, u"truncated"_s)) &&
                            resultText(step) == u"[]"_s;
         return text + (empty ? u" · 本页无评论"_s : u" · 评论"_s);
@@ -238,7 +238,7 @@ std::optional<QString> githubTarget(const RunProcess::Step& step, const QString&
 //! The outcome words of a coordination task call; none when no rule applies.
 std::optional<QString> taskOutcome(const RunProcess::Step& step, const QString& action) {
     const auto receipt = step.taskReceipt();
-    if (!isSuccessStatus(content::string(step.data, u"status"_s)) || !receipt)
+    if (!isSuccessStatus(step.status()) || !receipt)
         return std::nullopt;
     const JSONObject* task = content::object(*receipt, u"task"_s);
     const JSONValue review = receipt->contains(u"review"_s)
@@ -268,7 +268,7 @@ std::optional<QString> taskOutcome(const RunProcess::Step& step, const QString& 
 
 //! The general result rules of a detail line.
 std::optional<QString> generalDetail(const RunProcess::Step& step, const JSONObject& arguments) {
-    const JSONValue result = step.data.value(u"result"_s);
+    const JSONValue result = step.data().value(u"result"_s);
     std::optional<QString> text = resultText(step);
     if (!text) {
         if (const auto* object = result.object())
@@ -302,7 +302,7 @@ std::optional<QString> generalDetail(const RunProcess::Step& step, const JSONObj
         if (const auto line = summaryLine(*text))
             return line;
     } else if (!hasText) {
-        if (const auto line = lineOf(firstPresent(step.data, {u"note"_s})))
+        if (const auto line = lineOf(firstPresent(step.data(), {u"note"_s})))
             return line;
     }
     static const QStringList fallbacks{u"title"_s, u"path"_s,    u"filePath"_s, u"file_path"_s,
@@ -316,12 +316,6 @@ std::optional<QString> generalDetail(const RunProcess::Step& step, const JSONObj
         }
     }
     return isToolPreview(result) ? std::optional<QString>(u"仅提供结果预览"_s) : std::nullopt;
-}
-
-//! "content", else "text".
-std::optional<QString> thinkingText(const JSONObject& block) {
-    const auto text = content::string(block, u"content"_s);
-    return text ? text : content::string(block, u"text"_s);
 }
 
 QString timeOfDay(double milliseconds) {
@@ -354,30 +348,6 @@ QString normalisedName(const QString& name) {
     return result;
 }
 
-JSONObject toolArguments(const JSONObject& block) {
-    const JSONValue* value = firstPresent(block, {u"arguments"_s, u"args"_s});
-    if (!value)
-        return {};
-    if (const auto* object = value->object())
-        return *object;
-    const auto text = value->string();
-    if (!text)
-        return {};
-    // Only text that opens an object can decode to one; a plain command line never pays for a
-    // failed parse.
-    const auto first =
-        std::find_if(text->cbegin(), text->cend(), [](QChar c) { return !c.isSpace(); });
-    if (first == text->cend() || *first != u'{')
-        return {{u"value"_s, *text}};
-    try {
-        const JSONValue decoded = JSONValue::decode(text->toUtf8());
-        if (const auto* object = decoded.object())
-            return *object;
-    } catch (const DecodingError&) {
-    }
-    return {{u"value"_s, *text}};
-}
-
 ToolLabel toolLabel(const QString& name) {
     const bool mcp = name.startsWith(u"mcp__"_s);
     const QString rest = mcp ? name.mid(5) : name;
@@ -388,19 +358,18 @@ ToolLabel toolLabel(const QString& name) {
     return {rest.mid(at + separator.size()), rest.left(at)};
 }
 
-std::optional<QString> subagentToolName(const JSONObject& block) {
-    for (const QString& key : {u"subagent_action"_s, u"tool_name"_s}) {
-        const auto name = content::string(block, key);
+std::optional<QString> subagentToolName(const RunProcess::Step& step) {
+    for (const auto& name : {step.subagentAction(), step.toolName()}) {
         if (name && subagentToolNames().contains(*name))
             return name;
     }
     return std::nullopt;
 }
 
-ToolAction toolAction(const JSONObject& block) {
-    const QString raw = content::string(block, u"tool_name"_s).value_or(u"工具调用"_s);
-    const QString name = subagentToolName(block).value_or(normalisedName(raw));
-    const auto action = content::string(toolArguments(block), u"action"_s);
+ToolAction toolAction(const RunProcess::Step& step) {
+    const QString raw = step.toolName().value_or(u"工具调用"_s);
+    const QString name = subagentToolName(step).value_or(normalisedName(raw));
+    const auto action = content::string(step.arguments(), u"action"_s);
     if (isArtifactTool(name) && action == u"publish_file"_s)
         return {u"发布产物"_s, u"square.and.arrow.up"_s};
     if (isMessageTool(name) && action == u"send"_s)
@@ -428,23 +397,26 @@ QString toolText(const JSONValue& value) {
 std::optional<QString> summaryText(const RunProcess::Step& step) {
     if (!step.thinking())
         return std::nullopt;
-    return thinkingText(step.data);
+    return step.thinkingText();
 }
 
 QString lineTitle(const RunProcess::Step& step) {
-    if (step.thinking()) {
-        const auto text = summaryText(step);
-        const auto line = text ? summaryLine(*text) : std::nullopt;
-        QString trimmed = line.value_or(QString());
-        while (trimmed.startsWith(u' ') || trimmed.startsWith(u'\t'))
-            trimmed.remove(0, 1);
-        while (trimmed.endsWith(u' ') || trimmed.endsWith(u'\t'))
-            trimmed.chop(1);
-        return trimmed.isEmpty() ? u"思考摘要"_s : trimmed;
-    }
-    const QString label = toolLabel(toolAction(step.data).title).operation;
+    if (!step.thinking())
+        return lineTitle(step, toolAction(step));
+    const auto text = summaryText(step);
+    const auto line = text ? summaryLine(*text) : std::nullopt;
+    QString trimmed = line.value_or(QString());
+    while (trimmed.startsWith(u' ') || trimmed.startsWith(u'\t'))
+        trimmed.remove(0, 1);
+    while (trimmed.endsWith(u' ') || trimmed.endsWith(u'\t'))
+        trimmed.chop(1);
+    return trimmed.isEmpty() ? u"思考摘要"_s : trimmed;
+}
+
+QString lineTitle(const RunProcess::Step& step, const ToolAction& action) {
+    const QString label = toolLabel(action.title).operation;
     const auto target = targetSummary(step);
-    if (subagentToolName(step.data) && target)
+    if (subagentToolName(step) && target)
         return label + u" · "_s + *target;
     if (step.failed())
         return label;
@@ -454,13 +426,13 @@ QString lineTitle(const RunProcess::Step& step) {
 }
 
 std::optional<QString> targetSummary(const RunProcess::Step& step) {
-    const auto tool = content::string(step.data, u"tool_name"_s);
+    const auto& tool = step.toolName();
     if (!tool)
         return std::nullopt;
-    const JSONObject arguments = toolArguments(step.data);
-    if (subagentToolName(step.data)) {
-        if (step.data.contains(u"subagent_target"_s))
-            return lineOf(firstPresent(step.data, {u"subagent_target"_s}));
+    const JSONObject& arguments = step.arguments();
+    if (subagentToolName(step)) {
+        if (const JSONValue* target = firstPresent(step.data(), {u"subagent_target"_s}))
+            return lineOf(target);
         return lineOf(firstPresent(arguments, {u"target"_s}));
     }
     if (step.failed() || isCommand(step))
@@ -487,9 +459,9 @@ std::optional<QString> detailSummary(const RunProcess::Step& step) {
         return std::nullopt;
     if (const auto command = commandLine(step))
         return command;
-    const JSONObject arguments = toolArguments(step.data);
+    const JSONObject& arguments = step.arguments();
     const auto action = content::string(arguments, u"action"_s);
-    const auto tool = content::string(step.data, u"tool_name"_s);
+    const auto& tool = step.toolName();
     const ToolLabel label = tool ? toolLabel(*tool) : ToolLabel{};
     if (label.source == u"teamtarnwick"_s) {
         const QString& operation = label.operation;
@@ -500,8 +472,8 @@ std::optional<QString> detailSummary(const RunProcess::Step& step) {
         if (operation == u"message"_s && action == u"send"_s) {
             const auto receipt = step.tarnwickReceipt();
             const auto message = receipt ? content::string(*receipt, u"messageId"_s) : std::nullopt;
-            const bool sent = content::string(step.data, u"status"_s) == u"succeeded"_s &&
-                              receipt && receipt->value(u"ok"_s).boolean() == true &&
+            const bool sent = step.status() == u"succeeded"_s && receipt &&
+                              receipt->value(u"ok"_s).boolean() == true &&
                               !content::isTrue(*receipt, u"dryRun"_s) && message &&
                               message->startsWith(u'$');
             return sent ? std::optional<QString>(u"已发送到会话"_s) : std::nullopt;
@@ -514,18 +486,17 @@ std::optional<QString> detailSummary(const RunProcess::Step& step) {
 }
 
 bool isCommand(const RunProcess::Step& step) {
-    return commandNames().contains(
-        normalisedName(content::string(step.data, u"tool_name"_s).value_or(QString())));
+    return commandNames().contains(normalisedName(step.toolName().value_or(QString())));
 }
 
 std::optional<QString> commandLine(const RunProcess::Step& step) {
     if (!isCommand(step))
         return std::nullopt;
-    return lineOf(firstPresent(toolArguments(step.data), {u"command"_s, u"value"_s}));
+    return lineOf(firstPresent(step.arguments(), {u"command"_s, u"value"_s}));
 }
 
 std::optional<QString> exitLabel(const RunProcess::Step& step) {
-    const auto* result = content::object(step.data, u"result"_s);
+    const auto* result = step.result();
     if (!isCommand(step) || !result)
         return std::nullopt;
     const auto code = wholeNumber(firstPresent(*result, {u"exit_code"_s}));
@@ -535,14 +506,14 @@ std::optional<QString> exitLabel(const RunProcess::Step& step) {
 std::optional<QString> commandSearchHint(const RunProcess::Step& step) {
     if (!exitLabel(step))
         return std::nullopt;
-    const JSONValue* raw = firstPresent(step.data, {u"arguments"_s, u"args"_s});
+    const JSONValue* raw = firstPresent(step.data(), {u"arguments"_s, u"args"_s});
     if (raw && isToolPreview(*raw))
         return u"参数仅提供预览"_s;
     return commandLine(step);
 }
 
 std::optional<QString> resultText(const RunProcess::Step& step) {
-    const auto* result = content::object(step.data, u"result"_s);
+    const auto* result = step.result();
     const auto* items = result ? content::array(*result, u"content"_s) : nullptr;
     if (!items)
         return std::nullopt;
@@ -555,9 +526,9 @@ std::optional<QString> resultText(const RunProcess::Step& step) {
 }
 
 std::optional<JSONObject> completedObject(const RunProcess::Step& step) {
-    if (content::string(step.data, u"status"_s) != u"succeeded"_s)
+    if (step.status() != u"succeeded"_s)
         return std::nullopt;
-    const auto* result = content::object(step.data, u"result"_s);
+    const auto* result = step.result();
     if (result && content::isTrue(*result, u"truncated"_s))
         return std::nullopt;
     const auto text = resultText(step);
@@ -576,14 +547,14 @@ std::optional<JSONObject> completedObject(const RunProcess::Step& step) {
 }
 
 std::optional<StepTiming> timing(const RunProcess::Step& step) {
-    const auto interval = step.data.value(u"step_interval_ms"_s).number();
+    const auto interval = step.data().value(u"step_interval_ms"_s).number();
     if (interval && *interval > 0)
         return StepTiming{0, *interval, false, true};
-    const auto start = step.data.value(u"started_at"_s).number();
-    const auto end = step.data.value(u"finished_at"_s).number();
+    const auto start = step.data().value(u"started_at"_s).number();
+    const auto end = step.data().value(u"finished_at"_s).number();
     if (!start || !end || !(*start < *end))
         return std::nullopt;
-    return StepTiming{*start, *end, content::isTrue(step.data, u"timing_estimated"_s), false};
+    return StepTiming{*start, *end, content::isTrue(step.data(), u"timing_estimated"_s), false};
 }
 
 std::optional<QString> elapsedLabel(const RunProcess::Step& step) {
@@ -614,17 +585,16 @@ std::optional<QString> elapsedDetail(const RunProcess::Step& step) {
 }
 
 QString actionTitle(const RunProcess& process) {
-    const JSONObject current = process.current();
-    if (content::string(current, u"type"_s) == u"thinking"_s)
-        return u"思考摘要"_s;
-    return toolAction(current).title;
+    static const RunProcess::Step none({}, {});
+    const RunProcess::Step& current = process.current() ? *process.current() : none;
+    return current.thinking() ? u"思考摘要"_s : toolAction(current).title;
 }
 
 QString compactCounts(const RunProcess& process) {
     QList<JSONObject> blocks;
     blocks.reserve(process.steps.size());
     for (const RunProcess::Step& step : process.steps)
-        blocks.append(step.data);
+        blocks.append(step.data());
     return SubagentGroup::counts(SubagentGroup::rows(blocks), int(process.steps.size()),
                                  process.calls(), active(process));
 }
@@ -650,7 +620,7 @@ QList<DisplayStep> displaySteps(const RunProcess& process,
         if (!step.thinking() && !result.isEmpty()) {
             const DisplayStep& last = result.constLast();
             const RunProcess::Step& before = last.step;
-            const QString text = thinkingText(before.data).value_or(QString());
+            const QString text = before.thinkingText().value_or(QString());
             if (before.thinking() && before.id != revealing && !before.failed() &&
                 !before.running() && !text.isEmpty()) {
                 RunProcess::Step narration = before;

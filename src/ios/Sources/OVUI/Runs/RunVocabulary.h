@@ -9,8 +9,8 @@
 #include <optional>
 
 //! The words and symbols the run views, the chat screen, the room search and the trace views
-//! show for a run step's block object. Every function reads the block only, keeps no state and
-//! never fails: an absent key or a value of another JSON kind gives no value.
+//! show for a run step. Every function reads the step only, keeps no state and never fails: an
+//! absent key or a value of another JSON kind gives no value.
 namespace run {
 
 //! A tool name split into what it does and where it comes from ("github" of
@@ -47,11 +47,10 @@ struct DisplayStep {
 //! Lower-cased, with "-" and " " turned into "_".
 QString normalisedName(const QString& name);
 
-JSONObject toolArguments(const JSONObject& block);
 ToolLabel toolLabel(const QString& name);
-//! The sub-agent action a block performs, by "subagent_action" or its tool name.
-std::optional<QString> subagentToolName(const JSONObject& block);
-ToolAction toolAction(const JSONObject& block);
+//! The sub-agent action a step performs, by "subagent_action" or its tool name.
+std::optional<QString> subagentToolName(const RunProcess::Step& step);
+ToolAction toolAction(const RunProcess::Step& step);
 
 //! A value the server cut short: {"truncated": true, "preview": text}.
 bool isToolPreview(const JSONValue& value);
@@ -61,6 +60,8 @@ QString toolText(const JSONValue& value);
 // Step facts.
 std::optional<QString> summaryText(const RunProcess::Step& step);
 QString lineTitle(const RunProcess::Step& step);
+//! The line title of a tool call whose action is already known.
+QString lineTitle(const RunProcess::Step& step, const ToolAction& action);
 std::optional<QString> targetSummary(const RunProcess::Step& step);
 std::optional<QString> detailSummary(const RunProcess::Step& step);
 bool isCommand(const RunProcess::Step& step);

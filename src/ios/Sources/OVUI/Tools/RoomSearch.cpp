@@ -79,9 +79,9 @@ std::optional<RunProcess::Step> matchingStep(const ChatMessage& message, const Q
             continue;
         for (const RunProcess::Step& step : segment.process->steps) {
             std::optional<QString> text =
-                stringMember(step.data, step.thinking() ? u"content"_s : u"tool_name"_s);
+                stringMember(step.data(), step.thinking() ? u"content"_s : u"tool_name"_s);
             if (!text && step.thinking())
-                text = stringMember(step.data, u"text"_s);
+                text = stringMember(step.data(), u"text"_s);
             if (text && holds(*text, term))
                 return step;
         }

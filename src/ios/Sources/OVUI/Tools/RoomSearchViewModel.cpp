@@ -233,7 +233,7 @@ QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
     // The excerpt reads as the bubble does: Markdown marks and link targets are no text.
     QString source = markdownPlainText(hit.body).value_or(hit.body);
     if (hint) {
-        if (const auto tool = step->data.value(u"tool_name"_s).string()) {
+        if (const auto tool = step->toolName()) {
             const QString operation = run::toolLabel(*tool).operation;
             source = operation.contains(trimmed, Qt::CaseInsensitive) ? operation : *tool;
         }

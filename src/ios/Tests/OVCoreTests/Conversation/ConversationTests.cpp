@@ -29,7 +29,7 @@ JSONValue describe(const ConversationRow& row, bool withInterval) {
         if (row.process->status)
             status = *row.process->status;
         if (withInterval)
-            result.insert("interval", row.process->steps.last().data.value("step_interval_ms"));
+            result.insert("interval", row.process->steps.last().data().value("step_interval_ms"));
     }
     result.insert("steps", steps);
     result.insert("status", status);
@@ -59,7 +59,7 @@ QByteArray described(const QList<ConversationRow>& rows) {
         if (row.process) {
             JSONArray steps;
             for (const auto& step : row.process->steps)
-                steps.append(JSONObject{{"id", step.id}, {"data", step.data}});
+                steps.append(JSONObject{{"id", step.id}, {"data", step.data()}});
             entry.insert("steps", steps);
             entry.insert("status",
                          row.process->status ? JSONValue(*row.process->status) : JSONValue());

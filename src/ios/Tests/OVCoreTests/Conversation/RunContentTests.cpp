@@ -170,15 +170,21 @@ void RunContentTests::stepMerging() {
     process.append(step(R"({"status": "succeeded", "result": "r"})"));
     QCOMPARE(process.steps.size(), 1);
     QCOMPARE(
-        process.steps[0].data,
+        process.steps[0].data(),
         object(R"({"type": "tool_call", "status": "succeeded", "arguments": "a", "result": "r"})"));
+    QVERIFY(!process.steps[0].running());
+    QCOMPARE(process.steps[0].status().value_or(QString()), QStringLiteral("succeeded"));
+    process.append(step(R"({"status": "failed", "arguments": "{\"command\": \"ls\"}"})"));
+    QVERIFY(process.steps[0].failed());
+    QCOMPARE(process.steps[0].arguments(), object(R"({"command": "ls"})"));
     process.append(step(R"({"status": "running", "arguments": "late"})"));
-    QCOMPARE(process.steps[0].data.value("arguments"), JSONValue("a"));
+    QCOMPARE(process.steps[0].data().value("arguments"), JSONValue("{\"command\": \"ls\"}"));
 
     RunProcess open;
     open.append(step(R"({"type": "tool_call"})"));
     open.append(step(R"({"status": "running"})"));
-    QCOMPARE(open.steps[0].data.value("status"), JSONValue("running"));
+    QCOMPARE(open.steps[0].data().value("status"), JSONValue("running"));
+    QVERIFY(open.steps[0].running());
 }
 
 void RunContentTests::failures_data() {
@@ -257,7 +263,7 @@ void RunContentTests::segments() {
     for (const auto& s : segments[1].process->steps)
         ids.append(s.id);
     QCOMPARE(ids, (QStringList{"call:a", "call:b", "call:c"}));
-    QCOMPARE(segments[1].process->steps[0].data.value("status"), JSONValue("succeeded"));
+    QCOMPARE(segments[1].process->steps[0].data().value("status"), JSONValue("succeeded"));
     QCOMPARE(segments[3].process->steps[0].id, QStringLiteral("event:$m:6"));
     QVERIFY(!segments[4].process);
 }
@@ -273,7 +279,7 @@ void RunContentTests::endsMarkEarlierProcesses() {
     const auto segments = m.segments();
     QCOMPARE(segments.size(), 3);
     QCOMPARE(segments[0].process->status, QStringLiteral("completed"));
-    QCOMPARE(segments[0].process->steps[0].data.value("finished_at"), JSONValue(9));
+    QCOMPARE(segments[0].process->steps[0].data().value("finished_at"), JSONValue(9));
     QVERIFY(!segments[1].process);
     QCOMPARE(segments[2].process->steps.size(), 2);
     QCOMPARE(segments[2].process->status, QStringLiteral("completed"));

@@ -108,7 +108,7 @@ void RunVocabularyTests::toolAction() {
     QFETCH(QString, block);
     QFETCH(QString, title);
     QFETCH(QString, symbol);
-    const run::ToolAction action = run::toolAction(object(block));
+    const run::ToolAction action = run::toolAction(step(block));
     QCOMPARE(action.title, title);
     QCOMPARE(action.symbol, symbol);
 }
@@ -174,7 +174,7 @@ void RunVocabularyTests::toolArguments_data() {
 void RunVocabularyTests::toolArguments() {
     QFETCH(QString, block);
     QFETCH(QString, arguments);
-    QCOMPARE(run::toolArguments(object(block)), object(arguments));
+    QCOMPARE(step(block).arguments(), object(arguments));
 }
 
 void RunVocabularyTests::lineTitle_data() {
