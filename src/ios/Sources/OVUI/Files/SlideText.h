@@ -40,7 +40,9 @@ Levels over(const Levels& own, const Levels& fallback);
 //! period for a scheme it does not know.
 QString numberLabel(const QString& scheme, int number);
 
-//! The bullet character as Unicode: the symbol typefaces keep their bullets on letters.
+//! The bullet character as Unicode: the symbol typefaces keep their bullets on letters, and a
+//! character no page can show (a control or private-area one, or a symbol face's letter it does
+//! not know) is a plain bullet.
 QString bulletCharacter(const QString& character, const QString& font);
 
 //! The paragraph's style after its margin: alignment, start and first-line indent.

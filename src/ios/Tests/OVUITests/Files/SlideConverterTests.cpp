@@ -561,6 +561,11 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                                                      .arg(QChar(0xF0D8))))
         << QString() << QStringList{"▪一", "➢二"} << QStringList{hanging, hanging}
         << QStringList{"28pt", "28pt"};
+    QTest::newRow("an office suite's symbol bullet")
+        << textShape("body", paragraph("一", QString("<a:pPr><a:buFont typeface=\"StarBats\"/>"
+                                                     "<a:buChar char=\"%1\"/></a:pPr>")
+                                                 .arg(QChar(0xF095))))
+        << QString() << QStringList{"●一"} << QStringList{hanging} << QStringList{"28pt"};
 }
 
 void SlideConverterTests::paragraphsTakeTheirListLevels() {
@@ -725,6 +730,48 @@ void SlideConverterTests::numberingSchemes() {
     QFETCH(int, number);
     QFETCH(QString, label);
     QCOMPARE(SlideText::numberLabel(scheme, number), label);
+}
+
+void SlideConverterTests::symbolTypefacesBulletsAreUnicode_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("label");
+    const auto inPrivateArea = [](char16_t letter) { return QString(QChar(0xF000 + letter)); };
+    QTest::newRow("StarBats, as office suites write their round bullet")
+        << inPrivateArea(0x95) << "StarBats"
+        << "●";
+    QTest::newRow("StarBats' letter it does not know") << inPrivateArea(0xE5) << "StarBats"
+                                                       << "•";
+    QTest::newRow("a Unicode symbol face's own character") << "➤" << "OpenSymbol"
+                                                           << "➤";
+    QTest::newRow("a Unicode symbol face's private character") << QString(QChar(0xE00C))
+                                                               << "StarSymbol"
+                                                               << "•";
+    QTest::newRow("Wingdings") << inPrivateArea(u'l') << "Wingdings"
+                               << "●";
+    QTest::newRow("Wingdings 2 is not Wingdings") << "P" << "Wingdings 2"
+                                                  << "✔";
+    QTest::newRow("Wingdings 3") << inPrivateArea(u'u') << "Wingdings 3"
+                                 << "▶";
+    QTest::newRow("Webdings") << "4" << "Webdings"
+                              << "▶";
+    QTest::newRow("Symbol's diamond") << inPrivateArea(0xA8) << "Symbol"
+                                      << "♦";
+    QTest::newRow("Symbol's letter it does not know") << inPrivateArea(0xE5) << "Symbol"
+                                                      << "•";
+    QTest::newRow("a control character") << QString(QChar(0x7)) << "Arial"
+                                         << "•";
+    QTest::newRow("a private character of a text face") << QString(QChar(0xF8FF)) << "Arial"
+                                                        << "•";
+    QTest::newRow("a text face's character") << "→" << "Arial"
+                                             << "→";
+}
+
+void SlideConverterTests::symbolTypefacesBulletsAreUnicode() {
+    QFETCH(QString, character);
+    QFETCH(QString, font);
+    QFETCH(QString, label);
+    QCOMPARE(SlideText::bulletCharacter(character, font), label);
 }
 
 void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {

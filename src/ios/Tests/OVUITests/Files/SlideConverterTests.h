@@ -27,6 +27,8 @@ private slots:
     void shrunkTextKeepsItsScale();
     void numberingSchemes_data();
     void numberingSchemes();
+    void symbolTypefacesBulletsAreUnicode_data();
+    void symbolTypefacesBulletsAreUnicode();
     void backgroundsComeFromTheSlideOrItsMaster();
     void aPlaceholderTakesItsLayoutsFrame();
     void placeholdersTakeTheirMastersTextSizes();
