@@ -72,8 +72,18 @@ using SymbolBullets = QHash<char32_t, QChar>;
 const SymbolBullets* symbolBullets(const QString& font) {
     static const QHash<QString, SymbolBullets> typefaces{
         {"wingdings",
-         {{U'§', u'▪'}, {U'Ø', u'➢'}, {U'ü', u'✔'}, {U'q', u'❑'}, {U'v', u'❖'}, {U'u', u'◆'},
-          {U'n', u'■'}, {U'o', u'□'}, {U'l', u'●'}, {U'Ÿ', u'•'}, {U'ð', u'⇨'}, {U'à', u'➔'}}},
+         {{U'§', u'▪'},
+          {U'Ø', u'➢'},
+          {U'ü', u'✔'},
+          {U'q', u'❑'},
+          {U'v', u'❖'},
+          {U'u', u'◆'},
+          {U'n', u'■'},
+          {U'o', u'□'},
+          {U'l', u'●'},
+          {U'Ÿ', u'•'},
+          {U'ð', u'⇨'},
+          {U'à', u'➔'}}},
         {"wingdings 2", {{U'P', u'✔'}, {U'O', u'✘'}, {U'R', u'☑'}, {U'T', u'☒'}}},
         {"wingdings 3", {{U'p', u'▲'}, {U'q', u'▼'}, {U't', u'◀'}, {U'u', u'▶'}}},
         {"webdings",
@@ -81,8 +91,17 @@ const SymbolBullets* symbolBullets(const QString& font) {
         // StarOffice's own symbol face, which its successors still write for their bullets.
         {"starbats", {{0x95, u'●'}}},
         {"symbol",
-         {{U'·', u'•'}, {U'-', u'–'}, {U'Þ', u'⇒'}, {U'®', u'→'}, {U'¨', u'♦'}, {U'§', u'♣'},
-          {U'©', u'♥'}, {U'ª', u'♠'}, {U'×', u'⋅'}, {U'à', u'◊'}, {U'*', u'∗'}}}};
+         {{U'·', u'•'},
+          {U'-', u'–'},
+          {U'Þ', u'⇒'},
+          {U'®', u'→'},
+          {U'¨', u'♦'},
+          {U'§', u'♣'},
+          {U'©', u'♥'},
+          {U'ª', u'♠'},
+          {U'×', u'⋅'},
+          {U'à', u'◊'},
+          {U'*', u'∗'}}}};
     const auto found = typefaces.constFind(font.toLower());
     return found == typefaces.cend() ? nullptr : &*found;
 }

@@ -742,18 +742,21 @@ void SlideConverterTests::symbolTypefacesBulletsAreUnicode_data() {
         << "●";
     QTest::newRow("StarBats' letter it does not know") << inPrivateArea(0xE5) << "StarBats"
                                                        << "•";
-    QTest::newRow("a Unicode symbol face's own character") << "➤" << "OpenSymbol"
+    QTest::newRow("a Unicode symbol face's own character") << "➤"
+                                                           << "OpenSymbol"
                                                            << "➤";
-    QTest::newRow("a Unicode symbol face's private character") << QString(QChar(0xE00C))
-                                                               << "StarSymbol"
-                                                               << "•";
+    QTest::newRow("a Unicode symbol face's private character")
+        << QString(QChar(0xE00C)) << "StarSymbol"
+        << "•";
     QTest::newRow("Wingdings") << inPrivateArea(u'l') << "Wingdings"
                                << "●";
-    QTest::newRow("Wingdings 2 is not Wingdings") << "P" << "Wingdings 2"
+    QTest::newRow("Wingdings 2 is not Wingdings") << "P"
+                                                  << "Wingdings 2"
                                                   << "✔";
     QTest::newRow("Wingdings 3") << inPrivateArea(u'u') << "Wingdings 3"
                                  << "▶";
-    QTest::newRow("Webdings") << "4" << "Webdings"
+    QTest::newRow("Webdings") << "4"
+                              << "Webdings"
                               << "▶";
     QTest::newRow("Symbol's diamond") << inPrivateArea(0xA8) << "Symbol"
                                       << "♦";
@@ -763,7 +766,8 @@ void SlideConverterTests::symbolTypefacesBulletsAreUnicode_data() {
                                          << "•";
     QTest::newRow("a private character of a text face") << QString(QChar(0xF8FF)) << "Arial"
                                                         << "•";
-    QTest::newRow("a text face's character") << "→" << "Arial"
+    QTest::newRow("a text face's character") << "→"
+                                             << "Arial"
                                              << "→";
 }
 
