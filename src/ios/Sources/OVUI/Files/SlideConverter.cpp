@@ -264,14 +264,101 @@ QString escaped(const QString& text) {
 
 //! What a master gives its slides: the theme's colours under its names for them, and the list
 //! styles of its title and body placeholders.
+//! A background or fill as CSS, or a picture by its relationship id.
+struct Fill {
+    QString css;
+    QString picture;
+
+    bool empty() const { return css.isEmpty() && picture.isEmpty(); }
+};
+
+//! The colour a theme's fill styles leave to whoever refers to them.
+const QString placeholderColour = QStringLiteral("phClr");
+
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
     SlideText::Levels title;
     SlideText::Levels body;
+    QList<Fill> backgrounds; // the theme's, in the order a reference counts them
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
+
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
+QString colourOf(const Xml& xml, const Palette& palette) {
+    const QStringView name = xml.name();
+    if (name == QLatin1String("srgbClr"))
+        return hex(xml.attribute("val"));
+    if (name == QLatin1String("sysClr"))
+        return hex(xml.attribute("lastClr"));
+    if (name == QLatin1String("schemeClr") && xml.attribute("val") == placeholderColour)
+        return placeholderColour;
+    if (name == QLatin1String("schemeClr"))
+        return palette.scheme(xml.attribute("val"));
+    return {};
+}
+
+QString decimal(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+//! A gradient's stops in CSS, out from the centre or along a line at `angle` degrees clockwise
+//! from the left-to-right direction.
+QString gradient(const QStringList& stops, bool radial, double angle) {
+    if (stops.size() < 2)
+        return stops.value(0);
+    const QString joined = stops.join(QLatin1Char(','));
+    if (radial)
+        return QStringLiteral("radial-gradient(") + joined + QLatin1Char(')');
+    return QStringLiteral("linear-gradient(") + decimal(angle + 90) + QStringLiteral("deg,") +
+           joined + QLatin1Char(')');
+}
+
+//! A fill ("a:solidFill", "a:gradFill", "a:blipFill"); the reader then stands after its end.
+Fill readFill(Xml& xml, const Palette& palette) {
+    const bool gradientFill = xml.name() == QLatin1String("gradFill");
+    Fill fill;
+    QStringList stops;
+    double angle = 0;
+    bool radial = false;
+    QString position;
+    for (int depth = 0; xml.within(depth);) {
+        if (!xml.in(drawingNS))
+            continue;
+        const QStringView name = xml.name();
+        const QString colour = colourOf(xml, palette);
+        if (!gradientFill && depth == 1 && !colour.isEmpty() && fill.css.isEmpty())
+            fill.css = colour;
+        else if (gradientFill && depth == 2 && name == QLatin1String("gs"))
+            position = decimal(number(xml.attribute("pos")) / 1000) + QLatin1Char('%');
+        else if (gradientFill && depth == 3 && !colour.isEmpty())
+            stops.append(colour + QLatin1Char(' ') + position);
+        else if (gradientFill && depth == 1 && name == QLatin1String("lin"))
+            angle = number(xml.attribute("ang")) / 60'000;
+        else if (gradientFill && depth == 1 && name == QLatin1String("path"))
+            radial = true;
+        else if (!gradientFill && depth == 1 && name == QLatin1String("blip"))
+            fill.picture = xml.attribute(officeRelationshipsNS, "embed");
+    }
+    if (gradientFill)
+        fill.css = gradient(stops, radial, angle);
+    return fill;
+}
+
+//! The fills of a style list; the reader then stands after its end. A theme's pictures are
+//! its own and not the sheets', so they are left out.
+QList<Fill> readFills(Xml& xml, const Palette& palette) {
+    QList<Fill> fills;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1) {
+            fills.append(readFill(xml, palette));
+            fills.last().picture.clear();
+            --depth; // read to its end
+        }
+    }
+    return fills;
+}
 
 Palette themeColours(const QByteArray& theme) {
     static const QSet<QString> names{"dk1",     "lt1",     "dk2",     "lt2",
@@ -287,24 +374,16 @@ Palette themeColours(const QByteArray& theme) {
         const QString name = xml.name().toString();
         if (names.contains(name))
             current = name;
+        else if (name == QLatin1String("fontScheme") || name == QLatin1String("fmtScheme"))
+            current.clear(); // the scheme's colours end; the styles' own follow
         else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
             palette.colours.insert(current, hex(xml.attribute("val")));
         else if (!current.isEmpty() && name == QLatin1String("sysClr"))
             palette.colours.insert(current, hex(xml.attribute("lastClr")));
+        else if (name == QLatin1String("bgFillStyleLst"))
+            palette.backgrounds = readFills(xml, palette);
     }
     return palette;
-}
-
-//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
-QString colourOf(const Xml& xml, const Palette& palette) {
-    const QStringView name = xml.name();
-    if (name == QLatin1String("srgbClr"))
-        return hex(xml.attribute("val"));
-    if (name == QLatin1String("sysClr"))
-        return hex(xml.attribute("lastClr"));
-    if (name == QLatin1String("schemeClr"))
-        return palette.scheme(xml.attribute("val"));
-    return {};
 }
 
 //! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
@@ -427,7 +506,9 @@ bool drawnAsLine(const Shape& shape) {
 
 //! A slide, layout or master: its background, its shapes, and its placeholders' frames.
 struct Sheet {
-    QString background;
+    Fill background;
+    //! Whether the shapes of the sheets it takes after are drawn behind its own.
+    bool showsInheritedShapes = true;
     QList<Shape> shapes;
     QHash<QString, Frame> placeholders;
     //! The placeholders' own list styles; none for those without one.
@@ -468,6 +549,8 @@ private:
     QString bullet();
     void closeParagraph();
     void closeShape();
+    //! A background's reference to one of the theme's, in the colour it names.
+    void readBackgroundReference();
     //! Appends markup made of what was read, taken from the budget as it grows.
     void write(QString& markup, const QString& text);
     //! The list style a shape's text starts from: its placeholder's on the layout, then on the
@@ -504,7 +587,6 @@ private:
     int m_shapeDepth = -1;
     int m_properties = -1;
     int m_line = -1;
-    int m_background = -1;
     int m_text = -1;
     int m_paragraph = -1;
     int m_run = -1;
@@ -552,14 +634,20 @@ void SheetReader::opened() {
         m_shape->connector = m_xml.is(presentationNS, "cxnSp");
         m_shape->line = m_shape->connector;
         m_shapeDepth = m_depth;
-    } else if (m_xml.is(presentationNS, "bg")) {
-        m_background = m_depth;
-    } else if (m_background >= 0 && m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
-        m_colour = &m_sheet.background;
-    } else if (m_background >= 0 && m_xml.is(presentationNS, "bgRef")) {
-        m_fill = m_depth;
-        m_colour = &m_sheet.background;
+    } else if (m_depth == 1) {
+        const QString shown = m_xml.attribute("showMasterSp");
+        m_sheet.showsInheritedShapes =
+            shown != QLatin1String("0") && shown != QLatin1String("false");
+    } else if (m_xml.is(presentationNS, "bgPr")) {
+        for (int depth = 0; m_xml.within(depth);) {
+            if (depth == 1 && m_sheet.background.empty()) {
+                m_sheet.background = readFill(m_xml, m_palette);
+                --depth; // read to its end
+            }
+        }
+        --m_depth;
+    } else if (m_xml.is(presentationNS, "bgRef")) {
+        readBackgroundReference();
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour();
     }
@@ -748,6 +836,23 @@ void SheetReader::openedInText() {
     }
 }
 
+void SheetReader::readBackgroundReference() {
+    const qsizetype index = m_xml.attribute("idx").toInt() - 1001;
+    QString colour;
+    for (int depth = 0; m_xml.within(depth);) {
+        if (depth == 1 && colour.isEmpty())
+            colour = colourOf(m_xml, m_palette);
+    }
+    --m_depth;
+    if (colour == placeholderColour)
+        colour.clear();
+    Fill& fill = m_sheet.background;
+    fill = {colour, {}};
+    if (index >= 0 && index < m_palette.backgrounds.size() &&
+        !m_palette.backgrounds[index].css.isEmpty())
+        fill.css = QString(m_palette.backgrounds[index].css).replace(placeholderColour, colour);
+}
+
 void SheetReader::colour() {
     if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1)
         *m_colour = colourOf(m_xml, m_palette);
@@ -879,8 +984,6 @@ void SheetReader::closed() {
         m_line = -1;
     } else if (depth == m_properties) {
         m_properties = -1;
-    } else if (depth == m_background) {
-        m_background = -1;
     } else if (depth == m_frame) {
         m_frame = -1;
     } else if (depth == m_groupFrame) {
@@ -920,16 +1023,37 @@ private:
     const Sheet& sheet(const QString& path, const Palette& palette,
                        const QList<const Sheet*>& parents);
     const Palette& palette(const QString& master);
+    //! A layout's or master's relationships, read once; none when it has no relationships part.
+    const QHash<QString, Relationship>& sheetRelationships(const QString& path);
     QString slide(const QString& path, const Presentation& deck);
+    //! The style and class of the first of `sheets` (with their paths) that has a background.
+    std::pair<QString, QString> background(const QList<std::pair<const Sheet*, QString>>& sheets,
+                                           const QHash<QString, Relationship>& own);
+    //! The shapes a layout or master draws behind every slide of it (placeholders are the
+    //! slides' to fill), made once and taken from the budget on every slide.
+    QString sharedShapes(const QString& path, const Sheet& sheet);
+    //! `shared`: drawn on many slides, so that a picture is one class of the page's style sheet.
     QString box(const Shape& shape, const Frame& frame,
-                const QHash<QString, Relationship>& relationships);
-    //! The picture as a data URL; empty when it is none the page shows.
-    QString picture(const Shape& shape, const QHash<QString, Relationship>& relationships);
+                const QHash<QString, Relationship>& relationships, bool shared = false);
+    //! The picture's part; empty when it is none the page shows.
+    QString media(const QString& id, const QHash<QString, Relationship>& relationships) const;
+    QString dataURL(const QString& media);
+    //! The class that draws the picture as its box's background, made once.
+    QString pictureClass(const QString& media);
+
+    struct Shared {
+        QString html;
+        int shapes = 0;
+    };
 
     Package m_package;
     Budget m_budget;
     QHash<QString, std::shared_ptr<const Sheet>> m_sheets;
     QHash<QString, Palette> m_palettes;
+    QHash<QString, QHash<QString, Relationship>> m_relationships;
+    QHash<QString, Shared> m_shared;
+    QHash<QString, QString> m_pictureClasses; // by the picture's part
+    QString m_styleSheet;
 };
 
 Converter::Presentation Converter::presentation() {
@@ -1011,15 +1135,21 @@ const Sheet& Converter::sheet(const QString& path, const Palette& palette,
     return **found;
 }
 
+const QHash<QString, Relationship>& Converter::sheetRelationships(const QString& path) {
+    auto found = m_relationships.find(path);
+    if (found == m_relationships.end())
+        found = m_relationships.insert(
+            path, m_package.relationships(path).value_or(QHash<QString, Relationship>()));
+    return *found;
+}
+
 QString Converter::slide(const QString& path, const Presentation& deck) {
     const std::optional<QHash<QString, Relationship>> relationships = m_package.relationships(path);
     if (!relationships)
         throw Refused{}; // every slide names its layout
     const QString layout = targetOf(*relationships, QLatin1String("slideLayout"));
-    const std::optional<QHash<QString, Relationship>> layoutRelationships =
-        m_package.has(layout) ? m_package.relationships(layout) : std::nullopt;
-    const QString master = layoutRelationships
-                               ? targetOf(*layoutRelationships, QLatin1String("slideMaster"))
+    const QString master = m_package.has(layout)
+                               ? targetOf(sheetRelationships(layout), QLatin1String("slideMaster"))
                                : QString();
     if (!m_package.has(master))
         throw Refused{}; // a layout belongs to a master, not straight to a theme
@@ -1028,20 +1158,22 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Sheet& layoutSheet = sheet(layout, colours, {&masterSheet});
     const Sheet own =
         SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
-    QString background = own.background;
-    if (background.isEmpty())
-        background = layoutSheet.background;
-    if (background.isEmpty())
-        background = masterSheet.background;
-    QString html = QStringLiteral("<div class=\"slide\" style=\"position:relative;overflow:hidden;"
+    const auto [backgroundStyle, backgroundClass] =
+        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships);
+    QString html = QStringLiteral("<div class=\"slide") +
+                   (backgroundClass.isEmpty() ? QString() : QLatin1Char(' ') + backgroundClass) +
+                   QStringLiteral("\" style=\"position:relative;overflow:hidden;"
                                   "flex:none;box-sizing:border-box;width:") +
                    points(deck.width) + QStringLiteral(";height:") + points(deck.height) +
                    QStringLiteral(";font-family:'Noto Sans CJK SC',sans-serif;line-height:1.2;"
-                                  "color:#000000");
-    if (!background.isEmpty())
-        html += QStringLiteral(";background:") + background;
-    html += QStringLiteral("\">");
+                                  "color:#000000") +
+                   backgroundStyle + QStringLiteral("\">");
     m_budget.takeMarkup(html.size());
+    // A slide hides its layout's and master's shapes, a layout its master's.
+    if (own.showsInheritedShapes && layoutSheet.showsInheritedShapes)
+        html += sharedShapes(master, masterSheet);
+    if (own.showsInheritedShapes)
+        html += sharedShapes(layout, layoutSheet);
     for (const Shape& shape : own.shapes) {
         std::optional<Frame> frame = shape.frame;
         for (const QString& key : shape.placeholder) {
@@ -1057,6 +1189,39 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
             html += box(shape, *frame, *relationships);
     }
     return html + QStringLiteral("</div>");
+}
+
+std::pair<QString, QString>
+Converter::background(const QList<std::pair<const Sheet*, QString>>& sheets,
+                      const QHash<QString, Relationship>& own) {
+    for (const auto& [sheet, path] : sheets) {
+        const Fill& fill = sheet->background;
+        if (fill.empty())
+            continue;
+        if (!fill.css.isEmpty())
+            return {QStringLiteral(";background:") + fill.css, {}};
+        const auto& relationships = sheet == sheets.front().first ? own : sheetRelationships(path);
+        return {{}, pictureClass(media(fill.picture, relationships))};
+    }
+    return {};
+}
+
+QString Converter::sharedShapes(const QString& path, const Sheet& sheet) {
+    auto found = m_shared.find(path);
+    if (found == m_shared.end()) {
+        Shared shared;
+        for (const Shape& shape : sheet.shapes) {
+            if (!shape.placeholder.isEmpty() || !shape.frame)
+                continue;
+            shared.html += box(shape, *shape.frame, sheetRelationships(path), true);
+            ++shared.shapes;
+        }
+        found = m_shared.insert(path, std::move(shared));
+    }
+    for (int shape = 0; shape < found->shapes; ++shape)
+        m_budget.takeShape();
+    m_budget.takeMarkup(found->html.size());
+    return found->html;
 }
 
 constexpr double emuPerPixel = 9'525;
@@ -1160,7 +1325,7 @@ QString tableStart(const Shape& shape) {
 }
 
 QString Converter::box(const Shape& shape, const Frame& frame,
-                       const QHash<QString, Relationship>& relationships) {
+                       const QHash<QString, Relationship>& relationships, bool shared) {
     QString html = QStringLiteral("<div style=\"position:absolute;box-sizing:border-box;left:") +
                    points(frame.x) + QStringLiteral(";top:") + points(frame.y) +
                    QStringLiteral(";width:") + points(frame.width) + QStringLiteral(";height:") +
@@ -1188,7 +1353,13 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += tableStart(shape);
         content = shape.paragraphs;
         end.prepend(QStringLiteral("</table>"));
-    } else if (content = picture(shape, relationships); !content.isEmpty()) {
+    } else if (const QString part = media(shape.image, relationships); part.isEmpty()) {
+    } else if (shared) {
+        html += QStringLiteral("<div class=\"") + pictureClass(part) +
+                QStringLiteral("\" style=\"width:100%;height:100%\">");
+        end.prepend(QStringLiteral("</div>"));
+    } else {
+        content = dataURL(part);
         html +=
             QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
         end.prepend(QStringLiteral("\"/>"));
@@ -1197,27 +1368,46 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     return html + content + end;
 }
 
-QString Converter::picture(const Shape& shape, const QHash<QString, Relationship>& relationships) {
-    if (shape.image.isEmpty())
+QString Converter::media(const QString& id,
+                         const QHash<QString, Relationship>& relationships) const {
+    if (id.isEmpty())
         return {};
-    const QString media = relationships.value(shape.image).target;
-    const QString type = imageType(media);
-    if (type.isEmpty() || !m_package.has(media))
-        return {};
-    return QStringLiteral("data:") + type + QStringLiteral(";base64,") +
+    const QString media = relationships.value(id).target;
+    return imageType(media).isEmpty() || !m_package.has(media) ? QString() : media;
+}
+
+QString Converter::dataURL(const QString& media) {
+    return QStringLiteral("data:") + imageType(media) + QStringLiteral(";base64,") +
            QString::fromLatin1(m_package.media(media).toBase64());
+}
+
+QString Converter::pictureClass(const QString& media) {
+    if (media.isEmpty())
+        return {};
+    auto found = m_pictureClasses.find(media);
+    if (found == m_pictureClasses.end()) {
+        const QString name = QStringLiteral("picture%1").arg(m_pictureClasses.size());
+        m_styleSheet += QLatin1Char('.') + name + QStringLiteral("{background:url(") +
+                        dataURL(media) + QStringLiteral(") center/100% 100% no-repeat}");
+        found = m_pictureClasses.insert(media, name);
+    }
+    return *found;
 }
 
 QByteArray Converter::page() {
     const Presentation deck = presentation();
+    QString slides;
+    for (const QString& path : deck.slides)
+        slides += slide(path, deck);
     QString html = QStringLiteral(
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><meta "
         "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-        "'unsafe-inline'; img-src data:\"/></head><body>");
-    for (const QString& path : deck.slides)
-        html += slide(path, deck);
-    html += QStringLiteral("</body></html>");
-    return html.toUtf8();
+        "'unsafe-inline'; img-src data:\"/>");
+    // Pictures drawn on many slides are kept once, as classes.
+    if (!m_styleSheet.isEmpty())
+        html += QStringLiteral("<style>") + m_styleSheet + QStringLiteral("</style>");
+    return (html + QStringLiteral("</head><body>") + slides + QStringLiteral("</body></html>"))
+        .toUtf8();
 }
 
 } // namespace

@@ -791,6 +791,147 @@ void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
     QVERIFY(!body(none)->child(0).style().contains("background"));
 }
 
+namespace {
+
+QString backgroundOf(const QString& properties) {
+    return "<p:bg><p:bgPr>" + properties + "<a:effectLst/></p:bgPr></p:bg>";
+}
+
+QString gradientFill(const QString& shape) {
+    return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs "
+           "pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>" +
+           shape + "</a:gradFill>";
+}
+
+//! The page's style sheet, empty without one.
+QString styleSheet(const Node& page) {
+    for (const auto& part : page.child(0).children) {
+        if (part->name == "head") {
+            for (const auto& child : part->children) {
+                if (child->name == "style")
+                    return child->text;
+            }
+        }
+    }
+    return {};
+}
+
+//! What each box of a slide draws: its fill, its picture's class, or its text.
+QStringList drawn(const Node& slide) {
+    QStringList shown;
+    for (const auto& box : slide.children) {
+        const QString style = box->style();
+        if (style.contains(";background:"))
+            shown.append(style.section(";background:", 1).section(';', 0, 0));
+        else if (!box->children.isEmpty() && box->child(0).attributes.contains("class"))
+            shown.append(box->child(0).attributes.value("class"));
+        else
+            shown.append(box->allText());
+    }
+    return shown;
+}
+
+} // namespace
+
+void SlideConverterTests::backgroundsOfEveryKind_data() {
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("style"); // the slide's background; none for a picture
+    QTest::addColumn<bool>("picture");
+    const QString solid = backgroundOf("<a:solidFill><a:srgbClr val=\"AABBCC\"/></a:solidFill>");
+    QTest::newRow("a gradient along a line")
+        << backgroundOf(gradientFill("<a:lin ang=\"5400000\" scaled=\"0\"/>")) << QString()
+        << "linear-gradient(180deg,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a gradient out from the centre")
+        << backgroundOf(gradientFill("<a:path path=\"circle\"/>")) << QString()
+        << "radial-gradient(#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a picture")
+        << backgroundOf("<a:blipFill><a:blip r:embed=\"rId9\"/><a:stretch/></a:blipFill>")
+        << QString() << QString() << true;
+    QTest::newRow("the theme's plain background in a colour")
+        << "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"accent1\"/></p:bgRef></p:bg>"
+        << QString() << "#4472C4" << false;
+    QTest::newRow("the theme's gradient in a colour")
+        << "<p:bg><p:bgRef idx=\"1002\"><a:srgbClr val=\"00FF00\"/></p:bgRef></p:bg>" << QString()
+        << "linear-gradient(180deg,#00FF00 0%,#000000 100%)" << false;
+    QTest::newRow("the layout's over the master's") << QString() << solid << "#AABBCC" << false;
+    QTest::newRow("the slide's over the layout's")
+        << backgroundOf(gradientFill("<a:lin ang=\"0\"/>")) << solid
+        << "linear-gradient(90deg,#FF0000 0%,#0000FF 100%)" << false;
+}
+
+void SlideConverterTests::backgroundsOfEveryKind() {
+    QFETCH(QString, slide);
+    QFETCH(QString, layout);
+    QFETCH(QString, style);
+    QFETCH(bool, picture);
+    decksupport::Options options;
+    options.masterBackground = "112233";
+    options.layoutBackground = layout;
+    Parts parts = decksupport::deck({{{}, slide}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& shown = slides->child(0);
+    QCOMPARE(shown.style().section(";background:", 1), style);
+    const QStringList classes = shown.attributes.value("class").split(' ');
+    QCOMPARE(classes.first(), "slide");
+    QCOMPARE(classes.size(), picture ? 2 : 1);
+    if (picture)
+        QVERIFY(styleSheet(*page).contains("." + classes.last() +
+                                           "{background:url(data:image/png;base64," +
+                                           QString::fromLatin1(png().toBase64()) + ")"));
+}
+
+void SlideConverterTests::layoutsAndMastersDrawTheirShapesBehind_data() {
+    QTest::addColumn<QString>("slideAttributes");
+    QTest::addColumn<QString>("layoutAttributes");
+    QTest::addColumn<QStringList>("shown");
+    const QString hidden = " showMasterSp=\"0\"";
+    QTest::newRow("the master's, the layout's, then the slide's")
+        << QString() << QString() << QStringList{"#FF0000", "picture0", "#00FF00", "正文"};
+    QTest::newRow("a slide hiding them") << hidden << QString() << QStringList{"正文"};
+    QTest::newRow("a layout hiding the master's")
+        << QString() << hidden << QStringList{"#00FF00", "正文"};
+}
+
+void SlideConverterTests::layoutsAndMastersDrawTheirShapesBehind() {
+    QFETCH(QString, slideAttributes);
+    QFETCH(QString, layoutAttributes);
+    QFETCH(QStringList, shown);
+    decksupport::Options options;
+    // Placeholders are the slides' to fill: the master's title prompt is never drawn.
+    options.masterShapes = decksupport::filledShape(2, 0, 0, 100, 100, "FF0000") +
+                           decksupport::picture(3, 0, 0, 100, 100, "rId9") +
+                           textShape("title", paragraph("单击此处编辑标题"));
+    options.layoutShapes = decksupport::filledShape(2, 0, 0, 100, 100, "00FF00");
+    options.layoutAttributes = layoutAttributes;
+    Parts parts = decksupport::deck(
+        {{decksupport::textBox(2, 0, 0, 100, 100, {"正文"}), {}, slideAttributes}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    QCOMPARE(drawn(slides->child(0)), shown);
+}
+
+void SlideConverterTests::aSharedPictureIsKeptOnce() {
+    decksupport::Options options;
+    options.masterShapes = decksupport::picture(3, 0, 0, 100, 100, "rId9");
+    Parts parts = decksupport::deck({{}, {}, {}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    QTemporaryDir folder;
+    const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
+    QVERIFY(page);
+    QCOMPARE(page->count("data:image/png"), 1);
+    const auto document = parsed(*page);
+    const Node* slides = body(document);
+    QVERIFY(slides);
+    for (const auto& slide : slides->children)
+        QCOMPARE(drawn(*slide), QStringList{"picture0"});
+}
+
 void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {
     decksupport::Options options;
     options.layoutShapes =

@@ -30,6 +30,11 @@ private slots:
     void symbolTypefacesBulletsAreUnicode_data();
     void symbolTypefacesBulletsAreUnicode();
     void backgroundsComeFromTheSlideOrItsMaster();
+    void backgroundsOfEveryKind_data();
+    void backgroundsOfEveryKind();
+    void layoutsAndMastersDrawTheirShapesBehind_data();
+    void layoutsAndMastersDrawTheirShapesBehind();
+    void aSharedPictureIsKeptOnce();
     void aPlaceholderTakesItsLayoutsFrame();
     void placeholdersTakeTheirMastersTextSizes();
     void strictReadersRefuse_data();
