@@ -515,6 +515,43 @@ struct Sheet {
     QHash<QString, std::shared_ptr<const SlideText::Levels>> placeholderLevels;
 };
 
+//! A table cell's own look, read from its properties after its text.
+struct CellStyle {
+    struct Border {
+        double width = 12'700;
+        QString colour; // none: no border on that side
+    };
+    QString fill;
+    std::array<Border, 4> borders; // top, right, bottom, left
+    std::array<double, 4> margins{45'720, 91'440, 45'720, 91'440};
+    QString anchor;
+
+    //! The side a border element ("a:lnT" …) draws; -1 for another element.
+    static int side(QStringView name) {
+        static const QStringList names{"lnT", "lnR", "lnB", "lnL"};
+        return int(names.indexOf(name));
+    }
+
+    //! The cell's inline style.
+    QString css() const {
+        static const char* sides[] = {"top", "right", "bottom", "left"};
+        static const QHash<QString, QString> alignments{{"ctr", "middle"}, {"b", "bottom"}};
+        QString style = QStringLiteral("padding:") + points(margins[0]) + QLatin1Char(' ') +
+                        points(margins[1]) + QLatin1Char(' ') + points(margins[2]) +
+                        QLatin1Char(' ') + points(margins[3]) + QStringLiteral(";vertical-align:") +
+                        alignments.value(anchor, QStringLiteral("top"));
+        for (int side = 0; side < 4; ++side) {
+            if (!borders[side].colour.isEmpty())
+                style += QStringLiteral(";border-") + QLatin1String(sides[side]) +
+                         QLatin1Char(':') + points(borders[side].width) +
+                         QStringLiteral(" solid ") + borders[side].colour;
+        }
+        if (!fill.isEmpty())
+            style += QStringLiteral(";background:") + fill;
+        return style;
+    }
+};
+
 //! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
 //! depth needs no recursion.
 class SheetReader {
@@ -540,6 +577,7 @@ private:
     void openedInShape();
     void openedInText();
     void openedCell();
+    void openedCellProperties();
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
@@ -582,7 +620,9 @@ private:
     qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
     int m_cellProperties = -1;
-    QString m_cellFill;
+    int m_cellBorder = -1;
+    CellStyle::Border* m_border = nullptr;
+    CellStyle m_cellStyle;
     std::optional<Shape> m_shape;
     int m_shapeDepth = -1;
     int m_properties = -1;
@@ -696,11 +736,19 @@ void SheetReader::openedInShape() {
         m_fill = m_depth;
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
     } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
-        m_cellProperties = m_depth;
+        openedCellProperties();
     } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
                m_xml.is(drawingNS, "solidFill")) {
         m_fill = m_depth;
-        m_colour = &m_cellFill;
+        m_colour = &m_cellStyle.fill;
+    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 && m_xml.in(drawingNS) &&
+               CellStyle::side(m_xml.name()) >= 0) {
+        m_cellBorder = m_depth;
+        m_border = &m_cellStyle.borders[CellStyle::side(m_xml.name())];
+        m_border->width = number(m_xml.attribute("w"), m_border->width);
+    } else if (m_border && m_depth == m_cellBorder + 1 && m_xml.is(drawingNS, "solidFill")) {
+        m_fill = m_depth;
+        m_colour = &m_border->colour;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
@@ -709,7 +757,10 @@ void SheetReader::openedInShape() {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
         m_row = m_depth;
-        write(shape.paragraphs, QStringLiteral("<tr>"));
+        const double height = number(m_xml.attribute("h"));
+        write(shape.paragraphs, height > 0 ? QStringLiteral("<tr style=\"height:") +
+                                                 points(height) + QStringLiteral("\">")
+                                           : QStringLiteral("<tr>"));
     } else if (shape.table && m_xml.is(drawingNS, "tc")) {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
@@ -720,22 +771,28 @@ void SheetReader::openedInShape() {
     }
 }
 
+void SheetReader::openedCellProperties() {
+    m_cellProperties = m_depth;
+    const char* names[] = {"marT", "marR", "marB", "marL"};
+    for (int side = 0; side < 4; ++side)
+        m_cellStyle.margins[side] = number(m_xml.attribute(names[side]), m_cellStyle.margins[side]);
+    m_cellStyle.anchor = m_xml.attribute("anchor");
+}
+
 void SheetReader::openedCell() {
     // A cell merged into its neighbour draws nothing of its own.
     m_cell = m_depth;
     m_cellStart = m_shape->paragraphs.size();
     m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
-    m_cellFill.clear();
+    m_cellStyle = {};
     QString spans;
     for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
         const int count = m_xml.attribute(name).toInt();
         if (count > 1)
             spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
     }
-    write(m_shape->paragraphs, QStringLiteral("<td") + spans +
-                                   QStringLiteral(" style=\"border:0.75pt solid #8c96a0;"
-                                                  "padding:2pt 4pt;vertical-align:top"));
-    // Its fill comes after its text: it is written into the style when the cell ends.
+    write(m_shape->paragraphs, QStringLiteral("<td") + spans + QStringLiteral(" style=\""));
+    // Its properties come after its text: they are written into the style when the cell ends.
     m_cellStyleEnd = m_shape->paragraphs.size();
     write(m_shape->paragraphs, QStringLiteral("\">"));
 }
@@ -745,11 +802,9 @@ void SheetReader::closeCell() {
     if (m_mergedCell) {
         html.truncate(m_cellStart);
     } else {
-        if (!m_cellFill.isEmpty()) {
-            const QString fill = QStringLiteral(";background:") + m_cellFill;
-            m_budget.takeMarkup(fill.size());
-            html.insert(m_cellStyleEnd, fill);
-        }
+        const QString style = m_cellStyle.css();
+        m_budget.takeMarkup(style.size());
+        html.insert(m_cellStyleEnd, style);
         write(html, QStringLiteral("</td>"));
     }
     m_cell = -1;
@@ -973,6 +1028,9 @@ void SheetReader::closed() {
         m_paragraph = -1;
     } else if (depth == m_text) {
         m_text = -1;
+    } else if (depth == m_cellBorder) {
+        m_cellBorder = -1;
+        m_border = nullptr;
     } else if (depth == m_cellProperties) {
         m_cellProperties = -1;
     } else if (depth == m_cell) {

@@ -666,6 +666,61 @@ void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
     QCOMPARE(runSize(cellNode.child(0)), "18pt");
 }
 
+void SlideConverterTests::tableCellsKeepTheirBordersAndMargins_data() {
+    QTest::addColumn<QString>("properties"); // the first cell's
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<QStringList>("borders");
+    const QString defaults = "3.6pt 7.2pt 3.6pt 7.2pt";
+    // A table without borders of its own gains none.
+    QTest::newRow("none of its own") << "<a:tcPr/>" << defaults << "top" << QStringList{};
+    QTest::newRow("margins of its own")
+        << "<a:tcPr marL=\"0\" marR=\"127000\" marT=\"12700\" marB=\"25400\"/>"
+        << "1pt 10pt 2pt 0pt"
+        << "top" << QStringList{};
+    QTest::newRow("coloured borders")
+        << "<a:tcPr><a:lnL w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+           "</a:lnL><a:lnB><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:lnB>"
+           "</a:tcPr>"
+        << defaults << "top"
+        << QStringList{"border-bottom:1pt solid #4472C4", "border-left:2pt solid #FF0000"};
+    QTest::newRow("a border without a line")
+        << "<a:tcPr><a:lnT w=\"12700\"><a:noFill/></a:lnT></a:tcPr>" << defaults << "top"
+        << QStringList{};
+    QTest::newRow("its text centred")
+        << "<a:tcPr anchor=\"ctr\"/>" << defaults << "middle" << QStringList{};
+}
+
+void SlideConverterTests::tableCellsKeepTheirBordersAndMargins() {
+    QFETCH(QString, properties);
+    QFETCH(QString, padding);
+    QFETCH(QString, alignment);
+    QFETCH(QStringList, borders);
+    const QString rows =
+        "<a:tr h=\"254000\">" + cell("甲", {}, properties) + cell("乙") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table("<a:gridCol w=\"635000\"/>", rows)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawnTable = slides->child(0).child(0).child(0);
+    const QStringList style = drawnTable.child(1).child(0).style().split(';');
+    QVERIFY(style.contains("padding:" + padding));
+    QVERIFY(style.contains("vertical-align:" + alignment));
+    QCOMPARE(style.filter("border"), borders);
+    // Its neighbour keeps its own.
+    QVERIFY(drawnTable.child(1).child(1).style().split(';').filter("border").isEmpty());
+}
+
+void SlideConverterTests::tableRowsKeepTheirHeights() {
+    const QString rows =
+        "<a:tr h=\"254000\">" + cell("甲") + "</a:tr><a:tr h=\"508000\">" + cell("乙") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table("<a:gridCol w=\"635000\"/>", rows)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawnTable = slides->child(0).child(0).child(0);
+    QCOMPARE(drawnTable.child(1).style(), "height:20pt");
+    QCOMPARE(drawnTable.child(2).style(), "height:40pt");
+}
+
 void SlideConverterTests::shrunkTextKeepsItsScale_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QStringList>("sizes"); // of the bullet, the run, and an empty paragraph

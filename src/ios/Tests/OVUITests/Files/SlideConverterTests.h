@@ -23,6 +23,9 @@ private slots:
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
     void tableCellsInAPlaceholderTakeNoBullets();
+    void tableCellsKeepTheirBordersAndMargins_data();
+    void tableCellsKeepTheirBordersAndMargins();
+    void tableRowsKeepTheirHeights();
     void shrunkTextKeepsItsScale_data();
     void shrunkTextKeepsItsScale();
     void numberingSchemes_data();
