@@ -492,6 +492,7 @@ struct Shape {
     QString image;
     //! Its own list style, if it has one; shared with the sheet's placeholders.
     std::shared_ptr<const SlideText::Levels> levels;
+    bool shrinks = false;     // its text is shrunk on overflow, else it overflows the box
     double fontScale = 1;     // what shrinking on overflow left of its text's size
     double lineReduction = 0; // and of its lines' spacing
 };
@@ -835,6 +836,7 @@ void SheetReader::openedInText() {
         for (int side = 0; side < 4; ++side)
             shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
     } else if (m_xml.is(drawingNS, "normAutofit") && m_depth == m_text + 2) {
+        shape.shrinks = true;
         shape.fontScale =
             std::clamp(number(m_xml.attribute("fontScale"), 100'000), 1.0, 100'000.0) / 100'000;
         shape.lineReduction =
@@ -1360,6 +1362,10 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
                    QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+    // The page script shrinks a text element without a transform of its own to its box: one
+    // that asks for none overflows it, as it does on a slide show.
+    if (!shape.shrinks)
+        html += QStringLiteral(";transform:none");
     // Shrinking on overflow took this much of the slide's spacing of 1.2 lines.
     if (shape.lineReduction > 0)
         html += QStringLiteral(";line-height:") +

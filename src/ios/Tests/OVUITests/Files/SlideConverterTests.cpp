@@ -725,23 +725,32 @@ void SlideConverterTests::shrunkTextKeepsItsScale_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QStringList>("sizes"); // of the bullet, the run, and an empty paragraph
     QTest::addColumn<QString>("lineHeight");
-    QTest::newRow("not shrunk") << "" << QStringList{"20pt", "20pt", "24pt"} << "";
+    QTest::addColumn<QString>("transform"); // "none" keeps the page from shrinking it more
+    QTest::newRow("not shrunk") << "" << QStringList{"20pt", "20pt", "24pt"} << ""
+                                << "none";
     QTest::newRow("shrunk by half")
-        << "<a:normAutofit fontScale=\"50000\"/>" << QStringList{"10pt", "10pt", "12pt"} << "";
+        << "<a:normAutofit fontScale=\"50000\"/>" << QStringList{"10pt", "10pt", "12pt"} << ""
+        << "";
     QTest::newRow("with fewer lines' spacing")
         << "<a:normAutofit fontScale=\"62500\" lnSpcReduction=\"20000\"/>"
-        << QStringList{"12.5pt", "12.5pt", "15pt"} << "0.96";
+        << QStringList{"12.5pt", "12.5pt", "15pt"} << "0.96"
+        << "";
     QTest::newRow("spacing alone") << "<a:normAutofit lnSpcReduction=\"10000\"/>"
-                                   << QStringList{"20pt", "20pt", "24pt"} << "1.08";
+                                   << QStringList{"20pt", "20pt", "24pt"} << "1.08"
+                                   << "";
     // Growing the shape to its text leaves the text as it is.
     QTest::newRow("the shape grows instead")
-        << "<a:spAutoFit/>" << QStringList{"20pt", "20pt", "24pt"} << "";
+        << "<a:spAutoFit/>" << QStringList{"20pt", "20pt", "24pt"} << ""
+        << "none";
+    QTest::newRow("nothing fitted") << "<a:noAutofit/>" << QStringList{"20pt", "20pt", "24pt"} << ""
+                                    << "none";
 }
 
 void SlideConverterTests::shrunkTextKeepsItsScale() {
     QFETCH(QString, fit);
     QFETCH(QStringList, sizes);
     QFETCH(QString, lineHeight);
+    QFETCH(QString, transform);
     const QString listStyle =
         "<a:lvl1pPr marL=\"254000\" indent=\"-254000\"><a:buChar char=\"&#8226;\"/><a:defRPr "
         "sz=\"2000\"/></a:lvl1pPr>";
@@ -758,6 +767,7 @@ void SlideConverterTests::shrunkTextKeepsItsScale() {
                           size(text.child(1).child(0))}),
              sizes);
     QCOMPARE(text.style().section(";line-height:", 1).section(';', 0, 0), lineHeight);
+    QCOMPARE(text.style().section(";transform:", 1).section(';', 0, 0), transform);
 }
 
 void SlideConverterTests::numberingSchemes_data() {
