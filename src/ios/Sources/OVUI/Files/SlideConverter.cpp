@@ -386,6 +386,16 @@ Palette themeColours(const QByteArray& theme) {
     return palette;
 }
 
+//! Spacing in points ("a:spcPts", in hundredths) or in lines ("a:spcPct", in thousandths of
+//! a per cent).
+void readSpacing(const Xml& xml, std::optional<SlideText::Spacing>& spacing) {
+    const double value = std::clamp(number(xml.attribute("val")), 0.0, 1'000'000.0);
+    if (xml.name() == QLatin1String("spcPts"))
+        spacing = SlideText::Spacing{value / 100, false};
+    else if (xml.name() == QLatin1String("spcPct"))
+        spacing = SlideText::Spacing{value / 100'000, true};
+}
+
 //! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
 //! stands after its end.
 SlideText::Level readLevel(Xml& xml, const Palette& palette) {
@@ -400,15 +410,21 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
     if (!xml.attribute("algn").isEmpty())
         level.align = xml.attribute("algn");
     bool bulletColour = false;
+    std::optional<SlideText::Spacing>* spacing = nullptr;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
             continue;
+        if (depth == 2 && spacing)
+            readSpacing(xml, *spacing);
         if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
             level.bulletColour = colourOf(xml, palette);
         if (depth != 1)
             continue;
         const QStringView name = xml.name();
         bulletColour = name == QLatin1String("buClr");
+        spacing = name == QLatin1String("spcBef")   ? &level.before
+                  : name == QLatin1String("spcAft") ? &level.after
+                                                    : nullptr;
         if (name == QLatin1String("buNone"))
             level.bullet = SlideText::Bullet{};
         else if (name == QLatin1String("buChar"))
@@ -975,8 +991,10 @@ QString SheetReader::bullet() {
 void SheetReader::closeParagraph() {
     const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
     QString& html = m_shape->paragraphs;
-    write(html, QStringLiteral("<p style=\"margin:0") + SlideText::paragraphStyle(m_level) +
-                    QStringLiteral("\">") + bullet());
+    const double lineSize = m_firstRunSize > 0 ? m_firstRunSize : size;
+    write(html, QStringLiteral("<p style=\"margin:0") +
+                    SlideText::paragraphStyle(m_level, lineSize) + QStringLiteral("\">") +
+                    bullet());
     // The paragraph's text was taken from the budget as it was read.
     if (m_paragraphText.isEmpty())
         write(html, QStringLiteral("<span style=\"font-size:") + QString::number(size, 'g', 6) +

@@ -133,7 +133,9 @@ Level Level::over(const Level& fallback) const {
             bullet ? bullet : fallback.bullet,
             font ? font : fallback.font,
             bulletColour ? bulletColour : fallback.bulletColour,
-            bulletScale ? bulletScale : fallback.bulletScale};
+            bulletScale ? bulletScale : fallback.bulletScale,
+            before ? before : fallback.before,
+            after ? after : fallback.after};
 }
 
 Levels over(const Levels& own, const Levels& fallback) {
@@ -172,7 +174,7 @@ QString bulletCharacter(const QString& character, const QString& font) {
     return printable(shown.toUcs4().front()) ? shown : QStringLiteral("•");
 }
 
-QString paragraphStyle(const Level& level) {
+QString paragraphStyle(const Level& level, double size) {
     static const QHash<QString, QString> alignments{
         {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
     QString style;
@@ -183,6 +185,14 @@ QString paragraphStyle(const Level& level) {
         style += QStringLiteral(";padding-left:") + points(*level.margin);
     if (level.indent.value_or(0) != 0)
         style += QStringLiteral(";text-indent:") + points(*level.indent);
+    const auto space = [size](const Spacing& spacing) {
+        return QString::number(spacing.lines ? spacing.value * 1.2 * size : spacing.value, 'g', 6) +
+               QStringLiteral("pt");
+    };
+    if (level.before && level.before->value > 0)
+        style += QStringLiteral(";margin-top:") + space(*level.before);
+    if (level.after && level.after->value > 0)
+        style += QStringLiteral(";margin-bottom:") + space(*level.after);
     return style;
 }
 

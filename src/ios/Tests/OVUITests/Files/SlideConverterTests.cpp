@@ -566,6 +566,17 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                                                      "<a:buChar char=\"%1\"/></a:pPr>")
                                                  .arg(QChar(0xF095))))
         << QString() << QStringList{"●一"} << QStringList{hanging} << QStringList{"28pt"};
+    QTest::newRow("space before and after in points")
+        << textShape({}, paragraph("一", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
+                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>") +
+                             paragraph("二"))
+        << QString() << QStringList{"一", "二"}
+        << QStringList{";margin-top:12pt;margin-bottom:6pt", ""} << QStringList{"18pt", "18pt"};
+    QTest::newRow("space before in lines, from the list style")
+        << textShape({}, paragraph("一"),
+                     "<a:lvl1pPr><a:spcBef><a:spcPct val=\"50000\"/></a:spcBef><a:defRPr "
+                     "sz=\"2000\"/></a:lvl1pPr>")
+        << QString() << QStringList{"一"} << QStringList{";margin-top:12pt"} << QStringList{"20pt"};
 }
 
 void SlideConverterTests::paragraphsTakeTheirListLevels() {
