@@ -280,7 +280,8 @@ struct Palette {
     QHash<QString, QString> mappings; // "tx1" → "dk1"
     SlideText::Levels title;
     SlideText::Levels body;
-    QList<Fill> backgrounds; // the theme's, in the order a reference counts them
+    QList<Fill> backgrounds;       // the theme's, in the order a reference counts them
+    QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -368,12 +369,21 @@ Palette themeColours(const QByteArray& theme) {
     palette.mappings = {{"bg1", "lt1"}, {"tx1", "dk1"}, {"bg2", "lt2"}, {"tx2", "dk2"}};
     Xml xml(theme);
     QString current;
+    QString fonts; // the reference prefix of the theme's fonts being read
     while (xml.next()) {
         if (!xml.start() || !xml.in(drawingNS))
             continue;
         const QString name = xml.name().toString();
         if (names.contains(name))
             current = name;
+        else if (name == QLatin1String("majorFont") || name == QLatin1String("minorFont"))
+            fonts = name.startsWith(QLatin1String("maj")) ? QStringLiteral("+mj-")
+                                                          : QStringLiteral("+mn-");
+        else if (!fonts.isEmpty() &&
+                 (name == QLatin1String("latin") || name == QLatin1String("ea")))
+            palette.fonts.insert(
+                fonts + (name == QLatin1String("ea") ? QStringLiteral("ea") : QStringLiteral("lt")),
+                xml.attribute("typeface"));
         else if (name == QLatin1String("fontScheme") || name == QLatin1String("fmtScheme"))
             current.clear(); // the scheme's colours end; the styles' own follow
         else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
@@ -384,6 +394,30 @@ Palette themeColours(const QByteArray& theme) {
             palette.backgrounds = readFills(xml, palette);
     }
     return palette;
+}
+
+//! A typeface as the page may name it: a theme's font resolved, and nothing but letters,
+//! digits, blanks, hyphens and underscores, so that no other text reaches a style.
+QString family(const QString& typeface, const Palette& palette) {
+    QString name = typeface.startsWith(QLatin1Char('+')) ? palette.fonts.value(typeface) : typeface;
+    name.removeIf([](QChar character) {
+        return !character.isLetterOrNumber() && character != QLatin1Char(' ') &&
+               character != QLatin1Char('-') && character != QLatin1Char('_');
+    });
+    return name.trimmed();
+}
+
+//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig, its
+//! nearest installed family or the next in the list, and the slide's CJK family stays last.
+QString fontFamily(const std::array<QString, 2>& typefaces) {
+    QString families;
+    for (const QString& typeface : typefaces) {
+        if (!typeface.isEmpty())
+            families += QLatin1Char('\'') + typeface + QStringLiteral("',");
+    }
+    return families.isEmpty() ? QString()
+                              : QStringLiteral(";font-family:") + families +
+                                    QStringLiteral("'Noto Sans CJK SC',sans-serif");
 }
 
 //! Spacing in points ("a:spcPts", in hundredths) or in lines ("a:spcPct", in thousandths of
@@ -655,6 +689,8 @@ private:
     QString m_runStyle;
     double m_runSize = 0;
     QString m_runColour;
+    QString m_runHighlight;
+    std::array<QString, 2> m_runFonts; // latin, East Asian
 };
 
 void SheetReader::opened() {
@@ -877,6 +913,8 @@ void SheetReader::openedInText() {
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
+        m_runHighlight.clear();
+        m_runFonts = {};
     } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
         m_runProperties = m_depth;
         m_runSize = number(m_xml.attribute("sz")) / 100;
@@ -889,6 +927,13 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "solidFill") && m_depth == m_runProperties + 1) {
         m_fill = m_depth;
         m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "highlight") && m_depth == m_runProperties + 1) {
+        m_fill = m_depth;
+        m_colour = &m_runHighlight;
+    } else if ((m_xml.is(drawingNS, "latin") || m_xml.is(drawingNS, "ea")) &&
+               m_depth == m_runProperties + 1) {
+        m_runFonts[m_xml.name() == QLatin1String("ea")] =
+            family(m_xml.attribute("typeface"), m_palette);
     } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
         m_endSize = number(m_xml.attribute("sz")) / 100;
     } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
@@ -897,6 +942,9 @@ void SheetReader::openedInText() {
                         QStringLiteral("pt") + m_runStyle;
         if (!m_runColour.isEmpty())
             style += QStringLiteral(";color:") + m_runColour;
+        if (!m_runHighlight.isEmpty())
+            style += QStringLiteral(";background-color:") + m_runHighlight;
+        style += fontFamily(m_runFonts);
         if (m_firstRunSize == 0) {
             m_firstRunSize = size;
             m_firstRunColour = m_runColour;

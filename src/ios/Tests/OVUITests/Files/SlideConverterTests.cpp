@@ -662,6 +662,49 @@ void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn() {
     QCOMPARE(bullet.section(";color:", 1).section(';', 0, 0), colour);
 }
 
+void SlideConverterTests::runsKeepTheirTypefacesAndHighlight_data() {
+    QTest::addColumn<QString>("properties"); // the run's
+    QTest::addColumn<QString>("families");   // none when it names no typeface
+    QTest::addColumn<QString>("highlight");
+    const QString fallback = "'Noto Sans CJK SC',sans-serif";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+    QTest::newRow("a Latin typeface") << "<a:latin typeface=\"DejaVu Sans\"/>"
+                                      << "'DejaVu Sans'," + fallback << "";
+    QTest::newRow("a Latin and an East Asian typeface")
+        << "<a:latin typeface=\"Arial\"/><a:ea typeface=\"SimSun\"/>"
+        << "'Arial','SimSun'," + fallback << "";
+    QTest::newRow("the theme's body typeface") << "<a:latin typeface=\"+mn-lt\"/>"
+                                               << "'Calibri'," + fallback << "";
+    QTest::newRow("the theme's East Asian typeface it leaves empty")
+        << "<a:ea typeface=\"+mn-ea\"/>"
+        << ""
+        << "";
+    QTest::newRow("a typeface that would break out of the style")
+        << "<a:latin typeface=\"x';background:url(https://example.com/a)\"/>"
+        << "'xbackgroundurlhttpsexamplecoma'," + fallback << "";
+    QTest::newRow("highlighted") << "<a:highlight><a:srgbClr val=\"FFFF00\"/></a:highlight>"
+                                 << ""
+                                 << "#FFFF00";
+}
+
+void SlideConverterTests::runsKeepTheirTypefacesAndHighlight() {
+    QFETCH(QString, properties);
+    QFETCH(QString, families);
+    QFETCH(QString, highlight);
+    QString text = paragraph("文字", {});
+    text.replace("<a:rPr lang=\"zh-CN\"/>", "<a:rPr lang=\"zh-CN\">" + properties + "</a:rPr>");
+    const auto page = converted(decksupport::deck({{textShape({}, text)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& run = slides->child(0).child(0).child(0).child(0).child(0);
+    QCOMPARE(run.allText(), "文字");
+    const QString style = run.style();
+    QCOMPARE(style.section(";font-family:", 1).section(';', 0, 0), families);
+    QCOMPARE(style.section(";background-color:", 1).section(';', 0, 0), highlight);
+}
+
 void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
     decksupport::Options options;
     options.masterTextStyles = masterStyles;

@@ -23,6 +23,8 @@ private slots:
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
     void tableCellsInAPlaceholderTakeNoBullets();
+    void runsKeepTheirTypefacesAndHighlight_data();
+    void runsKeepTheirTypefacesAndHighlight();
     void tableCellsKeepTheirBordersAndMargins_data();
     void tableCellsKeepTheirBordersAndMargins();
     void tableRowsKeepTheirHeights();
