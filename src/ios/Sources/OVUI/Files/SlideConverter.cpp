@@ -540,6 +540,12 @@ struct Shape {
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
     QString image;
+    //! A custom geometry's paths in SVG, each over its own width and height in EMU.
+    struct Path {
+        double width = 0, height = 0;
+        QString data;
+    };
+    QList<Path> paths;
     //! Its own list style, if it has one; shared with the sheet's placeholders.
     std::shared_ptr<const SlideText::Levels> levels;
     bool shrinks = false;     // its text is shrunk on overflow, else it overflows the box
@@ -629,6 +635,8 @@ private:
     void openedInText();
     void openedCell();
     void openedCellProperties();
+    //! One command or point of a custom geometry's path.
+    void pathStep(QString& data);
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
@@ -678,6 +686,8 @@ private:
     int m_shapeDepth = -1;
     int m_properties = -1;
     int m_line = -1;
+    int m_geometry = -1;
+    int m_path = -1;
     int m_text = -1;
     int m_paragraph = -1;
     int m_run = -1;
@@ -778,6 +788,13 @@ void SheetReader::openedInShape() {
     } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
                m_xml.attribute("name") == QLatin1String("adj1")) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
+        m_geometry = m_depth;
+    } else if (m_geometry >= 0 && m_xml.is(drawingNS, "path")) {
+        m_path = m_depth;
+        shape.paths.append({number(m_xml.attribute("w")), number(m_xml.attribute("h")), {}});
+    } else if (m_path >= 0 && m_xml.in(drawingNS)) {
+        pathStep(shape.paths.last().data);
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
         m_line = m_depth;
         shape.line = true;
@@ -822,6 +839,23 @@ void SheetReader::openedInShape() {
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
     }
+}
+
+void SheetReader::pathStep(QString& data) {
+    static const QHash<QString, QChar> commands{{"moveTo", u'M'},
+                                                {"lnTo", u'L'},
+                                                {"cubicBezTo", u'C'},
+                                                {"quadBezTo", u'Q'},
+                                                {"close", u'Z'}};
+    QString step;
+    if (m_depth == m_path + 1)
+        step = commands.value(m_xml.name().toString());
+    else if (m_depth == m_path + 2 && m_xml.name() == QLatin1String("pt"))
+        step = QLatin1Char(' ') + decimal(number(m_xml.attribute("x"))) + QLatin1Char(' ') +
+               decimal(number(m_xml.attribute("y")));
+    // Arcs are left out: their ends join by a straight line.
+    m_budget.takeMarkup(step.size());
+    data += step;
 }
 
 void SheetReader::openedCellProperties() {
@@ -1106,6 +1140,10 @@ void SheetReader::closed() {
     } else if (depth == m_row) {
         write(m_shape->paragraphs, QStringLiteral("</tr>"));
         m_row = -1;
+    } else if (depth == m_path) {
+        m_path = -1;
+    } else if (depth == m_geometry) {
+        m_geometry = -1;
     } else if (depth == m_line) {
         m_line = -1;
     } else if (depth == m_properties) {
@@ -1399,6 +1437,31 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
            QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
 }
 
+//! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
+QString pathDrawing(const Shape& shape, const Frame& frame) {
+    QString drawing;
+    for (const Shape::Path& path : shape.paths) {
+        if (path.data.isEmpty())
+            continue;
+        const double width = path.width > 0 ? path.width : frame.width;
+        const double height = path.height > 0 ? path.height : frame.height;
+        drawing += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ") +
+                   decimal(width) + QLatin1Char(' ') + decimal(height) +
+                   QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
+                                  "left:0;top:0;width:100%;height:100%;overflow:visible;"
+                                  "z-index:-1\"><path fill=\"") +
+                   (shape.fill.isEmpty() ? QStringLiteral("none") : shape.fill) +
+                   QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
+        if (shape.line)
+            drawing += QStringLiteral(" vector-effect=\"non-scaling-stroke\" stroke=\"") +
+                       (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
+                       QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) +
+                       QLatin1Char('"');
+        drawing += QStringLiteral("/></svg>");
+    }
+    return drawing;
+}
+
 //! Rotation and flips as a CSS transform. Text is never mirrored: a vertical flip turns it
 //! upside down and a horizontal one leaves it; a line carries its flips in its path.
 QString transform(const Shape& shape) {
@@ -1461,9 +1524,13 @@ QString Converter::box(const Shape& shape, const Frame& frame,
                    QStringLiteral(";width:") + points(frame.width) + QStringLiteral(";height:") +
                    points(frame.height) + QStringLiteral(";display:flex;flex-direction:column");
     const bool line = drawnAsLine(shape);
-    if (!shape.fill.isEmpty() && !line)
+    const QString drawing = line ? QString() : pathDrawing(shape, frame);
+    const bool box = !line && drawing.isEmpty();
+    if (!drawing.isEmpty())
+        html += QStringLiteral(";isolation:isolate");
+    if (!shape.fill.isEmpty() && box)
         html += QStringLiteral(";background:") + shape.fill;
-    if (shape.line && !line)
+    if (shape.line && box)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
     const QString turned = transform(shape);
@@ -1472,28 +1539,30 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     html += QStringLiteral("\">");
     // The text was taken from the budget as it was read, the picture from its own.
     QString content;
-    QString end = QStringLiteral("</div>");
+    QString end;
     if (line) {
         html += lineDrawing(shape, frame);
     } else if (shape.text) {
         html += textStart(shape);
         content = shape.paragraphs;
-        end.prepend(QStringLiteral("</div>"));
+        end = QStringLiteral("</div>");
     } else if (shape.table) {
         html += tableStart(shape);
         content = shape.paragraphs;
-        end.prepend(QStringLiteral("</table>"));
+        end = QStringLiteral("</table>");
     } else if (const QString part = media(shape.image, relationships); part.isEmpty()) {
     } else if (shared) {
         html += QStringLiteral("<div class=\"") + pictureClass(part) +
                 QStringLiteral("\" style=\"width:100%;height:100%\">");
-        end.prepend(QStringLiteral("</div>"));
+        end = QStringLiteral("</div>");
     } else {
         content = dataURL(part);
         html +=
             QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
-        end.prepend(QStringLiteral("\"/>"));
+        end = QStringLiteral("\"/>");
     }
+    // A custom shape's drawing comes after its text element, behind it.
+    end += drawing + QStringLiteral("</div>");
     m_budget.takeMarkup(html.size() + end.size());
     return html + content + end;
 }

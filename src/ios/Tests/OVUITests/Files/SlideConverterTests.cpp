@@ -334,6 +334,82 @@ QString transformed(QString shape, const QString& attributes) {
 
 } // namespace
 
+namespace {
+
+//! A shape of one custom path, `steps` its commands, over 100 × 100 units of its own.
+QString customShape(const QString& steps, const QString& look, const QString& text = {}) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Freeform\"/><p:cNvSpPr/><p:nvPr/>"
+           "</p:nvSpPr><p:spPr>" +
+           decksupport::frame(0, 0, 1'270'000, 635'000) +
+           "<a:custGeom><a:avLst/><a:gdLst/><a:pathLst><a:path w=\"100\" h=\"100\">" + steps +
+           "</a:path></a:pathLst></a:custGeom>" + look + "</p:spPr>" +
+           (text.isEmpty()
+                ? QString()
+                : "<p:txBody><a:bodyPr/><a:lstStyle/>" + paragraph(text) + "</p:txBody>") +
+           "</p:sp>";
+}
+
+QString point(int x, int y) {
+    return QStringLiteral("<a:pt x=\"%1\" y=\"%2\"/>").arg(x).arg(y);
+}
+
+} // namespace
+
+void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("stroke"); // none when it has no outline
+    QTest::addColumn<QString>("text");
+    const QString triangle = "<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                             "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>";
+    const QString red = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/>"
+                        "</a:ln>";
+    QTest::newRow("a filled triangle") << customShape(triangle, red) << "M 0 0L 100 0L 50 100Z"
+                                       << "#FF0000"
+                                       << ""
+                                       << "";
+    QTest::newRow("an outlined curve")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:cubicBezTo>" + point(10, 0) +
+                           point(20, 10) + point(30, 30) + "</a:cubicBezTo>",
+                       "<a:noFill/><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                       "</a:solidFill></a:ln>")
+        << "M 0 0C 10 0 20 10 30 30"
+        << "none"
+        << "#0000FF"
+        << "";
+    QTest::newRow("with text on it")
+        << customShape(triangle, red, "文字") << "M 0 0L 100 0L 50 100Z"
+        << "#FF0000"
+        << ""
+        << "文字";
+}
+
+void SlideConverterTests::customShapesAreDrawnAlongTheirPaths() {
+    QFETCH(QString, shape);
+    QFETCH(QString, path);
+    QFETCH(QString, fill);
+    QFETCH(QString, stroke);
+    QFETCH(QString, text);
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    // The drawing is the shape: no box around it.
+    QVERIFY(!box.style().contains(";background:"));
+    QVERIFY(!box.style().contains(";border:"));
+    const Node& drawing = *box.children.last();
+    QCOMPARE(drawing.name, "svg");
+    QCOMPARE(drawing.attributes.value("viewBox"), "0 0 100 100");
+    QCOMPARE(drawing.attributes.value("preserveAspectRatio"), "none");
+    QCOMPARE(drawing.child(0).attributes.value("d"), path);
+    QCOMPARE(drawing.child(0).attributes.value("fill"), fill);
+    QCOMPARE(drawing.child(0).attributes.value("stroke"), stroke);
+    // The text element stays the box's first child, over the drawing.
+    QCOMPARE(box.child(0).contains("p"), !text.isEmpty());
+    QCOMPARE(box.child(0).allText(), text);
+}
+
 void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("path"); // in CSS pixels; none when nothing is drawn
