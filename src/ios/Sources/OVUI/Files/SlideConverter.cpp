@@ -788,6 +788,9 @@ void SheetReader::openedInShape() {
     } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
                m_xml.attribute("name") == QLatin1String("adj1")) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "gradFill")) {
+        shape.fill = readFill(m_xml, m_palette).css;
+        --m_depth;
     } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
         m_geometry = m_depth;
     } else if (m_geometry >= 0 && m_xml.is(drawingNS, "path")) {
@@ -1530,6 +1533,8 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += QStringLiteral(";isolation:isolate");
     if (!shape.fill.isEmpty() && box)
         html += QStringLiteral(";background:") + shape.fill;
+    if (box && shape.geometry == QLatin1String("ellipse"))
+        html += QStringLiteral(";border-radius:50%");
     if (shape.line && box)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);

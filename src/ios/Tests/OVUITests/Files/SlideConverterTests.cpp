@@ -112,6 +112,48 @@ QByteArray png() {
 
 } // namespace
 
+namespace {
+
+QString backgroundOf(const QString& properties) {
+    return "<p:bg><p:bgPr>" + properties + "<a:effectLst/></p:bgPr></p:bg>";
+}
+
+QString gradientFill(const QString& shape) {
+    return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs "
+           "pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>" +
+           shape + "</a:gradFill>";
+}
+
+//! The page's style sheet, empty without one.
+QString styleSheet(const Node& page) {
+    for (const auto& part : page.child(0).children) {
+        if (part->name == "head") {
+            for (const auto& child : part->children) {
+                if (child->name == "style")
+                    return child->text;
+            }
+        }
+    }
+    return {};
+}
+
+//! What each box of a slide draws: its fill, its picture's class, or its text.
+QStringList drawn(const Node& slide) {
+    QStringList shown;
+    for (const auto& box : slide.children) {
+        const QString style = box->style();
+        if (style.contains(";background:"))
+            shown.append(style.section(";background:", 1).section(';', 0, 0));
+        else if (!box->children.isEmpty() && box->child(0).attributes.contains("class"))
+            shown.append(box->child(0).attributes.value("class"));
+        else
+            shown.append(box->allText());
+    }
+    return shown;
+}
+
+} // namespace
+
 void SlideConverterTests::slidesComeInPresentationOrderAtTheirPaperSize() {
     decksupport::Options options;
     options.order = {2, 1, 3};
@@ -354,6 +396,34 @@ QString point(int x, int y) {
 }
 
 } // namespace
+
+void SlideConverterTests::shapesKeepTheirGradientsAndRoundness_data() {
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<bool>("round");
+    QTest::newRow("a gradient") << "rect" << gradientFill("<a:lin ang=\"10800000\"/>")
+                                << "linear-gradient(270deg,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("an ellipse") << "ellipse"
+                                << "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                                << "#00FF00" << true;
+}
+
+void SlideConverterTests::shapesKeepTheirGradientsAndRoundness() {
+    QFETCH(QString, geometry);
+    QFETCH(QString, fill);
+    QFETCH(QString, background);
+    QFETCH(bool, round);
+    QString shape = decksupport::filledShape(2, 0, 0, 100, 100, "000000");
+    shape.replace("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>", fill)
+        .replace("prst=\"rect\"", "prst=\"" + geometry + "\"");
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = slides->child(0).child(0).style();
+    QCOMPARE(style.section(";background:", 1).section(';', 0, 0), background);
+    QCOMPARE(style.contains(";border-radius:50%"), round);
+}
 
 void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
     QTest::addColumn<QString>("shape");
@@ -985,48 +1055,6 @@ void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
     QVERIFY(body(none));
     QVERIFY(!body(none)->child(0).style().contains("background"));
 }
-
-namespace {
-
-QString backgroundOf(const QString& properties) {
-    return "<p:bg><p:bgPr>" + properties + "<a:effectLst/></p:bgPr></p:bg>";
-}
-
-QString gradientFill(const QString& shape) {
-    return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs "
-           "pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>" +
-           shape + "</a:gradFill>";
-}
-
-//! The page's style sheet, empty without one.
-QString styleSheet(const Node& page) {
-    for (const auto& part : page.child(0).children) {
-        if (part->name == "head") {
-            for (const auto& child : part->children) {
-                if (child->name == "style")
-                    return child->text;
-            }
-        }
-    }
-    return {};
-}
-
-//! What each box of a slide draws: its fill, its picture's class, or its text.
-QStringList drawn(const Node& slide) {
-    QStringList shown;
-    for (const auto& box : slide.children) {
-        const QString style = box->style();
-        if (style.contains(";background:"))
-            shown.append(style.section(";background:", 1).section(';', 0, 0));
-        else if (!box->children.isEmpty() && box->child(0).attributes.contains("class"))
-            shown.append(box->child(0).attributes.value("class"));
-        else
-            shown.append(box->allText());
-    }
-    return shown;
-}
-
-} // namespace
 
 void SlideConverterTests::backgroundsOfEveryKind_data() {
     QTest::addColumn<QString>("slide");
