@@ -1012,8 +1012,15 @@ void SheetReader::readBackgroundReference() {
 }
 
 void SheetReader::colour() {
-    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1)
+    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1) {
         *m_colour = colourOf(m_xml, m_palette);
+    } else if (m_colour && m_colour->size() == 7 && m_depth == m_fill + 2 &&
+               m_xml.name() == QLatin1String("alpha")) {
+        // A colour's opacity, in thousandths of a per cent, as its two last hex digits.
+        const double opacity = std::clamp(number(m_xml.attribute("val"), 100'000), 0.0, 100'000.0);
+        *m_colour +=
+            QStringLiteral("%1").arg(qRound(opacity * 255 / 100'000), 2, 16, QLatin1Char('0'));
+    }
 }
 
 void SheetReader::openedText() {

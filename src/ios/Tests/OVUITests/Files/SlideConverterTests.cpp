@@ -397,7 +397,7 @@ QString point(int x, int y) {
 
 } // namespace
 
-void SlideConverterTests::shapesKeepTheirGradientsAndRoundness_data() {
+void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
     QTest::addColumn<QString>("geometry");
     QTest::addColumn<QString>("fill");
     QTest::addColumn<QString>("background");
@@ -407,9 +407,14 @@ void SlideConverterTests::shapesKeepTheirGradientsAndRoundness_data() {
     QTest::newRow("an ellipse") << "ellipse"
                                 << "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
                                 << "#00FF00" << true;
+    QTest::newRow("a colour half seen through")
+        << "rect"
+        << "<a:solidFill><a:srgbClr val=\"FFFFFF\"><a:alpha val=\"50000\"/></a:srgbClr>"
+           "</a:solidFill>"
+        << "#FFFFFF80" << false;
 }
 
-void SlideConverterTests::shapesKeepTheirGradientsAndRoundness() {
+void SlideConverterTests::shapesKeepTheirFillsAndRoundness() {
     QFETCH(QString, geometry);
     QFETCH(QString, fill);
     QFETCH(QString, background);

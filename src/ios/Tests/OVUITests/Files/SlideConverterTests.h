@@ -14,8 +14,8 @@ private slots:
     void tablesKeepTheirCellsText();
     void tablesKeepTheirColumnWidthsAndFills_data();
     void tablesKeepTheirColumnWidthsAndFills();
-    void shapesKeepTheirGradientsAndRoundness_data();
-    void shapesKeepTheirGradientsAndRoundness();
+    void shapesKeepTheirFillsAndRoundness_data();
+    void shapesKeepTheirFillsAndRoundness();
     void customShapesAreDrawnAlongTheirPaths_data();
     void customShapesAreDrawnAlongTheirPaths();
     void linesAreDrawnAlongTheirFrame_data();
