@@ -264,14 +264,102 @@ QString escaped(const QString& text) {
 
 //! What a master gives its slides: the theme's colours under its names for them, and the list
 //! styles of its title and body placeholders.
+//! A background or fill as CSS, or a picture by its relationship id.
+struct Fill {
+    QString css;
+    QString picture;
+
+    bool empty() const { return css.isEmpty() && picture.isEmpty(); }
+};
+
+//! The colour a theme's fill styles leave to whoever refers to them.
+const QString placeholderColour = QStringLiteral("phClr");
+
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
     SlideText::Levels title;
     SlideText::Levels body;
+    QList<Fill> backgrounds;       // the theme's, in the order a reference counts them
+    QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
+
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
+QString colourOf(const Xml& xml, const Palette& palette) {
+    const QStringView name = xml.name();
+    if (name == QLatin1String("srgbClr"))
+        return hex(xml.attribute("val"));
+    if (name == QLatin1String("sysClr"))
+        return hex(xml.attribute("lastClr"));
+    if (name == QLatin1String("schemeClr") && xml.attribute("val") == placeholderColour)
+        return placeholderColour;
+    if (name == QLatin1String("schemeClr"))
+        return palette.scheme(xml.attribute("val"));
+    return {};
+}
+
+QString decimal(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+//! A gradient's stops in CSS, out from the centre or along a line at `angle` degrees clockwise
+//! from the left-to-right direction.
+QString gradient(const QStringList& stops, bool radial, double angle) {
+    if (stops.size() < 2)
+        return stops.value(0);
+    const QString joined = stops.join(QLatin1Char(','));
+    if (radial)
+        return QStringLiteral("radial-gradient(") + joined + QLatin1Char(')');
+    return QStringLiteral("linear-gradient(") + decimal(angle + 90) + QStringLiteral("deg,") +
+           joined + QLatin1Char(')');
+}
+
+//! A fill ("a:solidFill", "a:gradFill", "a:blipFill"); the reader then stands after its end.
+Fill readFill(Xml& xml, const Palette& palette) {
+    const bool gradientFill = xml.name() == QLatin1String("gradFill");
+    Fill fill;
+    QStringList stops;
+    double angle = 0;
+    bool radial = false;
+    QString position;
+    for (int depth = 0; xml.within(depth);) {
+        if (!xml.in(drawingNS))
+            continue;
+        const QStringView name = xml.name();
+        const QString colour = colourOf(xml, palette);
+        if (!gradientFill && depth == 1 && !colour.isEmpty() && fill.css.isEmpty())
+            fill.css = colour;
+        else if (gradientFill && depth == 2 && name == QLatin1String("gs"))
+            position = decimal(number(xml.attribute("pos")) / 1000) + QLatin1Char('%');
+        else if (gradientFill && depth == 3 && !colour.isEmpty())
+            stops.append(colour + QLatin1Char(' ') + position);
+        else if (gradientFill && depth == 1 && name == QLatin1String("lin"))
+            angle = number(xml.attribute("ang")) / 60'000;
+        else if (gradientFill && depth == 1 && name == QLatin1String("path"))
+            radial = true;
+        else if (!gradientFill && depth == 1 && name == QLatin1String("blip"))
+            fill.picture = xml.attribute(officeRelationshipsNS, "embed");
+    }
+    if (gradientFill)
+        fill.css = gradient(stops, radial, angle);
+    return fill;
+}
+
+//! The fills of a style list; the reader then stands after its end. A theme's pictures are
+//! its own and not the sheets', so they are left out.
+QList<Fill> readFills(Xml& xml, const Palette& palette) {
+    QList<Fill> fills;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1) {
+            fills.append(readFill(xml, palette));
+            fills.last().picture.clear();
+            --depth; // read to its end
+        }
+    }
+    return fills;
+}
 
 Palette themeColours(const QByteArray& theme) {
     static const QSet<QString> names{"dk1",     "lt1",     "dk2",     "lt2",
@@ -281,30 +369,65 @@ Palette themeColours(const QByteArray& theme) {
     palette.mappings = {{"bg1", "lt1"}, {"tx1", "dk1"}, {"bg2", "lt2"}, {"tx2", "dk2"}};
     Xml xml(theme);
     QString current;
+    QString fonts; // the reference prefix of the theme's fonts being read
     while (xml.next()) {
         if (!xml.start() || !xml.in(drawingNS))
             continue;
         const QString name = xml.name().toString();
         if (names.contains(name))
             current = name;
+        else if (name == QLatin1String("majorFont") || name == QLatin1String("minorFont"))
+            fonts = name.startsWith(QLatin1String("maj")) ? QStringLiteral("+mj-")
+                                                          : QStringLiteral("+mn-");
+        else if (!fonts.isEmpty() &&
+                 (name == QLatin1String("latin") || name == QLatin1String("ea")))
+            palette.fonts.insert(
+                fonts + (name == QLatin1String("ea") ? QStringLiteral("ea") : QStringLiteral("lt")),
+                xml.attribute("typeface"));
+        else if (name == QLatin1String("fontScheme") || name == QLatin1String("fmtScheme"))
+            current.clear(); // the scheme's colours end; the styles' own follow
         else if (!current.isEmpty() && name == QLatin1String("srgbClr"))
             palette.colours.insert(current, hex(xml.attribute("val")));
         else if (!current.isEmpty() && name == QLatin1String("sysClr"))
             palette.colours.insert(current, hex(xml.attribute("lastClr")));
+        else if (name == QLatin1String("bgFillStyleLst"))
+            palette.backgrounds = readFills(xml, palette);
     }
     return palette;
 }
 
-//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
-QString colourOf(const Xml& xml, const Palette& palette) {
-    const QStringView name = xml.name();
-    if (name == QLatin1String("srgbClr"))
-        return hex(xml.attribute("val"));
-    if (name == QLatin1String("sysClr"))
-        return hex(xml.attribute("lastClr"));
-    if (name == QLatin1String("schemeClr"))
-        return palette.scheme(xml.attribute("val"));
-    return {};
+//! A typeface as the page may name it: a theme's font resolved, and nothing but letters,
+//! digits, blanks, hyphens and underscores, so that no other text reaches a style.
+QString family(const QString& typeface, const Palette& palette) {
+    QString name = typeface.startsWith(QLatin1Char('+')) ? palette.fonts.value(typeface) : typeface;
+    name.removeIf([](QChar character) {
+        return !character.isLetterOrNumber() && character != QLatin1Char(' ') &&
+               character != QLatin1Char('-') && character != QLatin1Char('_');
+    });
+    return name.trimmed();
+}
+
+//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig, its
+//! nearest installed family or the next in the list, and the slide's CJK family stays last.
+QString fontFamily(const std::array<QString, 2>& typefaces) {
+    QString families;
+    for (const QString& typeface : typefaces) {
+        if (!typeface.isEmpty())
+            families += QLatin1Char('\'') + typeface + QStringLiteral("',");
+    }
+    return families.isEmpty() ? QString()
+                              : QStringLiteral(";font-family:") + families +
+                                    QStringLiteral("'Noto Sans CJK SC',sans-serif");
+}
+
+//! Spacing in points ("a:spcPts", in hundredths) or in lines ("a:spcPct", in thousandths of
+//! a per cent).
+void readSpacing(const Xml& xml, std::optional<SlideText::Spacing>& spacing) {
+    const double value = std::clamp(number(xml.attribute("val")), 0.0, 1'000'000.0);
+    if (xml.name() == QLatin1String("spcPts"))
+        spacing = SlideText::Spacing{value / 100, false};
+    else if (xml.name() == QLatin1String("spcPct"))
+        spacing = SlideText::Spacing{value / 100'000, true};
 }
 
 //! One list level's properties (an "a:lvlNpPr" or a paragraph's "a:pPr"); the reader then
@@ -321,15 +444,21 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
     if (!xml.attribute("algn").isEmpty())
         level.align = xml.attribute("algn");
     bool bulletColour = false;
+    std::optional<SlideText::Spacing>* spacing = nullptr;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
             continue;
+        if (depth == 2 && spacing)
+            readSpacing(xml, *spacing);
         if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
             level.bulletColour = colourOf(xml, palette);
         if (depth != 1)
             continue;
         const QStringView name = xml.name();
         bulletColour = name == QLatin1String("buClr");
+        spacing = name == QLatin1String("spcBef")   ? &level.before
+                  : name == QLatin1String("spcAft") ? &level.after
+                                                    : nullptr;
         if (name == QLatin1String("buNone"))
             level.bullet = SlideText::Bullet{};
         else if (name == QLatin1String("buChar"))
@@ -411,8 +540,15 @@ struct Shape {
     double insets[4] = {45'720, 91'440, 45'720, 91'440}; // top, right, bottom, left
     QString paragraphs;
     QString image;
+    //! A custom geometry's paths in SVG, each over its own width and height in EMU.
+    struct Path {
+        double width = 0, height = 0;
+        QString data;
+    };
+    QList<Path> paths;
     //! Its own list style, if it has one; shared with the sheet's placeholders.
     std::shared_ptr<const SlideText::Levels> levels;
+    bool shrinks = false;     // its text is shrunk on overflow, else it overflows the box
     double fontScale = 1;     // what shrinking on overflow left of its text's size
     double lineReduction = 0; // and of its lines' spacing
 };
@@ -427,11 +563,50 @@ bool drawnAsLine(const Shape& shape) {
 
 //! A slide, layout or master: its background, its shapes, and its placeholders' frames.
 struct Sheet {
-    QString background;
+    Fill background;
+    //! Whether the shapes of the sheets it takes after are drawn behind its own.
+    bool showsInheritedShapes = true;
     QList<Shape> shapes;
     QHash<QString, Frame> placeholders;
     //! The placeholders' own list styles; none for those without one.
     QHash<QString, std::shared_ptr<const SlideText::Levels>> placeholderLevels;
+};
+
+//! A table cell's own look, read from its properties after its text.
+struct CellStyle {
+    struct Border {
+        double width = 12'700;
+        QString colour; // none: no border on that side
+    };
+    QString fill;
+    std::array<Border, 4> borders; // top, right, bottom, left
+    std::array<double, 4> margins{45'720, 91'440, 45'720, 91'440};
+    QString anchor;
+
+    //! The side a border element ("a:lnT" …) draws; -1 for another element.
+    static int side(QStringView name) {
+        static const QStringList names{"lnT", "lnR", "lnB", "lnL"};
+        return int(names.indexOf(name));
+    }
+
+    //! The cell's inline style.
+    QString css() const {
+        static const char* sides[] = {"top", "right", "bottom", "left"};
+        static const QHash<QString, QString> alignments{{"ctr", "middle"}, {"b", "bottom"}};
+        QString style = QStringLiteral("padding:") + points(margins[0]) + QLatin1Char(' ') +
+                        points(margins[1]) + QLatin1Char(' ') + points(margins[2]) +
+                        QLatin1Char(' ') + points(margins[3]) + QStringLiteral(";vertical-align:") +
+                        alignments.value(anchor, QStringLiteral("top"));
+        for (int side = 0; side < 4; ++side) {
+            if (!borders[side].colour.isEmpty())
+                style += QStringLiteral(";border-") + QLatin1String(sides[side]) +
+                         QLatin1Char(':') + points(borders[side].width) +
+                         QStringLiteral(" solid ") + borders[side].colour;
+        }
+        if (!fill.isEmpty())
+            style += QStringLiteral(";background:") + fill;
+        return style;
+    }
 };
 
 //! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
@@ -459,6 +634,9 @@ private:
     void openedInShape();
     void openedInText();
     void openedCell();
+    void openedCellProperties();
+    //! One command or point of a custom geometry's path.
+    void pathStep(QString& data);
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
@@ -468,6 +646,8 @@ private:
     QString bullet();
     void closeParagraph();
     void closeShape();
+    //! A background's reference to one of the theme's, in the colour it names.
+    void readBackgroundReference();
     //! Appends markup made of what was read, taken from the budget as it grows.
     void write(QString& markup, const QString& text);
     //! The list style a shape's text starts from: its placeholder's on the layout, then on the
@@ -499,12 +679,15 @@ private:
     qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
     int m_cellProperties = -1;
-    QString m_cellFill;
+    int m_cellBorder = -1;
+    CellStyle::Border* m_border = nullptr;
+    CellStyle m_cellStyle;
     std::optional<Shape> m_shape;
     int m_shapeDepth = -1;
     int m_properties = -1;
     int m_line = -1;
-    int m_background = -1;
+    int m_geometry = -1;
+    int m_path = -1;
     int m_text = -1;
     int m_paragraph = -1;
     int m_run = -1;
@@ -516,6 +699,8 @@ private:
     QString m_runStyle;
     double m_runSize = 0;
     QString m_runColour;
+    QString m_runHighlight;
+    std::array<QString, 2> m_runFonts; // latin, East Asian
 };
 
 void SheetReader::opened() {
@@ -552,14 +737,20 @@ void SheetReader::opened() {
         m_shape->connector = m_xml.is(presentationNS, "cxnSp");
         m_shape->line = m_shape->connector;
         m_shapeDepth = m_depth;
-    } else if (m_xml.is(presentationNS, "bg")) {
-        m_background = m_depth;
-    } else if (m_background >= 0 && m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
-        m_colour = &m_sheet.background;
-    } else if (m_background >= 0 && m_xml.is(presentationNS, "bgRef")) {
-        m_fill = m_depth;
-        m_colour = &m_sheet.background;
+    } else if (m_depth == 1) {
+        const QString shown = m_xml.attribute("showMasterSp");
+        m_sheet.showsInheritedShapes =
+            shown != QLatin1String("0") && shown != QLatin1String("false");
+    } else if (m_xml.is(presentationNS, "bgPr")) {
+        for (int depth = 0; m_xml.within(depth);) {
+            if (depth == 1 && m_sheet.background.empty()) {
+                m_sheet.background = readFill(m_xml, m_palette);
+                --depth; // read to its end
+            }
+        }
+        --m_depth;
+    } else if (m_xml.is(presentationNS, "bgRef")) {
+        readBackgroundReference();
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour();
     }
@@ -597,6 +788,16 @@ void SheetReader::openedInShape() {
     } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
                m_xml.attribute("name") == QLatin1String("adj1")) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "gradFill")) {
+        shape.fill = readFill(m_xml, m_palette).css;
+        --m_depth;
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
+        m_geometry = m_depth;
+    } else if (m_geometry >= 0 && m_xml.is(drawingNS, "path")) {
+        m_path = m_depth;
+        shape.paths.append({number(m_xml.attribute("w")), number(m_xml.attribute("h")), {}});
+    } else if (m_path >= 0 && m_xml.in(drawingNS)) {
+        pathStep(shape.paths.last().data);
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
         m_line = m_depth;
         shape.line = true;
@@ -608,11 +809,19 @@ void SheetReader::openedInShape() {
         m_fill = m_depth;
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
     } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
-        m_cellProperties = m_depth;
+        openedCellProperties();
     } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
                m_xml.is(drawingNS, "solidFill")) {
         m_fill = m_depth;
-        m_colour = &m_cellFill;
+        m_colour = &m_cellStyle.fill;
+    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 && m_xml.in(drawingNS) &&
+               CellStyle::side(m_xml.name()) >= 0) {
+        m_cellBorder = m_depth;
+        m_border = &m_cellStyle.borders[CellStyle::side(m_xml.name())];
+        m_border->width = number(m_xml.attribute("w"), m_border->width);
+    } else if (m_border && m_depth == m_cellBorder + 1 && m_xml.is(drawingNS, "solidFill")) {
+        m_fill = m_depth;
+        m_colour = &m_border->colour;
     } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
@@ -621,7 +830,10 @@ void SheetReader::openedInShape() {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
         m_row = m_depth;
-        write(shape.paragraphs, QStringLiteral("<tr>"));
+        const double height = number(m_xml.attribute("h"));
+        write(shape.paragraphs, height > 0 ? QStringLiteral("<tr style=\"height:") +
+                                                 points(height) + QStringLiteral("\">")
+                                           : QStringLiteral("<tr>"));
     } else if (shape.table && m_xml.is(drawingNS, "tc")) {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
@@ -632,22 +844,45 @@ void SheetReader::openedInShape() {
     }
 }
 
+void SheetReader::pathStep(QString& data) {
+    static const QHash<QString, QChar> commands{{"moveTo", u'M'},
+                                                {"lnTo", u'L'},
+                                                {"cubicBezTo", u'C'},
+                                                {"quadBezTo", u'Q'},
+                                                {"close", u'Z'}};
+    QString step;
+    if (m_depth == m_path + 1)
+        step = commands.value(m_xml.name().toString());
+    else if (m_depth == m_path + 2 && m_xml.name() == QLatin1String("pt"))
+        step = QLatin1Char(' ') + decimal(number(m_xml.attribute("x"))) + QLatin1Char(' ') +
+               decimal(number(m_xml.attribute("y")));
+    // Arcs are left out: their ends join by a straight line.
+    m_budget.takeMarkup(step.size());
+    data += step;
+}
+
+void SheetReader::openedCellProperties() {
+    m_cellProperties = m_depth;
+    const char* names[] = {"marT", "marR", "marB", "marL"};
+    for (int side = 0; side < 4; ++side)
+        m_cellStyle.margins[side] = number(m_xml.attribute(names[side]), m_cellStyle.margins[side]);
+    m_cellStyle.anchor = m_xml.attribute("anchor");
+}
+
 void SheetReader::openedCell() {
     // A cell merged into its neighbour draws nothing of its own.
     m_cell = m_depth;
     m_cellStart = m_shape->paragraphs.size();
     m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
-    m_cellFill.clear();
+    m_cellStyle = {};
     QString spans;
     for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
         const int count = m_xml.attribute(name).toInt();
         if (count > 1)
             spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
     }
-    write(m_shape->paragraphs, QStringLiteral("<td") + spans +
-                                   QStringLiteral(" style=\"border:0.75pt solid #8c96a0;"
-                                                  "padding:2pt 4pt;vertical-align:top"));
-    // Its fill comes after its text: it is written into the style when the cell ends.
+    write(m_shape->paragraphs, QStringLiteral("<td") + spans + QStringLiteral(" style=\""));
+    // Its properties come after its text: they are written into the style when the cell ends.
     m_cellStyleEnd = m_shape->paragraphs.size();
     write(m_shape->paragraphs, QStringLiteral("\">"));
 }
@@ -657,11 +892,9 @@ void SheetReader::closeCell() {
     if (m_mergedCell) {
         html.truncate(m_cellStart);
     } else {
-        if (!m_cellFill.isEmpty()) {
-            const QString fill = QStringLiteral(";background:") + m_cellFill;
-            m_budget.takeMarkup(fill.size());
-            html.insert(m_cellStyleEnd, fill);
-        }
+        const QString style = m_cellStyle.css();
+        m_budget.takeMarkup(style.size());
+        html.insert(m_cellStyleEnd, style);
         write(html, QStringLiteral("</td>"));
     }
     m_cell = -1;
@@ -692,6 +925,7 @@ void SheetReader::openedInText() {
         for (int side = 0; side < 4; ++side)
             shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
     } else if (m_xml.is(drawingNS, "normAutofit") && m_depth == m_text + 2) {
+        shape.shrinks = true;
         shape.fontScale =
             std::clamp(number(m_xml.attribute("fontScale"), 100'000), 1.0, 100'000.0) / 100'000;
         shape.lineReduction =
@@ -716,6 +950,8 @@ void SheetReader::openedInText() {
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
+        m_runHighlight.clear();
+        m_runFonts = {};
     } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
         m_runProperties = m_depth;
         m_runSize = number(m_xml.attribute("sz")) / 100;
@@ -728,6 +964,13 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "solidFill") && m_depth == m_runProperties + 1) {
         m_fill = m_depth;
         m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "highlight") && m_depth == m_runProperties + 1) {
+        m_fill = m_depth;
+        m_colour = &m_runHighlight;
+    } else if ((m_xml.is(drawingNS, "latin") || m_xml.is(drawingNS, "ea")) &&
+               m_depth == m_runProperties + 1) {
+        m_runFonts[m_xml.name() == QLatin1String("ea")] =
+            family(m_xml.attribute("typeface"), m_palette);
     } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
         m_endSize = number(m_xml.attribute("sz")) / 100;
     } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
@@ -736,6 +979,9 @@ void SheetReader::openedInText() {
                         QStringLiteral("pt") + m_runStyle;
         if (!m_runColour.isEmpty())
             style += QStringLiteral(";color:") + m_runColour;
+        if (!m_runHighlight.isEmpty())
+            style += QStringLiteral(";background-color:") + m_runHighlight;
+        style += fontFamily(m_runFonts);
         if (m_firstRunSize == 0) {
             m_firstRunSize = size;
             m_firstRunColour = m_runColour;
@@ -748,9 +994,33 @@ void SheetReader::openedInText() {
     }
 }
 
+void SheetReader::readBackgroundReference() {
+    const qsizetype index = m_xml.attribute("idx").toInt() - 1001;
+    QString colour;
+    for (int depth = 0; m_xml.within(depth);) {
+        if (depth == 1 && colour.isEmpty())
+            colour = colourOf(m_xml, m_palette);
+    }
+    --m_depth;
+    if (colour == placeholderColour)
+        colour.clear();
+    Fill& fill = m_sheet.background;
+    fill = {colour, {}};
+    if (index >= 0 && index < m_palette.backgrounds.size() &&
+        !m_palette.backgrounds[index].css.isEmpty())
+        fill.css = QString(m_palette.backgrounds[index].css).replace(placeholderColour, colour);
+}
+
 void SheetReader::colour() {
-    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1)
+    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1) {
         *m_colour = colourOf(m_xml, m_palette);
+    } else if (m_colour && m_colour->size() == 7 && m_depth == m_fill + 2 &&
+               m_xml.name() == QLatin1String("alpha")) {
+        // A colour's opacity, in thousandths of a per cent, as its two last hex digits.
+        const double opacity = std::clamp(number(m_xml.attribute("val"), 100'000), 0.0, 100'000.0);
+        *m_colour +=
+            QStringLiteral("%1").arg(qRound(opacity * 255 / 100'000), 2, 16, QLatin1Char('0'));
+    }
 }
 
 void SheetReader::openedText() {
@@ -813,8 +1083,10 @@ QString SheetReader::bullet() {
 void SheetReader::closeParagraph() {
     const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
     QString& html = m_shape->paragraphs;
-    write(html, QStringLiteral("<p style=\"margin:0") + SlideText::paragraphStyle(m_level) +
-                    QStringLiteral("\">") + bullet());
+    const double lineSize = m_firstRunSize > 0 ? m_firstRunSize : size;
+    write(html, QStringLiteral("<p style=\"margin:0") +
+                    SlideText::paragraphStyle(m_level, lineSize) + QStringLiteral("\">") +
+                    bullet());
     // The paragraph's text was taken from the budget as it was read.
     if (m_paragraphText.isEmpty())
         write(html, QStringLiteral("<span style=\"font-size:") + QString::number(size, 'g', 6) +
@@ -868,6 +1140,9 @@ void SheetReader::closed() {
         m_paragraph = -1;
     } else if (depth == m_text) {
         m_text = -1;
+    } else if (depth == m_cellBorder) {
+        m_cellBorder = -1;
+        m_border = nullptr;
     } else if (depth == m_cellProperties) {
         m_cellProperties = -1;
     } else if (depth == m_cell) {
@@ -875,12 +1150,14 @@ void SheetReader::closed() {
     } else if (depth == m_row) {
         write(m_shape->paragraphs, QStringLiteral("</tr>"));
         m_row = -1;
+    } else if (depth == m_path) {
+        m_path = -1;
+    } else if (depth == m_geometry) {
+        m_geometry = -1;
     } else if (depth == m_line) {
         m_line = -1;
     } else if (depth == m_properties) {
         m_properties = -1;
-    } else if (depth == m_background) {
-        m_background = -1;
     } else if (depth == m_frame) {
         m_frame = -1;
     } else if (depth == m_groupFrame) {
@@ -920,16 +1197,37 @@ private:
     const Sheet& sheet(const QString& path, const Palette& palette,
                        const QList<const Sheet*>& parents);
     const Palette& palette(const QString& master);
+    //! A layout's or master's relationships, read once; none when it has no relationships part.
+    const QHash<QString, Relationship>& sheetRelationships(const QString& path);
     QString slide(const QString& path, const Presentation& deck);
+    //! The style and class of the first of `sheets` (with their paths) that has a background.
+    std::pair<QString, QString> background(const QList<std::pair<const Sheet*, QString>>& sheets,
+                                           const QHash<QString, Relationship>& own);
+    //! The shapes a layout or master draws behind every slide of it (placeholders are the
+    //! slides' to fill), made once and taken from the budget on every slide.
+    QString sharedShapes(const QString& path, const Sheet& sheet);
+    //! `shared`: drawn on many slides, so that a picture is one class of the page's style sheet.
     QString box(const Shape& shape, const Frame& frame,
-                const QHash<QString, Relationship>& relationships);
-    //! The picture as a data URL; empty when it is none the page shows.
-    QString picture(const Shape& shape, const QHash<QString, Relationship>& relationships);
+                const QHash<QString, Relationship>& relationships, bool shared = false);
+    //! The picture's part; empty when it is none the page shows.
+    QString media(const QString& id, const QHash<QString, Relationship>& relationships) const;
+    QString dataURL(const QString& media);
+    //! The class that draws the picture as its box's background, made once.
+    QString pictureClass(const QString& media);
+
+    struct Shared {
+        QString html;
+        int shapes = 0;
+    };
 
     Package m_package;
     Budget m_budget;
     QHash<QString, std::shared_ptr<const Sheet>> m_sheets;
     QHash<QString, Palette> m_palettes;
+    QHash<QString, QHash<QString, Relationship>> m_relationships;
+    QHash<QString, Shared> m_shared;
+    QHash<QString, QString> m_pictureClasses; // by the picture's part
+    QString m_styleSheet;
 };
 
 Converter::Presentation Converter::presentation() {
@@ -1011,15 +1309,21 @@ const Sheet& Converter::sheet(const QString& path, const Palette& palette,
     return **found;
 }
 
+const QHash<QString, Relationship>& Converter::sheetRelationships(const QString& path) {
+    auto found = m_relationships.find(path);
+    if (found == m_relationships.end())
+        found = m_relationships.insert(
+            path, m_package.relationships(path).value_or(QHash<QString, Relationship>()));
+    return *found;
+}
+
 QString Converter::slide(const QString& path, const Presentation& deck) {
     const std::optional<QHash<QString, Relationship>> relationships = m_package.relationships(path);
     if (!relationships)
         throw Refused{}; // every slide names its layout
     const QString layout = targetOf(*relationships, QLatin1String("slideLayout"));
-    const std::optional<QHash<QString, Relationship>> layoutRelationships =
-        m_package.has(layout) ? m_package.relationships(layout) : std::nullopt;
-    const QString master = layoutRelationships
-                               ? targetOf(*layoutRelationships, QLatin1String("slideMaster"))
+    const QString master = m_package.has(layout)
+                               ? targetOf(sheetRelationships(layout), QLatin1String("slideMaster"))
                                : QString();
     if (!m_package.has(master))
         throw Refused{}; // a layout belongs to a master, not straight to a theme
@@ -1028,20 +1332,22 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Sheet& layoutSheet = sheet(layout, colours, {&masterSheet});
     const Sheet own =
         SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
-    QString background = own.background;
-    if (background.isEmpty())
-        background = layoutSheet.background;
-    if (background.isEmpty())
-        background = masterSheet.background;
-    QString html = QStringLiteral("<div class=\"slide\" style=\"position:relative;overflow:hidden;"
+    const auto [backgroundStyle, backgroundClass] =
+        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships);
+    QString html = QStringLiteral("<div class=\"slide") +
+                   (backgroundClass.isEmpty() ? QString() : QLatin1Char(' ') + backgroundClass) +
+                   QStringLiteral("\" style=\"position:relative;overflow:hidden;"
                                   "flex:none;box-sizing:border-box;width:") +
                    points(deck.width) + QStringLiteral(";height:") + points(deck.height) +
                    QStringLiteral(";font-family:'Noto Sans CJK SC',sans-serif;line-height:1.2;"
-                                  "color:#000000");
-    if (!background.isEmpty())
-        html += QStringLiteral(";background:") + background;
-    html += QStringLiteral("\">");
+                                  "color:#000000") +
+                   backgroundStyle + QStringLiteral("\">");
     m_budget.takeMarkup(html.size());
+    // A slide hides its layout's and master's shapes, a layout its master's.
+    if (own.showsInheritedShapes && layoutSheet.showsInheritedShapes)
+        html += sharedShapes(master, masterSheet);
+    if (own.showsInheritedShapes)
+        html += sharedShapes(layout, layoutSheet);
     for (const Shape& shape : own.shapes) {
         std::optional<Frame> frame = shape.frame;
         for (const QString& key : shape.placeholder) {
@@ -1057,6 +1363,39 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
             html += box(shape, *frame, *relationships);
     }
     return html + QStringLiteral("</div>");
+}
+
+std::pair<QString, QString>
+Converter::background(const QList<std::pair<const Sheet*, QString>>& sheets,
+                      const QHash<QString, Relationship>& own) {
+    for (const auto& [sheet, path] : sheets) {
+        const Fill& fill = sheet->background;
+        if (fill.empty())
+            continue;
+        if (!fill.css.isEmpty())
+            return {QStringLiteral(";background:") + fill.css, {}};
+        const auto& relationships = sheet == sheets.front().first ? own : sheetRelationships(path);
+        return {{}, pictureClass(media(fill.picture, relationships))};
+    }
+    return {};
+}
+
+QString Converter::sharedShapes(const QString& path, const Sheet& sheet) {
+    auto found = m_shared.find(path);
+    if (found == m_shared.end()) {
+        Shared shared;
+        for (const Shape& shape : sheet.shapes) {
+            if (!shape.placeholder.isEmpty() || !shape.frame)
+                continue;
+            shared.html += box(shape, *shape.frame, sheetRelationships(path), true);
+            ++shared.shapes;
+        }
+        found = m_shared.insert(path, std::move(shared));
+    }
+    for (int shape = 0; shape < found->shapes; ++shape)
+        m_budget.takeShape();
+    m_budget.takeMarkup(found->html.size());
+    return found->html;
 }
 
 constexpr double emuPerPixel = 9'525;
@@ -1108,6 +1447,31 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
            QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
 }
 
+//! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
+QString pathDrawing(const Shape& shape, const Frame& frame) {
+    QString drawing;
+    for (const Shape::Path& path : shape.paths) {
+        if (path.data.isEmpty())
+            continue;
+        const double width = path.width > 0 ? path.width : frame.width;
+        const double height = path.height > 0 ? path.height : frame.height;
+        drawing += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ") +
+                   decimal(width) + QLatin1Char(' ') + decimal(height) +
+                   QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
+                                  "left:0;top:0;width:100%;height:100%;overflow:visible;"
+                                  "z-index:-1\"><path fill=\"") +
+                   (shape.fill.isEmpty() ? QStringLiteral("none") : shape.fill) +
+                   QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
+        if (shape.line)
+            drawing += QStringLiteral(" vector-effect=\"non-scaling-stroke\" stroke=\"") +
+                       (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
+                       QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) +
+                       QLatin1Char('"');
+        drawing += QStringLiteral("/></svg>");
+    }
+    return drawing;
+}
+
 //! Rotation and flips as a CSS transform. Text is never mirrored: a vertical flip turns it
 //! upside down and a horizontal one leaves it; a line carries its flips in its path.
 QString transform(const Shape& shape) {
@@ -1137,6 +1501,10 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
                    QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+    // The page script shrinks a text element without a transform of its own to its box: one
+    // that asks for none overflows it, as it does on a slide show.
+    if (!shape.shrinks)
+        html += QStringLiteral(";transform:none");
     // Shrinking on overflow took this much of the slide's spacing of 1.2 lines.
     if (shape.lineReduction > 0)
         html += QStringLiteral(";line-height:") +
@@ -1160,15 +1528,21 @@ QString tableStart(const Shape& shape) {
 }
 
 QString Converter::box(const Shape& shape, const Frame& frame,
-                       const QHash<QString, Relationship>& relationships) {
+                       const QHash<QString, Relationship>& relationships, bool shared) {
     QString html = QStringLiteral("<div style=\"position:absolute;box-sizing:border-box;left:") +
                    points(frame.x) + QStringLiteral(";top:") + points(frame.y) +
                    QStringLiteral(";width:") + points(frame.width) + QStringLiteral(";height:") +
                    points(frame.height) + QStringLiteral(";display:flex;flex-direction:column");
     const bool line = drawnAsLine(shape);
-    if (!shape.fill.isEmpty() && !line)
+    const QString drawing = line ? QString() : pathDrawing(shape, frame);
+    const bool box = !line && drawing.isEmpty();
+    if (!drawing.isEmpty())
+        html += QStringLiteral(";isolation:isolate");
+    if (!shape.fill.isEmpty() && box)
         html += QStringLiteral(";background:") + shape.fill;
-    if (shape.line && !line)
+    if (box && shape.geometry == QLatin1String("ellipse"))
+        html += QStringLiteral(";border-radius:50%");
+    if (shape.line && box)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
     const QString turned = transform(shape);
@@ -1177,47 +1551,74 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     html += QStringLiteral("\">");
     // The text was taken from the budget as it was read, the picture from its own.
     QString content;
-    QString end = QStringLiteral("</div>");
+    QString end;
     if (line) {
         html += lineDrawing(shape, frame);
     } else if (shape.text) {
         html += textStart(shape);
         content = shape.paragraphs;
-        end.prepend(QStringLiteral("</div>"));
+        end = QStringLiteral("</div>");
     } else if (shape.table) {
         html += tableStart(shape);
         content = shape.paragraphs;
-        end.prepend(QStringLiteral("</table>"));
-    } else if (content = picture(shape, relationships); !content.isEmpty()) {
+        end = QStringLiteral("</table>");
+    } else if (const QString part = media(shape.image, relationships); part.isEmpty()) {
+    } else if (shared) {
+        html += QStringLiteral("<div class=\"") + pictureClass(part) +
+                QStringLiteral("\" style=\"width:100%;height:100%\">");
+        end = QStringLiteral("</div>");
+    } else {
+        content = dataURL(part);
         html +=
             QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
-        end.prepend(QStringLiteral("\"/>"));
+        end = QStringLiteral("\"/>");
     }
+    // A custom shape's drawing comes after its text element, behind it.
+    end += drawing + QStringLiteral("</div>");
     m_budget.takeMarkup(html.size() + end.size());
     return html + content + end;
 }
 
-QString Converter::picture(const Shape& shape, const QHash<QString, Relationship>& relationships) {
-    if (shape.image.isEmpty())
+QString Converter::media(const QString& id,
+                         const QHash<QString, Relationship>& relationships) const {
+    if (id.isEmpty())
         return {};
-    const QString media = relationships.value(shape.image).target;
-    const QString type = imageType(media);
-    if (type.isEmpty() || !m_package.has(media))
-        return {};
-    return QStringLiteral("data:") + type + QStringLiteral(";base64,") +
+    const QString media = relationships.value(id).target;
+    return imageType(media).isEmpty() || !m_package.has(media) ? QString() : media;
+}
+
+QString Converter::dataURL(const QString& media) {
+    return QStringLiteral("data:") + imageType(media) + QStringLiteral(";base64,") +
            QString::fromLatin1(m_package.media(media).toBase64());
+}
+
+QString Converter::pictureClass(const QString& media) {
+    if (media.isEmpty())
+        return {};
+    auto found = m_pictureClasses.find(media);
+    if (found == m_pictureClasses.end()) {
+        const QString name = QStringLiteral("picture%1").arg(m_pictureClasses.size());
+        m_styleSheet += QLatin1Char('.') + name + QStringLiteral("{background:url(") +
+                        dataURL(media) + QStringLiteral(") center/100% 100% no-repeat}");
+        found = m_pictureClasses.insert(media, name);
+    }
+    return *found;
 }
 
 QByteArray Converter::page() {
     const Presentation deck = presentation();
+    QString slides;
+    for (const QString& path : deck.slides)
+        slides += slide(path, deck);
     QString html = QStringLiteral(
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><meta "
         "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-        "'unsafe-inline'; img-src data:\"/></head><body>");
-    for (const QString& path : deck.slides)
-        html += slide(path, deck);
-    html += QStringLiteral("</body></html>");
-    return html.toUtf8();
+        "'unsafe-inline'; img-src data:\"/>");
+    // Pictures drawn on many slides are kept once, as classes.
+    if (!m_styleSheet.isEmpty())
+        html += QStringLiteral("<style>") + m_styleSheet + QStringLiteral("</style>");
+    return (html + QStringLiteral("</head><body>") + slides + QStringLiteral("</body></html>"))
+        .toUtf8();
 }
 
 } // namespace

@@ -66,6 +66,63 @@ QString numeral(const QString& scheme, int number) {
     return QString::number(number);
 }
 
+//! The bullets each symbol typeface keeps on a letter; none for a typeface of Unicode letters.
+using SymbolBullets = QHash<char32_t, QChar>;
+
+const SymbolBullets* symbolBullets(const QString& font) {
+    static const QHash<QString, SymbolBullets> typefaces{
+        {"wingdings",
+         {{U'§', u'▪'},
+          {U'Ø', u'➢'},
+          {U'ü', u'✔'},
+          {U'q', u'❑'},
+          {U'v', u'❖'},
+          {U'u', u'◆'},
+          {U'n', u'■'},
+          {U'o', u'□'},
+          {U'l', u'●'},
+          {U'Ÿ', u'•'},
+          {U'ð', u'⇨'},
+          {U'à', u'➔'}}},
+        {"wingdings 2", {{U'P', u'✔'}, {U'O', u'✘'}, {U'R', u'☑'}, {U'T', u'☒'}}},
+        {"wingdings 3", {{U'p', u'▲'}, {U'q', u'▼'}, {U't', u'◀'}, {U'u', u'▶'}}},
+        {"webdings",
+         {{U'a', u'✓'}, {U'g', u'■'}, {U'3', u'◀'}, {U'4', u'▶'}, {U'5', u'▲'}, {U'6', u'▼'}}},
+        // StarOffice's own symbol face, which its successors still write for their bullets.
+        {"starbats", {{0x95, u'●'}}},
+        {"symbol",
+         {{U'·', u'•'},
+          {U'-', u'–'},
+          {U'Þ', u'⇒'},
+          {U'®', u'→'},
+          {U'¨', u'♦'},
+          {U'§', u'♣'},
+          {U'©', u'♥'},
+          {U'ª', u'♠'},
+          {U'×', u'⋅'},
+          {U'à', u'◊'},
+          {U'*', u'∗'}}}};
+    const auto found = typefaces.constFind(font.toLower());
+    return found == typefaces.cend() ? nullptr : &*found;
+}
+
+//! A character a page can show: not a control, a private-area one, a surrogate or a gap.
+bool printable(char32_t character) {
+    switch (QChar::category(character)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 Level Level::over(const Level& fallback) const {
@@ -76,7 +133,9 @@ Level Level::over(const Level& fallback) const {
             bullet ? bullet : fallback.bullet,
             font ? font : fallback.font,
             bulletColour ? bulletColour : fallback.bulletColour,
-            bulletScale ? bulletScale : fallback.bulletScale};
+            bulletScale ? bulletScale : fallback.bulletScale,
+            before ? before : fallback.before,
+            after ? after : fallback.after};
 }
 
 Levels over(const Levels& own, const Levels& fallback) {
@@ -102,26 +161,20 @@ QString numberLabel(const QString& scheme, int number) {
 }
 
 QString bulletCharacter(const QString& character, const QString& font) {
-    // Wingdings' and Symbol's bullets, as typed or in the private area those fonts map to.
-    static const QHash<QChar, QChar> wingdings{
-        {u'§', u'▪'}, {u'Ø', u'➢'}, {u'ü', u'✔'}, {u'q', u'❑'}, {u'v', u'❖'},
-        {u'n', u'■'}, {u'l', u'●'}, {u'Ÿ', u'•'}, {u'ð', u'⇨'}, {u'à', u'➔'}};
-    static const QHash<QChar, QChar> symbol{{u'·', u'•'}, {u'-', u'–'}, {u'Þ', u'⇒'}};
     if (character.isEmpty())
         return QStringLiteral("•");
-    QChar first = character.front();
-    const bool privateArea = first.unicode() >= 0xF020 && first.unicode() <= 0xF0FF;
+    char32_t first = character.toUcs4().front();
+    // Symbol typefaces are typed as letters or in the private area those fonts map to.
+    const bool privateArea = first >= 0xF020 && first <= 0xF0FF;
     if (privateArea)
-        first = QChar(first.unicode() - 0xF000);
-    const QString typeface = font.toLower();
-    if (typeface.startsWith(QLatin1String("wingdings")))
-        return wingdings.value(first, u'•');
-    if (typeface == QLatin1String("symbol"))
-        return symbol.value(first, first);
-    return privateArea ? QString(first) : character;
+        first -= 0xF000;
+    QString shown = privateArea ? QString::fromUcs4(&first, 1) : character;
+    if (const SymbolBullets* bullets = symbolBullets(font))
+        shown = bullets->value(first, u'•');
+    return printable(shown.toUcs4().front()) ? shown : QStringLiteral("•");
 }
 
-QString paragraphStyle(const Level& level) {
+QString paragraphStyle(const Level& level, double size) {
     static const QHash<QString, QString> alignments{
         {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
     QString style;
@@ -132,6 +185,14 @@ QString paragraphStyle(const Level& level) {
         style += QStringLiteral(";padding-left:") + points(*level.margin);
     if (level.indent.value_or(0) != 0)
         style += QStringLiteral(";text-indent:") + points(*level.indent);
+    const auto space = [size](const Spacing& spacing) {
+        return QString::number(spacing.lines ? spacing.value * 1.2 * size : spacing.value, 'g', 6) +
+               QStringLiteral("pt");
+    };
+    if (level.before && level.before->value > 0)
+        style += QStringLiteral(";margin-top:") + space(*level.before);
+    if (level.after && level.after->value > 0)
+        style += QStringLiteral(";margin-bottom:") + space(*level.after);
     return style;
 }
 

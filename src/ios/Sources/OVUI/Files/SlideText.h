@@ -17,6 +17,12 @@ struct Bullet {
     int start = 1;
 };
 
+//! Space before or after a paragraph: points, or a share of its lines.
+struct Spacing {
+    double value = 0;
+    bool lines = false; // value is a share of one line
+};
+
 struct Level {
     std::optional<double> size;   // of the text, in points
     std::optional<QString> align; // "l", "ctr", "r", "just", "dist"
@@ -26,6 +32,7 @@ struct Level {
     std::optional<QString> font;         // the bullet's typeface
     std::optional<QString> bulletColour; // else the text's
     std::optional<double> bulletScale;   // of the text's size
+    std::optional<Spacing> before, after;
 
     //! This level with each property it leaves open taken from `fallback`.
     Level over(const Level& fallback) const;
@@ -40,11 +47,14 @@ Levels over(const Levels& own, const Levels& fallback);
 //! period for a scheme it does not know.
 QString numberLabel(const QString& scheme, int number);
 
-//! The bullet character as Unicode: the symbol typefaces keep their bullets on letters.
+//! The bullet character as Unicode: the symbol typefaces keep their bullets on letters, and a
+//! character no page can show (a control or private-area one, or a symbol face's letter it does
+//! not know) is a plain bullet.
 QString bulletCharacter(const QString& character, const QString& font);
 
-//! The paragraph's style after its margin: alignment, start and first-line indent.
-QString paragraphStyle(const Level& level);
+//! The paragraph's style after its margin: alignment, start and first-line indent, and the
+//! space before and after it, a line being 1.2 times `size` points.
+QString paragraphStyle(const Level& level, double size);
 
 //! The bullet ahead of a paragraph's text: `label` escaped, at the text's size and colour, as
 //! wide as the hanging indent so that the text starts at the margin.

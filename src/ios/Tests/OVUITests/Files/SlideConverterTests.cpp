@@ -112,6 +112,48 @@ QByteArray png() {
 
 } // namespace
 
+namespace {
+
+QString backgroundOf(const QString& properties) {
+    return "<p:bg><p:bgPr>" + properties + "<a:effectLst/></p:bgPr></p:bg>";
+}
+
+QString gradientFill(const QString& shape) {
+    return "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs "
+           "pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst>" +
+           shape + "</a:gradFill>";
+}
+
+//! The page's style sheet, empty without one.
+QString styleSheet(const Node& page) {
+    for (const auto& part : page.child(0).children) {
+        if (part->name == "head") {
+            for (const auto& child : part->children) {
+                if (child->name == "style")
+                    return child->text;
+            }
+        }
+    }
+    return {};
+}
+
+//! What each box of a slide draws: its fill, its picture's class, or its text.
+QStringList drawn(const Node& slide) {
+    QStringList shown;
+    for (const auto& box : slide.children) {
+        const QString style = box->style();
+        if (style.contains(";background:"))
+            shown.append(style.section(";background:", 1).section(';', 0, 0));
+        else if (!box->children.isEmpty() && box->child(0).attributes.contains("class"))
+            shown.append(box->child(0).attributes.value("class"));
+        else
+            shown.append(box->allText());
+    }
+    return shown;
+}
+
+} // namespace
+
 void SlideConverterTests::slidesComeInPresentationOrderAtTheirPaperSize() {
     decksupport::Options options;
     options.order = {2, 1, 3};
@@ -333,6 +375,115 @@ QString transformed(QString shape, const QString& attributes) {
 }
 
 } // namespace
+
+namespace {
+
+//! A shape of one custom path, `steps` its commands, over 100 × 100 units of its own.
+QString customShape(const QString& steps, const QString& look, const QString& text = {}) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Freeform\"/><p:cNvSpPr/><p:nvPr/>"
+           "</p:nvSpPr><p:spPr>" +
+           decksupport::frame(0, 0, 1'270'000, 635'000) +
+           "<a:custGeom><a:avLst/><a:gdLst/><a:pathLst><a:path w=\"100\" h=\"100\">" + steps +
+           "</a:path></a:pathLst></a:custGeom>" + look + "</p:spPr>" +
+           (text.isEmpty()
+                ? QString()
+                : "<p:txBody><a:bodyPr/><a:lstStyle/>" + paragraph(text) + "</p:txBody>") +
+           "</p:sp>";
+}
+
+QString point(int x, int y) {
+    return QStringLiteral("<a:pt x=\"%1\" y=\"%2\"/>").arg(x).arg(y);
+}
+
+} // namespace
+
+void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<bool>("round");
+    QTest::newRow("a gradient") << "rect" << gradientFill("<a:lin ang=\"10800000\"/>")
+                                << "linear-gradient(270deg,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("an ellipse") << "ellipse"
+                                << "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>"
+                                << "#00FF00" << true;
+    QTest::newRow("a colour half seen through")
+        << "rect"
+        << "<a:solidFill><a:srgbClr val=\"FFFFFF\"><a:alpha val=\"50000\"/></a:srgbClr>"
+           "</a:solidFill>"
+        << "#FFFFFF80" << false;
+}
+
+void SlideConverterTests::shapesKeepTheirFillsAndRoundness() {
+    QFETCH(QString, geometry);
+    QFETCH(QString, fill);
+    QFETCH(QString, background);
+    QFETCH(bool, round);
+    QString shape = decksupport::filledShape(2, 0, 0, 100, 100, "000000");
+    shape.replace("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>", fill)
+        .replace("prst=\"rect\"", "prst=\"" + geometry + "\"");
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = slides->child(0).child(0).style();
+    QCOMPARE(style.section(";background:", 1).section(';', 0, 0), background);
+    QCOMPARE(style.contains(";border-radius:50%"), round);
+}
+
+void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("stroke"); // none when it has no outline
+    QTest::addColumn<QString>("text");
+    const QString triangle = "<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                             "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>";
+    const QString red = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/>"
+                        "</a:ln>";
+    QTest::newRow("a filled triangle") << customShape(triangle, red) << "M 0 0L 100 0L 50 100Z"
+                                       << "#FF0000"
+                                       << ""
+                                       << "";
+    QTest::newRow("an outlined curve")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:cubicBezTo>" + point(10, 0) +
+                           point(20, 10) + point(30, 30) + "</a:cubicBezTo>",
+                       "<a:noFill/><a:ln w=\"25400\"><a:solidFill><a:srgbClr val=\"0000FF\"/>"
+                       "</a:solidFill></a:ln>")
+        << "M 0 0C 10 0 20 10 30 30"
+        << "none"
+        << "#0000FF"
+        << "";
+    QTest::newRow("with text on it")
+        << customShape(triangle, red, "文字") << "M 0 0L 100 0L 50 100Z"
+        << "#FF0000"
+        << ""
+        << "文字";
+}
+
+void SlideConverterTests::customShapesAreDrawnAlongTheirPaths() {
+    QFETCH(QString, shape);
+    QFETCH(QString, path);
+    QFETCH(QString, fill);
+    QFETCH(QString, stroke);
+    QFETCH(QString, text);
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    // The drawing is the shape: no box around it.
+    QVERIFY(!box.style().contains(";background:"));
+    QVERIFY(!box.style().contains(";border:"));
+    const Node& drawing = *box.children.last();
+    QCOMPARE(drawing.name, "svg");
+    QCOMPARE(drawing.attributes.value("viewBox"), "0 0 100 100");
+    QCOMPARE(drawing.attributes.value("preserveAspectRatio"), "none");
+    QCOMPARE(drawing.child(0).attributes.value("d"), path);
+    QCOMPARE(drawing.child(0).attributes.value("fill"), fill);
+    QCOMPARE(drawing.child(0).attributes.value("stroke"), stroke);
+    // The text element stays the box's first child, over the drawing.
+    QCOMPARE(box.child(0).contains("p"), !text.isEmpty());
+    QCOMPARE(box.child(0).allText(), text);
+}
 
 void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
     QTest::addColumn<QString>("shape");
@@ -561,6 +712,22 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                                                      .arg(QChar(0xF0D8))))
         << QString() << QStringList{"▪一", "➢二"} << QStringList{hanging, hanging}
         << QStringList{"28pt", "28pt"};
+    QTest::newRow("an office suite's symbol bullet")
+        << textShape("body", paragraph("一", QString("<a:pPr><a:buFont typeface=\"StarBats\"/>"
+                                                     "<a:buChar char=\"%1\"/></a:pPr>")
+                                                 .arg(QChar(0xF095))))
+        << QString() << QStringList{"●一"} << QStringList{hanging} << QStringList{"28pt"};
+    QTest::newRow("space before and after in points")
+        << textShape({}, paragraph("一", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
+                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>") +
+                             paragraph("二"))
+        << QString() << QStringList{"一", "二"}
+        << QStringList{";margin-top:12pt;margin-bottom:6pt", ""} << QStringList{"18pt", "18pt"};
+    QTest::newRow("space before in lines, from the list style")
+        << textShape({}, paragraph("一"),
+                     "<a:lvl1pPr><a:spcBef><a:spcPct val=\"50000\"/></a:spcBef><a:defRPr "
+                     "sz=\"2000\"/></a:lvl1pPr>")
+        << QString() << QStringList{"一"} << QStringList{";margin-top:12pt"} << QStringList{"20pt"};
 }
 
 void SlideConverterTests::paragraphsTakeTheirListLevels() {
@@ -646,6 +813,49 @@ void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn() {
     QCOMPARE(bullet.section(";color:", 1).section(';', 0, 0), colour);
 }
 
+void SlideConverterTests::runsKeepTheirTypefacesAndHighlight_data() {
+    QTest::addColumn<QString>("properties"); // the run's
+    QTest::addColumn<QString>("families");   // none when it names no typeface
+    QTest::addColumn<QString>("highlight");
+    const QString fallback = "'Noto Sans CJK SC',sans-serif";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+    QTest::newRow("a Latin typeface") << "<a:latin typeface=\"DejaVu Sans\"/>"
+                                      << "'DejaVu Sans'," + fallback << "";
+    QTest::newRow("a Latin and an East Asian typeface")
+        << "<a:latin typeface=\"Arial\"/><a:ea typeface=\"SimSun\"/>"
+        << "'Arial','SimSun'," + fallback << "";
+    QTest::newRow("the theme's body typeface") << "<a:latin typeface=\"+mn-lt\"/>"
+                                               << "'Calibri'," + fallback << "";
+    QTest::newRow("the theme's East Asian typeface it leaves empty")
+        << "<a:ea typeface=\"+mn-ea\"/>"
+        << ""
+        << "";
+    QTest::newRow("a typeface that would break out of the style")
+        << "<a:latin typeface=\"x';background:url(https://example.com/a)\"/>"
+        << "'xbackgroundurlhttpsexamplecoma'," + fallback << "";
+    QTest::newRow("highlighted") << "<a:highlight><a:srgbClr val=\"FFFF00\"/></a:highlight>"
+                                 << ""
+                                 << "#FFFF00";
+}
+
+void SlideConverterTests::runsKeepTheirTypefacesAndHighlight() {
+    QFETCH(QString, properties);
+    QFETCH(QString, families);
+    QFETCH(QString, highlight);
+    QString text = paragraph("文字", {});
+    text.replace("<a:rPr lang=\"zh-CN\"/>", "<a:rPr lang=\"zh-CN\">" + properties + "</a:rPr>");
+    const auto page = converted(decksupport::deck({{textShape({}, text)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& run = slides->child(0).child(0).child(0).child(0).child(0);
+    QCOMPARE(run.allText(), "文字");
+    const QString style = run.style();
+    QCOMPARE(style.section(";font-family:", 1).section(';', 0, 0), families);
+    QCOMPARE(style.section(";background-color:", 1).section(';', 0, 0), highlight);
+}
+
 void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
     decksupport::Options options;
     options.masterTextStyles = masterStyles;
@@ -661,27 +871,91 @@ void SlideConverterTests::tableCellsInAPlaceholderTakeNoBullets() {
     QCOMPARE(runSize(cellNode.child(0)), "18pt");
 }
 
+void SlideConverterTests::tableCellsKeepTheirBordersAndMargins_data() {
+    QTest::addColumn<QString>("properties"); // the first cell's
+    QTest::addColumn<QString>("padding");
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<QStringList>("borders");
+    const QString defaults = "3.6pt 7.2pt 3.6pt 7.2pt";
+    // A table without borders of its own gains none.
+    QTest::newRow("none of its own") << "<a:tcPr/>" << defaults << "top" << QStringList{};
+    QTest::newRow("margins of its own")
+        << "<a:tcPr marL=\"0\" marR=\"127000\" marT=\"12700\" marB=\"25400\"/>"
+        << "1pt 10pt 2pt 0pt"
+        << "top" << QStringList{};
+    QTest::newRow("coloured borders")
+        << "<a:tcPr><a:lnL w=\"25400\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+           "</a:lnL><a:lnB><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:lnB>"
+           "</a:tcPr>"
+        << defaults << "top"
+        << QStringList{"border-bottom:1pt solid #4472C4", "border-left:2pt solid #FF0000"};
+    QTest::newRow("a border without a line")
+        << "<a:tcPr><a:lnT w=\"12700\"><a:noFill/></a:lnT></a:tcPr>" << defaults << "top"
+        << QStringList{};
+    QTest::newRow("its text centred")
+        << "<a:tcPr anchor=\"ctr\"/>" << defaults << "middle" << QStringList{};
+}
+
+void SlideConverterTests::tableCellsKeepTheirBordersAndMargins() {
+    QFETCH(QString, properties);
+    QFETCH(QString, padding);
+    QFETCH(QString, alignment);
+    QFETCH(QStringList, borders);
+    const QString rows =
+        "<a:tr h=\"254000\">" + cell("甲", {}, properties) + cell("乙") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table("<a:gridCol w=\"635000\"/>", rows)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawnTable = slides->child(0).child(0).child(0);
+    const QStringList style = drawnTable.child(1).child(0).style().split(';');
+    QVERIFY(style.contains("padding:" + padding));
+    QVERIFY(style.contains("vertical-align:" + alignment));
+    QCOMPARE(style.filter("border"), borders);
+    // Its neighbour keeps its own.
+    QVERIFY(drawnTable.child(1).child(1).style().split(';').filter("border").isEmpty());
+}
+
+void SlideConverterTests::tableRowsKeepTheirHeights() {
+    const QString rows =
+        "<a:tr h=\"254000\">" + cell("甲") + "</a:tr><a:tr h=\"508000\">" + cell("乙") + "</a:tr>";
+    const auto page = converted(decksupport::deck({{table("<a:gridCol w=\"635000\"/>", rows)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawnTable = slides->child(0).child(0).child(0);
+    QCOMPARE(drawnTable.child(1).style(), "height:20pt");
+    QCOMPARE(drawnTable.child(2).style(), "height:40pt");
+}
+
 void SlideConverterTests::shrunkTextKeepsItsScale_data() {
     QTest::addColumn<QString>("fit");
     QTest::addColumn<QStringList>("sizes"); // of the bullet, the run, and an empty paragraph
     QTest::addColumn<QString>("lineHeight");
-    QTest::newRow("not shrunk") << "" << QStringList{"20pt", "20pt", "24pt"} << "";
+    QTest::addColumn<QString>("transform"); // "none" keeps the page from shrinking it more
+    QTest::newRow("not shrunk") << "" << QStringList{"20pt", "20pt", "24pt"} << ""
+                                << "none";
     QTest::newRow("shrunk by half")
-        << "<a:normAutofit fontScale=\"50000\"/>" << QStringList{"10pt", "10pt", "12pt"} << "";
+        << "<a:normAutofit fontScale=\"50000\"/>" << QStringList{"10pt", "10pt", "12pt"} << ""
+        << "";
     QTest::newRow("with fewer lines' spacing")
         << "<a:normAutofit fontScale=\"62500\" lnSpcReduction=\"20000\"/>"
-        << QStringList{"12.5pt", "12.5pt", "15pt"} << "0.96";
+        << QStringList{"12.5pt", "12.5pt", "15pt"} << "0.96"
+        << "";
     QTest::newRow("spacing alone") << "<a:normAutofit lnSpcReduction=\"10000\"/>"
-                                   << QStringList{"20pt", "20pt", "24pt"} << "1.08";
+                                   << QStringList{"20pt", "20pt", "24pt"} << "1.08"
+                                   << "";
     // Growing the shape to its text leaves the text as it is.
     QTest::newRow("the shape grows instead")
-        << "<a:spAutoFit/>" << QStringList{"20pt", "20pt", "24pt"} << "";
+        << "<a:spAutoFit/>" << QStringList{"20pt", "20pt", "24pt"} << ""
+        << "none";
+    QTest::newRow("nothing fitted") << "<a:noAutofit/>" << QStringList{"20pt", "20pt", "24pt"} << ""
+                                    << "none";
 }
 
 void SlideConverterTests::shrunkTextKeepsItsScale() {
     QFETCH(QString, fit);
     QFETCH(QStringList, sizes);
     QFETCH(QString, lineHeight);
+    QFETCH(QString, transform);
     const QString listStyle =
         "<a:lvl1pPr marL=\"254000\" indent=\"-254000\"><a:buChar char=\"&#8226;\"/><a:defRPr "
         "sz=\"2000\"/></a:lvl1pPr>";
@@ -698,6 +972,7 @@ void SlideConverterTests::shrunkTextKeepsItsScale() {
                           size(text.child(1).child(0))}),
              sizes);
     QCOMPARE(text.style().section(";line-height:", 1).section(';', 0, 0), lineHeight);
+    QCOMPARE(text.style().section(";transform:", 1).section(';', 0, 0), transform);
 }
 
 void SlideConverterTests::numberingSchemes_data() {
@@ -727,6 +1002,52 @@ void SlideConverterTests::numberingSchemes() {
     QCOMPARE(SlideText::numberLabel(scheme, number), label);
 }
 
+void SlideConverterTests::symbolTypefacesBulletsAreUnicode_data() {
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("label");
+    const auto inPrivateArea = [](char16_t letter) { return QString(QChar(0xF000 + letter)); };
+    QTest::newRow("StarBats, as office suites write their round bullet")
+        << inPrivateArea(0x95) << "StarBats"
+        << "●";
+    QTest::newRow("StarBats' letter it does not know") << inPrivateArea(0xE5) << "StarBats"
+                                                       << "•";
+    QTest::newRow("a Unicode symbol face's own character") << "➤"
+                                                           << "OpenSymbol"
+                                                           << "➤";
+    QTest::newRow("a Unicode symbol face's private character")
+        << QString(QChar(0xE00C)) << "StarSymbol"
+        << "•";
+    QTest::newRow("Wingdings") << inPrivateArea(u'l') << "Wingdings"
+                               << "●";
+    QTest::newRow("Wingdings 2 is not Wingdings") << "P"
+                                                  << "Wingdings 2"
+                                                  << "✔";
+    QTest::newRow("Wingdings 3") << inPrivateArea(u'u') << "Wingdings 3"
+                                 << "▶";
+    QTest::newRow("Webdings") << "4"
+                              << "Webdings"
+                              << "▶";
+    QTest::newRow("Symbol's diamond") << inPrivateArea(0xA8) << "Symbol"
+                                      << "♦";
+    QTest::newRow("Symbol's letter it does not know") << inPrivateArea(0xE5) << "Symbol"
+                                                      << "•";
+    QTest::newRow("a control character") << QString(QChar(0x7)) << "Arial"
+                                         << "•";
+    QTest::newRow("a private character of a text face") << QString(QChar(0xF8FF)) << "Arial"
+                                                        << "•";
+    QTest::newRow("a text face's character") << "→"
+                                             << "Arial"
+                                             << "→";
+}
+
+void SlideConverterTests::symbolTypefacesBulletsAreUnicode() {
+    QFETCH(QString, character);
+    QFETCH(QString, font);
+    QFETCH(QString, label);
+    QCOMPARE(SlideText::bulletCharacter(character, font), label);
+}
+
 void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
     decksupport::Options options;
     options.masterBackground = "112233";
@@ -738,6 +1059,105 @@ void SlideConverterTests::backgroundsComeFromTheSlideOrItsMaster() {
     const auto none = converted(decksupport::deck({{{}, {}}}));
     QVERIFY(body(none));
     QVERIFY(!body(none)->child(0).style().contains("background"));
+}
+
+void SlideConverterTests::backgroundsOfEveryKind_data() {
+    QTest::addColumn<QString>("slide");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("style"); // the slide's background; none for a picture
+    QTest::addColumn<bool>("picture");
+    const QString solid = backgroundOf("<a:solidFill><a:srgbClr val=\"AABBCC\"/></a:solidFill>");
+    QTest::newRow("a gradient along a line")
+        << backgroundOf(gradientFill("<a:lin ang=\"5400000\" scaled=\"0\"/>")) << QString()
+        << "linear-gradient(180deg,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a gradient out from the centre")
+        << backgroundOf(gradientFill("<a:path path=\"circle\"/>")) << QString()
+        << "radial-gradient(#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a picture")
+        << backgroundOf("<a:blipFill><a:blip r:embed=\"rId9\"/><a:stretch/></a:blipFill>")
+        << QString() << QString() << true;
+    QTest::newRow("the theme's plain background in a colour")
+        << "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"accent1\"/></p:bgRef></p:bg>"
+        << QString() << "#4472C4" << false;
+    QTest::newRow("the theme's gradient in a colour")
+        << "<p:bg><p:bgRef idx=\"1002\"><a:srgbClr val=\"00FF00\"/></p:bgRef></p:bg>" << QString()
+        << "linear-gradient(180deg,#00FF00 0%,#000000 100%)" << false;
+    QTest::newRow("the layout's over the master's") << QString() << solid << "#AABBCC" << false;
+    QTest::newRow("the slide's over the layout's")
+        << backgroundOf(gradientFill("<a:lin ang=\"0\"/>")) << solid
+        << "linear-gradient(90deg,#FF0000 0%,#0000FF 100%)" << false;
+}
+
+void SlideConverterTests::backgroundsOfEveryKind() {
+    QFETCH(QString, slide);
+    QFETCH(QString, layout);
+    QFETCH(QString, style);
+    QFETCH(bool, picture);
+    decksupport::Options options;
+    options.masterBackground = "112233";
+    options.layoutBackground = layout;
+    Parts parts = decksupport::deck({{{}, slide}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& shown = slides->child(0);
+    QCOMPARE(shown.style().section(";background:", 1), style);
+    const QStringList classes = shown.attributes.value("class").split(' ');
+    QCOMPARE(classes.first(), "slide");
+    QCOMPARE(classes.size(), picture ? 2 : 1);
+    if (picture)
+        QVERIFY(styleSheet(*page).contains("." + classes.last() +
+                                           "{background:url(data:image/png;base64," +
+                                           QString::fromLatin1(png().toBase64()) + ")"));
+}
+
+void SlideConverterTests::layoutsAndMastersDrawTheirShapesBehind_data() {
+    QTest::addColumn<QString>("slideAttributes");
+    QTest::addColumn<QString>("layoutAttributes");
+    QTest::addColumn<QStringList>("shown");
+    const QString hidden = " showMasterSp=\"0\"";
+    QTest::newRow("the master's, the layout's, then the slide's")
+        << QString() << QString() << QStringList{"#FF0000", "picture0", "#00FF00", "正文"};
+    QTest::newRow("a slide hiding them") << hidden << QString() << QStringList{"正文"};
+    QTest::newRow("a layout hiding the master's")
+        << QString() << hidden << QStringList{"#00FF00", "正文"};
+}
+
+void SlideConverterTests::layoutsAndMastersDrawTheirShapesBehind() {
+    QFETCH(QString, slideAttributes);
+    QFETCH(QString, layoutAttributes);
+    QFETCH(QStringList, shown);
+    decksupport::Options options;
+    // Placeholders are the slides' to fill: the master's title prompt is never drawn.
+    options.masterShapes = decksupport::filledShape(2, 0, 0, 100, 100, "FF0000") +
+                           decksupport::picture(3, 0, 0, 100, 100, "rId9") +
+                           textShape("title", paragraph("单击此处编辑标题"));
+    options.layoutShapes = decksupport::filledShape(2, 0, 0, 100, 100, "00FF00");
+    options.layoutAttributes = layoutAttributes;
+    Parts parts = decksupport::deck(
+        {{decksupport::textBox(2, 0, 0, 100, 100, {"正文"}), {}, slideAttributes}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    QCOMPARE(drawn(slides->child(0)), shown);
+}
+
+void SlideConverterTests::aSharedPictureIsKeptOnce() {
+    decksupport::Options options;
+    options.masterShapes = decksupport::picture(3, 0, 0, 100, 100, "rId9");
+    Parts parts = decksupport::deck({{}, {}, {}}, options);
+    parts.insert("ppt/media/image1.png", png());
+    QTemporaryDir folder;
+    const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
+    QVERIFY(page);
+    QCOMPARE(page->count("data:image/png"), 1);
+    const auto document = parsed(*page);
+    const Node* slides = body(document);
+    QVERIFY(slides);
+    for (const auto& slide : slides->children)
+        QCOMPARE(drawn(*slide), QStringList{"picture0"});
 }
 
 void SlideConverterTests::aPlaceholderTakesItsLayoutsFrame() {

@@ -53,7 +53,10 @@ QUrl FileFixture::slides(const QString& name, int count) {
             {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 800'000, {"甲方文字"}) +
                  decksupport::textBox(3, 457'200, 457'200, 4'000'000, 800'000, {"乙方文字"}),
              "EEF2F7"},
-            {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 600'000, overflowing), "FFF8E1"},
+            {QString(decksupport::textBox(2, 457'200, 457'200, 4'000'000, 600'000, overflowing))
+                 .replace("<a:bodyPr anchor=\"t\"/>",
+                          "<a:bodyPr anchor=\"t\"><a:normAutofit/></a:bodyPr>"),
+             "FFF8E1"},
             {decksupport::textBox(2, 457'200, 457'200, 4'000'000, 800'000, {"末页"}) +
              decksupport::textBox(3, 457'200, 900'000, 4'000'000, 800'000, {"错开"}) +
              decksupport::picture(4, 5'000'000, 457'200, 1'000'000, 1'000'000, "rId9")}};

@@ -22,17 +22,22 @@ inline const QString packageNS = "http://schemas.openxmlformats.org/package/2006
 using Parts = QMap<QString, QByteArray>;
 
 struct Slide {
-    Slide(QString shapes = {}, QString background = {})
-        : shapes(std::move(shapes)), background(std::move(background)) {}
+    Slide(QString shapes = {}, QString background = {}, QString attributes = {})
+        : shapes(std::move(shapes)), background(std::move(background)),
+          attributes(std::move(attributes)) {}
     QString shapes;     // the shape tree's content after its group properties
-    QString background; // six hex digits, or none
+    QString background; // six hex digits, the whole "p:bg" element, or none
+    QString attributes; // of its root element
 };
 
 struct Options {
     qint64 width = 9'144'000;  // 720 pt
     qint64 height = 5'143'500; // 405 pt
     QString masterBackground;
+    QString masterShapes;
+    QString layoutBackground;
     QString layoutShapes;
+    QString layoutAttributes;
     //! The master's text styles, as its "p:txStyles" element.
     QString masterTextStyles;
     //! The order of the slides in the presentation, by their one-based part number.
@@ -173,10 +178,11 @@ inline QString namespaces() {
 }
 
 inline QString background(const QString& colour) {
-    return colour.isEmpty() ? QString()
-                            : QStringLiteral("<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"%1\"/>"
-                                             "</a:solidFill><a:effectLst/></p:bgPr></p:bg>")
-                                  .arg(colour);
+    if (colour.isEmpty() || colour.startsWith('<'))
+        return colour;
+    return QStringLiteral("<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"%1\"/></a:solidFill>"
+                          "<a:effectLst/></p:bgPr></p:bg>")
+        .arg(colour);
 }
 
 inline QString shapeTree(const QString& shapes) {
@@ -220,8 +226,9 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                          .arg(number);
         parts.insert(QStringLiteral("ppt/slides/slide%1.xml").arg(number),
                      (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:sld") +
-                      namespaces() + QStringLiteral("><p:cSld>") + background(slide.background) +
-                      shapeTree(slide.shapes) + QStringLiteral("</p:cSld></p:sld>"))
+                      namespaces() + slide.attributes + QStringLiteral("><p:cSld>") +
+                      background(slide.background) + shapeTree(slide.shapes) +
+                      QStringLiteral("</p:cSld></p:sld>"))
                          .toUtf8());
         parts.insert(QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(number),
                      relationships({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
@@ -260,7 +267,7 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
     parts.insert("ppt/slideMasters/slideMaster1.xml",
                  (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:sldMaster") +
                   namespaces() + QStringLiteral("><p:cSld>") +
-                  background(options.masterBackground) + shapeTree(QString()) +
+                  background(options.masterBackground) + shapeTree(options.masterShapes) +
                   QStringLiteral("</p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" "
                                  "tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
                                  "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
@@ -271,11 +278,13 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                      .toUtf8());
     parts.insert("ppt/slideMasters/_rels/slideMaster1.xml.rels",
                  relationships({{"rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"},
-                                {"rId2", "theme", "../theme/theme1.xml"}}));
+                                {"rId2", "theme", "../theme/theme1.xml"},
+                                {"rId9", "image", "../media/image1.png"}}));
     parts.insert("ppt/slideLayouts/slideLayout1.xml",
                  (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:sldLayout") +
-                  namespaces() + QStringLiteral(" type=\"blank\"><p:cSld name=\"Blank\">") +
-                  shapeTree(options.layoutShapes) +
+                  namespaces() + options.layoutAttributes +
+                  QStringLiteral(" type=\"blank\"><p:cSld name=\"Blank\">") +
+                  background(options.layoutBackground) + shapeTree(options.layoutShapes) +
                   QStringLiteral("</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
                                  "</p:sldLayout>"))
                      .toUtf8());
@@ -289,7 +298,17 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                                  "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
                                  "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr "
                                  "val=\"E7E6E6\"/></a:lt2><a:accent1><a:srgbClr val=\"4472C4\"/>"
-                                 "</a:accent1></a:clrScheme></a:themeElements></a:theme>"))
+                                 "</a:accent1></a:clrScheme><a:fontScheme name=\"Office\">"
+                                 "<a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea "
+                                 "typeface=\"\"/></a:majorFont><a:minorFont><a:latin "
+                                 "typeface=\"Calibri\"/><a:ea typeface=\"\"/></a:minorFont>"
+                                 "</a:fontScheme><a:fmtScheme name=\"Office\">"
+                                 "<a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/>"
+                                 "</a:solidFill><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr "
+                                 "val=\"phClr\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
+                                 "val=\"000000\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/>"
+                                 "</a:gradFill></a:bgFillStyleLst></a:fmtScheme>"
+                                 "</a:themeElements></a:theme>"))
                      .toUtf8());
     return parts;
 }
