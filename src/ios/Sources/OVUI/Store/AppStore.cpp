@@ -110,7 +110,7 @@ void AppStore::setTeams(QList<Team> teams) {
 void AppStore::setPath(QList<Route> path) {
     const QList<Route> old = std::exchange(m_path, std::move(path));
     if (old != m_path)
-        Q_EMIT pathChanged();
+        emit pathChanged();
     afterPathChange(old);
 }
 void AppStore::setWorkspace(int page) {
@@ -145,13 +145,13 @@ void AppStore::setSyncError(std::optional<QString> error) {
     const bool before = reconnecting();
     assign(m_syncError, std::move(error), &AppStore::syncErrorChanged);
     if (before != reconnecting())
-        Q_EMIT reconnectingChanged();
+        emit reconnectingChanged();
 }
 void AppStore::setSyncLimitedUntil(std::optional<qint64> until) {
     const bool before = reconnecting();
     assign(m_syncLimitedUntil, until, &AppStore::syncLimitedUntilChanged);
     if (before != reconnecting())
-        Q_EMIT reconnectingChanged();
+        emit reconnectingChanged();
 }
 void AppStore::setLoading(bool loading) {
     assign(m_loading, loading, &AppStore::loadingChanged);

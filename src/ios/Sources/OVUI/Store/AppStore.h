@@ -307,7 +307,7 @@ public:
     std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
     QSet<QString> humanIDs() const;
 
-Q_SIGNALS:
+signals:
     void sessionChanged();
     void profileChanged();
     void matrixChanged();
@@ -425,16 +425,16 @@ private:
         if (field == value)
             return;
         field = std::move(value);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
     //! Stores and announces every write: records without equality.
     template <class T> void announce(T& field, T value, Signal changed) {
         field = std::move(value);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
     template <class T, class Change> void change(T& field, Change&& change, Signal changed) {
         change(field);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
 
     // Scene loops (AppStoreLoops.cpp).
@@ -569,7 +569,7 @@ public:
     void setBoard(TaskBoardFilter board);
     const ArtifactSelection& artifacts() const { return m_artifacts; }
     void setArtifacts(ArtifactSelection selection);
-Q_SIGNALS:
+signals:
     void taskProgressChanged();
     void conversationTasksChanged();
     void boardChanged();

@@ -342,10 +342,10 @@ void AppStore::clearQueue(const QString& room) {
         changeQueues([&](auto& queues) { queues.remove(room); });
     if (m_releases.contains(room)) {
         m_releases.remove(room);
-        Q_EMIT releasesChanged();
+        emit releasesChanged();
     }
     if (m_pendingStops.contains(room)) {
         m_pendingStops.remove(room);
-        Q_EMIT pendingStopsChanged();
+        emit pendingStopsChanged();
     }
 }
