@@ -403,8 +403,6 @@ void ChatViewModel::runJump() {
         acknowledge();
 }
 
-void ChatViewModel::jumpFinished() {}
-
 void ChatViewModel::retryError() {
     if (const std::optional<QString> failed = m_failedSearchTarget) {
         m_searchTarget = failed;

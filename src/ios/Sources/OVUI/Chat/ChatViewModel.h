@@ -243,8 +243,6 @@ public:
     //! 5 points below it at accessibility sizes.
     Q_INVOKABLE void keyboardDidShow(bool composerFocused);
     QString replyRow() const;
-    //! The list laid the jumped-to row out.
-    Q_INVOKABLE void jumpFinished();
 
     //! Where something floating beside an item of an area stands: below it with `gap` when the
     //! item's middle is in the upper half of the area, else above it; never past the area's top.
