@@ -78,14 +78,7 @@ const ChatRoom* ChatViewModel::room() const {
 }
 
 QSet<QString> ChatViewModel::agents() const {
-    QSet<QString> ids;
-    if (!m_store)
-        return ids;
-    for (const auto* list : {&m_store->managers(), &m_store->workers()})
-        for (const Assistant& assistant : *list)
-            if (assistant.matrixUserID)
-                ids.insert(*assistant.matrixUserID);
-    return ids;
+    return m_store ? m_store->agentIDs() : QSet<QString>();
 }
 
 std::optional<QString> ChatViewModel::userID() const {
