@@ -648,7 +648,7 @@ void ChatViewModel::setSquadSent(bool sent) {
 
 double ChatViewModel::floatingTop(double itemTop, double itemBottom, double height, double area,
                                   double gap) {
-    if ((itemTop + itemBottom) / 2 <= area / 2)
+    if (floatsBelow(itemTop, itemBottom, area))
         return std::max(0.0, itemBottom + gap);
     return area - std::max(0.0, area - itemTop + gap) - height;
 }

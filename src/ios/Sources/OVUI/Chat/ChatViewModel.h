@@ -246,13 +246,9 @@ public:
 
     //! Where something floating beside an item of an area stands: below it with `gap` when the
     //! item's middle is in the upper half of the area, else above it; never past the area's top.
-    static double floatingTop(double itemTop, double itemBottom, double height, double area,
-                              double gap);
-    Q_INVOKABLE double floatTop(double itemTop, double itemBottom, double height, double area,
-                                double gap) const {
-        return floatingTop(itemTop, itemBottom, height, area, gap);
-    }
-    Q_INVOKABLE bool floatsBelow(double itemTop, double itemBottom, double area) const {
+    Q_INVOKABLE static double floatingTop(double itemTop, double itemBottom, double height,
+                                          double area, double gap);
+    Q_INVOKABLE static bool floatsBelow(double itemTop, double itemBottom, double area) {
         return (itemTop + itemBottom) / 2 <= area / 2;
     }
 
