@@ -87,21 +87,10 @@ Rectangle {
         width: parent.width
         height: Math.max(52, heading.implicitHeight + 8)
 
-        AbstractButton {
+        BackButton {
             objectName: "chat.back"
             anchors.verticalCenter: parent.verticalCenter
-            width: 44
-            height: 44
-            Accessible.role: Accessible.Button
-            Accessible.name: "返回"
             onClicked: root.back()
-
-            SymbolImage {
-                anchors.centerIn: parent
-                name: "chevron.left"
-                size: 18
-                color: Style.color.ink
-            }
         }
 
         Row {
