@@ -615,9 +615,7 @@ void ChatViewModel::openTask(const QString& task) {
     notify();
     if (!m_store)
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(task));
-    m_store->setPath(path);
+    m_store->push(Route::task(task));
 }
 
 void ChatViewModel::openLink(const QString& row, const QString& link) {

@@ -113,6 +113,11 @@ void AppStore::setPath(QList<Route> path) {
         emit pathChanged();
     afterPathChange(old);
 }
+void AppStore::push(Route route) {
+    QList<Route> path = m_path;
+    path.append(std::move(route));
+    setPath(std::move(path));
+}
 void AppStore::setWorkspace(int page) {
     assign(m_workspace, page, &AppStore::workspaceChanged);
 }

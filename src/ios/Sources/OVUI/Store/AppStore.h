@@ -169,6 +169,8 @@ public:
     void setTeams(QList<Team> teams);
     const QList<Route>& path() const { return m_path; }
     void setPath(QList<Route> path);
+    //! Opens a screen on top of the current path.
+    void push(Route route);
     int workspace() const { return m_workspace; }
     void setWorkspace(int page);
     const QMap<QString, QStringList>& fileFolders() const { return m_fileFolders; }

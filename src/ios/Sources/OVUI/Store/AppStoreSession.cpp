@@ -268,9 +268,7 @@ void AppStore::restore() {
         for (const Route& route : std::as_const(m_restorePath)) {
             if (!restorable(route))
                 break;
-            QList<Route> path = m_path;
-            path.append(route);
-            setPath(path);
+            push(route);
         }
     }
     m_restorePath.clear();
