@@ -4,8 +4,8 @@ import Orvanta.UI
 
 // The chat screen of one room or thread: its bar, banners, the timeline laid out from the bottom
 // up, the return-to-latest button and the bottom slot, with the read status and room context
-// sheets and the retraction confirmation. Later screens fill the slots below; an empty slot
-// shows nothing.
+// sheets and the retraction confirmation. The destination view (Shell/) fills the slots below
+// with the other areas' views; an empty slot shows nothing.
 Rectangle {
     id: root
 

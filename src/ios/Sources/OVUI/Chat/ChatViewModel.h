@@ -88,7 +88,7 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool accessibilitySize MEMBER m_accessibilitySize NOTIFY changed)
     //! The web link shown in the in-app preview; empty when closed.
     Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
-    // Slots of the bubble that later screens fill; a slot without a component shows nothing.
+    // Slots of the bubble, filled through the chat screen; one without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
     //! The cards of a message: approval, question, secure input, task, review.
