@@ -5,16 +5,13 @@
 #include <QList>
 #include <QMetaObject>
 
-#include <initializer_list>
-
 //! The store signals a view model listens to; pointing it at another store drops the old ones.
 class StoreSignals {
 public:
     using Signal = void (AppStore::*)();
 
     template <class Receiver, class Slot>
-    void watch(AppStore* store, std::initializer_list<Signal> watched, Receiver* receiver,
-               Slot slot) {
+    void watch(AppStore* store, const QList<Signal>& watched, Receiver* receiver, Slot slot) {
         for (const auto& connection : m_connections)
             QObject::disconnect(connection);
         m_connections.clear();
