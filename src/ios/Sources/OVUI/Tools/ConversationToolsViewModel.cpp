@@ -64,11 +64,9 @@ void ConversationToolsViewModel::setRoomID(const QString& room) {
 void ConversationToolsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged =
-            connect(chat, &ChatViewModel::changed, this, &ConversationToolsViewModel::updateActive);
+    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this,
+                        &ConversationToolsViewModel::updateActive);
     emit inputsChanged();
     updateActive();
 }

@@ -60,10 +60,8 @@ void ReminderForm::setStore(AppStore* store) {
 void ReminderForm::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::storeChanged, this, &ReminderForm::recheck);
+    m_chatSignals.watch(chat, {&ChatViewModel::storeChanged}, this, &ReminderForm::recheck);
     emit changed();
     recheck();
 }

@@ -36,10 +36,8 @@ void RoomSearchViewModel::setStore(AppStore* store) {
 void RoomSearchViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::changed, this, &RoomSearchViewModel::changed);
+    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &RoomSearchViewModel::changed);
     emit inputsChanged();
     emit changed();
 }

@@ -45,10 +45,8 @@ void SquadMenuViewModel::setStore(AppStore* store) {
 void SquadMenuViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::changed, this, &SquadMenuViewModel::update);
+    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &SquadMenuViewModel::update);
     emit inputsChanged();
     update();
 }
