@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvanta.UI
 
 // One pushed screen of the path: the chat screen of a room, the team page for a known team, the
