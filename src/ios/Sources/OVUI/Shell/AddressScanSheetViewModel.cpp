@@ -1,7 +1,7 @@
 #include "Shell/AddressScanSheetViewModel.h"
 
-#include "Shell/AddressQRCode.h"
 #include "JSON/OffThread.h"
+#include "Shell/AddressQRCode.h"
 
 #include <QCameraDevice>
 #include <QFile>

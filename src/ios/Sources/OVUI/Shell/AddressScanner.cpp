@@ -1,7 +1,7 @@
 #include "Shell/AddressScanner.h"
 
-#include "Shell/AddressQRCode.h"
 #include "JSON/OffThread.h"
+#include "Shell/AddressQRCode.h"
 
 #include <QCamera>
 #include <QMediaCaptureSession>
