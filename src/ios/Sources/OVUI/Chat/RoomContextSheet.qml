@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Orvanta.UI
 
@@ -93,9 +92,10 @@ Sheet {
                 width: parent.width
                 active: wanted
                 visible: active
-                sourceComponent: ChatImageGallery {
-                    store: root.store
-                    roomID: root.chat ? root.chat.roomID : ""
+                sourceComponent: ChatImageGallery {}
+                onLoaded: {
+                    item.store = root.store;
+                    item.roomID = Qt.binding(() => root.chat ? root.chat.roomID : "");
                 }
                 // Images the last sign-in could not read may be readable under a new one.
                 onKeyChanged: {
