@@ -7,7 +7,6 @@
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
-#include "Tools/ConversationFilesViewModel.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -593,14 +592,28 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     return row.message.listSummary();
 }
 
+RoomFiles ChatViewModel::contextRoomFiles() const {
+    const ChatRoom* chat = room();
+    if (!chat || !m_store)
+        return {};
+    return roomFiles(chat->conversation(agents()), m_store->teams());
+}
+
 QVariantList ChatViewModel::contextFiles() const {
     QVariantList files;
-    const ChatRoom* chat = room();
-    if (!chat)
-        return files;
-    for (const ListedFile& listed : conversationFiles(*chat, agents(), m_store->teams()))
-        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(listed.file)}});
+    for (const BrowserFile& file : contextRoomFiles().items)
+        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(file)}});
     return files;
+}
+
+bool ChatViewModel::contextGallery() const {
+    return contextRoomFiles().photos.size() >= 2;
+}
+
+QString ChatViewModel::contextGalleryKey() const {
+    const std::optional<QUuid> dashboard =
+        m_store && m_store->session() ? m_store->session()->dashboardID() : std::nullopt;
+    return dashboard ? dashboard->toString(QUuid::WithoutBraces) : QString();
 }
 
 void ChatViewModel::openActivity(const QString& row) {
