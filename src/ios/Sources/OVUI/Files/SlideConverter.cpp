@@ -1,6 +1,7 @@
 #include "Files/SlideConverter.h"
 
 #include "Files/PackageArchive.h"
+#include "Files/SlideColour.h"
 #include "Files/SlideText.h"
 #include "Network/APIError.h"
 
@@ -9,6 +10,7 @@
 #include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
 
@@ -286,64 +288,128 @@ struct Palette {
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
 
-//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
-QString colourOf(const Xml& xml, const Palette& palette) {
+bool isColour(QStringView name) {
+    return name == QLatin1String("srgbClr") || name == QLatin1String("sysClr") ||
+           name == QLatin1String("schemeClr");
+}
+
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names, its modifiers
+//! applied; the placeholder colour keeps its modifiers until it is known. Empty for other
+//! elements; the reader then stands after the element's end.
+QString readColour(Xml& xml, const Palette& palette) {
     const QStringView name = xml.name();
-    if (name == QLatin1String("srgbClr"))
-        return hex(xml.attribute("val"));
-    if (name == QLatin1String("sysClr"))
-        return hex(xml.attribute("lastClr"));
-    if (name == QLatin1String("schemeClr") && xml.attribute("val") == placeholderColour)
-        return placeholderColour;
-    if (name == QLatin1String("schemeClr"))
-        return palette.scheme(xml.attribute("val"));
-    return {};
+    if (!isColour(name))
+        return {};
+    const QString value = xml.attribute("val");
+    const QString base = name == QLatin1String("srgbClr")  ? hex(value)
+                         : name == QLatin1String("sysClr") ? hex(xml.attribute("lastClr"))
+                         : value == placeholderColour      ? placeholderColour
+                                                           : palette.scheme(value);
+    QString modifiers;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.in(drawingNS) && SlideColour::isModifier(xml.name()))
+            modifiers += SlideColour::modifier(xml.name(), number(xml.attribute("val")));
+    }
+    if (base == placeholderColour)
+        return base + modifiers;
+    return modifiers.isEmpty() ? base : SlideColour::modified(base, modifiers);
+}
+
+//! `css` with the placeholder colour, and its modifiers, taken as `colour`.
+QString withPlaceholder(const QString& css, const QString& colour) {
+    static const QRegularExpression placeholder(placeholderColour +
+                                                QStringLiteral("((?:/[A-Za-z]+=[-0-9.e+]+)*)"));
+    QString result;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(css)) {
+        result += css.mid(at, match.capturedStart() - at);
+        result += SlideColour::modified(colour, match.capturedView(1));
+        at = match.capturedEnd();
+    }
+    return result + css.mid(at);
 }
 
 QString decimal(double value) {
     return QString::number(value, 'g', 6);
 }
 
-//! A gradient's stops in CSS, out from the centre or along a line at `angle` degrees clockwise
-//! from the left-to-right direction.
-QString gradient(const QStringList& stops, bool radial, double angle) {
-    if (stops.size() < 2)
-        return stops.value(0);
-    const QString joined = stops.join(QLatin1Char(','));
-    if (radial)
-        return QStringLiteral("radial-gradient(") + joined + QLatin1Char(')');
-    return QStringLiteral("linear-gradient(") + decimal(angle + 90) + QStringLiteral("deg,") +
-           joined + QLatin1Char(')');
-}
-
-//! A fill ("a:solidFill", "a:gradFill", "a:blipFill"); the reader then stands after its end.
-Fill readFill(Xml& xml, const Palette& palette) {
-    const bool gradientFill = xml.name() == QLatin1String("gradFill");
-    Fill fill;
+//! A gradient's stops in CSS: out from `centre` (an "at" position, none for the middle) in
+//! a circle or an ellipse, or along a line at `angle` degrees clockwise from the
+//! left-to-right direction.
+struct Gradient {
     QStringList stops;
     double angle = 0;
     bool radial = false;
+    bool circle = false;
+    QString centre;
+
+    QString css() const {
+        if (stops.size() < 2)
+            return stops.value(0).section(QLatin1Char(' '), 0, 0);
+        const QString joined = stops.join(QLatin1Char(','));
+        if (!radial)
+            return QStringLiteral("linear-gradient(") + decimal(angle + 90) +
+                   QStringLiteral("deg,") + joined + QLatin1Char(')');
+        QString shape = circle ? QStringLiteral("circle farthest-corner") : QString();
+        if (!centre.isEmpty())
+            shape += QStringLiteral(" at ") + centre;
+        return QStringLiteral("radial-gradient(") +
+               (shape.isEmpty() ? QString() : shape.trimmed() + QLatin1Char(',')) + joined +
+               QLatin1Char(')');
+    }
+};
+
+//! The middle of a path gradient's focus ("a:fillToRect", insets from each side in
+//! thousandths of a per cent) as a CSS position; none for the box's middle.
+QString focus(const Xml& xml) {
+    const double left = number(xml.attribute("l")), right = number(xml.attribute("r"));
+    const double top = number(xml.attribute("t")), bottom = number(xml.attribute("b"));
+    const double x = (left + 100'000 - right) / 2'000, y = (top + 100'000 - bottom) / 2'000;
+    if (x == 50 && y == 50)
+        return {};
+    return decimal(x) + QStringLiteral("% ") + decimal(y) + QLatin1Char('%');
+}
+
+//! A fill ("a:solidFill", "a:gradFill", "a:pattFill", "a:blipFill"); the reader then stands
+//! after its end. A pattern is drawn as its background colour.
+Fill readFill(Xml& xml, const Palette& palette) {
+    const QStringView kind = xml.name();
+    const bool gradientFill = kind == QLatin1String("gradFill");
+    const bool pattern = kind == QLatin1String("pattFill");
+    Fill fill;
+    Gradient gradient;
     QString position;
+    bool patternBackground = false;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
             continue;
         const QStringView name = xml.name();
-        const QString colour = colourOf(xml, palette);
-        if (!gradientFill && depth == 1 && !colour.isEmpty() && fill.css.isEmpty())
-            fill.css = colour;
-        else if (gradientFill && depth == 2 && name == QLatin1String("gs"))
+        if (isColour(name)) {
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (gradientFill && depth == 2)
+                gradient.stops.append(colour + QLatin1Char(' ') + position);
+            else if (!gradientFill && !pattern && depth == 0 && fill.css.isEmpty())
+                fill.css = colour;
+            else if (pattern && depth == 1 && patternBackground)
+                fill.css = colour;
+        } else if (pattern && depth == 1) {
+            patternBackground = name == QLatin1String("bgClr");
+        } else if (gradientFill && depth == 2 && name == QLatin1String("gs")) {
             position = decimal(number(xml.attribute("pos")) / 1000) + QLatin1Char('%');
-        else if (gradientFill && depth == 3 && !colour.isEmpty())
-            stops.append(colour + QLatin1Char(' ') + position);
-        else if (gradientFill && depth == 1 && name == QLatin1String("lin"))
-            angle = number(xml.attribute("ang")) / 60'000;
-        else if (gradientFill && depth == 1 && name == QLatin1String("path"))
-            radial = true;
-        else if (!gradientFill && depth == 1 && name == QLatin1String("blip"))
+        } else if (gradientFill && depth == 1 && name == QLatin1String("lin")) {
+            gradient.angle = number(xml.attribute("ang")) / 60'000;
+        } else if (gradientFill && depth == 1 && name == QLatin1String("path")) {
+            gradient.radial = true;
+            gradient.circle = xml.attribute("path") == QLatin1String("circle");
+        } else if (gradientFill && depth == 2 && name == QLatin1String("fillToRect")) {
+            gradient.centre = focus(xml);
+        } else if (!gradientFill && depth == 1 && name == QLatin1String("blip")) {
             fill.picture = xml.attribute(officeRelationshipsNS, "embed");
+        }
     }
     if (gradientFill)
-        fill.css = gradient(stops, radial, angle);
+        fill.css = gradient.css();
     return fill;
 }
 
@@ -407,8 +473,9 @@ QString family(const QString& typeface, const Palette& palette) {
     return name.trimmed();
 }
 
-//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig, its
-//! nearest installed family or the next in the list, and the slide's CJK family stays last.
+//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig or takes the
+//! next in the list. One not installed falls to the system's sans-serif family, as an office
+//! suite draws it, and the slide's CJK family stays last for what that family lacks.
 QString fontFamily(const std::array<QString, 2>& typefaces) {
     QString families;
     for (const QString& typeface : typefaces) {
@@ -417,7 +484,7 @@ QString fontFamily(const std::array<QString, 2>& typefaces) {
     }
     return families.isEmpty() ? QString()
                               : QStringLiteral(";font-family:") + families +
-                                    QStringLiteral("'Noto Sans CJK SC',sans-serif");
+                                    QStringLiteral("sans-serif,'Noto Sans CJK SC'");
 }
 
 //! Spacing in points ("a:spcPts", in hundredths) or in lines ("a:spcPct", in thousandths of
@@ -450,8 +517,13 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
             continue;
         if (depth == 2 && spacing)
             readSpacing(xml, *spacing);
-        if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
-            level.bulletColour = colourOf(xml, palette);
+        if (depth == 2 && bulletColour && isColour(xml.name())) {
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (!level.bulletColour && !colour.isEmpty())
+                level.bulletColour = colour;
+            continue;
+        }
         if (depth != 1)
             continue;
         const QStringView name = xml.name();
@@ -526,10 +598,12 @@ struct Shape {
     double rotation = 0;
     Flips flips;
     QString geometry;       // the preset's name
-    double adjustment = -1; // a bent connector's first adjustment, in 1/100000 of its width
+    double adjustment = -1; // its preset's first adjustment, in 1/100000 (of its width, or its
+                            // shorter side)
     bool connector = false;
     QStringList placeholder; // lookup keys, best first
     QString fill;
+    QString fillPicture; // a picture filling the shape, by its relationship id
     QString lineColour;
     double lineWidth = 12'700;
     bool line = false;
@@ -786,10 +860,15 @@ void SheetReader::openedInShape() {
         // A line has an outline unless it says otherwise.
         shape.line = shape.line || drawnAsLine(shape);
     } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
-               m_xml.attribute("name") == QLatin1String("adj1")) {
+               (m_xml.attribute("name") == QLatin1String("adj1") ||
+                m_xml.attribute("name") == QLatin1String("adj"))) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "gradFill")) {
-        shape.fill = readFill(m_xml, m_palette).css;
+    } else if (m_properties == m_depth - 1 &&
+               (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill") ||
+                m_xml.is(drawingNS, "blipFill"))) {
+        const Fill fill = readFill(m_xml, m_palette);
+        shape.fill = fill.css;
+        shape.fillPicture = fill.picture;
         --m_depth;
     } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
         m_geometry = m_depth;
@@ -998,29 +1077,30 @@ void SheetReader::readBackgroundReference() {
     const qsizetype index = m_xml.attribute("idx").toInt() - 1001;
     QString colour;
     for (int depth = 0; m_xml.within(depth);) {
-        if (depth == 1 && colour.isEmpty())
-            colour = colourOf(m_xml, m_palette);
+        if (depth == 1 && isColour(m_xml.name())) {
+            const QString read = readColour(m_xml, m_palette);
+            --depth; // read to its end
+            if (colour.isEmpty())
+                colour = read;
+        }
     }
     --m_depth;
-    if (colour == placeholderColour)
+    if (colour.startsWith(placeholderColour))
         colour.clear();
     Fill& fill = m_sheet.background;
     fill = {colour, {}};
     if (index >= 0 && index < m_palette.backgrounds.size() &&
         !m_palette.backgrounds[index].css.isEmpty())
-        fill.css = QString(m_palette.backgrounds[index].css).replace(placeholderColour, colour);
+        fill.css = withPlaceholder(m_palette.backgrounds[index].css, colour);
 }
 
 void SheetReader::colour() {
-    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1) {
-        *m_colour = colourOf(m_xml, m_palette);
-    } else if (m_colour && m_colour->size() == 7 && m_depth == m_fill + 2 &&
-               m_xml.name() == QLatin1String("alpha")) {
-        // A colour's opacity, in thousandths of a per cent, as its two last hex digits.
-        const double opacity = std::clamp(number(m_xml.attribute("val"), 100'000), 0.0, 100'000.0);
-        *m_colour +=
-            QStringLiteral("%1").arg(qRound(opacity * 255 / 100'000), 2, 16, QLatin1Char('0'));
-    }
+    if (m_depth != m_fill + 1 || !isColour(m_xml.name()))
+        return;
+    const QString colour = readColour(m_xml, m_palette);
+    --m_depth;
+    if (m_colour && m_colour->isEmpty())
+        *m_colour = colour;
 }
 
 void SheetReader::openedText() {
@@ -1209,6 +1289,10 @@ private:
     //! `shared`: drawn on many slides, so that a picture is one class of the page's style sheet.
     QString box(const Shape& shape, const Frame& frame,
                 const QHash<QString, Relationship>& relationships, bool shared = false);
+    //! What fills a shape behind its text where its box's background cannot: a picture, or a
+    //! gradient cut to its paths; empty for other shapes.
+    QString fillLayer(const Shape& shape, const Frame& frame,
+                      const QHash<QString, Relationship>& relationships);
     //! The picture's part; empty when it is none the page shows.
     QString media(const QString& id, const QHash<QString, Relationship>& relationships) const;
     QString dataURL(const QString& media);
@@ -1447,6 +1531,30 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
            QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
 }
 
+bool plainColour(const QString& fill) {
+    return fill.startsWith(QLatin1Char('#'));
+}
+
+//! A custom shape's paths as a mask over its frame: what SVG cannot fill with (a CSS gradient,
+//! a picture) is drawn in a layer cut to them. Numbers and path commands only, as a data URL.
+QString pathMask(const Shape& shape, const Frame& frame) {
+    QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 ") +
+                  decimal(frame.width) + QLatin1Char(' ') + decimal(frame.height) +
+                  QStringLiteral("' preserveAspectRatio='none'>");
+    for (const Shape::Path& path : shape.paths) {
+        const double width = path.width > 0 ? path.width : frame.width;
+        const double height = path.height > 0 ? path.height : frame.height;
+        svg += QStringLiteral("<svg width='100%' height='100%' viewBox='0 0 ") + decimal(width) +
+               QLatin1Char(' ') + decimal(height) +
+               QStringLiteral("' preserveAspectRatio='none'><path d='") + path.data +
+               QStringLiteral("'/></svg>");
+    }
+    svg += QStringLiteral("</svg>");
+    return QStringLiteral(";-webkit-mask:url('data:image/svg+xml,") +
+           QString::fromLatin1(QUrl::toPercentEncoding(svg, " /=:.,-")) +
+           QStringLiteral("') 0 0/100% 100% no-repeat");
+}
+
 //! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
 QString pathDrawing(const Shape& shape, const Frame& frame) {
     QString drawing;
@@ -1460,7 +1568,7 @@ QString pathDrawing(const Shape& shape, const Frame& frame) {
                    QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
                                   "left:0;top:0;width:100%;height:100%;overflow:visible;"
                                   "z-index:-1\"><path fill=\"") +
-                   (shape.fill.isEmpty() ? QStringLiteral("none") : shape.fill) +
+                   (plainColour(shape.fill) ? shape.fill : QStringLiteral("none")) +
                    QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
         if (shape.line)
             drawing += QStringLiteral(" vector-effect=\"non-scaling-stroke\" stroke=\"") +
@@ -1489,6 +1597,52 @@ QString transform(const Shape& shape) {
                      .arg(shape.flips.horizontal ? -1 : 1)
                      .arg(shape.flips.vertical ? -1 : 1);
     return value.trimmed();
+}
+
+//! A preset's outline other than a box's: round corners, or a polygon the box is cut to.
+QString outline(const Shape& shape, const Frame& frame) {
+    static const QHash<QString, double> defaults{{"roundRect", 16'667}, {"parallelogram", 25'000},
+                                                 {"trapezoid", 25'000}, {"hexagon", 25'000},
+                                                 {"octagon", 29'289},   {"triangle", 50'000},
+                                                 {"homePlate", 50'000}, {"chevron", 50'000},
+                                                 {"diamond", 0},        {"rtTriangle", 0}};
+    const auto found = defaults.constFind(shape.geometry);
+    if (found == defaults.cend() || frame.width <= 0 || frame.height <= 0)
+        return {};
+    const double adjustment =
+        std::clamp(shape.adjustment >= 0 ? shape.adjustment : *found, 0.0, 100'000.0) / 100'000;
+    const double inset = std::min(frame.width, frame.height) * adjustment;
+    if (shape.geometry == QLatin1String("roundRect"))
+        return QStringLiteral(";border-radius:") + points(inset);
+    // The inset as a share of the width, in per cent, and the points in per cent of the box.
+    const double x = std::min(inset / frame.width * 100, 100.0);
+    const double y = std::min(inset / frame.height * 100, 100.0);
+    QList<QPointF> corners;
+    if (shape.geometry == QLatin1String("parallelogram"))
+        corners = {{x, 0}, {100, 0}, {100 - x, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("trapezoid"))
+        corners = {{x, 0}, {100 - x, 0}, {100, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("hexagon"))
+        corners = {{x, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {x, 100}, {0, 50}};
+    else if (shape.geometry == QLatin1String("octagon"))
+        corners = {{x, 0},         {100 - x, 0}, {100, y},     {100, 100 - y},
+                   {100 - x, 100}, {x, 100},     {0, 100 - y}, {0, y}};
+    else if (shape.geometry == QLatin1String("triangle"))
+        corners = {{adjustment * 100, 0}, {100, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("homePlate"))
+        corners = {{0, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("chevron"))
+        corners = {{0, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {0, 100}, {x, 50}};
+    else if (shape.geometry == QLatin1String("diamond"))
+        corners = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    else
+        corners = {{0, 0}, {0, 100}, {100, 100}}; // a right triangle
+    QStringList polygon;
+    for (const QPointF& corner : corners)
+        polygon.append(decimal(corner.x()) + QStringLiteral("% ") + decimal(corner.y()) +
+                       QLatin1Char('%'));
+    return QStringLiteral(";clip-path:polygon(") + polygon.join(QLatin1Char(',')) +
+           QLatin1Char(')');
 }
 
 //! The text element's start: its place in the box by the anchor, its insets and its spacing.
@@ -1536,12 +1690,15 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     const bool line = drawnAsLine(shape);
     const QString drawing = line ? QString() : pathDrawing(shape, frame);
     const bool box = !line && drawing.isEmpty();
-    if (!drawing.isEmpty())
+    const QString layer = line ? QString() : fillLayer(shape, frame, relationships);
+    if (!drawing.isEmpty() || !layer.isEmpty())
         html += QStringLiteral(";isolation:isolate");
-    if (!shape.fill.isEmpty() && box)
+    if (!shape.fill.isEmpty() && box && layer.isEmpty())
         html += QStringLiteral(";background:") + shape.fill;
     if (box && shape.geometry == QLatin1String("ellipse"))
         html += QStringLiteral(";border-radius:50%");
+    if (box)
+        html += outline(shape, frame);
     if (shape.line && box)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
@@ -1573,10 +1730,25 @@ QString Converter::box(const Shape& shape, const Frame& frame,
             QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
         end = QStringLiteral("\"/>");
     }
-    // A custom shape's drawing comes after its text element, behind it.
-    end += drawing + QStringLiteral("</div>");
+    // A custom shape's fill and drawing come after its text element, behind it.
+    end += layer + drawing + QStringLiteral("</div>");
     m_budget.takeMarkup(html.size() + end.size());
     return html + content + end;
+}
+
+QString Converter::fillLayer(const Shape& shape, const Frame& frame,
+                             const QHash<QString, Relationship>& relationships) {
+    const QString picture = pictureClass(media(shape.fillPicture, relationships));
+    const bool paths = !shape.paths.isEmpty();
+    if (picture.isEmpty() && (!paths || shape.fill.isEmpty() || plainColour(shape.fill)))
+        return {};
+    return QStringLiteral("<div") +
+           (picture.isEmpty() ? QString()
+                              : QStringLiteral(" class=\"") + picture + QLatin1Char('"')) +
+           QStringLiteral(" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
+                          "z-index:-1") +
+           (picture.isEmpty() ? QStringLiteral(";background:") + shape.fill : QString()) +
+           (paths ? pathMask(shape, frame) : QString()) + QStringLiteral("\"></div>");
 }
 
 QString Converter::media(const QString& id,

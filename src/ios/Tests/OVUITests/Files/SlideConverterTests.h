@@ -16,8 +16,14 @@ private slots:
     void tablesKeepTheirColumnWidthsAndFills();
     void shapesKeepTheirFillsAndRoundness_data();
     void shapesKeepTheirFillsAndRoundness();
+    void coloursTakeTheirModifiers_data();
+    void coloursTakeTheirModifiers();
     void customShapesAreDrawnAlongTheirPaths_data();
     void customShapesAreDrawnAlongTheirPaths();
+    void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
+    void customShapesFilledBeyondColoursAreCutToTheirPaths();
+    void presetsAreCutToTheirOutlines_data();
+    void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
     void linesAreDrawnAlongTheirFrame();
     void flipsMirrorPicturesButNeverText_data();
