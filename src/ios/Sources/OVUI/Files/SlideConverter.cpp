@@ -277,12 +277,20 @@ struct Fill {
 //! The colour a theme's fill styles leave to whoever refers to them.
 const QString placeholderColour = QStringLiteral("phClr");
 
+//! A theme's line style: its width in EMU and its colour.
+struct LineStyle {
+    double width = 12'700;
+    QString colour;
+};
+
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
     SlideText::Levels title;
     SlideText::Levels body;
     QList<Fill> backgrounds;       // the theme's, in the order a reference counts them
+    QList<Fill> fills;             // the theme's fill styles, for shapes' references
+    QList<LineStyle> lines;        // and its line styles
     QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
@@ -427,6 +435,20 @@ QList<Fill> readFills(Xml& xml, const Palette& palette) {
     return fills;
 }
 
+//! The line styles of a theme ("a:lnStyleLst"); the reader then stands after its end.
+QList<LineStyle> readLines(Xml& xml, const Palette& palette) {
+    QList<LineStyle> lines;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.is(drawingNS, "ln")) {
+            lines.append(LineStyle{number(xml.attribute("w"), 12'700), {}});
+        } else if (depth == 2 && !lines.isEmpty() && xml.is(drawingNS, "solidFill")) {
+            lines.last().colour = readFill(xml, palette).css;
+            --depth; // read to its end
+        }
+    }
+    return lines;
+}
+
 Palette themeColours(const QByteArray& theme) {
     static const QSet<QString> names{"dk1",     "lt1",     "dk2",     "lt2",
                                      "accent1", "accent2", "accent3", "accent4",
@@ -458,6 +480,10 @@ Palette themeColours(const QByteArray& theme) {
             palette.colours.insert(current, hex(xml.attribute("lastClr")));
         else if (name == QLatin1String("bgFillStyleLst"))
             palette.backgrounds = readFills(xml, palette);
+        else if (name == QLatin1String("fillStyleLst"))
+            palette.fills = readFills(xml, palette);
+        else if (name == QLatin1String("lnStyleLst"))
+            palette.lines = readLines(xml, palette);
     }
     return palette;
 }
@@ -603,7 +629,11 @@ struct Shape {
     bool connector = false;
     QStringList placeholder; // lookup keys, best first
     QString fill;
-    QString fillPicture; // a picture filling the shape, by its relationship id
+    QString fillPicture;  // a picture filling the shape, by its relationship id
+    bool ownFill = false; // its properties name a fill, none included: no style reference's
+    bool ownLine = false; // and its outline's
+    bool ownLineWidth = false;
+    QString textColour; // its style reference's, for runs that name none
     QString lineColour;
     double lineWidth = 12'700;
     bool line = false;
@@ -720,6 +750,9 @@ private:
     QString bullet();
     void closeParagraph();
     void closeShape();
+    //! A shape's references to the theme's fill, line and font styles ("p:style"), each in
+    //! the colour it names; its own fill and outline come first.
+    void readStyleReferences();
     //! A background's reference to one of the theme's, in the colour it names.
     void readBackgroundReference();
     //! Appends markup made of what was read, taken from the budget as it grows.
@@ -869,6 +902,7 @@ void SheetReader::openedInShape() {
         const Fill fill = readFill(m_xml, m_palette);
         shape.fill = fill.css;
         shape.fillPicture = fill.picture;
+        shape.ownFill = true;
         --m_depth;
     } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
         m_geometry = m_depth;
@@ -880,13 +914,20 @@ void SheetReader::openedInShape() {
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
         m_line = m_depth;
         shape.line = true;
+        shape.ownLineWidth = !m_xml.attribute("w").isEmpty();
         shape.lineWidth = number(m_xml.attribute("w"), shape.lineWidth);
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "noFill") && m_line == m_depth - 1) {
         shape.line = false;
+        shape.ownLine = true;
+    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "noFill")) {
+        shape.ownFill = true;
     } else if (m_properties >= 0 && m_xml.is(drawingNS, "solidFill") &&
                (m_depth == m_properties + 1 || m_depth == m_line + 1)) {
         m_fill = m_depth;
+        (m_line >= 0 ? shape.ownLine : shape.ownFill) = true;
         m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
+    } else if (m_depth == m_shapeDepth + 1 && m_xml.is(presentationNS, "style")) {
+        readStyleReferences();
     } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
         openedCellProperties();
     } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
@@ -1071,6 +1112,43 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "br") && m_depth == m_paragraph + 1) {
         write(m_paragraphText, QStringLiteral("<br/>"));
     }
+}
+
+void SheetReader::readStyleReferences() {
+    Shape& shape = *m_shape;
+    QString reference;
+    qsizetype index = 0;
+    for (int depth = 0; m_xml.within(depth);) {
+        if (depth == 1) {
+            reference = m_xml.name().toString();
+            index = m_xml.attribute("idx").toInt();
+            continue;
+        }
+        if (depth != 2 || !isColour(m_xml.name()))
+            continue;
+        const QString colour = readColour(m_xml, m_palette);
+        --depth; // read to its end
+        if (reference == QLatin1String("fillRef") && !shape.ownFill) {
+            // From 1001 on, a reference counts the theme's backgrounds.
+            const QList<Fill>& fills = index > 1000 ? m_palette.backgrounds : m_palette.fills;
+            const qsizetype at = index > 1000 ? index - 1001 : index - 1;
+            shape.fill =
+                at >= 0 && at < fills.size() ? withPlaceholder(fills[at].css, colour) : QString();
+        } else if (reference == QLatin1String("lnRef") && !shape.ownLine) {
+            shape.line = index > 0;
+            shape.lineColour = colour;
+            if (index > 0 && index <= m_palette.lines.size()) {
+                const LineStyle& style = m_palette.lines[index - 1];
+                if (!style.colour.isEmpty())
+                    shape.lineColour = withPlaceholder(style.colour, colour);
+                if (!shape.ownLineWidth)
+                    shape.lineWidth = style.width;
+            }
+        } else if (reference == QLatin1String("fontRef")) {
+            shape.textColour = colour;
+        }
+    }
+    --m_depth;
 }
 
 void SheetReader::readBackgroundReference() {
@@ -1655,6 +1733,8 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
                    QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+    if (!shape.textColour.isEmpty())
+        html += QStringLiteral(";color:") + shape.textColour;
     // The page script shrinks a text element without a transform of its own to its box: one
     // that asks for none overflows it, as it does on a slide show.
     if (!shape.shrinks)

@@ -497,6 +497,61 @@ void SlideConverterTests::coloursTakeTheirModifiers() {
     QVERIFY2(nearly(background, shown), qPrintable(background));
 }
 
+void SlideConverterTests::shapesTakeTheirThemeStyleReferences_data() {
+    QTest::addColumn<QString>("properties"); // the shape's own, after its frame and preset
+    QTest::addColumn<QString>("references"); // its "p:style"'s
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("border"); // none without an outline
+    QTest::addColumn<QString>("textColour");
+    const QString office = "<a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:lumMod "
+                           "val=\"0\"/></a:schemeClr></a:lnRef><a:fillRef idx=\"1\"><a:schemeClr "
+                           "val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr "
+                           "val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr "
+                           "val=\"lt1\"/></a:fontRef>";
+    QTest::newRow("an office suite's default shape") << "" << office << "#4472C4"
+                                                     << "2pt solid #000000"
+                                                     << "#FFFFFF";
+    QTest::newRow("its own fill and outline first")
+        << "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"12700\"><a:noFill/>"
+           "</a:ln>"
+        << office << "#00FF00"
+        << ""
+        << "#FFFFFF";
+    QTest::newRow("an outline of its own width in the style's colour")
+        << "<a:ln w=\"12700\"/>" << office << "#4472C4"
+        << "1pt solid #000000"
+        << "#FFFFFF";
+    QTest::newRow("a style's modified fill")
+        << ""
+        << "<a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"2\">"
+           "<a:srgbClr val=\"000000\"/></a:fillRef>"
+        << "#ffffff"
+        << ""
+        << "";
+}
+
+void SlideConverterTests::shapesTakeTheirThemeStyleReferences() {
+    QFETCH(QString, properties);
+    QFETCH(QString, references);
+    QFETCH(QString, background);
+    QFETCH(QString, border);
+    QFETCH(QString, textColour);
+    const QString shape = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Shape\"/><p:cNvSpPr/><p:nvPr/>"
+                          "</p:nvSpPr><p:spPr>" +
+                          decksupport::frame(0, 0, 1'270'000, 635'000) + preset("rect") +
+                          properties + "</p:spPr><p:style>" + references +
+                          "</p:style><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraph("文字") +
+                          "</p:txBody></p:sp>";
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    QCOMPARE(box.style().section(";background:", 1).section(';', 0, 0), background);
+    QCOMPARE(box.style().section(";border:", 1).section(';', 0, 0), border);
+    QCOMPARE(box.child(0).style().section(";color:", 1).section(';', 0, 0), textColour);
+    QCOMPARE(box.child(0).allText(), "文字");
+}
+
 void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("path");

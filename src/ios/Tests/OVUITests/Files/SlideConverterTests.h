@@ -18,6 +18,8 @@ private slots:
     void shapesKeepTheirFillsAndRoundness();
     void coloursTakeTheirModifiers_data();
     void coloursTakeTheirModifiers();
+    void shapesTakeTheirThemeStyleReferences_data();
+    void shapesTakeTheirThemeStyleReferences();
     void customShapesAreDrawnAlongTheirPaths_data();
     void customShapesAreDrawnAlongTheirPaths();
     void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
