@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
+#include <QtMath>
 
 #include <algorithm>
 #include <limits>
@@ -741,6 +742,8 @@ private:
     void openedCellProperties();
     //! One command or point of a custom geometry's path.
     void pathStep(QString& data);
+    //! An arc ("a:arcTo") from the pen, in SVG; the pen then stands at its end.
+    QString arc();
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
@@ -795,6 +798,9 @@ private:
     int m_line = -1;
     int m_geometry = -1;
     int m_path = -1;
+    QPointF m_pen;          // where the path being read stands
+    QPointF m_subpathStart; // and where its last "a:moveTo" went
+    bool m_startsSubpath = false;
     int m_text = -1;
     int m_paragraph = -1;
     int m_run = -1;
@@ -971,14 +977,54 @@ void SheetReader::pathStep(QString& data) {
                                                 {"quadBezTo", u'Q'},
                                                 {"close", u'Z'}};
     QString step;
-    if (m_depth == m_path + 1)
-        step = commands.value(m_xml.name().toString());
-    else if (m_depth == m_path + 2 && m_xml.name() == QLatin1String("pt"))
-        step = QLatin1Char(' ') + decimal(number(m_xml.attribute("x"))) + QLatin1Char(' ') +
-               decimal(number(m_xml.attribute("y")));
-    // Arcs are left out: their ends join by a straight line.
+    const QString name = m_xml.name().toString();
+    if (m_depth == m_path + 1 && name == QLatin1String("arcTo")) {
+        step = arc();
+    } else if (m_depth == m_path + 1 && commands.contains(name)) {
+        step = commands.value(name);
+        m_startsSubpath = name == QLatin1String("moveTo");
+        if (name == QLatin1String("close"))
+            m_pen = m_subpathStart;
+    } else if (m_depth == m_path + 2 && name == QLatin1String("pt")) {
+        m_pen = {number(m_xml.attribute("x")), number(m_xml.attribute("y"))};
+        if (m_startsSubpath)
+            m_subpathStart = m_pen;
+        step = QLatin1Char(' ') + decimal(m_pen.x()) + QLatin1Char(' ') + decimal(m_pen.y());
+    }
     m_budget.takeMarkup(step.size());
     data += step;
+}
+
+QString SheetReader::arc() {
+    const double width = std::abs(number(m_xml.attribute("wR")));
+    const double height = std::abs(number(m_xml.attribute("hR")));
+    const double start = number(m_xml.attribute("stAng")) / 60'000;
+    const double sweep = std::clamp(number(m_xml.attribute("swAng")) / 60'000, -360.0, 360.0);
+    if (width == 0 || height == 0 || sweep == 0)
+        return {};
+    // The angles are as seen from the centre; the ellipse's own parameter follows them.
+    const auto parameter = [&](double degrees) {
+        const double radians = qDegreesToRadians(degrees);
+        return std::atan2(width * std::sin(radians), height * std::cos(radians));
+    };
+    const double from = parameter(start);
+    const QPointF centre = m_pen - QPointF(width * std::cos(from), height * std::sin(from));
+    // SVG draws no whole ellipse in one arc: a sweep past half a turn is two.
+    QString step;
+    const int halves = std::abs(sweep) > 180 ? 2 : 1;
+    for (int half = 1; half <= halves; ++half) {
+        const double to = parameter(start + sweep * half / halves);
+        const double turned = from + qDegreesToRadians(sweep) * half / halves;
+        // The parameter's turns: that of the angle's end, kept on the sweep's side.
+        const double end = to + 2 * M_PI * std::round((turned - to) / (2 * M_PI));
+        const QPointF point = centre + QPointF(width * std::cos(end), height * std::sin(end));
+        // Rounded, so that a point on an axis reads as one.
+        m_pen = {std::round(point.x() * 1000) / 1000, std::round(point.y() * 1000) / 1000};
+        step += QStringLiteral("A ") + decimal(width) + QLatin1Char(' ') + decimal(height) +
+                QStringLiteral(" 0 0 ") + (sweep > 0 ? QLatin1Char('1') : QLatin1Char('0')) +
+                QLatin1Char(' ') + decimal(m_pen.x()) + QLatin1Char(' ') + decimal(m_pen.y());
+    }
+    return step;
 }
 
 void SheetReader::openedCellProperties() {

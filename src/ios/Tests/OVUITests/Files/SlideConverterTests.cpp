@@ -575,6 +575,28 @@ void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
         << "none"
         << "#0000FF"
         << "";
+    const QString arc = "<a:moveTo>" + point(100, 50) +
+                        "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" "
+                        "stAng=\"0\" swAng=\"%1\"/>";
+    QTest::newRow("a half circle")
+        << customShape(arc.arg(10'800'000), red) << "M 100 50A 50 50 0 0 1 0 50"
+        << "#FF0000"
+        << ""
+        << "";
+    QTest::newRow("a whole circle, in two halves")
+        << customShape(arc.arg(21'600'000), red) << "M 100 50A 50 50 0 0 1 0 50A 50 50 0 0 1 100 50"
+        << "#FF0000"
+        << ""
+        << "";
+    QTest::newRow("a quarter of an ellipse, turning back")
+        << customShape("<a:moveTo>" + point(100, 50) +
+                           "</a:moveTo><a:arcTo wR=\"50\" hR=\"25\" stAng=\"0\" "
+                           "swAng=\"-5400000\"/><a:close/>",
+                       red)
+        << "M 100 50A 50 25 0 0 0 50 25Z"
+        << "#FF0000"
+        << ""
+        << "";
     QTest::newRow("with text on it")
         << customShape(triangle, red, "文字") << "M 0 0L 100 0L 50 100Z"
         << "#FF0000"
