@@ -605,7 +605,6 @@ bool flag(const QString& value) {
 
 //! A group's own frame and flips, and the frame its children are placed in.
 struct Group {
-    int depth = 0;
     Frame frame, child;
     Flips flips;
 
@@ -714,7 +713,31 @@ struct CellStyle {
     }
 };
 
-//! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
+//! What an open element is to the sheet's reader. Elements it reads nothing of, or reads only by
+//! what they belong to, are Other.
+enum class Part : quint8 {
+    Other,
+    Group,
+    GroupProperties,
+    GroupFrame,
+    Shape,
+    ShapeProperties,
+    ShapeFrame,
+    Geometry,
+    Path,
+    Outline,
+    Fill,
+    Row,
+    Cell,
+    CellProperties,
+    CellBorder,
+    Text,
+    Paragraph,
+    Run,
+    RunProperties,
+};
+
+//! Reads one sheet. The open elements are kept as a stack of what each is, so nesting of any
 //! depth needs no recursion.
 class SheetReader {
 public:
@@ -766,6 +789,19 @@ private:
     //! A run's size when it names none: its level's, else 18 points.
     double defaultSize() const;
     double scaled(double size) const { return size * m_shape->fontScale; }
+    //! What the element `generations` above the one being read is; Other past the root.
+    Part above(int generations = 1) const {
+        const qsizetype at = m_open.size() - 1 - generations;
+        return at >= 0 ? m_open[at] : Part::Other;
+    }
+    //! Whether the element being read lies inside one that is `part`.
+    bool inside(Part part) const {
+        return m_open.size() > 1 && m_open.lastIndexOf(part, m_open.size() - 2) >= 0;
+    }
+    //! The element being read is `part`, until its end.
+    void enter(Part part) { m_open.last() = part; }
+    //! The element being read was read to its end.
+    void readToEnd() { m_open.removeLast(); }
 
     Xml m_xml;
     const Palette& m_palette;
@@ -778,34 +814,18 @@ private:
     double m_firstRunSize = 0;
     QString m_firstRunColour;
     Sheet m_sheet;
-    int m_depth = 0;
+    //! What each open element is, the root first: the one being read and what it belongs to.
+    QList<Part> m_open;
     QList<Group> m_groups;
-    int m_groupProperties = -1;
-    int m_groupFrame = -1;
-    int m_frame = -1;
-    int m_row = -1;
-    int m_cell = -1;
     qsizetype m_cellStart = 0;
     qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
-    int m_cellProperties = -1;
-    int m_cellBorder = -1;
     CellStyle::Border* m_border = nullptr;
     CellStyle m_cellStyle;
     std::optional<Shape> m_shape;
-    int m_shapeDepth = -1;
-    int m_properties = -1;
-    int m_line = -1;
-    int m_geometry = -1;
-    int m_path = -1;
     QPointF m_pen;          // where the path being read stands
     QPointF m_subpathStart; // and where its last "a:moveTo" went
     bool m_startsSubpath = false;
-    int m_text = -1;
-    int m_paragraph = -1;
-    int m_run = -1;
-    int m_runProperties = -1;
-    int m_fill = -1;
     QString* m_colour = nullptr;
     QString m_paragraphText;
     double m_endSize = 0;
@@ -817,11 +837,11 @@ private:
 };
 
 void SheetReader::opened() {
-    ++m_depth;
+    m_open.append(Part::Other);
     if (m_xml.is(compatibilityNS, "Choice")) {
         // The fallback that follows is what a reader without the extension shows.
         m_xml.skip();
-        --m_depth;
+        readToEnd();
         return;
     }
     if (m_xml.is(presentationNS, "cNvPr"))
@@ -831,13 +851,14 @@ void SheetReader::opened() {
         return;
     }
     if (m_xml.is(presentationNS, "grpSp")) {
-        m_groups.append({m_depth, {}, {}, {}});
+        enter(Part::Group);
+        m_groups.append(Group());
     } else if (m_xml.is(presentationNS, "grpSpPr") && !m_groups.isEmpty()) {
-        m_groupProperties = m_depth;
-    } else if (m_groupProperties == m_depth - 1 && m_xml.is(drawingNS, "xfrm")) {
-        m_groupFrame = m_depth;
+        enter(Part::GroupProperties);
+    } else if (above() == Part::GroupProperties && m_xml.is(drawingNS, "xfrm")) {
+        enter(Part::GroupFrame);
         m_groups.last().flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
-    } else if (m_groupFrame == m_depth - 1 && m_xml.in(drawingNS)) {
+    } else if (above() == Part::GroupFrame && m_xml.in(drawingNS)) {
         Group& group = m_groups.last();
         const QStringView name = m_xml.name();
         if (name == QLatin1String("off") || name == QLatin1String("ext"))
@@ -846,11 +867,11 @@ void SheetReader::opened() {
             read(group.child);
     } else if (m_xml.is(presentationNS, "sp") || m_xml.is(presentationNS, "pic") ||
                m_xml.is(presentationNS, "cxnSp") || m_xml.is(presentationNS, "graphicFrame")) {
+        enter(Part::Shape);
         m_shape = Shape();
         m_shape->connector = m_xml.is(presentationNS, "cxnSp");
         m_shape->line = m_shape->connector;
-        m_shapeDepth = m_depth;
-    } else if (m_depth == 1) {
+    } else if (m_open.size() == 1) {
         const QString shown = m_xml.attribute("showMasterSp");
         m_sheet.showsInheritedShapes =
             shown != QLatin1String("0") && shown != QLatin1String("false");
@@ -861,17 +882,15 @@ void SheetReader::opened() {
                 --depth; // read to its end
             }
         }
-        --m_depth;
+        readToEnd();
     } else if (m_xml.is(presentationNS, "bgRef")) {
         readBackgroundReference();
-    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour();
     }
 }
 
 void SheetReader::openedInShape() {
     Shape& shape = *m_shape;
-    if (m_text >= 0) {
+    if (inside(Part::Text)) {
         openedInText();
     } else if (m_xml.is(presentationNS, "ph") && shape.placeholder.isEmpty()) {
         // A shape is one placeholder, its first: more would each add keys to look up.
@@ -886,76 +905,76 @@ void SheetReader::openedInShape() {
         else if (type == QLatin1String("subTitle"))
             shape.placeholder.append(QStringLiteral("type:body"));
     } else if (m_xml.is(presentationNS, "spPr")) {
-        m_properties = m_depth;
+        enter(Part::ShapeProperties);
     } else if ((m_xml.is(drawingNS, "xfrm") || m_xml.is(presentationNS, "xfrm")) && !shape.frame) {
         shape.rotation = number(m_xml.attribute("rot")) / 60'000;
         shape.flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
         shape.frame = Frame();
-        m_frame = m_depth;
-    } else if (m_frame == m_depth - 1 && m_xml.in(drawingNS)) {
+        enter(Part::ShapeFrame);
+    } else if (above() == Part::ShapeFrame && m_xml.in(drawingNS)) {
         read(*shape.frame);
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "prstGeom")) {
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "prstGeom")) {
         shape.geometry = m_xml.attribute("prst");
         // A line has an outline unless it says otherwise.
         shape.line = shape.line || drawnAsLine(shape);
-    } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
+    } else if (above(3) == Part::ShapeProperties && m_xml.is(drawingNS, "gd") &&
                (m_xml.attribute("name") == QLatin1String("adj1") ||
                 m_xml.attribute("name") == QLatin1String("adj"))) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
-    } else if (m_properties == m_depth - 1 &&
+    } else if (above() == Part::ShapeProperties &&
                (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill") ||
                 m_xml.is(drawingNS, "blipFill"))) {
         const Fill fill = readFill(m_xml, m_palette);
         shape.fill = fill.css;
         shape.fillPicture = fill.picture;
         shape.ownFill = true;
-        --m_depth;
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
-        m_geometry = m_depth;
-    } else if (m_geometry >= 0 && m_xml.is(drawingNS, "path")) {
-        m_path = m_depth;
+        readToEnd();
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "custGeom")) {
+        enter(Part::Geometry);
+    } else if (inside(Part::Geometry) && m_xml.is(drawingNS, "path")) {
+        enter(Part::Path);
         shape.paths.append({number(m_xml.attribute("w")), number(m_xml.attribute("h")), {}});
-    } else if (m_path >= 0 && m_xml.in(drawingNS)) {
+    } else if (inside(Part::Path) && m_xml.in(drawingNS)) {
         pathStep(shape.paths.last().data);
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
-        m_line = m_depth;
+    } else if (inside(Part::ShapeProperties) && m_xml.is(drawingNS, "ln")) {
+        enter(Part::Outline);
         shape.line = true;
         shape.ownLineWidth = !m_xml.attribute("w").isEmpty();
         shape.lineWidth = number(m_xml.attribute("w"), shape.lineWidth);
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "noFill") && m_line == m_depth - 1) {
+    } else if (above() == Part::Outline && m_xml.is(drawingNS, "noFill")) {
         shape.line = false;
         shape.ownLine = true;
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "noFill")) {
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "noFill")) {
         shape.ownFill = true;
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "solidFill") &&
-               (m_depth == m_properties + 1 || m_depth == m_line + 1)) {
-        m_fill = m_depth;
-        (m_line >= 0 ? shape.ownLine : shape.ownFill) = true;
-        m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
-    } else if (m_depth == m_shapeDepth + 1 && m_xml.is(presentationNS, "style")) {
-        readStyleReferences();
-    } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
-        openedCellProperties();
-    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
+    } else if ((above() == Part::ShapeProperties || above() == Part::Outline) &&
                m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
+        const bool outline = above() == Part::Outline;
+        enter(Part::Fill);
+        (outline ? shape.ownLine : shape.ownFill) = true;
+        m_colour = outline ? &shape.lineColour : &shape.fill;
+    } else if (above() == Part::Shape && m_xml.is(presentationNS, "style")) {
+        readStyleReferences();
+    } else if (above() == Part::Cell && m_xml.is(drawingNS, "tcPr")) {
+        openedCellProperties();
+    } else if (above() == Part::CellProperties && m_xml.is(drawingNS, "solidFill")) {
+        enter(Part::Fill);
         m_colour = &m_cellStyle.fill;
-    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 && m_xml.in(drawingNS) &&
+    } else if (above() == Part::CellProperties && m_xml.in(drawingNS) &&
                CellStyle::side(m_xml.name()) >= 0) {
-        m_cellBorder = m_depth;
+        enter(Part::CellBorder);
         m_border = &m_cellStyle.borders[CellStyle::side(m_xml.name())];
         m_border->width = number(m_xml.attribute("w"), m_border->width);
-    } else if (m_border && m_depth == m_cellBorder + 1 && m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
+    } else if (above() == Part::CellBorder && m_xml.is(drawingNS, "solidFill")) {
+        enter(Part::Fill);
         m_colour = &m_border->colour;
-    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
+    } else if (inside(Part::Fill) && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
         shape.table = true;
     } else if (shape.table && m_xml.is(drawingNS, "gridCol")) {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
-        m_row = m_depth;
+        enter(Part::Row);
         const double height = number(m_xml.attribute("h"));
         write(shape.paragraphs, height > 0 ? QStringLiteral("<tr style=\"height:") +
                                                  points(height) + QStringLiteral("\">")
@@ -963,7 +982,7 @@ void SheetReader::openedInShape() {
     } else if (shape.table && m_xml.is(drawingNS, "tc")) {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
-               (m_cell >= 0 && m_xml.is(drawingNS, "txBody"))) {
+               (inside(Part::Cell) && m_xml.is(drawingNS, "txBody"))) {
         openedText();
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
@@ -978,14 +997,14 @@ void SheetReader::pathStep(QString& data) {
                                                 {"close", u'Z'}};
     QString step;
     const QString name = m_xml.name().toString();
-    if (m_depth == m_path + 1 && name == QLatin1String("arcTo")) {
+    if (above() == Part::Path && name == QLatin1String("arcTo")) {
         step = arc();
-    } else if (m_depth == m_path + 1 && commands.contains(name)) {
+    } else if (above() == Part::Path && commands.contains(name)) {
         step = commands.value(name);
         m_startsSubpath = name == QLatin1String("moveTo");
         if (name == QLatin1String("close"))
             m_pen = m_subpathStart;
-    } else if (m_depth == m_path + 2 && name == QLatin1String("pt")) {
+    } else if (above(2) == Part::Path && name == QLatin1String("pt")) {
         m_pen = {number(m_xml.attribute("x")), number(m_xml.attribute("y"))};
         if (m_startsSubpath)
             m_subpathStart = m_pen;
@@ -1028,7 +1047,7 @@ QString SheetReader::arc() {
 }
 
 void SheetReader::openedCellProperties() {
-    m_cellProperties = m_depth;
+    enter(Part::CellProperties);
     const char* names[] = {"marT", "marR", "marB", "marL"};
     for (int side = 0; side < 4; ++side)
         m_cellStyle.margins[side] = number(m_xml.attribute(names[side]), m_cellStyle.margins[side]);
@@ -1037,7 +1056,7 @@ void SheetReader::openedCellProperties() {
 
 void SheetReader::openedCell() {
     // A cell merged into its neighbour draws nothing of its own.
-    m_cell = m_depth;
+    enter(Part::Cell);
     m_cellStart = m_shape->paragraphs.size();
     m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
     m_cellStyle = {};
@@ -1063,7 +1082,6 @@ void SheetReader::closeCell() {
         html.insert(m_cellStyleEnd, style);
         write(html, QStringLiteral("</td>"));
     }
-    m_cell = -1;
 }
 
 void SheetReader::read(Frame& frame) {
@@ -1078,48 +1096,47 @@ void SheetReader::read(Frame& frame) {
 
 void SheetReader::openedInText() {
     Shape& shape = *m_shape;
-    if (m_paragraph >= 0 && m_depth == m_paragraph + 1 && !m_xml.in(drawingNS))
+    if (above() == Part::Paragraph && !m_xml.in(drawingNS))
         throw Refused{}; // a run outside DrawingML
-    if (m_runProperties >= 0 && m_depth == m_runProperties + 1 &&
-        m_xml.name() == QLatin1String("b"))
+    if (above() == Part::RunProperties && m_xml.name() == QLatin1String("b"))
         throw Refused{}; // bold is an attribute, never an element
-    if (m_fill >= 0 && m_xml.in(drawingNS)) {
+    if (inside(Part::Fill) && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "bodyPr")) {
         shape.anchor = m_xml.attribute("anchor");
         const char* names[] = {"tIns", "rIns", "bIns", "lIns"};
         for (int side = 0; side < 4; ++side)
             shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
-    } else if (m_xml.is(drawingNS, "normAutofit") && m_depth == m_text + 2) {
+    } else if (m_xml.is(drawingNS, "normAutofit") && above(2) == Part::Text) {
         shape.shrinks = true;
         shape.fontScale =
             std::clamp(number(m_xml.attribute("fontScale"), 100'000), 1.0, 100'000.0) / 100'000;
         shape.lineReduction =
             std::clamp(number(m_xml.attribute("lnSpcReduction")), 0.0, 90'000.0) / 100'000;
-    } else if (m_xml.is(drawingNS, "lstStyle") && m_depth == m_text + 1) {
+    } else if (m_xml.is(drawingNS, "lstStyle") && above() == Part::Text) {
         shape.levels = std::make_shared<const SlideText::Levels>(readLevels(m_xml, m_palette));
         m_levels = SlideText::over(*shape.levels, m_levels);
-        --m_depth;
-    } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
-        m_paragraph = m_depth;
+        readToEnd();
+    } else if (m_xml.is(drawingNS, "p") && above() == Part::Text) {
+        enter(Part::Paragraph);
         m_levelIndex = 0;
         m_level = m_levels[0];
         m_paragraphText.clear();
         m_endSize = 0;
         m_firstRunSize = 0;
         m_firstRunColour.clear();
-    } else if (m_xml.is(drawingNS, "pPr") && m_depth == m_paragraph + 1) {
+    } else if (m_xml.is(drawingNS, "pPr") && above() == Part::Paragraph) {
         openedParagraphProperties();
     } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
-               m_depth == m_paragraph + 1) {
-        m_run = m_depth;
+               above() == Part::Paragraph) {
+        enter(Part::Run);
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
         m_runHighlight.clear();
         m_runFonts = {};
-    } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
-        m_runProperties = m_depth;
+    } else if (m_xml.is(drawingNS, "rPr") && above() == Part::Run) {
+        enter(Part::RunProperties);
         m_runSize = number(m_xml.attribute("sz")) / 100;
         if (flag(m_xml.attribute("b")))
             m_runStyle += QStringLiteral(";font-weight:bold");
@@ -1127,19 +1144,19 @@ void SheetReader::openedInText() {
             m_runStyle += QStringLiteral(";font-style:italic");
         if (!m_xml.attribute("u").isEmpty() && m_xml.attribute("u") != QLatin1String("none"))
             m_runStyle += QStringLiteral(";text-decoration:underline");
-    } else if (m_xml.is(drawingNS, "solidFill") && m_depth == m_runProperties + 1) {
-        m_fill = m_depth;
+    } else if (m_xml.is(drawingNS, "solidFill") && above() == Part::RunProperties) {
+        enter(Part::Fill);
         m_colour = &m_runColour;
-    } else if (m_xml.is(drawingNS, "highlight") && m_depth == m_runProperties + 1) {
-        m_fill = m_depth;
+    } else if (m_xml.is(drawingNS, "highlight") && above() == Part::RunProperties) {
+        enter(Part::Fill);
         m_colour = &m_runHighlight;
     } else if ((m_xml.is(drawingNS, "latin") || m_xml.is(drawingNS, "ea")) &&
-               m_depth == m_runProperties + 1) {
+               above() == Part::RunProperties) {
         m_runFonts[m_xml.name() == QLatin1String("ea")] =
             family(m_xml.attribute("typeface"), m_palette);
-    } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
+    } else if (m_xml.is(drawingNS, "endParaRPr") && above() == Part::Paragraph) {
         m_endSize = number(m_xml.attribute("sz")) / 100;
-    } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
+    } else if (m_xml.is(drawingNS, "t") && above() == Part::Run) {
         const double size = scaled(m_runSize > 0 ? m_runSize : defaultSize());
         QString style = QStringLiteral("font-size:") + QString::number(size, 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
@@ -1154,8 +1171,8 @@ void SheetReader::openedInText() {
         }
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                                    escaped(m_xml.text()) + QStringLiteral("</span>"));
-        --m_depth;
-    } else if (m_xml.is(drawingNS, "br") && m_depth == m_paragraph + 1) {
+        readToEnd();
+    } else if (m_xml.is(drawingNS, "br") && above() == Part::Paragraph) {
         write(m_paragraphText, QStringLiteral("<br/>"));
     }
 }
@@ -1194,7 +1211,7 @@ void SheetReader::readStyleReferences() {
             shape.textColour = colour;
         }
     }
-    --m_depth;
+    readToEnd();
 }
 
 void SheetReader::readBackgroundReference() {
@@ -1208,7 +1225,7 @@ void SheetReader::readBackgroundReference() {
                 colour = read;
         }
     }
-    --m_depth;
+    readToEnd();
     if (colour.startsWith(placeholderColour))
         colour.clear();
     Fill& fill = m_sheet.background;
@@ -1219,17 +1236,17 @@ void SheetReader::readBackgroundReference() {
 }
 
 void SheetReader::colour() {
-    if (m_depth != m_fill + 1 || !isColour(m_xml.name()))
+    if (above() != Part::Fill || !isColour(m_xml.name()))
         return;
     const QString colour = readColour(m_xml, m_palette);
-    --m_depth;
+    readToEnd();
     if (m_colour && m_colour->isEmpty())
         *m_colour = colour;
 }
 
 void SheetReader::openedText() {
     Shape& shape = *m_shape;
-    m_text = m_depth;
+    enter(Part::Text);
     shape.text = !shape.table;
     m_levels = inheritedLevels();
     m_numbered.fill(0);
@@ -1258,7 +1275,7 @@ SlideText::Levels SheetReader::inheritedLevels() const {
 void SheetReader::openedParagraphProperties() {
     m_levelIndex = std::clamp(m_xml.attribute("lvl").toInt(), 0, SlideText::levelCount - 1);
     m_level = readLevel(m_xml, m_palette).over(m_levels[m_levelIndex]);
-    --m_depth;
+    readToEnd();
 }
 
 double SheetReader::defaultSize() const {
@@ -1308,7 +1325,6 @@ void SheetReader::write(QString& markup, const QString& text) {
 void SheetReader::closeShape() {
     Shape shape = std::move(*m_shape);
     m_shape.reset();
-    m_shapeDepth = -1;
     // Without a frame of its own or a placeholder to take one from, a shape is never drawn.
     if (!shape.frame && shape.placeholder.isEmpty())
         return;
@@ -1331,47 +1347,30 @@ void SheetReader::closeShape() {
 }
 
 void SheetReader::closed() {
-    const int depth = m_depth--;
-    if (depth == m_fill) {
-        m_fill = -1;
+    switch (m_open.takeLast()) {
+    case Part::Fill:
         m_colour = nullptr;
-    } else if (depth == m_runProperties) {
-        m_runProperties = -1;
-    } else if (depth == m_run) {
-        m_run = -1;
-    } else if (depth == m_paragraph) {
+        break;
+    case Part::Paragraph:
         closeParagraph();
-        m_paragraph = -1;
-    } else if (depth == m_text) {
-        m_text = -1;
-    } else if (depth == m_cellBorder) {
-        m_cellBorder = -1;
+        break;
+    case Part::CellBorder:
         m_border = nullptr;
-    } else if (depth == m_cellProperties) {
-        m_cellProperties = -1;
-    } else if (depth == m_cell) {
+        break;
+    case Part::Cell:
         closeCell();
-    } else if (depth == m_row) {
+        break;
+    case Part::Row:
         write(m_shape->paragraphs, QStringLiteral("</tr>"));
-        m_row = -1;
-    } else if (depth == m_path) {
-        m_path = -1;
-    } else if (depth == m_geometry) {
-        m_geometry = -1;
-    } else if (depth == m_line) {
-        m_line = -1;
-    } else if (depth == m_properties) {
-        m_properties = -1;
-    } else if (depth == m_frame) {
-        m_frame = -1;
-    } else if (depth == m_groupFrame) {
-        m_groupFrame = -1;
-    } else if (depth == m_groupProperties) {
-        m_groupProperties = -1;
-    } else if (depth == m_shapeDepth && m_shape) {
+        break;
+    case Part::Shape:
         closeShape();
-    } else if (!m_groups.isEmpty() && depth == m_groups.last().depth) {
+        break;
+    case Part::Group:
         m_groups.removeLast();
+        break;
+    default: // the others hold nothing to finish
+        break;
     }
 }
 
