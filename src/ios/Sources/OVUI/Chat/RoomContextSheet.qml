@@ -51,8 +51,9 @@ Sheet {
                 text: "成员"
             }
 
+            // The lists are read only while the sheet shows: each change would rebuild them.
             Repeater {
-                model: root.chat ? root.chat.contextMembers : []
+                model: root.visible && root.chat ? root.chat.contextMembers : []
                 delegate: ContextMemberRow {}
                 onItemAdded: (index, item) => {
                     item.store = root.store;
@@ -69,7 +70,7 @@ Sheet {
 
             Repeater {
                 id: tasks
-                model: root.chat ? root.chat.contextTasks : []
+                model: root.visible && root.chat ? root.chat.contextTasks : []
                 delegate: ContextEntry {}
                 onItemAdded: (index, item) => item.tapped.connect(id => {
                     root.close();
@@ -106,7 +107,7 @@ Sheet {
 
             Repeater {
                 id: files
-                model: root.chat ? root.chat.contextFiles : []
+                model: root.visible && root.chat ? root.chat.contextFiles : []
                 delegate: FileRow {
                     id: fileEntry
                     required property var modelData
@@ -128,7 +129,7 @@ Sheet {
             }
 
             Repeater {
-                model: root.chat ? root.chat.contextActivity : []
+                model: root.visible && root.chat ? root.chat.contextActivity : []
                 delegate: ContextEntry {}
                 onItemAdded: (index, item) => item.tapped.connect(id => {
                     root.close();
