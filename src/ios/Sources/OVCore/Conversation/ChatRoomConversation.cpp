@@ -1,9 +1,9 @@
 #include "Room/ChatRoom.h"
 
 #include "Conversation/Approval.h"
-#include "Conversation/MessageAttachment.h"
 #include "Conversation/QuestionRequest.h"
-#include "Conversation/RunContent.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/ChatMessage.h"
+#include "Room/RunProcess.h"
 
 #include <QSet>
 #include <QString>

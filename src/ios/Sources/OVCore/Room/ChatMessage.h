@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/MatrixEvent.h"
+#include "Room/RunProcess.h"
 #include "Tasks/Workspace.h"
 #include "JSON/JSONValue.h"
 

@@ -2,11 +2,11 @@
 
 #include "Conversation/ConversationRow.h"
 #include "Conversation/Execution.h"
-#include "Conversation/RunContent.h"
 #include "Room/ChatMessage.h"
 #include "Room/MatrixEvent.h"
 #include "Room/MessageReader.h"
 #include "Room/MessageReceipts.h"
+#include "Room/RunContent.h"
 #include "Room/SyncResponse.h"
 #include "JSON/JSONValue.h"
 

@@ -1,7 +1,7 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/MessageAttachment.h"
-#include "Conversation/RunContent.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
-#include "Conversation/RunContent.h"
+#include "Room/RunContent.h"
 
-#include "Conversation/MessageAttachment.h"
 #include "Room/ChatMessage.h"
+#include "Room/MessageAttachment.h"
 #include "JSON/JSONContent.h"
 
 #include <QJsonArray>

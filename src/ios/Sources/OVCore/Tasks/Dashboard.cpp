@@ -1,4 +1,4 @@
-#include "Network/Dashboard.h"
+#include "Tasks/Dashboard.h"
 
 #include "Tasks/Workspace.h"
 

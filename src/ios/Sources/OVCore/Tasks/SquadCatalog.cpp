@@ -1,7 +1,7 @@
 #include "Tasks/SquadCatalog.h"
 
 #include "Network/APIClient.h"
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "Tasks/Workspace.h"
 
-#include "Conversation/MessageAttachment.h"
 #include "Room/ChatMessage.h"
+#include "Room/MessageAttachment.h"
 #include "Tasks/Models.h"
 #include "JSON/JSONContent.h"
 

@@ -1,14 +1,14 @@
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ChatViewModel.h"
+#include "Chat/ManagerChatContext.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Files/RoomImages.h"
 #include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
-#include "Messages/RoomImages.h"
-#include "Network/Dashboard.h"
 #include "Store/AppStore.h"
-#include "Tools/ManagerChatContext.h"
+#include "Style/ChatDates.h"
+#include "Tasks/Dashboard.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
 #include "Chat/ChatViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
+#include "Style/ChatDates.h"
 #include "Tools/ConversationFilesViewModel.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "Chat/ChatViewModel.h"
-#include "Composer/Mentions.h"
+#include "Messages/Mentions.h"
 
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/Models.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

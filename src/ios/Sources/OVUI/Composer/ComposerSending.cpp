@@ -2,10 +2,10 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/Attachments.h"
-#include "Composer/Mentions.h"
-#include "Network/APIError.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 namespace {
 

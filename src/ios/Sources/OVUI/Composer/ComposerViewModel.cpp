@@ -2,9 +2,9 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
-#include "Composer/Mentions.h"
 #include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Text/FileNames.h"
 

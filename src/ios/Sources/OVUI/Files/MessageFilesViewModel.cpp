@@ -1,6 +1,6 @@
 #include "Files/MessageFilesViewModel.h"
 
-#include "Messages/RoomImages.h"
+#include "Files/RoomImages.h"
 #include "Store/AppStore.h"
 
 void MessageFilesViewModel::setStore(AppStore* store) {

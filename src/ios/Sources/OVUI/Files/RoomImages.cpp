@@ -1,4 +1,4 @@
-#include "Messages/RoomImages.h"
+#include "Files/RoomImages.h"
 
 #include "Store/ArtifactSelection.h"
 

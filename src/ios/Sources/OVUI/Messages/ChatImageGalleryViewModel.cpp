@@ -1,10 +1,10 @@
 #include "Messages/ChatImageGalleryViewModel.h"
 
+#include "Files/RoomImages.h"
 #include "Messages/ImageThumbnail.h"
-#include "Messages/RoomImages.h"
-#include "Network/APIError.h"
 #include "Runs/RunWaits.h"
 #include "Store/AppStore.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "Conversation/Approval.h"
 #include "Conversation/Execution.h"
+#include "Conversation/InboxItem.h"
 #include "Conversation/QuestionRequest.h"
 #include "Network/APIClient.h"
 #include "Network/AccountSession.h"
 #include "Network/LocalServerTrust.h"
-#include "Room/InboxItem.h"
 #include "Room/MatrixState.h"
 #include "Store/ArtifactSelection.h"
 #include "Store/Clock.h"

@@ -1,7 +1,7 @@
 #include "Store/AppStore.h"
 
-#include "Network/Dashboard.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 
 #include <QCoroTimer>
 

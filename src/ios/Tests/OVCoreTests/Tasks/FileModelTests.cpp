@@ -1,7 +1,7 @@
 #include "FileModelTests.h"
 
-#include "Network/Dashboard.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Delivery.h"
 #include "Tasks/Models.h"
 #include "Tasks/Team.h"

@@ -2,9 +2,9 @@
 
 #include "LoopbackServer.h"
 #include "Network/APIClient.h"
-#include "Network/APIError.h"
 #include "Tasks/SquadCatalog.h"
 #include "TestSupport.h"
+#include "JSON/APIError.h"
 
 #include <QCoroTimer>
 #include <QSettings>

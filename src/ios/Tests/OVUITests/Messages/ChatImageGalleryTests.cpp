@@ -1,7 +1,7 @@
 #include "ChatImageGalleryTests.h"
 
+#include "Files/RoomImages.h"
 #include "Messages/ChatImageGalleryViewModel.h"
-#include "Messages/RoomImages.h"
 #include "Support/CardSupport.h"
 #include "TestSupport.h"
 
