@@ -2,12 +2,15 @@
 
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
+#include "Files/ConversationFiles.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
 #include "Style/ChatDates.h"
-#include "Tools/ConversationFilesViewModel.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -255,9 +258,9 @@ std::optional<Execution> ChatViewModel::selectedRun() const {
                             return task.roomID == m_destination.id;
                         });
     const std::optional<QString> reply = composed.reply ? composed.reply : m_thread;
-    return chatRoom->controlTarget(
-        m_store->active(m_destination.id),
-        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
+    return controlTarget(*chatRoom, m_store->active(m_destination.id),
+                         targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply,
+                         single);
 }
 
 Draft ChatViewModel::draft() const {
@@ -581,7 +584,7 @@ QVariantList ChatViewModel::contextActivity() const {
     const ChatRoom* chat = room();
     if (!chat)
         return activity;
-    const QList<ConversationRow> rows = chat->conversation(agents());
+    const QList<ConversationRow> rows = conversationRows(*chat, agents());
     const QLocale locale = chatLocale();
     for (qsizetype at = std::max<qsizetype>(0, rows.size() - 5); at < rows.size(); ++at) {
         const ChatMessage& message = rows.at(at).message;
@@ -599,7 +602,7 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     if (row.process)
         return run::statusTitle(*row.process) + QStringLiteral(" · ") +
                run::actionTitle(*row.process);
-    return row.message.listSummary();
+    return listSummary(row.message);
 }
 
 QVariantList ChatViewModel::contextFiles() const {

@@ -2,6 +2,8 @@
 
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"

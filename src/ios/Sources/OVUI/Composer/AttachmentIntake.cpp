@@ -1,5 +1,6 @@
 #include "Composer/AttachmentIntake.h"
 
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "JSON/APIError.h"

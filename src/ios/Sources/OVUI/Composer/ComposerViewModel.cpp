@@ -2,6 +2,8 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
 #include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Messages/Mentions.h"
@@ -351,7 +353,7 @@ QString ComposerViewModel::contextText() const {
     if (found != messages.end()) {
         const QList<TeamFile> files = TeamFile::references(*found, store()->teams());
         if (files.isEmpty())
-            return found->excerpt();
+            return messageExcerpt(*found);
         const QString body = TeamFile::displayBody(found->body, files).trimmed();
         if (!body.isEmpty())
             return body;

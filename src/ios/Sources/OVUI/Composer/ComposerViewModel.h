@@ -2,6 +2,7 @@
 
 #include "Composer/AttachmentIntake.h"
 #include "Composer/VoiceStatusViewModel.h"
+#include "Conversation/Execution.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/Draft.h"

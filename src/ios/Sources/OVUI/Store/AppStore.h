@@ -303,7 +303,7 @@ public:
     void removeQueued(const QueuedMessage& message, const QString& room);
     QList<Execution> latest(const QString& room) const;
     QList<Execution> active(const QString& room) const;
-    ChatRoom::StopRequest stopRequest(const Execution& execution, const QString& room) const;
+    StopRequest stopRequest(const Execution& execution, const QString& room) const;
     std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
     QSet<QString> humanIDs() const;
 
