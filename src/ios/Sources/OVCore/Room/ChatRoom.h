@@ -20,6 +20,8 @@
 
 //! The state of one Matrix room: names, members, power levels, receipts, and the stored events
 //! from which its displayed messages are derived. A plain value, mutated in place by its holder.
+//! What a turn means over its messages (conversation rows, executions and their control) are
+//! functions of Conversation/ over a room (`ConversationRow.h`, `Execution.h`).
 class ChatRoom {
 public:
     //! One agent turn: the agent, the run id and the thread root (absent in the main timeline).
