@@ -596,14 +596,28 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     return listSummary(row.message);
 }
 
+RoomFiles ChatViewModel::contextRoomFiles() const {
+    const ChatRoom* chat = room();
+    if (!chat || !m_store)
+        return {};
+    return roomFiles(conversationRows(*chat, agents()), m_store->teams());
+}
+
 QVariantList ChatViewModel::contextFiles() const {
     QVariantList files;
-    const ChatRoom* chat = room();
-    if (!chat)
-        return files;
-    for (const ListedFile& listed : conversationFiles(*chat, agents(), m_store->teams()))
-        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(listed.file)}});
+    for (const BrowserFile& file : contextRoomFiles().items)
+        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(file)}});
     return files;
+}
+
+bool ChatViewModel::contextGallery() const {
+    return contextRoomFiles().photos.size() >= 2;
+}
+
+QString ChatViewModel::contextGalleryKey() const {
+    const std::optional<QUuid> dashboard =
+        m_store && m_store->session() ? m_store->session()->dashboardID() : std::nullopt;
+    return dashboard ? dashboard->toString(QUuid::WithoutBraces) : QString();
 }
 
 void ChatViewModel::openActivity(const QString& row) {

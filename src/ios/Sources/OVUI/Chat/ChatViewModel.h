@@ -4,6 +4,7 @@
 #include "Chat/TimelineModel.h"
 #include "Conversation/ConversationRow.h"
 #include "Conversation/Execution.h"
+#include "Files/RoomImages.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
@@ -73,8 +74,12 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY changed)
     Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY changed)
     Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY changed)
-    //! Maps of `file` (`BrowserFile`): every file the conversation carries.
+    //! Maps of `file` (`BrowserFile`): every file the conversation carries, in row order.
     Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY changed)
+    //! The conversation holds two images or more: the files start with the room's gallery.
+    Q_PROPERTY(bool contextGallery READ contextGallery NOTIFY changed)
+    //! The dashboard sign-in the gallery was started under; a new one starts it afresh.
+    Q_PROPERTY(QString contextGalleryKey READ contextGalleryKey NOTIFY changed)
     Q_PROPERTY(bool assistant READ isAssistant NOTIFY changed)
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
@@ -163,6 +168,8 @@ public:
     QVariantList contextTasks() const;
     QVariantList contextActivity() const;
     QVariantList contextFiles() const;
+    bool contextGallery() const;
+    QString contextGalleryKey() const;
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
     QString memberRow() const { return m_member ? m_memberRow : QString(); }
@@ -293,6 +300,8 @@ private:
     QString teamTitle(const QString& team) const;
     //! What an activity entry says: a run's status and action, else the message's summary.
     static QString activitySummary(const ConversationRow& row);
+    //! The files and images of the main timeline's conversation.
+    RoomFiles contextRoomFiles() const;
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
