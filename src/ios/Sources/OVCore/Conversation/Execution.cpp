@@ -1,13 +1,11 @@
 #include "Conversation/Execution.h"
 
 #include "Room/ChatRoom.h"
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
-
-QString zudarRunID(const QString& room, const QString& run) {
-    return u"zudar:message:"_s + room + u':' + run;
-}
 
 int Execution::phaseRank(const std::optional<QString>& status) {
     if (!status)
@@ -28,13 +26,14 @@ bool Execution::matches(const ChatMessage& message, const QString& room) const {
     const auto messageRun = message.runID();
     if (!messageRun || messageRun->isEmpty())
         return false;
-    return *messageRun == run || messageRun == messageRunID || *messageRun == zudarRunID(room, run);
+    return *messageRun == run || messageRun == messageRunID ||
+           *messageRun == agentRuntime::zudarRunID(room, run);
 }
 
 JSONObject Execution::control(bool stopping, const QString& transaction) const {
     const QString action = stopping ? u"stop"_s : u"steer"_s;
     if (!group)
-        return {{"com.orvanta.control",
+        return {{wire::key::control,
                  JSONObject{{"agent_id", agent}, {"run_id", run}, {"action", action}}}};
     return {{"version", 1},
             {"action", action},

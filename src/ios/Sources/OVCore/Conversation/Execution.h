@@ -54,6 +54,3 @@ struct QueueRelease {
 private:
     void record(const Execution& execution, std::optional<qint64> start);
 };
-
-//! "zudar:message:" + room + ":" + run, the run id one runtime gives the messages of a run.
-QString zudarRunID(const QString& room, const QString& run);

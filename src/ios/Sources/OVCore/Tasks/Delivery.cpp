@@ -1,6 +1,7 @@
 #include "Tasks/Delivery.h"
 
 #include "Room/ChatMessage.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QLocale>
@@ -50,9 +51,9 @@ std::optional<ReviewReport::Issue> readIssue(const JSONValue& element) {
 
 std::optional<TaskDelivery> ChatMessage::delivery() const {
     const auto file = attachment();
-    if (!file || content::string(content, u"msgtype"_s) != u"m.file"_s)
+    if (!file || content::string(content, u"msgtype"_s) != wire::msgtype::file)
         return std::nullopt;
-    const JSONObject* marker = content::object(content, u"org.orvanta.task_artifact"_s);
+    const JSONObject* marker = content::object(content, wire::key::taskArtifact);
     if (!content::isNonEmptyObject(marker) || content::string(*marker, u"kind"_s) != u"output"_s)
         return std::nullopt;
     const auto task = nonEmpty(*marker, u"taskId"_s);

@@ -3,6 +3,7 @@
 #include "Conversation/MessageAttachment.h"
 #include "Room/ChatMessage.h"
 #include "Tasks/Models.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QSet>
@@ -177,7 +178,7 @@ std::optional<WorkspaceFile> ChatMessage::attachment() const {
 }
 
 std::optional<QString> ChatMessage::imageURI() const {
-    if (content::string(content, QStringLiteral("msgtype")) != QStringLiteral("m.image"))
+    if (content::string(content, QStringLiteral("msgtype")) != wire::msgtype::image)
         return std::nullopt;
     const auto file = attachment();
     if (!file)

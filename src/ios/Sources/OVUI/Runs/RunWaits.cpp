@@ -1,6 +1,7 @@
 #include "Runs/RunWaits.h"
 
 #include "Store/AppStore.h"
+#include "Wire/AgentRuntimes.h"
 
 #include <algorithm>
 
@@ -27,7 +28,8 @@ bool approvalOfRun(const Approval& approval, const ChatMessage& message, const Q
     if (messageRun)
         return *messageRun == run;
     const auto reply = message.replyID();
-    return approval.runtime == u"zudar"_s && reply && zudarRunID(room, *reply) == run;
+    return agentRuntime::runOfReply(approval.runtime) && reply &&
+           agentRuntime::zudarRunID(room, *reply) == run;
 }
 
 std::optional<RunWait> approvalWait(const AppStore& store, const ChatMessage& message,
