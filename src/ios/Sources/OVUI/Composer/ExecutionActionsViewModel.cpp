@@ -9,11 +9,8 @@ ExecutionActionsViewModel::ExecutionActionsViewModel(QObject* parent) : QObject(
 void ExecutionActionsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatSignal);
     m_chat = chat;
-    if (m_chat)
-        m_chatSignal =
-            connect(m_chat, &ChatViewModel::changed, this, &ExecutionActionsViewModel::changed);
+    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &ExecutionActionsViewModel::changed);
     m_storeSignals.watch(store(),
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
                           &AppStore::draftsChanged, &AppStore::sendingRoomsChanged,

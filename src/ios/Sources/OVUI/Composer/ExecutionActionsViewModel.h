@@ -54,7 +54,7 @@ private:
     std::optional<Execution> execution() const;
 
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatSignal;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     StoreSignals m_storeSignals;
     RunningTasks m_running;
 };
