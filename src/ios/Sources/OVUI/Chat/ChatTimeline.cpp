@@ -55,6 +55,8 @@ std::optional<QString> announcedTask(const ChatMessage& message, const QList<Boa
 void ChatViewModel::updateRows() {
     if (!m_store)
         return;
+    ++m_derivations;
+    m_selected = selectedRun();
     const QList<ConversationRow>& rows = m_cache.rows(room(), agents(), m_thread);
     Facts facts = rowFacts(rows);
     if (!updateChangedRows(rows, facts)) {
@@ -74,7 +76,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     context.user = userID();
     context.agents = agents();
     context.humans = m_store->humanIDs();
-    context.assistantRoom = isAssistant();
+    context.assistantRoom = assistantRoom();
     context.thread = m_thread;
     context.readPosition = m_readPosition;
     context.highlighted = m_highlighted;
@@ -129,7 +131,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
 }
 
 std::optional<QString> ChatViewModel::controlRow(const QList<ConversationRow>& rows) const {
-    const std::optional<Execution> selected = m_thread ? std::nullopt : selectedRun();
+    const std::optional<Execution> selected = m_thread ? std::nullopt : m_selected;
     if (!selected)
         return std::nullopt;
     // The newest row that states the execution or folds its process.

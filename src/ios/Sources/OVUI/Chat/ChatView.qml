@@ -547,7 +547,7 @@ Rectangle {
 
     Connections {
         target: model
-        function onChanged() {
+        function onScreenChanged() {
             if (model.readingVisible && !readingSheet.opened)
                 readingSheet.open();
             if (model.contextVisible && !contextSheet.opened)

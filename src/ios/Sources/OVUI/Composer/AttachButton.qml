@@ -155,7 +155,7 @@ ComposerTool {
 
     Connections {
         target: root.composer
-        function onChanged() {
+        function onViewChanged() {
             const picker = root.composer.picker;
             if (picker === "file" && !fileDialog.opened)
                 fileDialog.show();

@@ -9,14 +9,19 @@ void ExecutionActionsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     QObject::disconnect(m_chatSignal);
+    QObject::disconnect(m_draftSignal);
     m_chat = chat;
-    if (m_chat)
-        m_chatSignal =
-            connect(m_chat, &ChatViewModel::changed, this, &ExecutionActionsViewModel::changed);
+    if (m_chat) {
+        m_chatSignal = connect(m_chat, &ChatViewModel::screenChanged, this,
+                               &ExecutionActionsViewModel::changed);
+        m_draftSignal = connect(m_chat, &ChatViewModel::draftChanged, this,
+                                &ExecutionActionsViewModel::changed);
+    }
     m_storeSignals.watch(store(),
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
-                          &AppStore::draftsChanged, &AppStore::sendingRoomsChanged,
-                          &AppStore::pendingStopsChanged, &AppStore::readOnlyChanged},
+                          &AppStore::managersChanged, &AppStore::workersChanged,
+                          &AppStore::sendingRoomsChanged, &AppStore::pendingStopsChanged,
+                          &AppStore::readOnlyChanged},
                          this, &ExecutionActionsViewModel::changed);
     emit chatChanged();
     emit changed();

@@ -55,6 +55,8 @@ private:
 
     QPointer<ChatViewModel> m_chat;
     QMetaObject::Connection m_chatSignal;
+    //! The addressed run follows this screen's own draft, not every screen's.
+    QMetaObject::Connection m_draftSignal;
     StoreSignals m_storeSignals;
     RunningTasks m_running;
 };

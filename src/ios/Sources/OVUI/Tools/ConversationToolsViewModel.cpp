@@ -67,8 +67,8 @@ void ConversationToolsViewModel::setChat(ChatViewModel* chat) {
     QObject::disconnect(m_chatChanged);
     m_chat = chat;
     if (chat)
-        m_chatChanged =
-            connect(chat, &ChatViewModel::changed, this, &ConversationToolsViewModel::updateActive);
+        m_chatChanged = connect(chat, &ChatViewModel::screenChanged, this,
+                                &ConversationToolsViewModel::updateActive);
     Q_EMIT inputsChanged();
     updateActive();
 }

@@ -37,9 +37,14 @@ void RoomSearchViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     QObject::disconnect(m_chatChanged);
+    QObject::disconnect(m_positionChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::changed, this, &RoomSearchViewModel::changed);
+    if (chat) {
+        m_chatChanged =
+            connect(chat, &ChatViewModel::screenChanged, this, &RoomSearchViewModel::changed);
+        m_positionChanged =
+            connect(chat, &ChatViewModel::positionChanged, this, &RoomSearchViewModel::changed);
+    }
     Q_EMIT inputsChanged();
     Q_EMIT changed();
 }

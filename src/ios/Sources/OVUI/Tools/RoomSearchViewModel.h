@@ -98,6 +98,7 @@ private:
     StoreSignals m_storeSignals;
     QPointer<ChatViewModel> m_chat;
     QMetaObject::Connection m_chatChanged;
+    QMetaObject::Connection m_positionChanged;
     RoomSearchQuery m_query;
     QList<MatrixEvent> m_remote;
     std::optional<QString> m_next;

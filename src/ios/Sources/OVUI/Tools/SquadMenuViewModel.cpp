@@ -48,7 +48,8 @@ void SquadMenuViewModel::setChat(ChatViewModel* chat) {
     QObject::disconnect(m_chatChanged);
     m_chat = chat;
     if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::changed, this, &SquadMenuViewModel::update);
+        m_chatChanged =
+            connect(chat, &ChatViewModel::screenChanged, this, &SquadMenuViewModel::update);
     Q_EMIT inputsChanged();
     update();
 }

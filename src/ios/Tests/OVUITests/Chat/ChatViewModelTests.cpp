@@ -615,6 +615,7 @@ void ChatViewModelTests::activityOfARunReadsItsStatusAndAction() {
         QStringLiteral("run-1"), 2 * 60'000));
     Screen screen(rooms::room(events));
     screen.store->setWorkers({rooms::agent()});
+    screen.model.openContext();
     QStringList summaries;
     for (const QVariant& entry : screen.model.contextActivity())
         summaries.append(entry.toMap().value(QStringLiteral("summary")).toString());
@@ -630,6 +631,7 @@ void ChatViewModelTests::contextFilesAreTheConversationsFiles() {
     QList<MatrixEvent> events = rooms::messages(2, 3);
     events.prepend(shared);
     Screen screen(rooms::room(events));
+    screen.model.openContext();
     QStringList names;
     for (const QVariant& entry : screen.model.contextFiles())
         names.append(
