@@ -1,8 +1,23 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+//! The choices of the chat screen that its view tells apart. Plain enums: QML's compiled bindings
+//! compare scoped ones with numbers wrongly.
+namespace ChatChoice {
+Q_NAMESPACE
+QML_ELEMENT
+//! What stands under the timeline: the composer, the read-only notice, or nothing.
+enum BottomSlot { Composer, ReadOnly, Nothing };
+Q_ENUM_NS(BottomSlot)
+//! The header at the far end of the history: none, a page loading, a failed page, or a pull.
+enum HistoryHeader { NoHistory, LoadingHistory, RetryHistory, PullHistory };
+Q_ENUM_NS(HistoryHeader)
+} // namespace ChatChoice
 
 //! What the chat screen shows besides its rows, derived once per change of what it reads. Each
 //! group has its own change signal; the sheets' lists are derived only while their sheet is open.
@@ -17,7 +32,7 @@ struct ChatState {
         bool ready = false;
         bool encrypted = false;
         bool assistant = false;
-        QString bottomSlot;
+        ChatChoice::BottomSlot bottomSlot = ChatChoice::BottomSlot::Composer;
         bool leaveThreadVisible = false;
         bool toolsVisible = false;
         bool searchEnabled = false;
@@ -44,7 +59,7 @@ struct ChatState {
         bool connectingVisible = false;
         bool returnVisible = false;
         QString returnText;
-        QString historyHeader;
+        ChatChoice::HistoryHeader historyHeader = ChatChoice::HistoryHeader::NoHistory;
         bool operator==(const Banners&) const = default;
     };
     //! Where the timeline stands.

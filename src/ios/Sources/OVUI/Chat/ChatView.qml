@@ -413,7 +413,7 @@ Rectangle {
 
         Loader {
             width: parent.width
-            active: model.bottomSlot === "composer" && root.voiceSlot !== null
+            active: model.bottomSlot === ChatChoice.Composer && root.voiceSlot !== null
             sourceComponent: root.voiceSlot
             onLoaded: root.loadSlot(item)
         }
@@ -422,7 +422,7 @@ Rectangle {
             id: composer
             objectName: "chat.composerSlot"
             width: parent.width
-            active: model.bottomSlot === "composer" && root.composerSlot !== null
+            active: model.bottomSlot === ChatChoice.Composer && root.composerSlot !== null
             sourceComponent: root.composerSlot
             onLoaded: root.loadSlot(item)
         }
@@ -431,7 +431,7 @@ Rectangle {
             objectName: "chat.readOnly"
             width: parent.width
             height: Math.max(44, readOnlyLabel.implicitHeight + 12)
-            visible: model.bottomSlot === "readOnly"
+            visible: model.bottomSlot === ChatChoice.ReadOnly
             color: Style.color.surface
 
             Rectangle {

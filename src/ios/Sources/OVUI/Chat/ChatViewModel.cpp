@@ -277,11 +277,11 @@ ChatState::Screen ChatViewModel::deriveScreen() const {
     screen.encrypted = encryptedRoom();
     screen.assistant = assistantRoom();
     if (m_store && m_store->readOnly().contains(m_destination.id))
-        screen.bottomSlot = QStringLiteral("readOnly");
+        screen.bottomSlot = ChatChoice::BottomSlot::ReadOnly;
     else if (screen.encrypted || m_searching)
-        screen.bottomSlot = QStringLiteral("none");
+        screen.bottomSlot = ChatChoice::BottomSlot::Nothing;
     else
-        screen.bottomSlot = QStringLiteral("composer");
+        screen.bottomSlot = ChatChoice::BottomSlot::Composer;
     screen.leaveThreadVisible = m_thread && !m_searching;
     screen.toolsVisible = m_ready && screen.assistant && !m_searching && !m_thread;
     screen.searchEnabled = m_ready && !screen.encrypted && !m_locating && !m_searchTarget;
@@ -321,13 +321,13 @@ ChatState::Banners ChatViewModel::deriveBanners() const {
                                              (!m_thread && m_ready && !m_following && !m_locating));
     banners.returnText = m_newMessages ? QStringLiteral("新消息") : QStringLiteral("回到最新");
     if (!chat || !chat->previousBatch)
-        banners.historyHeader = QStringLiteral("none");
+        banners.historyHeader = ChatChoice::HistoryHeader::NoHistory;
     else if (m_loadingHistory)
-        banners.historyHeader = QStringLiteral("loading");
+        banners.historyHeader = ChatChoice::HistoryHeader::LoadingHistory;
     else if (m_failedHistoryCursor == chat->previousBatch)
-        banners.historyHeader = QStringLiteral("retry");
+        banners.historyHeader = ChatChoice::HistoryHeader::RetryHistory;
     else
-        banners.historyHeader = QStringLiteral("pull");
+        banners.historyHeader = ChatChoice::HistoryHeader::PullHistory;
     return banners;
 }
 
@@ -379,10 +379,10 @@ void ChatViewModel::latestChanged(const std::optional<QString>& previous) {
         events.value(*previous).origin_server_ts.value_or(0) > found->origin_server_ts.value_or(0))
         return;
     if (m_thread) {
-        const auto own = std::find_if(m_timeline.rows().begin(), m_timeline.rows().end(),
-                                      [&](const TimelineRow& row) {
-                                          return row.layout == u"mine" && row.messageID == m_latest;
-                                      });
+        const auto own = std::find_if(
+            m_timeline.rows().begin(), m_timeline.rows().end(), [&](const TimelineRow& row) {
+                return row.layout == RowKind::Layout::Mine && row.messageID == m_latest;
+            });
         if (own != m_timeline.rows().end())
             return;
     }

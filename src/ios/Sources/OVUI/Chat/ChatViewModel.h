@@ -51,13 +51,11 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool readRetryEnabled READ readRetryEnabled NOTIFY bannersChanged)
     Q_PROPERTY(bool connectingVisible READ connectingVisible NOTIFY bannersChanged)
     Q_PROPERTY(bool encrypted READ encrypted NOTIFY screenChanged)
-    //! "composer", "readOnly" or "none".
-    Q_PROPERTY(QString bottomSlot READ bottomSlot NOTIFY screenChanged)
+    Q_PROPERTY(ChatChoice::BottomSlot bottomSlot READ bottomSlot NOTIFY screenChanged)
     Q_PROPERTY(bool leaveThreadVisible READ leaveThreadVisible NOTIFY screenChanged)
     Q_PROPERTY(bool returnVisible READ returnVisible NOTIFY bannersChanged)
     Q_PROPERTY(QString returnText READ returnText NOTIFY bannersChanged)
-    //! "none", "loading", "retry" or "pull".
-    Q_PROPERTY(QString historyHeader READ historyHeader NOTIFY bannersChanged)
+    Q_PROPERTY(ChatChoice::HistoryHeader historyHeader READ historyHeader NOTIFY bannersChanged)
     Q_PROPERTY(QString timelineValue READ timelineValue NOTIFY positionChanged)
     Q_PROPERTY(bool following READ following NOTIFY positionChanged)
     Q_PROPERTY(bool locating READ locating NOTIFY positionChanged)
@@ -137,11 +135,11 @@ public:
     bool readRetryEnabled() const { return !m_marking; }
     bool connectingVisible() const { return m_state.banners.connectingVisible; }
     bool encrypted() const { return m_state.screen.encrypted; }
-    QString bottomSlot() const { return m_state.screen.bottomSlot; }
+    ChatChoice::BottomSlot bottomSlot() const { return m_state.screen.bottomSlot; }
     bool leaveThreadVisible() const { return m_thread && !m_searching; }
     bool returnVisible() const { return m_state.banners.returnVisible; }
     QString returnText() const { return m_state.banners.returnText; }
-    QString historyHeader() const { return m_state.banners.historyHeader; }
+    ChatChoice::HistoryHeader historyHeader() const { return m_state.banners.historyHeader; }
     QString timelineValue() const { return m_state.position.timelineValue; }
     bool following() const { return m_following; }
     bool newMessages() const { return m_newMessages; }

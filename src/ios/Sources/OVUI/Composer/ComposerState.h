@@ -1,8 +1,23 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+//! The choices of the composer that its view tells apart. Plain enums: QML's compiled bindings
+//! compare scoped ones with numbers wrongly.
+namespace ComposerChoice {
+Q_NAMESPACE
+QML_ELEMENT
+//! The picker the attach button presents.
+enum Picker { NoPicker, WorkspacePicker, FilePicker, PhotoPicker };
+Q_ENUM_NS(Picker)
+//! What the attachment chip's preview box shows.
+enum Preview { NoPreview, ImagePreview, ThumbnailPreview, ExcerptPreview, SymbolPreview };
+Q_ENUM_NS(Preview)
+} // namespace ComposerChoice
 
 //! Everything the composer shows, derived once per change of what it reads. Each group has its
 //! own change signal, so a keystroke redraws the field and the panel, not the queue.
@@ -13,7 +28,7 @@ struct ComposerState {
         bool focused = false;
         bool showMentions = false;
         bool expanded = false;
-        QString picker;
+        ComposerChoice::Picker picker = ComposerChoice::Picker::NoPicker;
         QString failure;
         int maxLines = 1;
         QString pickerTitle;
@@ -45,7 +60,7 @@ struct ComposerState {
         QString attachmentName;
         QString attachmentExtension;
         QString attachmentSize;
-        QString attachmentPreview;
+        ComposerChoice::Preview attachmentPreview = ComposerChoice::Preview::NoPreview;
         QString attachmentExcerpt;
         QUrl attachmentImage;
         bool removeEnabled = false;

@@ -246,7 +246,7 @@ void ComposerViewModel::setAccessibilitySize(bool accessibilitySize) {
     notify();
 }
 
-void ComposerViewModel::setPicker(const QString& picker) {
+void ComposerViewModel::setPicker(ComposerChoice::Picker picker) {
     if (m_picker == picker)
         return;
     m_picker = picker;
@@ -499,13 +499,13 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
 }
 
 void ComposerViewModel::pickFile(const QUrl& file) {
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     const QString path = file.toLocalFile();
     readInto([path]() { return Attachments::readFile(path, Attachments::maxBytes()); });
 }
 
 void ComposerViewModel::pickPhoto(const QUrl& file) {
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     const QString path = file.toLocalFile();
     readInto([path]() -> QCoro::Task<Attachment> {
         const Attachment read = co_await Attachments::readFile(path, Attachments::maxBytes());
@@ -558,7 +558,7 @@ bool ComposerViewModel::addReference(const TeamFile& file) {
 void ComposerViewModel::addReferences(const QVariantList& files) {
     if (!store() || !store()->session())
         return;
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     for (const QVariant& value : files) {
         const BrowserFile file = value.value<BrowserFile>();
         if (const TeamFile* team = file.teamFile()) {
@@ -577,12 +577,14 @@ void ComposerViewModel::addReferences(const QVariantList& files) {
     }
 }
 
-QString ComposerViewModel::attachmentPreviewOf(const QUrl& image, const QString& excerpt) const {
+ComposerChoice::Preview ComposerViewModel::attachmentPreviewOf(const QUrl& image,
+                                                               const QString& excerpt) const {
+    using ComposerChoice::Preview;
     if (m_draft.attachment->mime.startsWith(u"image/"))
-        return QStringLiteral("image");
+        return Preview::ImagePreview;
     if (!image.isEmpty())
-        return QStringLiteral("thumbnail");
-    return excerpt.isEmpty() ? QStringLiteral("symbol") : QStringLiteral("excerpt");
+        return Preview::ThumbnailPreview;
+    return excerpt.isEmpty() ? Preview::SymbolPreview : Preview::ExcerptPreview;
 }
 
 QUrl ComposerViewModel::attachmentImageOf() {

@@ -37,8 +37,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY viewChanged)
     Q_PROPERTY(bool showMentions READ showMentions NOTIFY viewChanged)
     Q_PROPERTY(bool expanded READ expanded NOTIFY viewChanged)
-    //! "", "workspace", "file" or "photo": the picker the attach button presents.
-    Q_PROPERTY(QString picker READ picker WRITE setPicker NOTIFY viewChanged)
+    Q_PROPERTY(ComposerChoice::Picker picker READ picker WRITE setPicker NOTIFY viewChanged)
     //! The read-failure alert's text; empty when none is shown.
     Q_PROPERTY(QString failure READ failure NOTIFY viewChanged)
 
@@ -71,8 +70,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY panelChanged)
     Q_PROPERTY(QString attachmentExtension READ attachmentExtension NOTIFY panelChanged)
     Q_PROPERTY(QString attachmentSize READ attachmentSize NOTIFY panelChanged)
-    //! "image", "thumbnail", "excerpt" or "symbol": what the chip's preview box shows.
-    Q_PROPERTY(QString attachmentPreview READ attachmentPreview NOTIFY panelChanged)
+    Q_PROPERTY(ComposerChoice::Preview attachmentPreview READ attachmentPreview NOTIFY panelChanged)
     Q_PROPERTY(QString attachmentExcerpt READ attachmentExcerpt NOTIFY panelChanged)
     //! A local copy of the attachment for its image or first page; empty when none.
     Q_PROPERTY(QUrl attachmentImage READ attachmentImage NOTIFY panelChanged)
@@ -130,8 +128,8 @@ public:
     void setFocused(bool focused);
     bool showMentions() const { return m_state.view.showMentions; }
     bool expanded() const { return m_state.view.expanded; }
-    QString picker() const { return m_state.view.picker; }
-    void setPicker(const QString& picker);
+    ComposerChoice::Picker picker() const { return m_state.view.picker; }
+    void setPicker(ComposerChoice::Picker picker);
     QString failure() const { return m_state.view.failure; }
     int maxLines() const { return m_state.view.maxLines; }
     QString pickerTitle() const { return m_state.view.pickerTitle; }
@@ -158,7 +156,7 @@ public:
     QString attachmentName() const { return m_state.panel.attachmentName; }
     QString attachmentExtension() const { return m_state.panel.attachmentExtension; }
     QString attachmentSize() const { return m_state.panel.attachmentSize; }
-    QString attachmentPreview() const { return m_state.panel.attachmentPreview; }
+    ComposerChoice::Preview attachmentPreview() const { return m_state.panel.attachmentPreview; }
     QString attachmentExcerpt() const { return m_state.panel.attachmentExcerpt; }
     QUrl attachmentImage() const { return m_state.panel.attachmentImage; }
     bool previewEnabled() const { return m_state.panel.referencesEnabled; }
@@ -303,7 +301,7 @@ private:
     ComposerState::Picker derivePicker() const;
     ComposerState::Controls deriveControls() const;
     QString contextTextOf() const;
-    QString attachmentPreviewOf(const QUrl& image, const QString& excerpt) const;
+    ComposerChoice::Preview attachmentPreviewOf(const QUrl& image, const QString& excerpt) const;
     QUrl attachmentImageOf();
     QVariantList candidatesOf(const QString& query) const;
     QString statusTextOf() const;
@@ -328,7 +326,7 @@ private:
     bool m_focused = false;
     bool m_showMentions = false;
     bool m_showQueue = false;
-    QString m_picker;
+    ComposerChoice::Picker m_picker = ComposerChoice::Picker::NoPicker;
     std::optional<QString> m_failure;
     std::optional<QPair<int, int>> m_selection;
     std::optional<QString> m_expandedQueued;

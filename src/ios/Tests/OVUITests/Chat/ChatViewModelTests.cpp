@@ -536,13 +536,12 @@ void ChatViewModelTests::menuOfAnotherPersonsMessage() {
 
 void ChatViewModelTests::anAnnouncedTask_data() {
     QTest::addColumn<QString>("taskRoom");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RowKind::Content>("kind");
     QTest::addColumn<QString>("title");
-    QTest::newRow("on the board in this room") << rooms::kRoom << "task"
-                                               << "实现登录页面";
-    QTest::newRow("on the board in another room") << "!other:h"
-                                                  << "agentText"
-                                                  << "";
+    QTest::newRow("on the board in this room")
+        << rooms::kRoom << RowKind::Content::Task << "实现登录页面";
+    QTest::newRow("on the board in another room")
+        << "!other:h" << RowKind::Content::AgentText << "";
 }
 
 void ChatViewModelTests::anAnnouncedTask() {
