@@ -215,10 +215,12 @@ public:
 
     //! The text of a string value; absent for every other kind.
     std::optional<QString> string() const;
-    //! The members of an object value; null for every other kind.
-    //! Trap: the pointer lives only as long as this value, so never call it on a temporary.
+    //! The members of an object value; null for every other kind. The pointer is the container's
+    //! own and lives while any value holding that container lives: a temporary copy of a value
+    //! that stays is fine, but a temporary that is the only holder (a fresh `decode`) leaves it
+    //! dangling at the end of the statement.
     const JSONObject* object() const;
-    //! The elements of an array value; null for every other kind.
+    //! The elements of an array value; null for every other kind. Lives as `object()`'s does.
     const JSONArray* array() const;
     std::optional<double> number() const;
     std::optional<bool> boolean() const;
@@ -243,9 +245,8 @@ private:
     static void release(std::uintptr_t node);
     //! Sixteen bytes: the kind, a flag and a text's length in one word, and the payload: a
     //! number, a flag, a text's counted block (its characters right after the block's header) or
-    //! its uncounted characters, or the counted node of a container. A container's node stays put
-    //! while any copy of it lives, so `object()` and `array()` of a copy, even of a temporary
-    //! one, stay valid too; containers are never changed once made.
+    //! its uncounted characters, or the counted node of a container, which stays put while any
+    //! copy of it lives; containers are never changed once made.
     static constexpr std::uint64_t kKindBits = 7;
     //! Set for a text whose characters are no counted block's (a literal's, a kept name's).
     static constexpr std::uint64_t kUncounted = 8;

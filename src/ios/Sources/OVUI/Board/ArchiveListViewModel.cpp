@@ -155,9 +155,7 @@ void ArchiveListViewModel::openTask(const QString& task) {
     emit dismissRequested();
     if (!m_store || task.isEmpty())
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(task));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(task));
 }
 
 void ArchiveListViewModel::update() {

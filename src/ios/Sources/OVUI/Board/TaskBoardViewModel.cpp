@@ -142,9 +142,7 @@ void TaskBoardViewModel::toggle(const QString& group) {
 void TaskBoardViewModel::open(const QString& task) {
     if (!m_store)
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(task));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(task));
 }
 
 void TaskBoardViewModel::refresh() {

@@ -4,8 +4,8 @@ import Orvanta.UI
 
 // The chat screen of one room or thread: its bar, banners, the timeline laid out from the bottom
 // up, the return-to-latest button and the bottom slot, with the read status and room context
-// sheets and the retraction confirmation. Later screens fill the slots below; an empty slot
-// shows nothing.
+// sheets and the retraction confirmation. The destination view (Shell/) fills the slots below
+// with the other areas' views; an empty slot shows nothing.
 Rectangle {
     id: root
 
@@ -87,21 +87,10 @@ Rectangle {
         width: parent.width
         height: Math.max(52, heading.implicitHeight + 8)
 
-        AbstractButton {
+        BackButton {
             objectName: "chat.back"
             anchors.verticalCenter: parent.verticalCenter
-            width: 44
-            height: 44
-            Accessible.role: Accessible.Button
-            Accessible.name: "返回"
             onClicked: root.back()
-
-            SymbolImage {
-                anchors.centerIn: parent
-                name: "chevron.left"
-                size: 18
-                color: Style.color.ink
-            }
         }
 
         Row {

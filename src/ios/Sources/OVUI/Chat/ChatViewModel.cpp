@@ -85,14 +85,7 @@ const ChatRoom* ChatViewModel::room() const {
 }
 
 QSet<QString> ChatViewModel::agents() const {
-    QSet<QString> ids;
-    if (!m_store)
-        return ids;
-    for (const auto* list : {&m_store->managers(), &m_store->workers()})
-        for (const Assistant& assistant : *list)
-            if (assistant.matrixUserID)
-                ids.insert(*assistant.matrixUserID);
-    return ids;
+    return m_store ? m_store->agentIDs() : QSet<QString>();
 }
 
 std::optional<QString> ChatViewModel::userID() const {
@@ -457,8 +450,6 @@ void ChatViewModel::runJump() {
         acknowledge();
 }
 
-void ChatViewModel::jumpFinished() {}
-
 void ChatViewModel::retryError() {
     if (const std::optional<QString> failed = m_failedSearchTarget) {
         m_searchTarget = failed;
@@ -680,9 +671,7 @@ void ChatViewModel::openTask(const QString& task) {
     notify();
     if (!m_store)
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(task));
-    m_store->setPath(path);
+    m_store->push(Route::task(task));
 }
 
 void ChatViewModel::openLink(const QString& row, const QString& link) {
@@ -713,7 +702,7 @@ void ChatViewModel::setSquadSent(bool sent) {
 
 double ChatViewModel::floatingTop(double itemTop, double itemBottom, double height, double area,
                                   double gap) {
-    if ((itemTop + itemBottom) / 2 <= area / 2)
+    if (floatsBelow(itemTop, itemBottom, area))
         return std::max(0.0, itemBottom + gap);
     return area - std::max(0.0, area - itemTop + gap) - height;
 }

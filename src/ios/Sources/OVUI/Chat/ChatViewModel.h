@@ -88,7 +88,7 @@ class ChatViewModel : public QObject {
                    screenChanged)
     //! The web link shown in the in-app preview; empty when closed.
     Q_PROPERTY(QString webLink READ webLink NOTIFY screenChanged)
-    // Slots of the bubble that later screens fill; a slot without a component shows nothing.
+    // Slots of the bubble, filled through the chat screen; one without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
     //! The cards of a message: approval, question, secure input, task, review.
@@ -249,18 +249,12 @@ public:
     //! 5 points below it at accessibility sizes.
     Q_INVOKABLE void keyboardDidShow(bool composerFocused);
     QString replyRow() const;
-    //! The list laid the jumped-to row out.
-    Q_INVOKABLE void jumpFinished();
 
     //! Where something floating beside an item of an area stands: below it with `gap` when the
     //! item's middle is in the upper half of the area, else above it; never past the area's top.
-    static double floatingTop(double itemTop, double itemBottom, double height, double area,
-                              double gap);
-    Q_INVOKABLE double floatTop(double itemTop, double itemBottom, double height, double area,
-                                double gap) const {
-        return floatingTop(itemTop, itemBottom, height, area, gap);
-    }
-    Q_INVOKABLE bool floatsBelow(double itemTop, double itemBottom, double area) const {
+    Q_INVOKABLE static double floatingTop(double itemTop, double itemBottom, double height,
+                                          double area, double gap);
+    Q_INVOKABLE static bool floatsBelow(double itemTop, double itemBottom, double area) {
         return (itemTop + itemBottom) / 2 <= area / 2;
     }
 

@@ -22,7 +22,7 @@ Popup {
     bottomPadding: 14 + (root.below ? 0 : root.arrow)
     width: Math.min(300, card.implicitWidth + 28)
     x: Math.max(12, Math.min(parent.width - width - 12, root.target.x + root.target.width / 2 - width / 2))
-    y: root.chat ? root.chat.floatTop(root.target.y, root.target.y + root.target.height, height, parent.height, 0) : 0
+    y: root.chat ? root.chat.floatingTop(root.target.y, root.target.y + root.target.height, height, parent.height, 0) : 0
     onClosed: if (root.chat) root.chat.closeMember()
 
     background: Item {

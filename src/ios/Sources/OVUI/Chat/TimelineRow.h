@@ -107,7 +107,7 @@ public:
     bool wide = false;
     bool progressive = false;
 
-    // What the slots of later screens receive.
+    // What the bubble's slots read.
     bool process = false;
     bool images = false;
     int fileReferences = 0;

@@ -8,15 +8,10 @@ ExecutionActionsViewModel::ExecutionActionsViewModel(QObject* parent) : QObject(
 void ExecutionActionsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatSignal);
-    QObject::disconnect(m_draftSignal);
     m_chat = chat;
-    if (m_chat) {
-        m_chatSignal = connect(m_chat, &ChatViewModel::screenChanged, this,
-                               &ExecutionActionsViewModel::changed);
-        m_draftSignal = connect(m_chat, &ChatViewModel::draftChanged, this,
-                                &ExecutionActionsViewModel::changed);
-    }
+    // The addressed run follows this screen's own draft, not every screen's.
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::draftChanged}, this,
+                        &ExecutionActionsViewModel::changed);
     m_storeSignals.watch(store(),
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
                           &AppStore::managersChanged, &AppStore::workersChanged,

@@ -54,9 +54,7 @@ private:
     std::optional<Execution> execution() const;
 
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatSignal;
-    //! The addressed run follows this screen's own draft, not every screen's.
-    QMetaObject::Connection m_draftSignal;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     StoreSignals m_storeSignals;
     RunningTasks m_running;
 };

@@ -308,9 +308,7 @@ void ArtifactsViewModel::openTask(const QString& id) {
 void ArtifactsViewModel::openDetail(const QString& id) {
     if (!m_store)
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(id));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(id));
 }
 
 void ArtifactsViewModel::showAll() {

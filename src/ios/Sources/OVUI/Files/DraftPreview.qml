@@ -31,21 +31,10 @@ Rectangle {
         title: model.title
     }
 
-    AbstractButton {
+    BackButton {
         objectName: "draftPreview.back"
         anchors.verticalCenter: bar.verticalCenter
-        width: 44
-        height: 44
-        Accessible.role: Accessible.Button
-        Accessible.name: "返回"
         onClicked: root.dismissRequested()
-
-        SymbolImage {
-            anchors.centerIn: parent
-            name: "chevron.left"
-            size: 18
-            color: Style.color.ink
-        }
     }
 
     Text {

@@ -278,9 +278,7 @@ QString FilePreviewViewModel::linkKind() const {
 void FilePreviewViewModel::openTarget() {
     if (!m_store || !m_target.valid())
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(m_target.boardID, m_target.nodeID));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(m_target.boardID, m_target.nodeID));
 }
 
 QString FilePreviewViewModel::sizeText() const {

@@ -28,21 +28,10 @@ Popup {
         title: root.title
     }
 
-    AbstractButton {
+    BackButton {
         objectName: "slideText.back"
         anchors.verticalCenter: bar.verticalCenter
-        width: 44
-        height: 44
-        Accessible.role: Accessible.Button
-        Accessible.name: "返回"
         onClicked: root.close()
-
-        SymbolImage {
-            anchors.centerIn: parent
-            name: "chevron.left"
-            size: 18
-            color: Style.color.ink
-        }
     }
 
     ScrollView {

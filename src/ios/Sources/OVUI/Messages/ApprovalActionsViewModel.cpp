@@ -4,50 +4,19 @@
 #include "Runs/RunWaits.h"
 #include "Store/AppStore.h"
 
-#include <algorithm>
-#include <limits>
-
 using namespace Qt::StringLiterals;
 
-ApprovalActionsViewModel::ApprovalActionsViewModel(QObject* parent) : QObject(parent) {
-    m_expiry.setSingleShot(true);
-    connect(&m_expiry, &QTimer::timeout, this, &ApprovalActionsViewModel::update);
-}
-
-void ApprovalActionsViewModel::setStore(AppStore* store) {
-    if (m_store == store)
-        return;
-    m_store = store;
-    m_storeSignals.watch(store,
-                         {&AppStore::matrixChanged, &AppStore::sessionChanged,
-                          &AppStore::sendingRoomsChanged, &AppStore::sendingDecisionsChanged,
-                          &AppStore::submittedApprovalsChanged, &AppStore::managersChanged,
-                          &AppStore::workersChanged},
-                         this, &ApprovalActionsViewModel::update);
-    emit inputsChanged();
-    update();
-}
-
-void ApprovalActionsViewModel::setRoomID(const QString& room) {
-    if (m_roomID == room)
-        return;
-    m_roomID = room;
-    emit inputsChanged();
-    update();
-}
+ApprovalActionsViewModel::ApprovalActionsViewModel(QObject* parent)
+    : DecisionCardViewModel({&AppStore::matrixChanged, &AppStore::sessionChanged,
+                             &AppStore::sendingRoomsChanged, &AppStore::sendingDecisionsChanged,
+                             &AppStore::submittedApprovalsChanged, &AppStore::managersChanged,
+                             &AppStore::workersChanged},
+                            parent) {}
 
 void ApprovalActionsViewModel::setMessageID(const QString& message) {
     if (m_messageID == message)
         return;
     m_messageID = message;
-    emit inputsChanged();
-    update();
-}
-
-void ApprovalActionsViewModel::setStates(CardStates* states) {
-    if (m_states == states)
-        return;
-    m_states = states;
     emit inputsChanged();
     update();
 }
@@ -59,24 +28,15 @@ void ApprovalActionsViewModel::update() {
     m_approval = std::move(approval);
     m_prompt = m_approval ? zudarPrompt(*m_approval, message->body) : std::nullopt;
     m_status = m_approval ? m_store->status(*m_approval) : DecisionStatus::Pending;
-    armExpiry();
+    // Drawn again when the request expires.
+    redrawAfter(m_approval ? m_approval->expiresAt : std::nullopt);
     emit changed();
-}
-
-void ApprovalActionsViewModel::armExpiry() {
-    m_expiry.stop();
-    if (!m_approval || !m_approval->expiresAt || m_status != DecisionStatus::Pending)
-        return;
-    const double left = *m_approval->expiresAt - double(m_store->clock().now());
-    if (left > 0)
-        m_expiry.start(int(std::min(left + 1, double(std::numeric_limits<int>::max()))));
 }
 
 CardStates::ApprovalState* ApprovalActionsViewModel::state() const {
     if (!m_approval)
         return nullptr;
-    CardStates* states = m_states ? m_states.data() : m_ownStates;
-    return &states->approval(m_approval->sourceVersion);
+    return &cardStates().approval(m_approval->sourceVersion);
 }
 
 std::optional<bool> ApprovalActionsViewModel::choice() const {

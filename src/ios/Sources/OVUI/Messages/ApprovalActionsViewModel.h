@@ -1,37 +1,25 @@
 #pragma once
 
 #include "Conversation/Approval.h"
-#include "Messages/CardStates.h"
-#include "Store/RunningTasks.h"
-#include "Store/StoreSignals.h"
+#include "Messages/DecisionCardViewModel.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-class AppStore;
-
 //! The tool-approval card under an agent's request: what is asked and how risky it is, the
 //! details on request, and allow once or reject after a confirmation. The status comes from the
 //! store; the card only hands the decision over under the card's own transaction ids.
-class ApprovalActionsViewModel : public QObject {
+class ApprovalActionsViewModel : public DecisionCardViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY inputsChanged)
-    Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY inputsChanged)
     Q_PROPERTY(QString messageID READ messageID WRITE setMessageID NOTIFY inputsChanged)
-    //! The chat screen's card states; without them the card keeps its own.
-    Q_PROPERTY(CardStates* states READ states WRITE setStates NOTIFY inputsChanged)
 
     Q_PROPERTY(bool found READ found NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     //! Colour token of the status: "waiting" while pending, "muted" otherwise.
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
-    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
     Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
     Q_PROPERTY(QString riskDetails READ riskDetails NOTIFY changed)
     Q_PROPERTY(QString severityText READ severityText NOTIFY changed)
@@ -55,14 +43,8 @@ class ApprovalActionsViewModel : public QObject {
 public:
     explicit ApprovalActionsViewModel(QObject* parent = nullptr);
 
-    AppStore* store() const { return m_store; }
-    void setStore(AppStore* store);
-    QString roomID() const { return m_roomID; }
-    void setRoomID(const QString& room);
     QString messageID() const { return m_messageID; }
     void setMessageID(const QString& message);
-    CardStates* states() const { return m_states; }
-    void setStates(CardStates* states);
 
     bool found() const { return m_approval.has_value(); }
     const std::optional<Approval>& approval() const { return m_approval; }
@@ -71,7 +53,6 @@ public:
     QString statusColor() const {
         return waiting() ? QStringLiteral("waiting") : QStringLiteral("muted");
     }
-    bool waiting() const { return m_status == DecisionStatus::Pending; }
     QString prompt() const { return m_prompt.value_or(QString()); }
     QString riskDetails() const;
     QString severityText() const;
@@ -102,29 +83,14 @@ public:
     //! The dialog closed any other way.
     Q_INVOKABLE void dismiss();
 
-signals:
-    void inputsChanged();
-    void changed();
-
 private:
-    void update();
+    void update() override;
     CardStates::ApprovalState* state() const;
     //! The decision awaiting its confirmation.
     std::optional<bool> choice() const;
     void setChoice(std::optional<bool> choice);
-    void armExpiry();
 
-    QPointer<AppStore> m_store;
-    StoreSignals m_storeSignals;
-    QString m_roomID;
     QString m_messageID;
-    QPointer<CardStates> m_states;
-    CardStates* m_ownStates = new CardStates(this);
     std::optional<Approval> m_approval;
     std::optional<QString> m_prompt;
-    DecisionStatus m_status = DecisionStatus::Pending;
-    //! Draws the card again when the request expires.
-    QTimer m_expiry;
-    //! Coroutines started here, kept until they finish.
-    RunningTasks m_running;
 };

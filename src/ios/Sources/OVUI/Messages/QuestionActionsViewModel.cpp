@@ -6,38 +6,16 @@
 #include "Store/Draft.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
-QuestionActionsViewModel::QuestionActionsViewModel(QObject* parent) : QObject(parent) {
-    m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, &QuestionActionsViewModel::update);
-}
-
-void QuestionActionsViewModel::setStore(AppStore* store) {
-    if (m_store == store)
-        return;
-    m_store = store;
-    m_storeSignals.watch(store,
-                         {&AppStore::matrixChanged, &AppStore::sessionChanged,
-                          &AppStore::sendingRoomsChanged, &AppStore::sendingDecisionsChanged,
-                          &AppStore::submittedApprovalsChanged, &AppStore::managersChanged,
-                          &AppStore::workersChanged, &AppStore::teamsChanged,
-                          &AppStore::profileChanged},
-                         this, &QuestionActionsViewModel::update);
-    emit inputsChanged();
-    update();
-}
-
-void QuestionActionsViewModel::setRoomID(const QString& room) {
-    if (m_roomID == room)
-        return;
-    m_roomID = room;
-    emit inputsChanged();
-    update();
-}
+QuestionActionsViewModel::QuestionActionsViewModel(QObject* parent)
+    : DecisionCardViewModel({&AppStore::matrixChanged, &AppStore::sessionChanged,
+                             &AppStore::sendingRoomsChanged, &AppStore::sendingDecisionsChanged,
+                             &AppStore::submittedApprovalsChanged, &AppStore::managersChanged,
+                             &AppStore::workersChanged, &AppStore::teamsChanged,
+                             &AppStore::profileChanged},
+                            parent) {}
 
 void QuestionActionsViewModel::setEventID(const QString& event) {
     if (m_eventID == event)
@@ -51,14 +29,6 @@ void QuestionActionsViewModel::setSegment(int segment) {
     if (m_segment == segment)
         return;
     m_segment = segment;
-    emit inputsChanged();
-    update();
-}
-
-void QuestionActionsViewModel::setStates(CardStates* states) {
-    if (m_states == states)
-        return;
-    m_states = states;
     emit inputsChanged();
     update();
 }
@@ -103,12 +73,8 @@ void QuestionActionsViewModel::update() {
     const bool questionsDiffer = rows != m_questions;
     m_questions = std::move(rows);
 
-    m_deadline.stop();
-    const double left =
-        m_request ? m_request->responseDeadline - double(m_store->clock().now()) : 0;
-    if (left > 0 && m_status == DecisionStatus::Pending)
-        m_deadline.start(
-            int(std::min(std::ceil(left) + 1, double(std::numeric_limits<int>::max()))));
+    // Drawn again when the request can no longer be answered.
+    redrawAfter(m_request ? std::optional(m_request->responseDeadline) : std::nullopt);
     if (questionsDiffer)
         emit questionsChanged();
     emit changed();
@@ -117,11 +83,10 @@ void QuestionActionsViewModel::update() {
 CardStates::QuestionState* QuestionActionsViewModel::state() const {
     if (!m_request)
         return nullptr;
-    CardStates* states = m_states ? m_states.data() : m_ownStates;
     QHash<QString, QSet<QString>> initial;
     for (auto it = m_request->initialChoices.cbegin(); it != m_request->initialChoices.cend(); ++it)
         initial.insert(it.key(), it.value());
-    return &states->question(m_request->sourceVersion + u'|' + m_request->id(), initial);
+    return &cardStates().question(m_request->sourceVersion + u'|' + m_request->id(), initial);
 }
 
 bool QuestionActionsViewModel::busy() const {

@@ -1,36 +1,25 @@
 #pragma once
 
 #include "Conversation/QuestionRequest.h"
-#include "Messages/CardStates.h"
-#include "Store/RunningTasks.h"
-#include "Store/StoreSignals.h"
+#include "Messages/DecisionCardViewModel.h"
 
-#include <QObject>
-#include <QPointer>
-#include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-class AppStore;
-
 //! The question card under an agent's ask-user request: the questions with their options and a
 //! free answer each, for a person who may answer; submitted after a confirmation. Every change
 //! of the answer renews its transaction id, so an unchanged answer sent again keeps its id.
-class QuestionActionsViewModel : public QObject {
+class QuestionActionsViewModel : public DecisionCardViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY inputsChanged)
-    Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY inputsChanged)
     Q_PROPERTY(QString eventID READ eventID WRITE setEventID NOTIFY inputsChanged)
     //! The run block that carries the request.
     Q_PROPERTY(int segment READ segment WRITE setSegment NOTIFY inputsChanged)
-    Q_PROPERTY(CardStates* states READ states WRITE setStates NOTIFY inputsChanged)
 
     Q_PROPERTY(bool found READ found NOTIFY changed)
-    Q_PROPERTY(bool waiting READ waiting NOTIFY changed)
     //! The whole card takes no input while its answer is being sent.
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString requestedOfText READ requestedOfText NOTIFY changed)
@@ -51,20 +40,13 @@ class QuestionActionsViewModel : public QObject {
 public:
     explicit QuestionActionsViewModel(QObject* parent = nullptr);
 
-    AppStore* store() const { return m_store; }
-    void setStore(AppStore* store);
-    QString roomID() const { return m_roomID; }
-    void setRoomID(const QString& room);
     QString eventID() const { return m_eventID; }
     void setEventID(const QString& event);
     int segment() const { return m_segment; }
     void setSegment(int segment);
-    CardStates* states() const { return m_states; }
-    void setStates(CardStates* states);
 
     bool found() const { return m_request.has_value(); }
     const std::optional<QuestionRequest>& request() const { return m_request; }
-    bool waiting() const { return m_status == DecisionStatus::Pending; }
     bool busy() const;
     QString requestedOfText() const;
     bool canAnswer() const;
@@ -88,30 +70,18 @@ public:
     Q_INVOKABLE void dismiss();
 
 signals:
-    void inputsChanged();
-    void changed();
     void questionsChanged();
 
 private:
-    void update();
+    void update() override;
     CardStates::QuestionState* state() const;
     void setConfirming(bool confirming);
     std::optional<QuestionRequest::Response> response() const;
     //! The answer changed: a new transaction.
     void answerChanged();
 
-    QPointer<AppStore> m_store;
-    StoreSignals m_storeSignals;
-    QString m_roomID;
     QString m_eventID;
     int m_segment = -1;
-    QPointer<CardStates> m_states;
-    CardStates* m_ownStates = new CardStates(this);
     std::optional<QuestionRequest> m_request;
-    DecisionStatus m_status = DecisionStatus::Pending;
     QVariantList m_questions;
-    //! Draws the card again when the request can no longer be answered.
-    QTimer m_deadline;
-    //! Coroutines started here, kept until they finish.
-    RunningTasks m_running;
 };

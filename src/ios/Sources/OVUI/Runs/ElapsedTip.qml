@@ -40,7 +40,7 @@ Item {
         width: text.implicitWidth + 24
         height: text.implicitHeight + 16
         x: 12
-        y: root.chat ? root.chat.floatTop(root.anchorRect.y, root.anchorRect.y + root.anchorRect.height, height, root.height, 6) : 0
+        y: root.chat ? root.chat.floatingTop(root.anchorRect.y, root.anchorRect.y + root.anchorRect.height, height, root.height, 6) : 0
 
         Material {
             anchors.fill: parent

@@ -64,14 +64,6 @@ void ProcessViewModel::setProcessValue(const QVariant& value) {
     update();
 }
 
-void ProcessViewModel::setRun(const ChatMessage& message, const RunProcess& process) {
-    m_eventID = message.id;
-    m_given = process;
-    emit inputsChanged();
-    watch();
-    update();
-}
-
 void ProcessViewModel::setSearchSummary(const QString& step) {
     if (m_searchSummary == step)
         return;

@@ -71,8 +71,6 @@ public:
     void setSegment(int segment);
     QVariant processValue() const;
     void setProcessValue(const QVariant& value);
-    //! For C++ callers: the message and its folded process at once.
-    void setRun(const ChatMessage& message, const RunProcess& process);
     QString searchSummary() const { return m_searchSummary; }
     void setSearchSummary(const QString& step);
     RunViewState* state() const { return m_state; }

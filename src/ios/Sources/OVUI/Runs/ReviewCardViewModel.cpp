@@ -176,7 +176,5 @@ void ReviewCardViewModel::openTask() {
     const auto task = shortcut();
     if (!task)
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(task->id));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(task->id));
 }

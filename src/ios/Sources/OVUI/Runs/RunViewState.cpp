@@ -17,10 +17,6 @@ QString RunViewState::rowKey(const QString& timeline, const QString& step) {
     return timeline + u"/step/"_s + step;
 }
 
-QString RunViewState::textKey(const QString& message, int block) {
-    return message + u"/text/"_s + QString::number(block);
-}
-
 void RunViewState::setOpen(const QString& key, bool open) {
     if (m_open.contains(key) == open)
         return;

@@ -30,7 +30,6 @@ public:
     static QString timelineKey(const QString& message, const QString& segment);
     static QString groupKey(const QString& timeline, const QString& group);
     static QString rowKey(const QString& timeline, const QString& step);
-    static QString textKey(const QString& message, int block);
 
     Q_INVOKABLE bool isOpen(const QString& key) const { return m_open.contains(key); }
     Q_INVOKABLE void setOpen(const QString& key, bool open);

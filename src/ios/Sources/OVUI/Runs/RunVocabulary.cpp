@@ -19,19 +19,6 @@ namespace run {
 
 namespace {
 
-const QSet<QString>& commandNames() {
-    static const QSet<QString> names{
-        u"execute_command"_s, u"executecommand"_s, u"execute_shell_command"_s, u"bash"_s,
-        u"shell"_s,           u"exec"_s,           u"exec_command"_s};
-    return names;
-}
-
-const QSet<QString>& subagentToolNames() {
-    static const QSet<QString> names{u"spawn_agent"_s, u"send_input"_s,  u"resume_agent"_s,
-                                     u"wait_agent"_s,  u"close_agent"_s, u"subagent"_s};
-    return names;
-}
-
 bool isArtifactTool(const QString& name) {
     return name == u"teamtarnwick.artifact"_s || name == u"mcp__teamtarnwick__artifact"_s;
 }
@@ -55,49 +42,52 @@ const QHash<QString, QString>& taskToolActionTitles() {
     return titles;
 }
 
-//! Rules 5 to 20 of the action table: plain names matched as a whole.
-const QHash<QString, ToolAction>& namedActions() {
-    static const QHash<QString, ToolAction> actions = [] {
-        QHash<QString, ToolAction> table;
+//! What the target and detail rules make of a tool known by its plain name.
+enum class Family { Other, File, Search, Command, Subagent };
+
+struct NamedTool {
+    ToolAction action;
+    Family family = Family::Other;
+};
+
+//! The tools known by their plain names, matched as a whole; every spelling is listed once.
+const QHash<QString, NamedTool>& namedTools() {
+    static const QHash<QString, NamedTool> tools = [] {
+        QHash<QString, NamedTool> table;
         const auto add = [&](std::initializer_list<QString> names, const QString& title,
-                             const QString& symbol) {
+                             const QString& symbol, Family family = Family::Other) {
             for (const QString& name : names)
-                table.insert(name, {title, symbol});
+                table.insert(name, {{title, symbol}, family});
         };
         add({u"context_compaction"_s}, u"优化上下文"_s, u"wand.and.rays"_s);
-        add({u"read"_s, u"read_file"_s, u"readfile"_s}, u"读取文件"_s, u"doc"_s);
-        add({u"write"_s, u"write_file"_s, u"writefile"_s}, u"写入文件"_s, u"square.and.pencil"_s);
-        add({u"edit"_s, u"edit_file"_s, u"editfile"_s}, u"修改文件"_s, u"pencil"_s);
+        add({u"read"_s, u"read_file"_s, u"readfile"_s}, u"读取文件"_s, u"doc"_s, Family::File);
+        add({u"write"_s, u"write_file"_s, u"writefile"_s}, u"写入文件"_s, u"square.and.pencil"_s,
+            Family::File);
+        add({u"edit"_s, u"edit_file"_s, u"editfile"_s}, u"修改文件"_s, u"pencil"_s, Family::File);
         add({u"apply_patch"_s, u"applypatch"_s, u"patch"_s}, u"应用补丁"_s, u"pencil"_s);
-        add({u"list_directory"_s, u"listdirectory"_s}, u"列出目录"_s, u"folder"_s);
-        add({u"web_search"_s, u"websearch"_s}, u"网页搜索"_s, u"magnifyingglass"_s);
-        add({u"search"_s, u"search_files"_s, u"grep"_s}, u"搜索"_s, u"magnifyingglass"_s);
-        for (const QString& name : commandNames())
-            add({name}, u"运行命令"_s, u"terminal"_s);
+        add({u"list_directory"_s, u"listdirectory"_s}, u"列出目录"_s, u"folder"_s, Family::File);
+        add({u"web_search"_s, u"websearch"_s}, u"网页搜索"_s, u"magnifyingglass"_s, Family::Search);
+        add({u"search"_s, u"search_files"_s}, u"搜索"_s, u"magnifyingglass"_s, Family::Search);
+        // Titled as a search, but no query target is read from its arguments.
+        add({u"grep"_s}, u"搜索"_s, u"magnifyingglass"_s);
+        add({u"execute_command"_s, u"executecommand"_s, u"execute_shell_command"_s, u"bash"_s,
+             u"shell"_s, u"exec"_s, u"exec_command"_s},
+            u"运行命令"_s, u"terminal"_s, Family::Command);
         add({u"task"_s}, u"派发任务"_s, u"arrow.triangle.branch"_s);
-        add({u"spawn_agent"_s}, u"创建子智能体"_s, u"person.badge.plus"_s);
-        add({u"send_input"_s}, u"向子智能体发送消息"_s, u"paperplane"_s);
-        add({u"resume_agent"_s}, u"恢复子智能体"_s, u"arrow.clockwise"_s);
-        add({u"wait_agent"_s}, u"等待子智能体"_s, u"person.2"_s);
-        add({u"close_agent"_s}, u"关闭子智能体"_s, u"person.2"_s);
-        add({u"subagent"_s}, u"子智能体操作"_s, u"person.2"_s);
+        add({u"spawn_agent"_s}, u"创建子智能体"_s, u"person.badge.plus"_s, Family::Subagent);
+        add({u"send_input"_s}, u"向子智能体发送消息"_s, u"paperplane"_s, Family::Subagent);
+        add({u"resume_agent"_s}, u"恢复子智能体"_s, u"arrow.clockwise"_s, Family::Subagent);
+        add({u"wait_agent"_s}, u"等待子智能体"_s, u"person.2"_s, Family::Subagent);
+        add({u"close_agent"_s}, u"关闭子智能体"_s, u"person.2"_s, Family::Subagent);
+        add({u"subagent"_s}, u"子智能体操作"_s, u"person.2"_s, Family::Subagent);
         return table;
     }();
-    return actions;
+    return tools;
 }
 
-const QSet<QString>& fileOperations() {
-    static const QSet<QString> names{u"read"_s,           u"read_file"_s,    u"readfile"_s,
-                                     u"write"_s,          u"write_file"_s,   u"writefile"_s,
-                                     u"edit"_s,           u"edit_file"_s,    u"editfile"_s,
-                                     u"list_directory"_s, u"listdirectory"_s};
-    return names;
-}
-
-const QSet<QString>& searchOperations() {
-    static const QSet<QString> names{u"web_search"_s, u"websearch"_s, u"search"_s,
-                                     u"search_files"_s};
-    return names;
+Family family(const QString& name) {
+    const auto found = namedTools().constFind(name);
+    return found == namedTools().cend() ? Family::Other : found->family;
 }
 
 bool isSuccessStatus(const std::optional<QString>& status) {
@@ -360,7 +350,7 @@ ToolLabel toolLabel(const QString& name) {
 
 std::optional<QString> subagentToolName(const RunProcess::Step& step) {
     for (const auto& name : {step.subagentAction(), step.toolName()}) {
-        if (name && subagentToolNames().contains(*name))
+        if (name && family(*name) == Family::Subagent)
             return name;
     }
     return std::nullopt;
@@ -379,7 +369,9 @@ ToolAction toolAction(const RunProcess::Step& step) {
                 u"arrow.triangle.branch"_s};
     if (name.contains(u'.') || name.startsWith(u"mcp__"_s) || name == u"mcp"_s)
         return {raw, u"network"_s};
-    return namedActions().value(name, {raw, u"wrench.and.screwdriver"_s});
+    const auto named = namedTools().constFind(name);
+    return named != namedTools().cend() ? named->action
+                                        : ToolAction{raw, u"wrench.and.screwdriver"_s};
 }
 
 bool isToolPreview(const JSONValue& value) {
@@ -440,10 +432,10 @@ std::optional<QString> targetSummary(const RunProcess::Step& step) {
     const ToolLabel label = toolLabel(*tool);
     const QString operation = normalisedName(label.operation);
     if (!label.source) {
-        if (fileOperations().contains(operation))
+        if (family(operation) == Family::File)
             return lineOf(
                 firstPresent(arguments, {u"filePath"_s, u"path"_s, u"file_path"_s, u"file"_s}));
-        if (searchOperations().contains(operation))
+        if (family(operation) == Family::Search)
             return lineOf(firstPresent(arguments, {u"query"_s, u"q"_s}));
         return std::nullopt;
     }
@@ -486,7 +478,7 @@ std::optional<QString> detailSummary(const RunProcess::Step& step) {
 }
 
 bool isCommand(const RunProcess::Step& step) {
-    return commandNames().contains(normalisedName(step.toolName().value_or(QString())));
+    return family(normalisedName(step.toolName().value_or(QString()))) == Family::Command;
 }
 
 std::optional<QString> commandLine(const RunProcess::Step& step) {

@@ -147,7 +147,5 @@ QString TaskCardViewModel::statusColor() const {
 void TaskCardViewModel::openTask() {
     if (!m_store || !task())
         return;
-    QList<Route> path = m_store->path();
-    path.append(Route::task(m_taskID));
-    m_store->setPath(std::move(path));
+    m_store->push(Route::task(m_taskID));
 }

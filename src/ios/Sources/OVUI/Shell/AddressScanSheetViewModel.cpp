@@ -1,12 +1,13 @@
 #include "Shell/AddressScanSheetViewModel.h"
 
 #include "Shell/AddressQRCode.h"
+#include "JSON/OffThread.h"
 
 #include <QCameraDevice>
 #include <QFile>
 #include <QImageReader>
 #include <QMediaDevices>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 
 AddressScanSheetViewModel::AddressScanSheetViewModel(QObject* parent) : QObject(parent) {}
 
@@ -56,7 +57,7 @@ void AddressScanSheetViewModel::pickerClosed() {
 
 void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     m_choosing = false;
-    m_reading.reset();
+    ++m_attempt;
     if (!file.isLocalFile()) {
         m_photo.reset();
         m_message = QString::fromUtf8(kLoadFailed);
@@ -66,10 +67,13 @@ void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     const QString path = file.toLocalFile();
     m_photo = path;
     emit stateChanged();
-    m_reading = std::make_unique<QFutureWatcher<PhotoRead>>();
-    connect(m_reading.get(), &QFutureWatcherBase::finished, this,
-            &AddressScanSheetViewModel::photoRead);
-    m_reading->setFuture(QtConcurrent::run([path] {
+    m_running.start(readPhoto(path, m_attempt));
+}
+
+QCoro::Task<> AddressScanSheetViewModel::readPhoto(QString path, quint64 attempt) {
+    QPointer<AddressScanSheetViewModel> self(this);
+    // Made outside co_await: GCC 12 mishandles lambdas inside one.
+    QCoro::Task<PhotoRead> reading = offThread([path] {
         PhotoRead read;
         QFile photo(path);
         if (!photo.open(QIODevice::ReadOnly))
@@ -80,20 +84,18 @@ void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
         read.loaded = true;
         read.text = addressQRCode(data);
         return read;
-    }));
-}
-
-void AddressScanSheetViewModel::photoRead() {
-    const PhotoRead read = m_reading->result();
-    // The watcher stays until the next photo: it is the sender of this very call.
+    });
+    const PhotoRead found = co_await std::move(reading);
+    if (!self || attempt != m_attempt)
+        co_return;
     m_photo.reset();
-    if (!read.loaded)
+    if (!found.loaded)
         m_message = QString::fromUtf8(kLoadFailed);
-    else if (!read.text)
+    else if (!found.text)
         m_message = QString::fromUtf8(kNoCode);
     emit stateChanged();
-    if (read.loaded && read.text)
-        deliver(*read.text);
+    if (found.loaded && found.text)
+        deliver(*found.text);
 }
 
 void AddressScanSheetViewModel::liveResult(const std::optional<QString>& result) {

@@ -123,9 +123,7 @@ void ConversationRowViewModel::activate() {
     if (!m_store)
         return;
     if (!m_team.isEmpty()) {
-        QList<Route> path = m_store->path();
-        path.append(Route::team(m_team));
-        m_store->setPath(path);
+        m_store->push(Route::team(m_team));
         return;
     }
     m_store->openRoom(m_roomID, m_roomTitle.isEmpty() ? m_title : m_roomTitle);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvanta.UI
 
 // One pushed screen of the path: the chat screen of a room, the team page for a known team, the
@@ -24,22 +23,11 @@ Rectangle {
         title: model.title
     }
 
-    AbstractButton {
+    BackButton {
         objectName: "destination.back"
         visible: !model.room
         anchors.verticalCenter: bar.verticalCenter
-        width: 44
-        height: 44
-        Accessible.role: Accessible.Button
-        Accessible.name: "返回"
         onClicked: root.navigator.back()
-
-        SymbolImage {
-            anchors.centerIn: parent
-            name: "chevron.left"
-            size: 18
-            color: Style.color.ink
-        }
     }
 
     Loader {

@@ -110,8 +110,13 @@ void AppStore::setTeams(QList<Team> teams) {
 void AppStore::setPath(QList<Route> path) {
     const QList<Route> old = std::exchange(m_path, std::move(path));
     if (old != m_path)
-        Q_EMIT pathChanged();
+        emit pathChanged();
     afterPathChange(old);
+}
+void AppStore::push(Route route) {
+    QList<Route> path = m_path;
+    path.append(std::move(route));
+    setPath(std::move(path));
 }
 void AppStore::setWorkspace(int page) {
     assign(m_workspace, page, &AppStore::workspaceChanged);
@@ -145,13 +150,13 @@ void AppStore::setSyncError(std::optional<QString> error) {
     const bool before = reconnecting();
     assign(m_syncError, std::move(error), &AppStore::syncErrorChanged);
     if (before != reconnecting())
-        Q_EMIT reconnectingChanged();
+        emit reconnectingChanged();
 }
 void AppStore::setSyncLimitedUntil(std::optional<qint64> until) {
     const bool before = reconnecting();
     assign(m_syncLimitedUntil, until, &AppStore::syncLimitedUntilChanged);
     if (before != reconnecting())
-        Q_EMIT reconnectingChanged();
+        emit reconnectingChanged();
 }
 void AppStore::setLoading(bool loading) {
     assign(m_loading, loading, &AppStore::loadingChanged);

@@ -169,6 +169,8 @@ public:
     void setTeams(QList<Team> teams);
     const QList<Route>& path() const { return m_path; }
     void setPath(QList<Route> path);
+    //! Opens a screen on top of the current path.
+    void push(Route route);
     int workspace() const { return m_workspace; }
     void setWorkspace(int page);
     const QMap<QString, QStringList>& fileFolders() const { return m_fileFolders; }
@@ -307,7 +309,7 @@ public:
     std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
     QSet<QString> humanIDs() const;
 
-Q_SIGNALS:
+signals:
     void sessionChanged();
     void profileChanged();
     void matrixChanged();
@@ -425,16 +427,16 @@ private:
         if (field == value)
             return;
         field = std::move(value);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
     //! Stores and announces every write: records without equality.
     template <class T> void announce(T& field, T value, Signal changed) {
         field = std::move(value);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
     template <class T, class Change> void change(T& field, Change&& change, Signal changed) {
         change(field);
-        Q_EMIT(this->*changed)();
+        emit(this->*changed)();
     }
 
     // Scene loops (AppStoreLoops.cpp).
@@ -569,7 +571,7 @@ public:
     void setBoard(TaskBoardFilter board);
     const ArtifactSelection& artifacts() const { return m_artifacts; }
     void setArtifacts(ArtifactSelection selection);
-Q_SIGNALS:
+signals:
     void taskProgressChanged();
     void conversationTasksChanged();
     void boardChanged();

@@ -223,7 +223,5 @@ void AppStore::openRoom(const QString& room, const std::optional<QString>& name,
             destination.mention = mention;
             break;
         }
-    QList<Route> path = m_path;
-    path.append(Route::room(destination));
-    setPath(path);
+    push(Route::room(destination));
 }

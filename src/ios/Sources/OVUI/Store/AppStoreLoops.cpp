@@ -4,7 +4,7 @@ void AppStore::setSceneActive(bool active) {
     if (m_sceneActive == active)
         return;
     m_sceneActive = active;
-    Q_EMIT sceneActiveChanged();
+    emit sceneActiveChanged();
     updateLoops();
 }
 

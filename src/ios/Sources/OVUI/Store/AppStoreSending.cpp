@@ -260,7 +260,7 @@ QCoro::Task<bool> AppStore::submit(AccountSession session, QString room, QString
                                    Operation operation) {
     auto request = std::make_shared<std::stop_source>();
     m_sendingRooms.insert(room, PendingSend{transaction, group, request, false, false});
-    Q_EMIT sendingRoomsChanged();
+    emit sendingRoomsChanged();
     std::exception_ptr failure;
     try {
         co_await performRequest(session, room, group, text, content, operation,
@@ -294,7 +294,7 @@ QCoro::Task<bool> AppStore::submit(AccountSession session, QString room, QString
     }
     if (isCurrent(session.id())) {
         const PendingSend ended = m_sendingRooms.take(room);
-        Q_EMIT sendingRoomsChanged();
+        emit sendingRoomsChanged();
         if (ended.recheckQueue)
             checkQueue(room);
     }
@@ -410,7 +410,7 @@ QCoro::Task<bool> AppStore::control(Execution first, QString room, bool stop, QS
         co_return false;
     if (stop && *eventID && active(room).contains(first)) {
         m_pendingStops[room].insert(first.id(), **eventID);
-        Q_EMIT pendingStopsChanged();
+        emit pendingStopsChanged();
     }
     co_return true;
 }
@@ -429,7 +429,7 @@ void AppStore::reconcileDeliveries(const QString& room, const QList<MatrixEvent>
     if (const auto pending = m_sendingRooms.find(room);
         pending != m_sendingRooms.end() && echoed(pending->transaction, pending->group)) {
         pending->confirmed = true;
-        Q_EMIT sendingRoomsChanged();
+        emit sendingRoomsChanged();
         pending->request->request_stop();
     }
     const QMap<QString, Draft> snapshot = m_drafts;
@@ -533,7 +533,7 @@ QCoro::Task<> AppStore::sendQueued(QueuedMessage message, QString room, bool aut
     const bool released = release.consume(target, queued.waitingFor, *m_matrix.rooms.find(room),
                                           session.userID(), roomAssistant(room));
     m_releases.insert(room, release);
-    Q_EMIT releasesChanged();
+    emit releasesChanged();
     if (automatic && !released)
         co_return;
     auto markFailed = [&](const std::optional<QString>& text) {

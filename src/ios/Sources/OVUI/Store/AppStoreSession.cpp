@@ -268,9 +268,7 @@ void AppStore::restore() {
         for (const Route& route : std::as_const(m_restorePath)) {
             if (!restorable(route))
                 break;
-            QList<Route> path = m_path;
-            path.append(route);
-            setPath(path);
+            push(route);
         }
     }
     m_restorePath.clear();
@@ -342,10 +340,10 @@ void AppStore::clearQueue(const QString& room) {
         changeQueues([&](auto& queues) { queues.remove(room); });
     if (m_releases.contains(room)) {
         m_releases.remove(room);
-        Q_EMIT releasesChanged();
+        emit releasesChanged();
     }
     if (m_pendingStops.contains(room)) {
         m_pendingStops.remove(room);
-        Q_EMIT pendingStopsChanged();
+        emit pendingStopsChanged();
     }
 }

@@ -199,6 +199,6 @@ void AppStore::pruneStops() {
             [&](const auto& stop) { return !running.contains(stop.key()); });
         if (m_pendingStops[room].isEmpty())
             m_pendingStops.remove(room);
-        Q_EMIT pendingStopsChanged();
+        emit pendingStopsChanged();
     }
 }

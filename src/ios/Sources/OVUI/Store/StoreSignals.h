@@ -5,25 +5,25 @@
 #include <QList>
 #include <QMetaObject>
 
-#include <initializer_list>
-
-//! The store signals a view model listens to; pointing it at another store drops the old ones.
-class StoreSignals {
+//! The signals of one sender (the store, a chat screen) a view model listens to; pointing it at
+//! another sender drops the old ones.
+template <class Sender> class WatchedSignals {
 public:
-    using Signal = void (AppStore::*)();
+    using Signal = void (Sender::*)();
 
     template <class Receiver, class Slot>
-    void watch(AppStore* store, std::initializer_list<Signal> watched, Receiver* receiver,
-               Slot slot) {
+    void watch(Sender* sender, const QList<Signal>& watched, Receiver* receiver, Slot slot) {
         for (const auto& connection : m_connections)
             QObject::disconnect(connection);
         m_connections.clear();
-        if (!store)
+        if (!sender)
             return;
         for (Signal signal : watched)
-            m_connections.append(QObject::connect(store, signal, receiver, slot));
+            m_connections.append(QObject::connect(sender, signal, receiver, slot));
     }
 
 private:
     QList<QMetaObject::Connection> m_connections;
 };
+
+using StoreSignals = WatchedSignals<AppStore>;

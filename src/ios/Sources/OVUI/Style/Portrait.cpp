@@ -124,9 +124,3 @@ QString Portrait::image(const QString& name) {
         ResourceFiles::url(QStringLiteral("portraits/") + name + QStringLiteral(".svg"));
     return url.isEmpty() ? Icons::source(QStringLiteral("person.crop.circle")) : url.toString();
 }
-
-QString Portrait::imageForUser(const QString& userID, const QString& assignedAgent) {
-    const auto agent = assignedAgent.isEmpty() ? std::nullopt : std::optional(assignedAgent);
-    const PortraitChoice choice = choose(userID, agent, std::nullopt);
-    return image(preset(choice.name, choice.agent));
-}

@@ -66,6 +66,4 @@ public:
 
     //! The portrait image of a resource name; the "person.crop.circle" symbol when there is none.
     Q_INVOKABLE static QString image(const QString& name);
-    //! The preset portrait's image for a user with nothing more known about them.
-    Q_INVOKABLE static QString imageForUser(const QString& userID, const QString& assignedAgent);
 };

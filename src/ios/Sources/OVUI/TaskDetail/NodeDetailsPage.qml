@@ -31,22 +31,11 @@ Item {
         title: "节点详情"
     }
 
-    AbstractButton {
+    BackButton {
         objectName: "nodePage.back"
         visible: root.depth > 0
         anchors.verticalCenter: bar.verticalCenter
-        width: 44
-        height: 44
-        Accessible.role: Accessible.Button
-        Accessible.name: "返回"
         onClicked: root.back()
-
-        SymbolImage {
-            anchors.centerIn: parent
-            name: "chevron.left"
-            size: 18
-            color: Style.color.ink
-        }
     }
 
     ActionButton {

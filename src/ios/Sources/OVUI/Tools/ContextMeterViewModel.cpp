@@ -59,7 +59,7 @@ void ContextMeterViewModel::setStore(AppStore* store) {
                           &AppStore::managersChanged, &AppStore::workersChanged,
                           &AppStore::readOnlyChanged, &AppStore::sceneActiveChanged},
                          this, &ContextMeterViewModel::update);
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
@@ -67,7 +67,7 @@ void ContextMeterViewModel::setRoomID(const QString& room) {
     if (m_room == room)
         return;
     m_room = room;
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
@@ -106,12 +106,12 @@ void ContextMeterViewModel::update() {
             };
             m_control =
                 std::make_unique<ContextControl>(ids, room->members, group, std::move(fetch),
-                                                 m_store->clock(), [this] { Q_EMIT changed(); });
+                                                 m_store->clock(), [this] { emit changed(); });
             m_control->setActive(m_store->sceneActive());
             m_runs = runs;
             m_control->runsChanged(runs, runs);
         }
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     if (!m_control)

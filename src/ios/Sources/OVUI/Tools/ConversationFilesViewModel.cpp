@@ -65,7 +65,7 @@ void ConversationFilesViewModel::storeChanged() {
         m_run.request_stop();
         m_room.reset();
         m_identity.reset();
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     const std::optional<QString> identity = synced->previousBatch.value_or(u"\n"_s);
@@ -78,7 +78,7 @@ void ConversationFilesViewModel::storeChanged() {
         restart();
         return;
     }
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ConversationFilesViewModel::restart() {
@@ -97,7 +97,7 @@ void ConversationFilesViewModel::more() {
 void ConversationFilesViewModel::start() {
     m_run.request_stop();
     m_run = std::stop_source();
-    Q_EMIT changed();
+    emit changed();
     m_running.start(page(m_run.get_token()));
 }
 
@@ -117,7 +117,7 @@ QCoro::Task<> ConversationFilesViewModel::page(std::stop_token stop) {
     const AccountSession session = *m_store->session();
     m_loading = true;
     m_error.reset();
-    Q_EMIT changed();
+    emit changed();
     ChatRoom copy = replayed();
     for (int count = 1;; ++count) {
         if (!copy.previousBatch || (m_request == 0 && copy.events().size() > 199))
@@ -141,12 +141,12 @@ QCoro::Task<> ConversationFilesViewModel::page(std::stop_token stop) {
             break;
         copy.prepend(*page, token);
         m_pages.append(*page);
-        Q_EMIT changed();
+        emit changed();
         if (count == 4)
             break;
     }
     m_loading = false;
-    Q_EMIT changed();
+    emit changed();
 }
 
 QList<ListedFile> ConversationFilesViewModel::files() const {

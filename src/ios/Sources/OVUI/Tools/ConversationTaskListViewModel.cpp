@@ -25,7 +25,7 @@ void ConversationTaskListViewModel::setRoomID(const QString& room) {
 void ConversationTaskListViewModel::update() {
     if (m_store && !m_roomID.isEmpty() && m_store->conversationTasks().unread().contains(m_roomID))
         m_store->clearTaskChanges(m_roomID);
-    Q_EMIT changed();
+    emit changed();
 }
 
 QStringList ConversationTaskListViewModel::tasks() const {
@@ -58,10 +58,10 @@ QCoro::Task<> ConversationTaskListViewModel::runRefresh() {
     if (!store)
         co_return;
     m_refreshing = true;
-    Q_EMIT changed();
+    emit changed();
     co_await store->refresh();
     if (!self)
         co_return;
     m_refreshing = false;
-    Q_EMIT changed();
+    emit changed();
 }

@@ -48,7 +48,7 @@ void ConversationToolsViewModel::setStore(AppStore* store) {
         m_started = true;
         m_activity.enteredAt = store->clock().now();
     }
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     storeChanged();
 }
 
@@ -57,19 +57,17 @@ void ConversationToolsViewModel::setRoomID(const QString& room) {
         return;
     m_room = room;
     m_creations = m_store ? m_store->conversationTasks().creations.value(room) : m_creations;
-    Q_EMIT inputsChanged();
-    Q_EMIT changed();
+    emit inputsChanged();
+    emit changed();
 }
 
 void ConversationToolsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::screenChanged, this,
-                                &ConversationToolsViewModel::updateActive);
-    Q_EMIT inputsChanged();
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged}, this,
+                        &ConversationToolsViewModel::updateActive);
+    emit inputsChanged();
     updateActive();
 }
 
@@ -78,7 +76,7 @@ void ConversationToolsViewModel::setPanelOpen(bool open) {
         return;
     m_panelOpen = open;
     updateActive();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ConversationToolsViewModel::updateActive() {
@@ -95,7 +93,7 @@ void ConversationToolsViewModel::storeChanged() {
         m_creations = creations;
         creationsChanged();
     }
-    Q_EMIT changed();
+    emit changed();
 }
 
 bool ConversationToolsViewModel::unread() const {
@@ -117,25 +115,25 @@ void ConversationToolsViewModel::setActive(bool active) {
         m_activity.enteredAt = m_store->clock().now();
     if (!active)
         clearNotice();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ConversationToolsViewModel::setDrag(double drag) {
     if (m_drag == drag)
         return;
     m_drag = drag;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ConversationToolsViewModel::toggle() {
     m_expanded = !m_expanded;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ConversationToolsViewModel::endDrag(double height, double translation) {
     m_position = dropped(height, m_position, translation);
     m_drag = 0;
-    Q_EMIT changed();
+    emit changed();
 }
 
 QVariantMap ConversationToolsViewModel::flightAt(double t, double width, double height) const {
@@ -147,7 +145,7 @@ void ConversationToolsViewModel::startNotice(QList<TaskActivity::Creation> notic
     m_noticeTask = std::stop_source();
     m_arrived = m_reduceMotion;
     m_notice = std::move(notice);
-    Q_EMIT changed();
+    emit changed();
     m_running.start(runNotice(m_noticeTask.get_token()));
 }
 
@@ -156,7 +154,7 @@ void ConversationToolsViewModel::clearNotice() {
     if (m_notice.isEmpty())
         return;
     m_notice.clear();
-    Q_EMIT changed();
+    emit changed();
 }
 
 QCoro::Task<> ConversationToolsViewModel::runNotice(std::stop_token stop) {
@@ -168,10 +166,10 @@ QCoro::Task<> ConversationToolsViewModel::runNotice(std::stop_token stop) {
             co_return;
         ++m_pulse;
         m_arrived = true;
-        Q_EMIT changed();
+        emit changed();
     }
     if (!co_await clock.sleep(6s, stop) || stop.stop_requested())
         co_return;
     m_notice.clear();
-    Q_EMIT changed();
+    emit changed();
 }

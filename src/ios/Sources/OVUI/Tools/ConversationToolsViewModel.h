@@ -104,7 +104,7 @@ private:
     StoreSignals m_storeSignals;
     QString m_room;
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatChanged;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     bool m_panelOpen = false;
     bool m_active = false;
     bool m_reduceMotion = false;

@@ -53,18 +53,16 @@ void ReminderForm::setStore(AppStore* store) {
                           &AppStore::matrixChanged, &AppStore::managersChanged,
                           &AppStore::teamsChanged},
                          this, &ReminderForm::recheck);
-    Q_EMIT changed();
+    emit changed();
     recheck();
 }
 
 void ReminderForm::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged = connect(chat, &ChatViewModel::storeChanged, this, &ReminderForm::recheck);
-    Q_EMIT changed();
+    m_chatSignals.watch(chat, {&ChatViewModel::storeChanged}, this, &ReminderForm::recheck);
+    emit changed();
     recheck();
 }
 
@@ -73,7 +71,7 @@ void ReminderForm::recheck() {
     if (available == m_available)
         return;
     m_available = available;
-    Q_EMIT availableChanged();
+    emit availableChanged();
 }
 
 std::optional<RoomDestination> ReminderForm::destination() const {
@@ -89,14 +87,14 @@ void ReminderForm::setEnabled(bool enabled) {
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void ReminderForm::setMinutes(const QString& minutes) {
     if (m_minutes == minutes)
         return;
     m_minutes = minutes;
-    Q_EMIT changed();
+    emit changed();
 }
 
 QCoro::Task<> ReminderForm::update(bool save) {
@@ -118,7 +116,7 @@ QCoro::Task<> ReminderForm::update(bool save) {
     if (query.isEmpty()) {
         m_loaded.reset();
         m_message = u"会话已变化，请重新打开。"_s;
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     std::optional<JSONObject> body;
@@ -128,7 +126,7 @@ QCoro::Task<> ReminderForm::update(bool save) {
         std::optional<qint64> interval = seconds(m_minutes);
         if (!interval && m_enabled) {
             m_message = u"请输入 0.5 至 525600 分钟"_s;
-            Q_EMIT changed();
+            emit changed();
             co_return;
         }
         if (!interval)
@@ -139,7 +137,7 @@ QCoro::Task<> ReminderForm::update(bool save) {
                           {u"everySeconds"_s, double(*interval)}};
     }
     m_busy = true;
-    Q_EMIT changed();
+    emit changed();
     APIClient& api = m_store->api();
     // Built before the await: GCC 12 miscompiles braced lists of literals inside one.
     const QStringList path{u"api"_s, u"v1"_s, u"assistant"_s, u"context"_s};
@@ -157,7 +155,7 @@ QCoro::Task<> ReminderForm::update(bool save) {
     m_busy = false;
     // An answer, refusal or failure for a signed-out or replaced account changes nothing else.
     if (!m_store || !m_store->session() || m_store->session()->id() != session.id()) {
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     if (reply) {
@@ -171,7 +169,7 @@ QCoro::Task<> ReminderForm::update(bool save) {
             m_loaded.reset();
             m_message = u"会话或收件人已变化，请重新打开。"_s;
         }
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     const std::optional<int> status = httpStatus(failure);
@@ -184,5 +182,5 @@ QCoro::Task<> ReminderForm::update(bool save) {
     } else {
         m_message = connectionMessage(failure);
     }
-    Q_EMIT changed();
+    emit changed();
 }

@@ -85,7 +85,7 @@ private:
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatChanged;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     bool m_available = false;
     std::optional<Settings> m_loaded;
     bool m_enabled = false;

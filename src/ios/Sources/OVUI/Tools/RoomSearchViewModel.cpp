@@ -29,24 +29,18 @@ void RoomSearchViewModel::setStore(AppStore* store) {
     m_store = store;
     m_storeSignals.watch(store, {&AppStore::matrixChanged, &AppStore::readOnlyChanged}, this,
                          &RoomSearchViewModel::changed);
-    Q_EMIT inputsChanged();
-    Q_EMIT changed();
+    emit inputsChanged();
+    emit changed();
 }
 
 void RoomSearchViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
-    QObject::disconnect(m_positionChanged);
     m_chat = chat;
-    if (chat) {
-        m_chatChanged =
-            connect(chat, &ChatViewModel::screenChanged, this, &RoomSearchViewModel::changed);
-        m_positionChanged =
-            connect(chat, &ChatViewModel::positionChanged, this, &RoomSearchViewModel::changed);
-    }
-    Q_EMIT inputsChanged();
-    Q_EMIT changed();
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::positionChanged},
+                        this, &RoomSearchViewModel::changed);
+    emit inputsChanged();
+    emit changed();
 }
 
 const ChatRoom* RoomSearchViewModel::room() const {
@@ -78,7 +72,7 @@ void RoomSearchViewModel::proceed() {
 void RoomSearchViewModel::restart() {
     m_task.request_stop();
     m_task = std::stop_source();
-    Q_EMIT changed();
+    emit changed();
     m_running.start(search(m_query, m_task.get_token()));
 }
 
@@ -87,12 +81,12 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
     const ChatRoom* current = room();
     if (!current || graphemeCount(term) < 2 || m_store->readOnly().contains(current->id)) {
         m_busy = false;
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     const QString roomID = current->id;
     m_busy = true;
-    Q_EMIT changed();
+    emit changed();
     if (captured.attempt == 0 &&
         (!co_await m_store->clock().sleep(280ms, stop) || stop.stop_requested()))
         co_return;
@@ -116,7 +110,7 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
         if (m_next) {
             m_failure.reset();
             m_busy = false;
-            Q_EMIT changed();
+            emit changed();
             co_return;
         }
     }
@@ -126,7 +120,7 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
     if (!cursor) {
         m_failure.reset();
         m_busy = false;
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     AppStore::SearchPage page;
@@ -146,7 +140,7 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
     m_supplements = Supplements{std::move(events), page.next};
     m_failure.reset();
     m_busy = false;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void RoomSearchViewModel::fail(const std::exception_ptr& failure, bool supplement) {
@@ -156,7 +150,7 @@ void RoomSearchViewModel::fail(const std::exception_ptr& failure, bool supplemen
     else
         m_failure = connectionMessage(failure);
     m_busy = false;
-    Q_EMIT changed();
+    emit changed();
 }
 
 const QList<ChatMessage>& RoomSearchViewModel::matches() const {

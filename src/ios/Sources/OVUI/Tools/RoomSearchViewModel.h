@@ -97,8 +97,7 @@ private:
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatChanged;
-    QMetaObject::Connection m_positionChanged;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     RoomSearchQuery m_query;
     QList<MatrixEvent> m_remote;
     std::optional<QString> m_next;

@@ -49,7 +49,7 @@ void SecureInputCardViewModel::setStore(AppStore* store) {
                           &AppStore::matrixChanged, &AppStore::managersChanged,
                           &AppStore::readOnlyChanged, &AppStore::sceneActiveChanged},
                          this, &SecureInputCardViewModel::update);
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
@@ -57,7 +57,7 @@ void SecureInputCardViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
@@ -65,7 +65,7 @@ void SecureInputCardViewModel::setMessageID(const QString& id) {
     if (m_messageID == id)
         return;
     m_messageID = id;
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
@@ -99,7 +99,7 @@ void SecureInputCardViewModel::update() {
     if (m_store && !m_store->sceneActive())
         wipe();
     reload();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SecureInputCardViewModel::reload() {
@@ -119,21 +119,21 @@ void SecureInputCardViewModel::wipe() {
         return;
     m_credential.fill(QChar(u'\0'));
     m_credential.clear();
-    Q_EMIT credentialChanged();
+    emit credentialChanged();
 }
 
 void SecureInputCardViewModel::setCredential(const QString& credential) {
     if (m_credential == credential)
         return;
     m_credential = credential;
-    Q_EMIT credentialChanged();
+    emit credentialChanged();
 }
 
 QCoro::Task<> SecureInputCardViewModel::load(std::stop_token stop) {
     QPointer<SecureInputCardViewModel> self(this);
     if (!m_context->session.controller().acceptsSecureInput()) {
         m_error = u"安全输入需要 HTTPS Controller。"_s;
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     const std::function<bool()> active = m_context->active;
@@ -176,7 +176,7 @@ QCoro::Task<> SecureInputCardViewModel::refresh(bool clearError, std::stop_token
         m_error = failureText(failure, &m_expired);
     }
     armExpiry();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SecureInputCardViewModel::armExpiry() {
@@ -201,7 +201,7 @@ QCoro::Task<> SecureInputCardViewModel::expire(qint64 at, std::stop_token stop) 
     wipe();
     m_expired = true;
     m_error = u"请求已过期，请让 Manager 重新发起。"_s;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SecureInputCardViewModel::query() {
@@ -222,7 +222,7 @@ void SecureInputCardViewModel::mutate(bool cancel) {
         } catch (...) {
             m_error = u"凭证校验失败，请重新输入。"_s;
             wipe();
-            Q_EMIT changed();
+            emit changed();
             return;
         }
     }
@@ -230,7 +230,7 @@ void SecureInputCardViewModel::mutate(bool cancel) {
     m_generation = QUuid::createUuid();
     m_error.reset();
     m_operation = std::stop_source();
-    Q_EMIT changed();
+    emit changed();
     m_running.start(attempt(std::move(envelope), m_operation->get_token()));
 }
 
@@ -255,7 +255,7 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
         co_return;
     if (stop.stop_requested() || !context.active()) {
         m_operation.reset();
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     if (result) {
@@ -277,7 +277,7 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
         }
         m_operation.reset();
         armExpiry();
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     const std::optional<int> status = httpStatus(failure);
@@ -286,7 +286,7 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
         if (status != 400)
             m_ticket.reset();
         m_operation.reset();
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     co_await refresh(false, stop);
@@ -295,7 +295,7 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
     if (!m_error && m_ticket && m_ticket->status == SecureInputTicket::Status::Pending)
         m_error = u"已查询状态，结果仍未确认。请核对后再操作。"_s;
     m_operation.reset();
-    Q_EMIT changed();
+    emit changed();
 }
 
 QString SecureInputCardViewModel::title() const {
@@ -310,7 +310,7 @@ void SecureInputCardViewModel::setShowsDetails(bool shows) {
     if (m_showsDetails == shows)
         return;
     m_showsDetails = shows;
-    Q_EMIT changed();
+    emit changed();
 }
 
 QStringList SecureInputCardViewModel::details() const {

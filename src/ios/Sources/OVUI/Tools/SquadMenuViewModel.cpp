@@ -38,19 +38,16 @@ void SquadMenuViewModel::setStore(AppStore* store) {
                           &AppStore::matrixChanged, &AppStore::managersChanged,
                           &AppStore::readOnlyChanged},
                          this, &SquadMenuViewModel::update);
-    Q_EMIT inputsChanged();
+    emit inputsChanged();
     update();
 }
 
 void SquadMenuViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatChanged);
     m_chat = chat;
-    if (chat)
-        m_chatChanged =
-            connect(chat, &ChatViewModel::screenChanged, this, &SquadMenuViewModel::update);
-    Q_EMIT inputsChanged();
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged}, this, &SquadMenuViewModel::update);
+    emit inputsChanged();
     update();
 }
 
@@ -67,7 +64,7 @@ void SquadMenuViewModel::update() {
     m_catalogue = std::stop_source();
     m_templates.clear();
     markSent(false);
-    Q_EMIT changed();
+    emit changed();
     if (m_context)
         m_running.start(load(m_catalogue.get_token()));
 }
@@ -83,7 +80,7 @@ QCoro::Task<> SquadMenuViewModel::load(std::stop_token stop) {
 
 void SquadMenuViewModel::setTemplates(QList<SquadTemplate> templates) {
     m_templates = std::move(templates);
-    Q_EMIT changed();
+    emit changed();
 }
 
 QStringList SquadMenuViewModel::titles() const {
@@ -115,14 +112,14 @@ void SquadMenuViewModel::open(int index) {
     }
     markSent(false);
     m_selection = index;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SquadMenuViewModel::closeForm() {
     if (m_submission)
         return;
     m_selection.reset();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SquadMenuViewModel::edit(const QString& field, const QString& text) {
@@ -135,7 +132,7 @@ void SquadMenuViewModel::edit(const QString& field, const QString& text) {
     m_draft.request = QUuid::createUuid();
     m_draft.error.reset();
     m_draft.uncertain = false;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void SquadMenuViewModel::choose(const QString& field, int index) {
@@ -157,12 +154,12 @@ void SquadMenuViewModel::submit() {
                                          m_draft.request);
     } catch (...) {
         m_draft.error = u"请检查小队标识、仓库格式和模型。"_s;
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     m_draft.error.reset();
     m_submission = std::stop_source();
-    Q_EMIT changed();
+    emit changed();
     m_running.start(send(std::move(prompt), m_draft.request, m_submission->get_token()));
 }
 
@@ -180,7 +177,7 @@ QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_
         co_return;
     m_submission.reset();
     if (stop.stop_requested()) {
-        Q_EMIT changed();
+        emit changed();
         co_return;
     }
     if (!failure) {
@@ -194,7 +191,7 @@ QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_
         m_draft.error = failureText(failure, &uncertain);
         m_draft.uncertain = m_draft.uncertain || uncertain;
     }
-    Q_EMIT changed();
+    emit changed();
 }
 
 QString SquadMenuViewModel::version() const {

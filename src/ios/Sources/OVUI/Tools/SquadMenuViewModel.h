@@ -104,7 +104,7 @@ private:
     void markSent(bool sent);
 
     QPointer<ChatViewModel> m_chat;
-    QMetaObject::Connection m_chatChanged;
+    WatchedSignals<ChatViewModel> m_chatSignals;
     std::optional<ManagerChatContext> m_context;
     QString m_key;
     QList<SquadTemplate> m_templates;
