@@ -77,6 +77,8 @@ struct ChatState {
         QVariantList contextTasks;
         QVariantList contextActivity;
         QVariantList contextFiles;
+        bool contextGallery = false;
+        QString contextGalleryKey;
         bool operator==(const Sheets&) const = default;
     };
 

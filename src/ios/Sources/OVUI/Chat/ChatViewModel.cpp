@@ -7,7 +7,6 @@
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
-#include "Tools/ConversationFilesViewModel.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -326,6 +325,7 @@ ChatState::Banners ChatViewModel::deriveBanners() const {
 
 ChatState::Sheets ChatViewModel::deriveSheets() {
     ChatState::Sheets sheets;
+    sheets.contextGalleryKey = contextGalleryKeyOf();
     if (m_reading)
         sheets.readingLines = readingLinesOf();
     if (m_context) {
@@ -333,6 +333,7 @@ ChatState::Sheets ChatViewModel::deriveSheets() {
         sheets.contextTasks = contextTasksOf();
         sheets.contextActivity = contextActivityOf();
         sheets.contextFiles = contextFilesOf();
+        sheets.contextGallery = contextGalleryOf();
     }
     return sheets;
 }
@@ -649,14 +650,28 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     return row.message.listSummary();
 }
 
+RoomFiles ChatViewModel::contextRoomFiles() const {
+    const ChatRoom* chat = room();
+    if (!chat || !m_store)
+        return {};
+    return roomFiles(chat->conversation(agents()), m_store->teams());
+}
+
 QVariantList ChatViewModel::contextFilesOf() const {
     QVariantList files;
-    const ChatRoom* chat = room();
-    if (!chat)
-        return files;
-    for (const ListedFile& listed : conversationFiles(*chat, agents(), m_store->teams()))
-        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(listed.file)}});
+    for (const BrowserFile& file : contextRoomFiles().items)
+        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(file)}});
     return files;
+}
+
+bool ChatViewModel::contextGalleryOf() const {
+    return contextRoomFiles().photos.size() >= 2;
+}
+
+QString ChatViewModel::contextGalleryKeyOf() const {
+    const std::optional<QUuid> dashboard =
+        m_store && m_store->session() ? m_store->session()->dashboardID() : std::nullopt;
+    return dashboard ? dashboard->toString(QUuid::WithoutBraces) : QString();
 }
 
 void ChatViewModel::openActivity(const QString& row) {

@@ -3,6 +3,7 @@
 #include "Chat/ChatState.h"
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
+#include "Messages/RoomImages.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
@@ -70,8 +71,12 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY sheetsChanged)
     Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY sheetsChanged)
     Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY sheetsChanged)
-    //! Maps of `file` (`BrowserFile`): every file the conversation carries.
+    //! Maps of `file` (`BrowserFile`): every file the conversation carries, in row order.
     Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY sheetsChanged)
+    //! The conversation holds two images or more: the files start with the room's gallery.
+    Q_PROPERTY(bool contextGallery READ contextGallery NOTIFY sheetsChanged)
+    //! The dashboard sign-in the gallery was started under; a new one starts it afresh.
+    Q_PROPERTY(QString contextGalleryKey READ contextGalleryKey NOTIFY sheetsChanged)
     Q_PROPERTY(bool assistant READ isAssistant NOTIFY screenChanged)
     //! The member card of a tapped mention: name and user id, empty when closed.
     Q_PROPERTY(QString memberName READ memberName NOTIFY screenChanged)
@@ -162,6 +167,8 @@ public:
     QVariantList contextTasks() const { return m_state.sheets.contextTasks; }
     QVariantList contextActivity() const { return m_state.sheets.contextActivity; }
     QVariantList contextFiles() const { return m_state.sheets.contextFiles; }
+    bool contextGallery() const { return m_state.sheets.contextGallery; }
+    QString contextGalleryKey() const { return m_state.sheets.contextGalleryKey; }
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
     QString memberRow() const { return m_member ? m_memberRow : QString(); }
@@ -302,6 +309,8 @@ private:
     QString teamTitle(const QString& team) const;
     //! What an activity entry says: a run's status and action, else the message's summary.
     static QString activitySummary(const ConversationRow& row);
+    //! The files and images of the main timeline's conversation.
+    RoomFiles contextRoomFiles() const;
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
@@ -336,6 +345,8 @@ private:
     QVariantList contextTasksOf() const;
     QVariantList contextActivityOf();
     QVariantList contextFilesOf() const;
+    bool contextGalleryOf() const;
+    QString contextGalleryKeyOf() const;
     //! A store change of the drafts: only this screen's own draft is followed.
     void followDraft();
     //! Takes the store's draft under this screen's key; true when it differs from the last seen.

@@ -84,6 +84,26 @@ Sheet {
                 text: "会话文件"
             }
 
+            Loader {
+                id: gallery
+                objectName: "chat.context.gallery"
+                readonly property bool wanted: root.opened && root.chat !== null && root.chat.contextGallery
+                readonly property string key: root.chat ? root.chat.contextGalleryKey : ""
+                width: parent.width
+                active: wanted
+                visible: active
+                sourceComponent: ChatImageGallery {}
+                onLoaded: {
+                    item.store = root.store;
+                    item.roomID = Qt.binding(() => root.chat ? root.chat.roomID : "");
+                }
+                // Images the last sign-in could not read may be readable under a new one.
+                onKeyChanged: {
+                    active = false;
+                    active = Qt.binding(() => gallery.wanted);
+                }
+            }
+
             Repeater {
                 id: files
                 model: root.chat ? root.chat.contextFiles : []

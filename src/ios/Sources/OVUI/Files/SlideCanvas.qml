@@ -55,7 +55,7 @@ Item {
             }
             // The page script, outside the page's own world.
             function show(index, done) {
-                runJavaScript(root.model.script(index), root.model.scriptWorld, done);
+                runJavaScript(root.model.script(index, Style.color.pageEdge), root.model.scriptWorld, done);
             }
 
             onLoadingChanged: request => {
@@ -64,6 +64,16 @@ Item {
                 else if (request.status === WebEngineView.LoadFailedStatus)
                     root.model.loaded(request.url, false);
             }
+        }
+    }
+
+    // The slide's edge follows the colour scheme.
+    Connections {
+        target: Style.color
+
+        function onChanged() {
+            if (root.model && root.model.count > 0)
+                web.show(root.model.page, () => {});
         }
     }
 

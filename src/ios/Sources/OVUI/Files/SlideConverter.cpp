@@ -1,6 +1,7 @@
 #include "Files/SlideConverter.h"
 
 #include "Files/PackageArchive.h"
+#include "Files/SlideColour.h"
 #include "Files/SlideText.h"
 #include "Network/APIError.h"
 
@@ -9,8 +10,10 @@
 #include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
+#include <QUrl>
 #include <QXmlStreamReader>
 #include <QtConcurrent>
+#include <QtMath>
 
 #include <algorithm>
 #include <limits>
@@ -275,75 +278,147 @@ struct Fill {
 //! The colour a theme's fill styles leave to whoever refers to them.
 const QString placeholderColour = QStringLiteral("phClr");
 
+//! A theme's line style: its width in EMU and its colour.
+struct LineStyle {
+    double width = 12'700;
+    QString colour;
+};
+
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
     SlideText::Levels title;
     SlideText::Levels body;
     QList<Fill> backgrounds;       // the theme's, in the order a reference counts them
+    QList<Fill> fills;             // the theme's fill styles, for shapes' references
+    QList<LineStyle> lines;        // and its line styles
     QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
 
-//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names; empty for others.
-QString colourOf(const Xml& xml, const Palette& palette) {
+bool isColour(QStringView name) {
+    return name == QLatin1String("srgbClr") || name == QLatin1String("sysClr") ||
+           name == QLatin1String("schemeClr");
+}
+
+//! The colour an "a:srgbClr", "a:sysClr" or "a:schemeClr" element names, its modifiers
+//! applied; the placeholder colour keeps its modifiers until it is known. Empty for other
+//! elements; the reader then stands after the element's end.
+QString readColour(Xml& xml, const Palette& palette) {
     const QStringView name = xml.name();
-    if (name == QLatin1String("srgbClr"))
-        return hex(xml.attribute("val"));
-    if (name == QLatin1String("sysClr"))
-        return hex(xml.attribute("lastClr"));
-    if (name == QLatin1String("schemeClr") && xml.attribute("val") == placeholderColour)
-        return placeholderColour;
-    if (name == QLatin1String("schemeClr"))
-        return palette.scheme(xml.attribute("val"));
-    return {};
+    if (!isColour(name))
+        return {};
+    const QString value = xml.attribute("val");
+    const QString base = name == QLatin1String("srgbClr")  ? hex(value)
+                         : name == QLatin1String("sysClr") ? hex(xml.attribute("lastClr"))
+                         : value == placeholderColour      ? placeholderColour
+                                                           : palette.scheme(value);
+    QString modifiers;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.in(drawingNS) && SlideColour::isModifier(xml.name()))
+            modifiers += SlideColour::modifier(xml.name(), number(xml.attribute("val")));
+    }
+    if (base == placeholderColour)
+        return base + modifiers;
+    return modifiers.isEmpty() ? base : SlideColour::modified(base, modifiers);
+}
+
+//! `css` with the placeholder colour, and its modifiers, taken as `colour`.
+QString withPlaceholder(const QString& css, const QString& colour) {
+    static const QRegularExpression placeholder(placeholderColour +
+                                                QStringLiteral("((?:/[A-Za-z]+=[-0-9.e+]+)*)"));
+    QString result;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(css)) {
+        result += css.mid(at, match.capturedStart() - at);
+        result += SlideColour::modified(colour, match.capturedView(1));
+        at = match.capturedEnd();
+    }
+    return result + css.mid(at);
 }
 
 QString decimal(double value) {
     return QString::number(value, 'g', 6);
 }
 
-//! A gradient's stops in CSS, out from the centre or along a line at `angle` degrees clockwise
-//! from the left-to-right direction.
-QString gradient(const QStringList& stops, bool radial, double angle) {
-    if (stops.size() < 2)
-        return stops.value(0);
-    const QString joined = stops.join(QLatin1Char(','));
-    if (radial)
-        return QStringLiteral("radial-gradient(") + joined + QLatin1Char(')');
-    return QStringLiteral("linear-gradient(") + decimal(angle + 90) + QStringLiteral("deg,") +
-           joined + QLatin1Char(')');
-}
-
-//! A fill ("a:solidFill", "a:gradFill", "a:blipFill"); the reader then stands after its end.
-Fill readFill(Xml& xml, const Palette& palette) {
-    const bool gradientFill = xml.name() == QLatin1String("gradFill");
-    Fill fill;
+//! A gradient's stops in CSS: out from `centre` (an "at" position, none for the middle) in
+//! a circle or an ellipse, or along a line at `angle` degrees clockwise from the
+//! left-to-right direction.
+struct Gradient {
     QStringList stops;
     double angle = 0;
     bool radial = false;
+    bool circle = false;
+    QString centre;
+
+    QString css() const {
+        if (stops.size() < 2)
+            return stops.value(0).section(QLatin1Char(' '), 0, 0);
+        const QString joined = stops.join(QLatin1Char(','));
+        if (!radial)
+            return QStringLiteral("linear-gradient(") + decimal(angle + 90) +
+                   QStringLiteral("deg,") + joined + QLatin1Char(')');
+        QString shape = circle ? QStringLiteral("circle farthest-corner") : QString();
+        if (!centre.isEmpty())
+            shape += QStringLiteral(" at ") + centre;
+        return QStringLiteral("radial-gradient(") +
+               (shape.isEmpty() ? QString() : shape.trimmed() + QLatin1Char(',')) + joined +
+               QLatin1Char(')');
+    }
+};
+
+//! The middle of a path gradient's focus ("a:fillToRect", insets from each side in
+//! thousandths of a per cent) as a CSS position; none for the box's middle.
+QString focus(const Xml& xml) {
+    const double left = number(xml.attribute("l")), right = number(xml.attribute("r"));
+    const double top = number(xml.attribute("t")), bottom = number(xml.attribute("b"));
+    const double x = (left + 100'000 - right) / 2'000, y = (top + 100'000 - bottom) / 2'000;
+    if (x == 50 && y == 50)
+        return {};
+    return decimal(x) + QStringLiteral("% ") + decimal(y) + QLatin1Char('%');
+}
+
+//! A fill ("a:solidFill", "a:gradFill", "a:pattFill", "a:blipFill"); the reader then stands
+//! after its end. A pattern is drawn as its background colour.
+Fill readFill(Xml& xml, const Palette& palette) {
+    const QStringView kind = xml.name();
+    const bool gradientFill = kind == QLatin1String("gradFill");
+    const bool pattern = kind == QLatin1String("pattFill");
+    Fill fill;
+    Gradient gradient;
     QString position;
+    bool patternBackground = false;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
             continue;
         const QStringView name = xml.name();
-        const QString colour = colourOf(xml, palette);
-        if (!gradientFill && depth == 1 && !colour.isEmpty() && fill.css.isEmpty())
-            fill.css = colour;
-        else if (gradientFill && depth == 2 && name == QLatin1String("gs"))
+        if (isColour(name)) {
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (gradientFill && depth == 2)
+                gradient.stops.append(colour + QLatin1Char(' ') + position);
+            else if (!gradientFill && !pattern && depth == 0 && fill.css.isEmpty())
+                fill.css = colour;
+            else if (pattern && depth == 1 && patternBackground)
+                fill.css = colour;
+        } else if (pattern && depth == 1) {
+            patternBackground = name == QLatin1String("bgClr");
+        } else if (gradientFill && depth == 2 && name == QLatin1String("gs")) {
             position = decimal(number(xml.attribute("pos")) / 1000) + QLatin1Char('%');
-        else if (gradientFill && depth == 3 && !colour.isEmpty())
-            stops.append(colour + QLatin1Char(' ') + position);
-        else if (gradientFill && depth == 1 && name == QLatin1String("lin"))
-            angle = number(xml.attribute("ang")) / 60'000;
-        else if (gradientFill && depth == 1 && name == QLatin1String("path"))
-            radial = true;
-        else if (!gradientFill && depth == 1 && name == QLatin1String("blip"))
+        } else if (gradientFill && depth == 1 && name == QLatin1String("lin")) {
+            gradient.angle = number(xml.attribute("ang")) / 60'000;
+        } else if (gradientFill && depth == 1 && name == QLatin1String("path")) {
+            gradient.radial = true;
+            gradient.circle = xml.attribute("path") == QLatin1String("circle");
+        } else if (gradientFill && depth == 2 && name == QLatin1String("fillToRect")) {
+            gradient.centre = focus(xml);
+        } else if (!gradientFill && depth == 1 && name == QLatin1String("blip")) {
             fill.picture = xml.attribute(officeRelationshipsNS, "embed");
+        }
     }
     if (gradientFill)
-        fill.css = gradient(stops, radial, angle);
+        fill.css = gradient.css();
     return fill;
 }
 
@@ -359,6 +434,20 @@ QList<Fill> readFills(Xml& xml, const Palette& palette) {
         }
     }
     return fills;
+}
+
+//! The line styles of a theme ("a:lnStyleLst"); the reader then stands after its end.
+QList<LineStyle> readLines(Xml& xml, const Palette& palette) {
+    QList<LineStyle> lines;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.is(drawingNS, "ln")) {
+            lines.append(LineStyle{number(xml.attribute("w"), 12'700), {}});
+        } else if (depth == 2 && !lines.isEmpty() && xml.is(drawingNS, "solidFill")) {
+            lines.last().colour = readFill(xml, palette).css;
+            --depth; // read to its end
+        }
+    }
+    return lines;
 }
 
 Palette themeColours(const QByteArray& theme) {
@@ -392,6 +481,10 @@ Palette themeColours(const QByteArray& theme) {
             palette.colours.insert(current, hex(xml.attribute("lastClr")));
         else if (name == QLatin1String("bgFillStyleLst"))
             palette.backgrounds = readFills(xml, palette);
+        else if (name == QLatin1String("fillStyleLst"))
+            palette.fills = readFills(xml, palette);
+        else if (name == QLatin1String("lnStyleLst"))
+            palette.lines = readLines(xml, palette);
     }
     return palette;
 }
@@ -407,8 +500,9 @@ QString family(const QString& typeface, const Palette& palette) {
     return name.trimmed();
 }
 
-//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig, its
-//! nearest installed family or the next in the list, and the slide's CJK family stays last.
+//! A run's typefaces ahead of the slide's: the web engine finds each by fontconfig or takes the
+//! next in the list. One not installed falls to the system's sans-serif family, as an office
+//! suite draws it, and the slide's CJK family stays last for what that family lacks.
 QString fontFamily(const std::array<QString, 2>& typefaces) {
     QString families;
     for (const QString& typeface : typefaces) {
@@ -417,7 +511,7 @@ QString fontFamily(const std::array<QString, 2>& typefaces) {
     }
     return families.isEmpty() ? QString()
                               : QStringLiteral(";font-family:") + families +
-                                    QStringLiteral("'Noto Sans CJK SC',sans-serif");
+                                    QStringLiteral("sans-serif,'Noto Sans CJK SC'");
 }
 
 //! Spacing in points ("a:spcPts", in hundredths) or in lines ("a:spcPct", in thousandths of
@@ -450,8 +544,13 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
             continue;
         if (depth == 2 && spacing)
             readSpacing(xml, *spacing);
-        if (depth == 2 && bulletColour && !level.bulletColour && !colourOf(xml, palette).isEmpty())
-            level.bulletColour = colourOf(xml, palette);
+        if (depth == 2 && bulletColour && isColour(xml.name())) {
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (!level.bulletColour && !colour.isEmpty())
+                level.bulletColour = colour;
+            continue;
+        }
         if (depth != 1)
             continue;
         const QStringView name = xml.name();
@@ -506,7 +605,6 @@ bool flag(const QString& value) {
 
 //! A group's own frame and flips, and the frame its children are placed in.
 struct Group {
-    int depth = 0;
     Frame frame, child;
     Flips flips;
 
@@ -526,10 +624,16 @@ struct Shape {
     double rotation = 0;
     Flips flips;
     QString geometry;       // the preset's name
-    double adjustment = -1; // a bent connector's first adjustment, in 1/100000 of its width
+    double adjustment = -1; // its preset's first adjustment, in 1/100000 (of its width, or its
+                            // shorter side)
     bool connector = false;
     QStringList placeholder; // lookup keys, best first
     QString fill;
+    QString fillPicture;  // a picture filling the shape, by its relationship id
+    bool ownFill = false; // its properties name a fill, none included: no style reference's
+    bool ownLine = false; // and its outline's
+    bool ownLineWidth = false;
+    QString textColour; // its style reference's, for runs that name none
     QString lineColour;
     double lineWidth = 12'700;
     bool line = false;
@@ -609,7 +713,31 @@ struct CellStyle {
     }
 };
 
-//! Reads one sheet. Contexts are kept as the depths at which they opened, so nesting of any
+//! What an open element is to the sheet's reader. Elements it reads nothing of, or reads only by
+//! what they belong to, are Other.
+enum class Part : quint8 {
+    Other,
+    Group,
+    GroupProperties,
+    GroupFrame,
+    Shape,
+    ShapeProperties,
+    ShapeFrame,
+    Geometry,
+    Path,
+    Outline,
+    Fill,
+    Row,
+    Cell,
+    CellProperties,
+    CellBorder,
+    Text,
+    Paragraph,
+    Run,
+    RunProperties,
+};
+
+//! Reads one sheet. The open elements are kept as a stack of what each is, so nesting of any
 //! depth needs no recursion.
 class SheetReader {
 public:
@@ -637,6 +765,8 @@ private:
     void openedCellProperties();
     //! One command or point of a custom geometry's path.
     void pathStep(QString& data);
+    //! An arc ("a:arcTo") from the pen, in SVG; the pen then stands at its end.
+    QString arc();
     void closeCell();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
@@ -646,6 +776,9 @@ private:
     QString bullet();
     void closeParagraph();
     void closeShape();
+    //! A shape's references to the theme's fill, line and font styles ("p:style"), each in
+    //! the colour it names; its own fill and outline come first.
+    void readStyleReferences();
     //! A background's reference to one of the theme's, in the colour it names.
     void readBackgroundReference();
     //! Appends markup made of what was read, taken from the budget as it grows.
@@ -656,6 +789,19 @@ private:
     //! A run's size when it names none: its level's, else 18 points.
     double defaultSize() const;
     double scaled(double size) const { return size * m_shape->fontScale; }
+    //! What the element `generations` above the one being read is; Other past the root.
+    Part above(int generations = 1) const {
+        const qsizetype at = m_open.size() - 1 - generations;
+        return at >= 0 ? m_open[at] : Part::Other;
+    }
+    //! Whether the element being read lies inside one that is `part`.
+    bool inside(Part part) const {
+        return m_open.size() > 1 && m_open.lastIndexOf(part, m_open.size() - 2) >= 0;
+    }
+    //! The element being read is `part`, until its end.
+    void enter(Part part) { m_open.last() = part; }
+    //! The element being read was read to its end.
+    void readToEnd() { m_open.removeLast(); }
 
     Xml m_xml;
     const Palette& m_palette;
@@ -668,31 +814,18 @@ private:
     double m_firstRunSize = 0;
     QString m_firstRunColour;
     Sheet m_sheet;
-    int m_depth = 0;
+    //! What each open element is, the root first: the one being read and what it belongs to.
+    QList<Part> m_open;
     QList<Group> m_groups;
-    int m_groupProperties = -1;
-    int m_groupFrame = -1;
-    int m_frame = -1;
-    int m_row = -1;
-    int m_cell = -1;
     qsizetype m_cellStart = 0;
     qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
-    int m_cellProperties = -1;
-    int m_cellBorder = -1;
     CellStyle::Border* m_border = nullptr;
     CellStyle m_cellStyle;
     std::optional<Shape> m_shape;
-    int m_shapeDepth = -1;
-    int m_properties = -1;
-    int m_line = -1;
-    int m_geometry = -1;
-    int m_path = -1;
-    int m_text = -1;
-    int m_paragraph = -1;
-    int m_run = -1;
-    int m_runProperties = -1;
-    int m_fill = -1;
+    QPointF m_pen;          // where the path being read stands
+    QPointF m_subpathStart; // and where its last "a:moveTo" went
+    bool m_startsSubpath = false;
     QString* m_colour = nullptr;
     QString m_paragraphText;
     double m_endSize = 0;
@@ -704,11 +837,11 @@ private:
 };
 
 void SheetReader::opened() {
-    ++m_depth;
+    m_open.append(Part::Other);
     if (m_xml.is(compatibilityNS, "Choice")) {
         // The fallback that follows is what a reader without the extension shows.
         m_xml.skip();
-        --m_depth;
+        readToEnd();
         return;
     }
     if (m_xml.is(presentationNS, "cNvPr"))
@@ -718,13 +851,14 @@ void SheetReader::opened() {
         return;
     }
     if (m_xml.is(presentationNS, "grpSp")) {
-        m_groups.append({m_depth, {}, {}, {}});
+        enter(Part::Group);
+        m_groups.append(Group());
     } else if (m_xml.is(presentationNS, "grpSpPr") && !m_groups.isEmpty()) {
-        m_groupProperties = m_depth;
-    } else if (m_groupProperties == m_depth - 1 && m_xml.is(drawingNS, "xfrm")) {
-        m_groupFrame = m_depth;
+        enter(Part::GroupProperties);
+    } else if (above() == Part::GroupProperties && m_xml.is(drawingNS, "xfrm")) {
+        enter(Part::GroupFrame);
         m_groups.last().flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
-    } else if (m_groupFrame == m_depth - 1 && m_xml.in(drawingNS)) {
+    } else if (above() == Part::GroupFrame && m_xml.in(drawingNS)) {
         Group& group = m_groups.last();
         const QStringView name = m_xml.name();
         if (name == QLatin1String("off") || name == QLatin1String("ext"))
@@ -733,11 +867,11 @@ void SheetReader::opened() {
             read(group.child);
     } else if (m_xml.is(presentationNS, "sp") || m_xml.is(presentationNS, "pic") ||
                m_xml.is(presentationNS, "cxnSp") || m_xml.is(presentationNS, "graphicFrame")) {
+        enter(Part::Shape);
         m_shape = Shape();
         m_shape->connector = m_xml.is(presentationNS, "cxnSp");
         m_shape->line = m_shape->connector;
-        m_shapeDepth = m_depth;
-    } else if (m_depth == 1) {
+    } else if (m_open.size() == 1) {
         const QString shown = m_xml.attribute("showMasterSp");
         m_sheet.showsInheritedShapes =
             shown != QLatin1String("0") && shown != QLatin1String("false");
@@ -748,17 +882,15 @@ void SheetReader::opened() {
                 --depth; // read to its end
             }
         }
-        --m_depth;
+        readToEnd();
     } else if (m_xml.is(presentationNS, "bgRef")) {
         readBackgroundReference();
-    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
-        colour();
     }
 }
 
 void SheetReader::openedInShape() {
     Shape& shape = *m_shape;
-    if (m_text >= 0) {
+    if (inside(Part::Text)) {
         openedInText();
     } else if (m_xml.is(presentationNS, "ph") && shape.placeholder.isEmpty()) {
         // A shape is one placeholder, its first: more would each add keys to look up.
@@ -773,63 +905,76 @@ void SheetReader::openedInShape() {
         else if (type == QLatin1String("subTitle"))
             shape.placeholder.append(QStringLiteral("type:body"));
     } else if (m_xml.is(presentationNS, "spPr")) {
-        m_properties = m_depth;
+        enter(Part::ShapeProperties);
     } else if ((m_xml.is(drawingNS, "xfrm") || m_xml.is(presentationNS, "xfrm")) && !shape.frame) {
         shape.rotation = number(m_xml.attribute("rot")) / 60'000;
         shape.flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
         shape.frame = Frame();
-        m_frame = m_depth;
-    } else if (m_frame == m_depth - 1 && m_xml.in(drawingNS)) {
+        enter(Part::ShapeFrame);
+    } else if (above() == Part::ShapeFrame && m_xml.in(drawingNS)) {
         read(*shape.frame);
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "prstGeom")) {
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "prstGeom")) {
         shape.geometry = m_xml.attribute("prst");
         // A line has an outline unless it says otherwise.
         shape.line = shape.line || drawnAsLine(shape);
-    } else if (m_properties == m_depth - 3 && m_xml.is(drawingNS, "gd") &&
-               m_xml.attribute("name") == QLatin1String("adj1")) {
+    } else if (above(3) == Part::ShapeProperties && m_xml.is(drawingNS, "gd") &&
+               (m_xml.attribute("name") == QLatin1String("adj1") ||
+                m_xml.attribute("name") == QLatin1String("adj"))) {
         shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "gradFill")) {
-        shape.fill = readFill(m_xml, m_palette).css;
-        --m_depth;
-    } else if (m_properties == m_depth - 1 && m_xml.is(drawingNS, "custGeom")) {
-        m_geometry = m_depth;
-    } else if (m_geometry >= 0 && m_xml.is(drawingNS, "path")) {
-        m_path = m_depth;
+    } else if (above() == Part::ShapeProperties &&
+               (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill") ||
+                m_xml.is(drawingNS, "blipFill"))) {
+        const Fill fill = readFill(m_xml, m_palette);
+        shape.fill = fill.css;
+        shape.fillPicture = fill.picture;
+        shape.ownFill = true;
+        readToEnd();
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "custGeom")) {
+        enter(Part::Geometry);
+    } else if (inside(Part::Geometry) && m_xml.is(drawingNS, "path")) {
+        enter(Part::Path);
         shape.paths.append({number(m_xml.attribute("w")), number(m_xml.attribute("h")), {}});
-    } else if (m_path >= 0 && m_xml.in(drawingNS)) {
+    } else if (inside(Part::Path) && m_xml.in(drawingNS)) {
         pathStep(shape.paths.last().data);
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "ln")) {
-        m_line = m_depth;
+    } else if (inside(Part::ShapeProperties) && m_xml.is(drawingNS, "ln")) {
+        enter(Part::Outline);
         shape.line = true;
+        shape.ownLineWidth = !m_xml.attribute("w").isEmpty();
         shape.lineWidth = number(m_xml.attribute("w"), shape.lineWidth);
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "noFill") && m_line == m_depth - 1) {
+    } else if (above() == Part::Outline && m_xml.is(drawingNS, "noFill")) {
         shape.line = false;
-    } else if (m_properties >= 0 && m_xml.is(drawingNS, "solidFill") &&
-               (m_depth == m_properties + 1 || m_depth == m_line + 1)) {
-        m_fill = m_depth;
-        m_colour = m_line >= 0 ? &shape.lineColour : &shape.fill;
-    } else if (m_cell >= 0 && m_depth == m_cell + 1 && m_xml.is(drawingNS, "tcPr")) {
-        openedCellProperties();
-    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 &&
+        shape.ownLine = true;
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "noFill")) {
+        shape.ownFill = true;
+    } else if ((above() == Part::ShapeProperties || above() == Part::Outline) &&
                m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
+        const bool outline = above() == Part::Outline;
+        enter(Part::Fill);
+        (outline ? shape.ownLine : shape.ownFill) = true;
+        m_colour = outline ? &shape.lineColour : &shape.fill;
+    } else if (above() == Part::Shape && m_xml.is(presentationNS, "style")) {
+        readStyleReferences();
+    } else if (above() == Part::Cell && m_xml.is(drawingNS, "tcPr")) {
+        openedCellProperties();
+    } else if (above() == Part::CellProperties && m_xml.is(drawingNS, "solidFill")) {
+        enter(Part::Fill);
         m_colour = &m_cellStyle.fill;
-    } else if (m_cellProperties >= 0 && m_depth == m_cellProperties + 1 && m_xml.in(drawingNS) &&
+    } else if (above() == Part::CellProperties && m_xml.in(drawingNS) &&
                CellStyle::side(m_xml.name()) >= 0) {
-        m_cellBorder = m_depth;
+        enter(Part::CellBorder);
         m_border = &m_cellStyle.borders[CellStyle::side(m_xml.name())];
         m_border->width = number(m_xml.attribute("w"), m_border->width);
-    } else if (m_border && m_depth == m_cellBorder + 1 && m_xml.is(drawingNS, "solidFill")) {
-        m_fill = m_depth;
+    } else if (above() == Part::CellBorder && m_xml.is(drawingNS, "solidFill")) {
+        enter(Part::Fill);
         m_colour = &m_border->colour;
-    } else if (m_fill >= 0 && m_xml.in(drawingNS)) {
+    } else if (inside(Part::Fill) && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
         shape.table = true;
     } else if (shape.table && m_xml.is(drawingNS, "gridCol")) {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
-        m_row = m_depth;
+        enter(Part::Row);
         const double height = number(m_xml.attribute("h"));
         write(shape.paragraphs, height > 0 ? QStringLiteral("<tr style=\"height:") +
                                                  points(height) + QStringLiteral("\">")
@@ -837,7 +982,7 @@ void SheetReader::openedInShape() {
     } else if (shape.table && m_xml.is(drawingNS, "tc")) {
         openedCell();
     } else if (m_xml.is(presentationNS, "txBody") ||
-               (m_cell >= 0 && m_xml.is(drawingNS, "txBody"))) {
+               (inside(Part::Cell) && m_xml.is(drawingNS, "txBody"))) {
         openedText();
     } else if (m_xml.is(drawingNS, "blip")) {
         shape.image = m_xml.attribute(officeRelationshipsNS, "embed");
@@ -851,18 +996,58 @@ void SheetReader::pathStep(QString& data) {
                                                 {"quadBezTo", u'Q'},
                                                 {"close", u'Z'}};
     QString step;
-    if (m_depth == m_path + 1)
-        step = commands.value(m_xml.name().toString());
-    else if (m_depth == m_path + 2 && m_xml.name() == QLatin1String("pt"))
-        step = QLatin1Char(' ') + decimal(number(m_xml.attribute("x"))) + QLatin1Char(' ') +
-               decimal(number(m_xml.attribute("y")));
-    // Arcs are left out: their ends join by a straight line.
+    const QString name = m_xml.name().toString();
+    if (above() == Part::Path && name == QLatin1String("arcTo")) {
+        step = arc();
+    } else if (above() == Part::Path && commands.contains(name)) {
+        step = commands.value(name);
+        m_startsSubpath = name == QLatin1String("moveTo");
+        if (name == QLatin1String("close"))
+            m_pen = m_subpathStart;
+    } else if (above(2) == Part::Path && name == QLatin1String("pt")) {
+        m_pen = {number(m_xml.attribute("x")), number(m_xml.attribute("y"))};
+        if (m_startsSubpath)
+            m_subpathStart = m_pen;
+        step = QLatin1Char(' ') + decimal(m_pen.x()) + QLatin1Char(' ') + decimal(m_pen.y());
+    }
     m_budget.takeMarkup(step.size());
     data += step;
 }
 
+QString SheetReader::arc() {
+    const double width = std::abs(number(m_xml.attribute("wR")));
+    const double height = std::abs(number(m_xml.attribute("hR")));
+    const double start = number(m_xml.attribute("stAng")) / 60'000;
+    const double sweep = std::clamp(number(m_xml.attribute("swAng")) / 60'000, -360.0, 360.0);
+    if (width == 0 || height == 0 || sweep == 0)
+        return {};
+    // The angles are as seen from the centre; the ellipse's own parameter follows them.
+    const auto parameter = [&](double degrees) {
+        const double radians = qDegreesToRadians(degrees);
+        return std::atan2(width * std::sin(radians), height * std::cos(radians));
+    };
+    const double from = parameter(start);
+    const QPointF centre = m_pen - QPointF(width * std::cos(from), height * std::sin(from));
+    // SVG draws no whole ellipse in one arc: a sweep past half a turn is two.
+    QString step;
+    const int halves = std::abs(sweep) > 180 ? 2 : 1;
+    for (int half = 1; half <= halves; ++half) {
+        const double to = parameter(start + sweep * half / halves);
+        const double turned = from + qDegreesToRadians(sweep) * half / halves;
+        // The parameter's turns: that of the angle's end, kept on the sweep's side.
+        const double end = to + 2 * M_PI * std::round((turned - to) / (2 * M_PI));
+        const QPointF point = centre + QPointF(width * std::cos(end), height * std::sin(end));
+        // Rounded, so that a point on an axis reads as one.
+        m_pen = {std::round(point.x() * 1000) / 1000, std::round(point.y() * 1000) / 1000};
+        step += QStringLiteral("A ") + decimal(width) + QLatin1Char(' ') + decimal(height) +
+                QStringLiteral(" 0 0 ") + (sweep > 0 ? QLatin1Char('1') : QLatin1Char('0')) +
+                QLatin1Char(' ') + decimal(m_pen.x()) + QLatin1Char(' ') + decimal(m_pen.y());
+    }
+    return step;
+}
+
 void SheetReader::openedCellProperties() {
-    m_cellProperties = m_depth;
+    enter(Part::CellProperties);
     const char* names[] = {"marT", "marR", "marB", "marL"};
     for (int side = 0; side < 4; ++side)
         m_cellStyle.margins[side] = number(m_xml.attribute(names[side]), m_cellStyle.margins[side]);
@@ -871,7 +1056,7 @@ void SheetReader::openedCellProperties() {
 
 void SheetReader::openedCell() {
     // A cell merged into its neighbour draws nothing of its own.
-    m_cell = m_depth;
+    enter(Part::Cell);
     m_cellStart = m_shape->paragraphs.size();
     m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
     m_cellStyle = {};
@@ -897,7 +1082,6 @@ void SheetReader::closeCell() {
         html.insert(m_cellStyleEnd, style);
         write(html, QStringLiteral("</td>"));
     }
-    m_cell = -1;
 }
 
 void SheetReader::read(Frame& frame) {
@@ -912,48 +1096,47 @@ void SheetReader::read(Frame& frame) {
 
 void SheetReader::openedInText() {
     Shape& shape = *m_shape;
-    if (m_paragraph >= 0 && m_depth == m_paragraph + 1 && !m_xml.in(drawingNS))
+    if (above() == Part::Paragraph && !m_xml.in(drawingNS))
         throw Refused{}; // a run outside DrawingML
-    if (m_runProperties >= 0 && m_depth == m_runProperties + 1 &&
-        m_xml.name() == QLatin1String("b"))
+    if (above() == Part::RunProperties && m_xml.name() == QLatin1String("b"))
         throw Refused{}; // bold is an attribute, never an element
-    if (m_fill >= 0 && m_xml.in(drawingNS)) {
+    if (inside(Part::Fill) && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "bodyPr")) {
         shape.anchor = m_xml.attribute("anchor");
         const char* names[] = {"tIns", "rIns", "bIns", "lIns"};
         for (int side = 0; side < 4; ++side)
             shape.insets[side] = number(m_xml.attribute(names[side]), shape.insets[side]);
-    } else if (m_xml.is(drawingNS, "normAutofit") && m_depth == m_text + 2) {
+    } else if (m_xml.is(drawingNS, "normAutofit") && above(2) == Part::Text) {
         shape.shrinks = true;
         shape.fontScale =
             std::clamp(number(m_xml.attribute("fontScale"), 100'000), 1.0, 100'000.0) / 100'000;
         shape.lineReduction =
             std::clamp(number(m_xml.attribute("lnSpcReduction")), 0.0, 90'000.0) / 100'000;
-    } else if (m_xml.is(drawingNS, "lstStyle") && m_depth == m_text + 1) {
+    } else if (m_xml.is(drawingNS, "lstStyle") && above() == Part::Text) {
         shape.levels = std::make_shared<const SlideText::Levels>(readLevels(m_xml, m_palette));
         m_levels = SlideText::over(*shape.levels, m_levels);
-        --m_depth;
-    } else if (m_xml.is(drawingNS, "p") && m_depth == m_text + 1) {
-        m_paragraph = m_depth;
+        readToEnd();
+    } else if (m_xml.is(drawingNS, "p") && above() == Part::Text) {
+        enter(Part::Paragraph);
         m_levelIndex = 0;
         m_level = m_levels[0];
         m_paragraphText.clear();
         m_endSize = 0;
         m_firstRunSize = 0;
         m_firstRunColour.clear();
-    } else if (m_xml.is(drawingNS, "pPr") && m_depth == m_paragraph + 1) {
+    } else if (m_xml.is(drawingNS, "pPr") && above() == Part::Paragraph) {
         openedParagraphProperties();
     } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
-               m_depth == m_paragraph + 1) {
-        m_run = m_depth;
+               above() == Part::Paragraph) {
+        enter(Part::Run);
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
         m_runHighlight.clear();
         m_runFonts = {};
-    } else if (m_xml.is(drawingNS, "rPr") && m_depth == m_run + 1) {
-        m_runProperties = m_depth;
+    } else if (m_xml.is(drawingNS, "rPr") && above() == Part::Run) {
+        enter(Part::RunProperties);
         m_runSize = number(m_xml.attribute("sz")) / 100;
         if (flag(m_xml.attribute("b")))
             m_runStyle += QStringLiteral(";font-weight:bold");
@@ -961,19 +1144,19 @@ void SheetReader::openedInText() {
             m_runStyle += QStringLiteral(";font-style:italic");
         if (!m_xml.attribute("u").isEmpty() && m_xml.attribute("u") != QLatin1String("none"))
             m_runStyle += QStringLiteral(";text-decoration:underline");
-    } else if (m_xml.is(drawingNS, "solidFill") && m_depth == m_runProperties + 1) {
-        m_fill = m_depth;
+    } else if (m_xml.is(drawingNS, "solidFill") && above() == Part::RunProperties) {
+        enter(Part::Fill);
         m_colour = &m_runColour;
-    } else if (m_xml.is(drawingNS, "highlight") && m_depth == m_runProperties + 1) {
-        m_fill = m_depth;
+    } else if (m_xml.is(drawingNS, "highlight") && above() == Part::RunProperties) {
+        enter(Part::Fill);
         m_colour = &m_runHighlight;
     } else if ((m_xml.is(drawingNS, "latin") || m_xml.is(drawingNS, "ea")) &&
-               m_depth == m_runProperties + 1) {
+               above() == Part::RunProperties) {
         m_runFonts[m_xml.name() == QLatin1String("ea")] =
             family(m_xml.attribute("typeface"), m_palette);
-    } else if (m_xml.is(drawingNS, "endParaRPr") && m_depth == m_paragraph + 1) {
+    } else if (m_xml.is(drawingNS, "endParaRPr") && above() == Part::Paragraph) {
         m_endSize = number(m_xml.attribute("sz")) / 100;
-    } else if (m_xml.is(drawingNS, "t") && m_depth == m_run + 1) {
+    } else if (m_xml.is(drawingNS, "t") && above() == Part::Run) {
         const double size = scaled(m_runSize > 0 ? m_runSize : defaultSize());
         QString style = QStringLiteral("font-size:") + QString::number(size, 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
@@ -988,44 +1171,82 @@ void SheetReader::openedInText() {
         }
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                                    escaped(m_xml.text()) + QStringLiteral("</span>"));
-        --m_depth;
-    } else if (m_xml.is(drawingNS, "br") && m_depth == m_paragraph + 1) {
+        readToEnd();
+    } else if (m_xml.is(drawingNS, "br") && above() == Part::Paragraph) {
         write(m_paragraphText, QStringLiteral("<br/>"));
     }
+}
+
+void SheetReader::readStyleReferences() {
+    Shape& shape = *m_shape;
+    QString reference;
+    qsizetype index = 0;
+    for (int depth = 0; m_xml.within(depth);) {
+        if (depth == 1) {
+            reference = m_xml.name().toString();
+            index = m_xml.attribute("idx").toInt();
+            continue;
+        }
+        if (depth != 2 || !isColour(m_xml.name()))
+            continue;
+        const QString colour = readColour(m_xml, m_palette);
+        --depth; // read to its end
+        if (reference == QLatin1String("fillRef") && !shape.ownFill) {
+            // From 1001 on, a reference counts the theme's backgrounds.
+            const QList<Fill>& fills = index > 1000 ? m_palette.backgrounds : m_palette.fills;
+            const qsizetype at = index > 1000 ? index - 1001 : index - 1;
+            shape.fill =
+                at >= 0 && at < fills.size() ? withPlaceholder(fills[at].css, colour) : QString();
+        } else if (reference == QLatin1String("lnRef") && !shape.ownLine) {
+            shape.line = index > 0;
+            shape.lineColour = colour;
+            if (index > 0 && index <= m_palette.lines.size()) {
+                const LineStyle& style = m_palette.lines[index - 1];
+                if (!style.colour.isEmpty())
+                    shape.lineColour = withPlaceholder(style.colour, colour);
+                if (!shape.ownLineWidth)
+                    shape.lineWidth = style.width;
+            }
+        } else if (reference == QLatin1String("fontRef")) {
+            shape.textColour = colour;
+        }
+    }
+    readToEnd();
 }
 
 void SheetReader::readBackgroundReference() {
     const qsizetype index = m_xml.attribute("idx").toInt() - 1001;
     QString colour;
     for (int depth = 0; m_xml.within(depth);) {
-        if (depth == 1 && colour.isEmpty())
-            colour = colourOf(m_xml, m_palette);
+        if (depth == 1 && isColour(m_xml.name())) {
+            const QString read = readColour(m_xml, m_palette);
+            --depth; // read to its end
+            if (colour.isEmpty())
+                colour = read;
+        }
     }
-    --m_depth;
-    if (colour == placeholderColour)
+    readToEnd();
+    if (colour.startsWith(placeholderColour))
         colour.clear();
     Fill& fill = m_sheet.background;
     fill = {colour, {}};
     if (index >= 0 && index < m_palette.backgrounds.size() &&
         !m_palette.backgrounds[index].css.isEmpty())
-        fill.css = QString(m_palette.backgrounds[index].css).replace(placeholderColour, colour);
+        fill.css = withPlaceholder(m_palette.backgrounds[index].css, colour);
 }
 
 void SheetReader::colour() {
-    if (m_colour && m_colour->isEmpty() && m_depth == m_fill + 1) {
-        *m_colour = colourOf(m_xml, m_palette);
-    } else if (m_colour && m_colour->size() == 7 && m_depth == m_fill + 2 &&
-               m_xml.name() == QLatin1String("alpha")) {
-        // A colour's opacity, in thousandths of a per cent, as its two last hex digits.
-        const double opacity = std::clamp(number(m_xml.attribute("val"), 100'000), 0.0, 100'000.0);
-        *m_colour +=
-            QStringLiteral("%1").arg(qRound(opacity * 255 / 100'000), 2, 16, QLatin1Char('0'));
-    }
+    if (above() != Part::Fill || !isColour(m_xml.name()))
+        return;
+    const QString colour = readColour(m_xml, m_palette);
+    readToEnd();
+    if (m_colour && m_colour->isEmpty())
+        *m_colour = colour;
 }
 
 void SheetReader::openedText() {
     Shape& shape = *m_shape;
-    m_text = m_depth;
+    enter(Part::Text);
     shape.text = !shape.table;
     m_levels = inheritedLevels();
     m_numbered.fill(0);
@@ -1054,7 +1275,7 @@ SlideText::Levels SheetReader::inheritedLevels() const {
 void SheetReader::openedParagraphProperties() {
     m_levelIndex = std::clamp(m_xml.attribute("lvl").toInt(), 0, SlideText::levelCount - 1);
     m_level = readLevel(m_xml, m_palette).over(m_levels[m_levelIndex]);
-    --m_depth;
+    readToEnd();
 }
 
 double SheetReader::defaultSize() const {
@@ -1104,7 +1325,6 @@ void SheetReader::write(QString& markup, const QString& text) {
 void SheetReader::closeShape() {
     Shape shape = std::move(*m_shape);
     m_shape.reset();
-    m_shapeDepth = -1;
     // Without a frame of its own or a placeholder to take one from, a shape is never drawn.
     if (!shape.frame && shape.placeholder.isEmpty())
         return;
@@ -1127,47 +1347,30 @@ void SheetReader::closeShape() {
 }
 
 void SheetReader::closed() {
-    const int depth = m_depth--;
-    if (depth == m_fill) {
-        m_fill = -1;
+    switch (m_open.takeLast()) {
+    case Part::Fill:
         m_colour = nullptr;
-    } else if (depth == m_runProperties) {
-        m_runProperties = -1;
-    } else if (depth == m_run) {
-        m_run = -1;
-    } else if (depth == m_paragraph) {
+        break;
+    case Part::Paragraph:
         closeParagraph();
-        m_paragraph = -1;
-    } else if (depth == m_text) {
-        m_text = -1;
-    } else if (depth == m_cellBorder) {
-        m_cellBorder = -1;
+        break;
+    case Part::CellBorder:
         m_border = nullptr;
-    } else if (depth == m_cellProperties) {
-        m_cellProperties = -1;
-    } else if (depth == m_cell) {
+        break;
+    case Part::Cell:
         closeCell();
-    } else if (depth == m_row) {
+        break;
+    case Part::Row:
         write(m_shape->paragraphs, QStringLiteral("</tr>"));
-        m_row = -1;
-    } else if (depth == m_path) {
-        m_path = -1;
-    } else if (depth == m_geometry) {
-        m_geometry = -1;
-    } else if (depth == m_line) {
-        m_line = -1;
-    } else if (depth == m_properties) {
-        m_properties = -1;
-    } else if (depth == m_frame) {
-        m_frame = -1;
-    } else if (depth == m_groupFrame) {
-        m_groupFrame = -1;
-    } else if (depth == m_groupProperties) {
-        m_groupProperties = -1;
-    } else if (depth == m_shapeDepth && m_shape) {
+        break;
+    case Part::Shape:
         closeShape();
-    } else if (!m_groups.isEmpty() && depth == m_groups.last().depth) {
+        break;
+    case Part::Group:
         m_groups.removeLast();
+        break;
+    default: // the others hold nothing to finish
+        break;
     }
 }
 
@@ -1209,6 +1412,10 @@ private:
     //! `shared`: drawn on many slides, so that a picture is one class of the page's style sheet.
     QString box(const Shape& shape, const Frame& frame,
                 const QHash<QString, Relationship>& relationships, bool shared = false);
+    //! What fills a shape behind its text where its box's background cannot: a picture, or a
+    //! gradient cut to its paths; empty for other shapes.
+    QString fillLayer(const Shape& shape, const Frame& frame,
+                      const QHash<QString, Relationship>& relationships);
     //! The picture's part; empty when it is none the page shows.
     QString media(const QString& id, const QHash<QString, Relationship>& relationships) const;
     QString dataURL(const QString& media);
@@ -1447,6 +1654,30 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
            QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
 }
 
+bool plainColour(const QString& fill) {
+    return fill.startsWith(QLatin1Char('#'));
+}
+
+//! A custom shape's paths as a mask over its frame: what SVG cannot fill with (a CSS gradient,
+//! a picture) is drawn in a layer cut to them. Numbers and path commands only, as a data URL.
+QString pathMask(const Shape& shape, const Frame& frame) {
+    QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 ") +
+                  decimal(frame.width) + QLatin1Char(' ') + decimal(frame.height) +
+                  QStringLiteral("' preserveAspectRatio='none'>");
+    for (const Shape::Path& path : shape.paths) {
+        const double width = path.width > 0 ? path.width : frame.width;
+        const double height = path.height > 0 ? path.height : frame.height;
+        svg += QStringLiteral("<svg width='100%' height='100%' viewBox='0 0 ") + decimal(width) +
+               QLatin1Char(' ') + decimal(height) +
+               QStringLiteral("' preserveAspectRatio='none'><path d='") + path.data +
+               QStringLiteral("'/></svg>");
+    }
+    svg += QStringLiteral("</svg>");
+    return QStringLiteral(";-webkit-mask:url('data:image/svg+xml,") +
+           QString::fromLatin1(QUrl::toPercentEncoding(svg, " /=:.,-")) +
+           QStringLiteral("') 0 0/100% 100% no-repeat");
+}
+
 //! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
 QString pathDrawing(const Shape& shape, const Frame& frame) {
     QString drawing;
@@ -1460,7 +1691,7 @@ QString pathDrawing(const Shape& shape, const Frame& frame) {
                    QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
                                   "left:0;top:0;width:100%;height:100%;overflow:visible;"
                                   "z-index:-1\"><path fill=\"") +
-                   (shape.fill.isEmpty() ? QStringLiteral("none") : shape.fill) +
+                   (plainColour(shape.fill) ? shape.fill : QStringLiteral("none")) +
                    QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
         if (shape.line)
             drawing += QStringLiteral(" vector-effect=\"non-scaling-stroke\" stroke=\"") +
@@ -1491,6 +1722,52 @@ QString transform(const Shape& shape) {
     return value.trimmed();
 }
 
+//! A preset's outline other than a box's: round corners, or a polygon the box is cut to.
+QString outline(const Shape& shape, const Frame& frame) {
+    static const QHash<QString, double> defaults{{"roundRect", 16'667}, {"parallelogram", 25'000},
+                                                 {"trapezoid", 25'000}, {"hexagon", 25'000},
+                                                 {"octagon", 29'289},   {"triangle", 50'000},
+                                                 {"homePlate", 50'000}, {"chevron", 50'000},
+                                                 {"diamond", 0},        {"rtTriangle", 0}};
+    const auto found = defaults.constFind(shape.geometry);
+    if (found == defaults.cend() || frame.width <= 0 || frame.height <= 0)
+        return {};
+    const double adjustment =
+        std::clamp(shape.adjustment >= 0 ? shape.adjustment : *found, 0.0, 100'000.0) / 100'000;
+    const double inset = std::min(frame.width, frame.height) * adjustment;
+    if (shape.geometry == QLatin1String("roundRect"))
+        return QStringLiteral(";border-radius:") + points(inset);
+    // The inset as a share of the width, in per cent, and the points in per cent of the box.
+    const double x = std::min(inset / frame.width * 100, 100.0);
+    const double y = std::min(inset / frame.height * 100, 100.0);
+    QList<QPointF> corners;
+    if (shape.geometry == QLatin1String("parallelogram"))
+        corners = {{x, 0}, {100, 0}, {100 - x, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("trapezoid"))
+        corners = {{x, 0}, {100 - x, 0}, {100, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("hexagon"))
+        corners = {{x, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {x, 100}, {0, 50}};
+    else if (shape.geometry == QLatin1String("octagon"))
+        corners = {{x, 0},         {100 - x, 0}, {100, y},     {100, 100 - y},
+                   {100 - x, 100}, {x, 100},     {0, 100 - y}, {0, y}};
+    else if (shape.geometry == QLatin1String("triangle"))
+        corners = {{adjustment * 100, 0}, {100, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("homePlate"))
+        corners = {{0, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {0, 100}};
+    else if (shape.geometry == QLatin1String("chevron"))
+        corners = {{0, 0}, {100 - x, 0}, {100, 50}, {100 - x, 100}, {0, 100}, {x, 50}};
+    else if (shape.geometry == QLatin1String("diamond"))
+        corners = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
+    else
+        corners = {{0, 0}, {0, 100}, {100, 100}}; // a right triangle
+    QStringList polygon;
+    for (const QPointF& corner : corners)
+        polygon.append(decimal(corner.x()) + QStringLiteral("% ") + decimal(corner.y()) +
+                       QLatin1Char('%'));
+    return QStringLiteral(";clip-path:polygon(") + polygon.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
 //! The text element's start: its place in the box by the anchor, its insets and its spacing.
 QString textStart(const Shape& shape) {
     const QString margins =
@@ -1501,6 +1778,8 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[0]) + QLatin1Char(' ') + points(shape.insets[1]) +
                    QLatin1Char(' ') + points(shape.insets[2]) + QLatin1Char(' ') +
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
+    if (!shape.textColour.isEmpty())
+        html += QStringLiteral(";color:") + shape.textColour;
     // The page script shrinks a text element without a transform of its own to its box: one
     // that asks for none overflows it, as it does on a slide show.
     if (!shape.shrinks)
@@ -1536,12 +1815,15 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     const bool line = drawnAsLine(shape);
     const QString drawing = line ? QString() : pathDrawing(shape, frame);
     const bool box = !line && drawing.isEmpty();
-    if (!drawing.isEmpty())
+    const QString layer = line ? QString() : fillLayer(shape, frame, relationships);
+    if (!drawing.isEmpty() || !layer.isEmpty())
         html += QStringLiteral(";isolation:isolate");
-    if (!shape.fill.isEmpty() && box)
+    if (!shape.fill.isEmpty() && box && layer.isEmpty())
         html += QStringLiteral(";background:") + shape.fill;
     if (box && shape.geometry == QLatin1String("ellipse"))
         html += QStringLiteral(";border-radius:50%");
+    if (box)
+        html += outline(shape, frame);
     if (shape.line && box)
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
@@ -1573,10 +1855,25 @@ QString Converter::box(const Shape& shape, const Frame& frame,
             QStringLiteral("<img alt=\"\" style=\"display:block;width:100%;height:100%\" src=\"");
         end = QStringLiteral("\"/>");
     }
-    // A custom shape's drawing comes after its text element, behind it.
-    end += drawing + QStringLiteral("</div>");
+    // A custom shape's fill and drawing come after its text element, behind it.
+    end += layer + drawing + QStringLiteral("</div>");
     m_budget.takeMarkup(html.size() + end.size());
     return html + content + end;
+}
+
+QString Converter::fillLayer(const Shape& shape, const Frame& frame,
+                             const QHash<QString, Relationship>& relationships) {
+    const QString picture = pictureClass(media(shape.fillPicture, relationships));
+    const bool paths = !shape.paths.isEmpty();
+    if (picture.isEmpty() && (!paths || shape.fill.isEmpty() || plainColour(shape.fill)))
+        return {};
+    return QStringLiteral("<div") +
+           (picture.isEmpty() ? QString()
+                              : QStringLiteral(" class=\"") + picture + QLatin1Char('"')) +
+           QStringLiteral(" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
+                          "z-index:-1") +
+           (picture.isEmpty() ? QStringLiteral(";background:") + shape.fill : QString()) +
+           (paths ? pathMask(shape, frame) : QString()) + QStringLiteral("\"></div>");
 }
 
 QString Converter::media(const QString& id,

@@ -170,8 +170,13 @@ QString SlidesPreviewViewModel::zoomMenuName() const {
            QString::number(count()) + QStringLiteral(" 页");
 }
 
-QString SlidesPreviewViewModel::show(int index) {
+QString SlidesPreviewViewModel::show(int index, const QColor& edge) {
     const QString i = QString::number(index);
+    const QString edgeColour = QStringLiteral("rgba(%1,%2,%3,%4)")
+                                   .arg(edge.red())
+                                   .arg(edge.green())
+                                   .arg(edge.blue())
+                                   .arg(edge.alphaF(), 0, 'f', 3);
     return QStringLiteral("(function () {"
                           "const pages = Array.from(document.querySelectorAll('body > div.slide'));"
                           "if (pages.length === 0) return 0;"
@@ -186,13 +191,18 @@ QString SlidesPreviewViewModel::show(int index) {
            QStringLiteral(" ? '' : 'none'; });"
                           "const page = pages[") +
            i +
+           QStringLiteral("];"
+                          "if (!page) return 0;"
+                          "const fit = () => {"
+                          " const scale = Math.min((body.clientWidth - 16) / page.offsetWidth,"
+                          " (body.clientHeight - 16) / page.offsetHeight);"
+                          " if (!isFinite(scale) || scale <= 0) return;"
+                          " page.style.transform = 'scale(' + scale + ')';"
+                          // The edge and shadow keep one pixel's width under the scale.
+                          " page.style.boxShadow = '0 0 0 ' + (1 / scale) + 'px ") +
+           edgeColour +
            QStringLiteral(
-               "];"
-               "if (!page) return 0;"
-               "const fit = () => {"
-               " const scale = Math.min(body.clientWidth / page.offsetWidth,"
-               " body.clientHeight / page.offsetHeight);"
-               " if (isFinite(scale) && scale > 0) page.style.transform = 'scale(' + scale + ')';"
+               ", 0 ' + (1 / scale) + 'px ' + (8 / scale) + 'px rgba(0,0,0,0.16)';"
                "};"
                "fit();"
                "window.onresize = fit;"

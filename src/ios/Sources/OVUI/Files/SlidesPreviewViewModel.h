@@ -2,6 +2,7 @@
 
 #include "Network/FileDownload.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -102,9 +103,10 @@ public:
     double zoom() const { return m_zoom; }
     int hovering() const { return m_hovering.value_or(-1); }
 
-    //! The page script for the zero-based slide `index`.
-    static QString show(int index);
-    Q_INVOKABLE QString script(int index) const { return show(index); }
+    //! The page script for the zero-based slide `index`, drawn a little inside the view with an
+    //! `edge` and a shadow so that a white slide stands out on the canvas.
+    static QString show(int index, const QColor& edge);
+    Q_INVOKABLE QString script(int index, const QColor& edge) const { return show(index, edge); }
     static int scriptWorld();
     //! Only the programmatic load of the page itself; links, forms, reloads and history moves
     //! are refused.

@@ -66,7 +66,7 @@ Item {
                 Text {
                     objectName: "approval.title"
                     Layout.fillWidth: true
-                    text: card.title
+                    text: IdentifierText.phrase(card.title)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: Style.font.bar
@@ -112,7 +112,7 @@ Item {
                 objectName: "approval.severity"
                 visible: card.severityText !== ""
                 Layout.fillWidth: true
-                text: card.severityText
+                text: IdentifierText.phrase(card.severityText)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Style.font.meta

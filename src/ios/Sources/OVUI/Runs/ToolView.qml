@@ -174,7 +174,7 @@ ColumnLayout {
 
                     Text {
                         Layout.fillWidth: true
-                        text: root.line.narrationTitle
+                        text: IdentifierText.phrase(root.line.narrationTitle)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         maximumLineCount: Environment.accessibilitySize ? 4 : 1
@@ -252,7 +252,7 @@ ColumnLayout {
                             Text {
                                 objectName: "chat.tool.title"
                                 Layout.fillWidth: true
-                                text: root.line.title
+                                text: IdentifierText.phrase(root.line.title)
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: root.line.titleLines > 0 ? root.line.titleLines : 100000

@@ -1,13 +1,12 @@
 #include "Shell/AddressScanSheetViewModel.h"
 
 #include "Shell/AddressQRCode.h"
-#include "JSON/OffThread.h"
 
 #include <QCameraDevice>
 #include <QFile>
 #include <QImageReader>
 #include <QMediaDevices>
-#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 AddressScanSheetViewModel::AddressScanSheetViewModel(QObject* parent) : QObject(parent) {}
 
@@ -57,7 +56,7 @@ void AddressScanSheetViewModel::pickerClosed() {
 
 void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     m_choosing = false;
-    ++m_attempt;
+    m_reading.reset();
     if (!file.isLocalFile()) {
         m_photo.reset();
         m_message = QString::fromUtf8(kLoadFailed);
@@ -67,13 +66,10 @@ void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     const QString path = file.toLocalFile();
     m_photo = path;
     emit stateChanged();
-    m_running.start(readPhoto(path, m_attempt));
-}
-
-QCoro::Task<> AddressScanSheetViewModel::readPhoto(QString path, quint64 attempt) {
-    QPointer<AddressScanSheetViewModel> self(this);
-    // Made outside co_await: GCC 12 mishandles lambdas inside one.
-    QCoro::Task<PhotoRead> reading = offThread([path] {
+    m_reading = std::make_unique<QFutureWatcher<PhotoRead>>();
+    connect(m_reading.get(), &QFutureWatcherBase::finished, this,
+            &AddressScanSheetViewModel::photoRead);
+    m_reading->setFuture(QtConcurrent::run([path] {
         PhotoRead read;
         QFile photo(path);
         if (!photo.open(QIODevice::ReadOnly))
@@ -84,18 +80,20 @@ QCoro::Task<> AddressScanSheetViewModel::readPhoto(QString path, quint64 attempt
         read.loaded = true;
         read.text = addressQRCode(data);
         return read;
-    });
-    const PhotoRead found = co_await std::move(reading);
-    if (!self || attempt != m_attempt)
-        co_return;
+    }));
+}
+
+void AddressScanSheetViewModel::photoRead() {
+    const PhotoRead read = m_reading->result();
+    // The watcher stays until the next photo: it is the sender of this very call.
     m_photo.reset();
-    if (!found.loaded)
+    if (!read.loaded)
         m_message = QString::fromUtf8(kLoadFailed);
-    else if (!found.text)
+    else if (!read.text)
         m_message = QString::fromUtf8(kNoCode);
     emit stateChanged();
-    if (found.loaded && found.text)
-        deliver(*found.text);
+    if (read.loaded && read.text)
+        deliver(*read.text);
 }
 
 void AddressScanSheetViewModel::liveResult(const std::optional<QString>& result) {

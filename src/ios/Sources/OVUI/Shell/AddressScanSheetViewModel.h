@@ -1,14 +1,13 @@
 #pragma once
 
-#include "Store/RunningTasks.h"
-
-#include <QCoroTask>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 //! The address scan sheet's state and decisions: whether the camera is usable, whether the photo
@@ -70,15 +69,13 @@ private:
         std::optional<QString> text;
     };
 
-    QCoro::Task<> readPhoto(QString path, quint64 attempt);
+    void photoRead();
     void deliver(const QString& text);
 
     std::optional<bool> m_cameraReady;
     bool m_choosing = false;
     std::optional<QString> m_photo;
     std::optional<QString> m_message;
-    // Counts the photos chosen: the reading of an earlier one delivers nothing.
-    quint64 m_attempt = 0;
-    //! Coroutines started here, kept until they finish.
-    RunningTasks m_running;
+    // Replaced for each photo: a dropped watcher's result never arrives.
+    std::unique_ptr<QFutureWatcher<PhotoRead>> m_reading;
 };

@@ -42,6 +42,9 @@ class StyleColors : public QObject {
     Q_PROPERTY(QColor danger READ danger NOTIFY changed)
     Q_PROPERTY(QColor waiting READ waiting NOTIFY changed)
     Q_PROPERTY(QColor systemOrange READ systemOrange NOTIFY changed)
+    //! The edge of a white page (a PDF's, a slide's) on the canvas: the hairline token is too
+    //! faint there, the ink, faded, shows in either scheme.
+    Q_PROPERTY(QColor pageEdge READ pageEdge NOTIFY changed)
     Q_PROPERTY(QColor actionPrimary READ actionPrimary CONSTANT)
     Q_PROPERTY(QColor actionPrimaryPressed READ actionPrimaryPressed CONSTANT)
     Q_PROPERTY(QColor actionPrimaryInk READ actionPrimaryInk CONSTANT)
@@ -80,6 +83,11 @@ public:
     QColor danger() const { return resolve(kDanger); }
     QColor waiting() const { return resolve(kWaiting); }
     QColor systemOrange() const { return resolve(kSystemOrange); }
+    QColor pageEdge() const {
+        QColor edge = ink();
+        edge.setAlphaF(0.16f);
+        return edge;
+    }
     QColor actionPrimary() const { return QColor::fromRgb(kActionPrimary); }
     QColor actionPrimaryPressed() const { return QColor::fromRgb(kActionPrimaryPressed); }
     QColor actionPrimaryInk() const { return QColor::fromRgb(kActionPrimaryInk); }

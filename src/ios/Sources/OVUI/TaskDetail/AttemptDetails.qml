@@ -61,8 +61,11 @@ Flickable {
             spacing: 9
 
             Text {
-                text: attempt.executor
+                objectName: "attempt.executor"
+                Layout.fillWidth: true
+                text: IdentifierText.phrase(attempt.executor)
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.copy
                 color: Style.color.muted
             }
@@ -73,17 +76,21 @@ Flickable {
 
             Text {
                 objectName: "attempt.verdict"
+                Layout.fillWidth: true
                 text: attempt.verdict
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.bar
                 color: Style.color.waiting
             }
 
             Text {
                 objectName: "attempt.reviewer"
+                Layout.fillWidth: true
                 visible: text !== ""
-                text: attempt.reviewer
+                text: IdentifierText.phrase(attempt.reviewer)
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font: Style.font.copy
                 color: Style.color.muted
             }

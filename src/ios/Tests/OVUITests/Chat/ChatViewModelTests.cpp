@@ -534,6 +534,57 @@ void ChatViewModelTests::menuOfAnotherPersonsMessage() {
     QVERIFY(!entries.contains(QStringLiteral("打开话题")));
 }
 
+namespace {
+
+MatrixEvent sharedFile(const QString& id, const QString& name, const QString& kind, qint64 at) {
+    MatrixEvent shared = rooms::message(id, at);
+    shared.content = {{"msgtype", kind},
+                      {"body", name},
+                      {"url", "mxc://h/" + name},
+                      {"info", JSONObject{{"size", 44}}}};
+    return shared;
+}
+
+QStringList contextFileNames(const ChatViewModel& model) {
+    QStringList names;
+    for (const QVariant& entry : model.contextFiles())
+        names.append(
+            entry.toMap().value(QStringLiteral("file")).value<BrowserFile>().displayName());
+    return names;
+}
+
+} // namespace
+
+// Oldest first, and a file shared twice is listed twice.
+void ChatViewModelTests::contextFilesFollowTheRows() {
+    Screen screen(rooms::room({sharedFile("$a", "a.txt", "m.file", 60'000),
+                               sharedFile("$b", "b.txt", "m.file", 120'000),
+                               sharedFile("$c", "a.txt", "m.file", 180'000)}));
+    QCOMPARE(contextFileNames(screen.model), (QStringList{"a.txt", "b.txt", "a.txt"}));
+}
+
+void ChatViewModelTests::contextGalleryWantsTwoImages_data() {
+    QTest::addColumn<QStringList>("images");
+    QTest::addColumn<bool>("gallery");
+    QTest::newRow("none") << QStringList{} << false;
+    QTest::newRow("one") << QStringList{"a.png"} << false;
+    QTest::newRow("one, shared twice") << QStringList{"a.png", "a.png"} << false;
+    QTest::newRow("two") << QStringList{"a.png", "b.png"} << true;
+}
+
+void ChatViewModelTests::contextGalleryWantsTwoImages() {
+    QFETCH(QStringList, images);
+    QFETCH(bool, gallery);
+    QList<MatrixEvent> events{sharedFile("$f", "notes.txt", "m.file", 60'000)};
+    for (const QString& image : images)
+        events.append(sharedFile("$" + QString::number(events.size()), image, "m.image",
+                                 60'000 * (events.size() + 1)));
+    Screen screen(rooms::room(events));
+    QCOMPARE(screen.model.contextGallery(), gallery);
+    // Every image is a file row too.
+    QCOMPARE(contextFileNames(screen.model).size(), images.size() + 1);
+}
+
 void ChatViewModelTests::anAnnouncedTask_data() {
     QTest::addColumn<QString>("taskRoom");
     QTest::addColumn<RowKind::Content>("kind");

@@ -30,6 +30,9 @@ private slots:
     void subtitle();
     void activityOfARunReadsItsStatusAndAction();
     void contextFilesAreTheConversationsFiles();
+    void contextFilesFollowTheRows();
+    void contextGalleryWantsTwoImages_data();
+    void contextGalleryWantsTwoImages();
     void anAnnouncedTask_data();
     void anAnnouncedTask();
 };

@@ -126,6 +126,32 @@ Item {
             compare(headingTop(sheet, "tasks"), -1);
         }
 
+        function test_contextSheetGalleryLeadsTheFiles_data() {
+            return [
+                { "tag": "one image", "images": ["草图.png"], "gallery": false },
+                { "tag": "two images", "images": ["草图.png", "流程.png"], "gallery": true }
+            ];
+        }
+
+        // Two images bring the room's gallery in above the file rows, which still list both.
+        function test_contextSheetGalleryLeadsTheFiles(data) {
+            data.images.forEach((name, at) => fixture.share(room, "@lina:orvanta.local", name, "m.image", 10 - at));
+            const sheet = openContext();
+            tryVerify(() => headingTop(sheet, "files") > 0);
+            const heading = findChild(sheet.contentItem, "chat.context.heading.files");
+            const rows = Array.from(heading.parent.children).filter(item => item.objectName === "chat.context.file");
+            compare(rows.length, data.images.length);
+            const gallery = findChild(sheet.contentItem, "chat.context.gallery");
+            compare(gallery.visible, data.gallery);
+            if (!data.gallery)
+                return;
+            tryVerify(() => gallery.item !== null && gallery.height > 0);
+            verify(findChild(gallery.item, "gallery.thumbnail.1") !== null);
+            verify(gallery.y > heading.y, "below its heading");
+            for (const row of rows)
+                verify(row.y >= gallery.y + gallery.height, "above the file rows");
+        }
+
         // The person's own image stands at the trailing edge with the rest of the message.
         function test_anOwnImageStandsAtTheTrailingEdge() {
             const own = fixture.share(room, "@zhangwei:orvanta.local", "草图.png", "m.image", 2);

@@ -9,10 +9,12 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <memory>
@@ -411,7 +413,23 @@ void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
         << "rect"
         << "<a:solidFill><a:srgbClr val=\"FFFFFF\"><a:alpha val=\"50000\"/></a:srgbClr>"
            "</a:solidFill>"
-        << "#FFFFFF80" << false;
+        << "#ffffff80" << false;
+    QTest::newRow("a gradient whose stop is half seen through")
+        << "rect"
+        << "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"><a:alpha "
+           "val=\"50000\"/></a:srgbClr></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+           "</a:gs></a:gsLst><a:lin ang=\"0\"/></a:gradFill>"
+        << "linear-gradient(90deg,#ff000080 0%,#0000FF 100%)" << false;
+    QTest::newRow("a gradient out from the bottom's middle")
+        << "rect"
+        << gradientFill("<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"100000\" "
+                        "r=\"50000\" b=\"0\"/></a:path>")
+        << "radial-gradient(circle farthest-corner at 50% 100%,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a pattern, as its background")
+        << "rect"
+        << "<a:pattFill prst=\"lgGrid\"><a:fgClr><a:srgbClr val=\"3465A4\"/></a:fgClr><a:bgClr>"
+           "<a:srgbClr val=\"009EDA\"/></a:bgClr></a:pattFill>"
+        << "#009EDA" << false;
 }
 
 void SlideConverterTests::shapesKeepTheirFillsAndRoundness() {
@@ -428,6 +446,110 @@ void SlideConverterTests::shapesKeepTheirFillsAndRoundness() {
     const QString style = slides->child(0).child(0).style();
     QCOMPARE(style.section(";background:", 1).section(';', 0, 0), background);
     QCOMPARE(style.contains(";border-radius:50%"), round);
+}
+
+namespace {
+
+//! Whether two "#rrggbb" colours differ by at most one step in each channel.
+bool nearly(const QString& first, const QString& second) {
+    const QColor a(first), b(second);
+    return a.isValid() && b.isValid() && std::abs(a.red() - b.red()) <= 1 &&
+           std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+} // namespace
+
+void SlideConverterTests::coloursTakeTheirModifiers_data() {
+    QTest::addColumn<QString>("colour"); // the fill's colour element
+    QTest::addColumn<QString>("shown");
+    // The theme's accent 1 is 4472C4; office suites name its darker and lighter shades so.
+    QTest::newRow("darker by a quarter")
+        << "<a:schemeClr val=\"accent1\"><a:lumMod val=\"75000\"/></a:schemeClr>"
+        << "#2F5597";
+    QTest::newRow("lighter by three fifths")
+        << "<a:schemeClr val=\"accent1\"><a:lumMod val=\"40000\"/><a:lumOff val=\"60000\"/>"
+           "</a:schemeClr>"
+        << "#B4C7E7";
+    QTest::newRow("a shade, in linear light")
+        << "<a:srgbClr val=\"FFFFFF\"><a:shade val=\"50000\"/></a:srgbClr>"
+        << "#BCBCBC";
+    QTest::newRow("a tint, in linear light")
+        << "<a:srgbClr val=\"000000\"><a:tint val=\"50000\"/></a:srgbClr>"
+        << "#BCBCBC";
+    QTest::newRow("saturation taken away")
+        << "<a:srgbClr val=\"FF0000\"><a:satMod val=\"0\"/></a:srgbClr>"
+        << "#808080";
+    QTest::newRow("a system colour inverted")
+        << "<a:sysClr val=\"window\" lastClr=\"FFFFFF\"><a:inv/></a:sysClr>"
+        << "#000000";
+}
+
+void SlideConverterTests::coloursTakeTheirModifiers() {
+    QFETCH(QString, colour);
+    QFETCH(QString, shown);
+    QString shape = decksupport::filledShape(2, 0, 0, 100, 100, "000000");
+    shape.replace("<a:srgbClr val=\"000000\"/>", colour);
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = slides->child(0).child(0).style();
+    const QString background = style.section(";background:", 1).section(';', 0, 0);
+    QVERIFY2(nearly(background, shown), qPrintable(background));
+}
+
+void SlideConverterTests::shapesTakeTheirThemeStyleReferences_data() {
+    QTest::addColumn<QString>("properties"); // the shape's own, after its frame and preset
+    QTest::addColumn<QString>("references"); // its "p:style"'s
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("border"); // none without an outline
+    QTest::addColumn<QString>("textColour");
+    const QString office = "<a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:lumMod "
+                           "val=\"0\"/></a:schemeClr></a:lnRef><a:fillRef idx=\"1\"><a:schemeClr "
+                           "val=\"accent1\"/></a:fillRef><a:effectRef idx=\"0\"><a:schemeClr "
+                           "val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr "
+                           "val=\"lt1\"/></a:fontRef>";
+    QTest::newRow("an office suite's default shape") << "" << office << "#4472C4"
+                                                     << "2pt solid #000000"
+                                                     << "#FFFFFF";
+    QTest::newRow("its own fill and outline first")
+        << "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:ln w=\"12700\"><a:noFill/>"
+           "</a:ln>"
+        << office << "#00FF00"
+        << ""
+        << "#FFFFFF";
+    QTest::newRow("an outline of its own width in the style's colour")
+        << "<a:ln w=\"12700\"/>" << office << "#4472C4"
+        << "1pt solid #000000"
+        << "#FFFFFF";
+    QTest::newRow("a style's modified fill")
+        << ""
+        << "<a:lnRef idx=\"0\"><a:schemeClr val=\"accent1\"/></a:lnRef><a:fillRef idx=\"2\">"
+           "<a:srgbClr val=\"000000\"/></a:fillRef>"
+        << "#ffffff"
+        << ""
+        << "";
+}
+
+void SlideConverterTests::shapesTakeTheirThemeStyleReferences() {
+    QFETCH(QString, properties);
+    QFETCH(QString, references);
+    QFETCH(QString, background);
+    QFETCH(QString, border);
+    QFETCH(QString, textColour);
+    const QString shape = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Shape\"/><p:cNvSpPr/><p:nvPr/>"
+                          "</p:nvSpPr><p:spPr>" +
+                          decksupport::frame(0, 0, 1'270'000, 635'000) + preset("rect") +
+                          properties + "</p:spPr><p:style>" + references +
+                          "</p:style><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraph("文字") +
+                          "</p:txBody></p:sp>";
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    QCOMPARE(box.style().section(";background:", 1).section(';', 0, 0), background);
+    QCOMPARE(box.style().section(";border:", 1).section(';', 0, 0), border);
+    QCOMPARE(box.child(0).style().section(";color:", 1).section(';', 0, 0), textColour);
+    QCOMPARE(box.child(0).allText(), "文字");
 }
 
 void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
@@ -452,6 +574,28 @@ void SlideConverterTests::customShapesAreDrawnAlongTheirPaths_data() {
         << "M 0 0C 10 0 20 10 30 30"
         << "none"
         << "#0000FF"
+        << "";
+    const QString arc = "<a:moveTo>" + point(100, 50) +
+                        "</a:moveTo><a:arcTo wR=\"50\" hR=\"50\" "
+                        "stAng=\"0\" swAng=\"%1\"/>";
+    QTest::newRow("a half circle")
+        << customShape(arc.arg(10'800'000), red) << "M 100 50A 50 50 0 0 1 0 50"
+        << "#FF0000"
+        << ""
+        << "";
+    QTest::newRow("a whole circle, in two halves")
+        << customShape(arc.arg(21'600'000), red) << "M 100 50A 50 50 0 0 1 0 50A 50 50 0 0 1 100 50"
+        << "#FF0000"
+        << ""
+        << "";
+    QTest::newRow("a quarter of an ellipse, turning back")
+        << customShape("<a:moveTo>" + point(100, 50) +
+                           "</a:moveTo><a:arcTo wR=\"50\" hR=\"25\" stAng=\"0\" "
+                           "swAng=\"-5400000\"/><a:close/>",
+                       red)
+        << "M 100 50A 50 25 0 0 0 50 25Z"
+        << "#FF0000"
+        << ""
         << "";
     QTest::newRow("with text on it")
         << customShape(triangle, red, "文字") << "M 0 0L 100 0L 50 100Z"
@@ -483,6 +627,94 @@ void SlideConverterTests::customShapesAreDrawnAlongTheirPaths() {
     // The text element stays the box's first child, over the drawing.
     QCOMPARE(box.child(0).contains("p"), !text.isEmpty());
     QCOMPARE(box.child(0).allText(), text);
+}
+
+void SlideConverterTests::customShapesFilledBeyondColoursAreCutToTheirPaths_data() {
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("background"); // the layer's; none for a picture
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a gradient") << gradientFill("<a:lin ang=\"0\"/>")
+                                << "linear-gradient(90deg,#FF0000 0%,#0000FF 100%)" << false;
+    QTest::newRow("a picture") << "<a:blipFill><a:blip r:embed=\"rId9\"/><a:stretch/></a:blipFill>"
+                               << "" << true;
+}
+
+void SlideConverterTests::customShapesFilledBeyondColoursAreCutToTheirPaths() {
+    QFETCH(QString, fill);
+    QFETCH(QString, background);
+    QFETCH(bool, picture);
+    const QString triangle = "<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                             "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>";
+    Parts parts = decksupport::deck({{customShape(triangle, fill, "文字")}});
+    parts.insert("ppt/media/image1.png", png());
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    QCOMPARE(box.child(0).allText(), "文字");
+    QVERIFY(!box.style().contains(";background:"));
+    // SVG takes no CSS gradient: the path is drawn unfilled and the fill is a layer cut to it.
+    const Node& drawing = *box.children.last();
+    QCOMPARE(drawing.child(0).attributes.value("fill"), "none");
+    const Node& layer = box.child(box.children.size() - 2);
+    const QString style = layer.style();
+    QVERIFY(style.contains("z-index:-1"));
+    QCOMPARE(style.section(";background:", 1).section(';', 0, 0), background);
+    QCOMPARE(layer.attributes.contains("class"), picture);
+    if (picture)
+        QVERIFY(styleSheet(*page).contains("." + layer.attributes.value("class") +
+                                           "{background:url(data:image/png;base64,"));
+    const QString mask = style.section(";-webkit-mask:url('", 1).section("')", 0, 0);
+    QVERIFY(mask.startsWith("data:image/svg+xml,"));
+    const QString svg = QUrl::fromPercentEncoding(mask.toLatin1());
+    QVERIFY2(svg.contains("<path d='M 0 0L 100 0L 50 100Z'/>"), qPrintable(svg));
+}
+
+void SlideConverterTests::presetsAreCutToTheirOutlines_data() {
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("adjustment"); // its "adj" guide; none for the preset's own
+    QTest::addColumn<QString>("outline");
+    QTest::newRow("a parallelogram") << "parallelogram"
+                                     << ""
+                                     << ";clip-path:polygon(25% 0%,100% 0%,75% 100%,0% 100%)";
+    QTest::newRow("a parallelogram leaning further")
+        << "parallelogram"
+        << "50000"
+        << ";clip-path:polygon(50% 0%,100% 0%,50% 100%,0% 100%)";
+    QTest::newRow("a diamond") << "diamond"
+                               << ""
+                               << ";clip-path:polygon(50% 0%,100% 50%,50% 100%,0% 50%)";
+    QTest::newRow("a triangle") << "triangle"
+                                << ""
+                                << ";clip-path:polygon(50% 0%,100% 100%,0% 100%)";
+    QTest::newRow("round corners") << "roundRect"
+                                   << "50000"
+                                   << ";border-radius:4pt";
+    QTest::newRow("a box") << "rect"
+                           << ""
+                           << "";
+}
+
+void SlideConverterTests::presetsAreCutToTheirOutlines() {
+    QFETCH(QString, geometry);
+    QFETCH(QString, adjustment);
+    QFETCH(QString, outline);
+    QString shape = decksupport::filledShape(2, 0, 0, 101'600, 101'600, "00FF00");
+    shape.replace("<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>",
+                  preset(geometry, adjustment.isEmpty()
+                                       ? QString()
+                                       : "<a:gd name=\"adj\" fmla=\"val " + adjustment + "\"/>"));
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = slides->child(0).child(0).style();
+    QVERIFY(style.contains(";background:#00FF00"));
+    QString shown;
+    for (const QString property : {";clip-path:", ";border-radius:"}) {
+        if (style.contains(property))
+            shown += property + style.section(property, 1).section(';', 0, 0);
+    }
+    QCOMPARE(shown, outline);
 }
 
 void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
@@ -817,7 +1049,7 @@ void SlideConverterTests::runsKeepTheirTypefacesAndHighlight_data() {
     QTest::addColumn<QString>("properties"); // the run's
     QTest::addColumn<QString>("families");   // none when it names no typeface
     QTest::addColumn<QString>("highlight");
-    const QString fallback = "'Noto Sans CJK SC',sans-serif";
+    const QString fallback = "sans-serif,'Noto Sans CJK SC'";
     QTest::newRow("none") << ""
                           << ""
                           << "";
@@ -1072,7 +1304,7 @@ void SlideConverterTests::backgroundsOfEveryKind_data() {
         << "linear-gradient(180deg,#FF0000 0%,#0000FF 100%)" << false;
     QTest::newRow("a gradient out from the centre")
         << backgroundOf(gradientFill("<a:path path=\"circle\"/>")) << QString()
-        << "radial-gradient(#FF0000 0%,#0000FF 100%)" << false;
+        << "radial-gradient(circle farthest-corner,#FF0000 0%,#0000FF 100%)" << false;
     QTest::newRow("a picture")
         << backgroundOf("<a:blipFill><a:blip r:embed=\"rId9\"/><a:stretch/></a:blipFill>")
         << QString() << QString() << true;

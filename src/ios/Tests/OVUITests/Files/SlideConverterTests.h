@@ -16,8 +16,16 @@ private slots:
     void tablesKeepTheirColumnWidthsAndFills();
     void shapesKeepTheirFillsAndRoundness_data();
     void shapesKeepTheirFillsAndRoundness();
+    void coloursTakeTheirModifiers_data();
+    void coloursTakeTheirModifiers();
+    void shapesTakeTheirThemeStyleReferences_data();
+    void shapesTakeTheirThemeStyleReferences();
     void customShapesAreDrawnAlongTheirPaths_data();
     void customShapesAreDrawnAlongTheirPaths();
+    void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
+    void customShapesFilledBeyondColoursAreCutToTheirPaths();
+    void presetsAreCutToTheirOutlines_data();
+    void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
     void linesAreDrawnAlongTheirFrame();
     void flipsMirrorPicturesButNeverText_data();

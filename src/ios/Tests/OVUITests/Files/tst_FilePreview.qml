@@ -107,6 +107,44 @@ Item {
             tryCompare(image, "status", Image.Ready);
         }
 
+        function cleanup() {
+            Environment.colorScheme = Environment.Light;
+        }
+
+        function luma(color) {
+            return 0.2126 * color.r + 0.7152 * color.g + 0.0722 * color.b;
+        }
+
+        function test_aPdfPageShowsItsEdge_data() {
+            return [
+                { "tag": "light", "scheme": Environment.Light },
+                { "tag": "dark", "scheme": Environment.Dark }
+            ];
+        }
+
+        // Beside and below the white page, something set apart from the canvas is drawn.
+        function test_aPdfPageShowsItsEdge(data) {
+            Environment.colorScheme = data.scheme;
+            const viewer = createTemporaryObject(pdfComponent, top, {
+                "url": files.pdf("a.pdf", 1, false)
+            });
+            const page = findChild(viewer, "pdfPages.page");
+            tryVerify(() => page.height > 0);
+            waitForRendering(viewer);
+            const image = grabImage(viewer);
+            const canvas = luma(Style.color.canvas);
+            // The two pixels beyond the page's left and bottom edges.
+            const edges = [[page.mapToItem(viewer, 0, page.height / 2), -1, 0],
+                           [page.mapToItem(viewer, page.width / 2, page.height - 1), 0, 1]];
+            for (const [point, dx, dy] of edges) {
+                const x = Math.floor(point.x), y = Math.floor(point.y);
+                verify(x + 2 * dx >= 0 && y + 2 * dy < viewer.height, "outside the view: " + point);
+                const edge = [1, 2].map(step => luma(image.pixel(x + step * dx, y + step * dy)));
+                const apart = Math.max(...edge.map(value => Math.abs(value - canvas)));
+                verify(apart >= 0.08, "edge " + edge + " on canvas " + canvas + " at " + point);
+            }
+        }
+
         function test_aPdfPagesForwardAndBackAndZooms() {
             const viewer = createTemporaryObject(pdfComponent, top, {
                 "url": files.pdf("a.pdf", 3, false)

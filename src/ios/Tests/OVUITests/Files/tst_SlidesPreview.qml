@@ -127,6 +127,61 @@ Item {
             verify(shownSlide(view).transform.startsWith("scale("));
         }
 
+        function cleanup() {
+            Environment.colorScheme = Environment.Light;
+        }
+
+        function luma(color) {
+            return 0.2126 * color.r + 0.7152 * color.g + 0.0722 * color.b;
+        }
+
+        function test_aSlideShowsItsEdge_data() {
+            return [
+                { "tag": "light", "scheme": Environment.Light },
+                { "tag": "dark", "scheme": Environment.Dark }
+            ];
+        }
+
+        // Beside and above the white slide, something set apart from the canvas is drawn.
+        function test_aSlideShowsItsEdge(data) {
+            Environment.colorScheme = data.scheme;
+            // 400 points wide, the 16:9 slide stands on whole pixels.
+            const preview = createTemporaryObject(slidesComponent, top, {
+                "url": files.slides("季度汇报.pptx"),
+                "width": 400
+            });
+            tryVerify(() => findChild(preview, "slides.bar").visible, 30000);
+            const view = findChild(preview, "slides.canvas");
+            const measure = () => JSON.stringify(inspect(view, "(function () {"
+                                  + "const page = Array.from(document.querySelectorAll('body > div.slide'))"
+                                  + ".find(page => page.style.display === '');"
+                                  + "const rect = page.getBoundingClientRect();"
+                                  + "return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };"
+                                  + "})()"));
+            // The slide is fitted again while the bars around it settle.
+            let rect = "";
+            tryVerify(() => {
+                const before = rect;
+                wait(50);
+                rect = measure();
+                return rect === before;
+            }, 10000);
+            const slide = JSON.parse(rect);
+            waitForRendering(preview);
+            const image = grabImage(preview);
+            const canvas = luma(Style.color.canvas);
+            // The two pixels beyond the slide's left and top edges.
+            const edges = [[view.mapToItem(preview, slide.left, slide.top + slide.height / 2), -1, 0],
+                           [view.mapToItem(preview, slide.left + slide.width / 2, slide.top), 0, -1]];
+            for (const [point, dx, dy] of edges) {
+                const x = Math.floor(point.x), y = Math.floor(point.y);
+                verify(x + 2 * dx >= 0 && y + 2 * dy >= 0, "outside the view: " + point);
+                const edge = [1, 2].map(step => luma(image.pixel(x + step * dx, y + step * dy)));
+                const apart = Math.max(...edge.map(value => Math.abs(value - canvas)));
+                verify(apart >= 0.08, "edge " + edge + " on canvas " + canvas + " at " + point);
+            }
+        }
+
         function test_aBrokenDeckShowsOnceRepairedWithItsNote() {
             const preview = slides(files.brokenSlides("兼容.pptx"));
             const note = findChild(preview, "slides.compatibleNote");

@@ -185,9 +185,9 @@ Item {
             const view = openRoom();
             const name = "approval.$ldm-approval";
             tryVerify(() => placed(findChild(view, name)), 15000);
-            compare(part(view, name, "approval.title").text, "工具审批 · deploy_preview");
+            compare(IdentifierText.plain(part(view, name, "approval.title").text), "工具审批 · deploy_preview");
             compare(part(view, name, "approval.prompt").text, "要把登录页部署到预览环境吗？");
-            compare(part(view, name, "approval.severity").text, "风险级别 · medium");
+            compare(IdentifierText.plain(part(view, name, "approval.severity").text), "风险级别 · medium");
             tryCompare(part(view, name, "approval.status"), "text", "等待处理");
             press(view, name, "approval.details");
             tryVerify(() => placed(part(view, name, "approval.parameters")));

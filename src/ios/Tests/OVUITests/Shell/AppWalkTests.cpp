@@ -207,7 +207,8 @@ void AppWalkTests::walksTheWorkbenchTheTaskAndEveryPreview() {
     }
     visit(store, walk, {Route::task(task, u"T-102"_s)}, u"nodePage.T-102"_s, u"node page T-102"_s);
 
-    // Each kind of preview the demo holds: Markdown text, PDF, slides and the image gallery.
+    // Each kind of preview the demo holds: Markdown text, PDF and slides, with their share and
+    // save buttons.
     visit(store, walk, {Route::room(teamRoom())}, u"chat.row.$team3b"_s, u"team room"_s);
     openAndClose(demo.driver, walk, u"messageFiles.$team2b.0"_s, u"previewContent.markdown"_s,
                  u"Markdown preview"_s);
@@ -215,6 +216,18 @@ void AppWalkTests::walksTheWorkbenchTheTaskAndEveryPreview() {
                  u"PDF preview"_s);
     openAndClose(demo.driver, walk, u"messageFiles.$team3b.0"_s, u"slides.bar"_s,
                  u"slide preview"_s);
+
+    // The team assistant's room context, its files led by the gallery of the room's images.
+    const QList<RoomDestination> assistants = store.assistantRooms();
+    const auto leader = std::find_if(assistants.begin(), assistants.end(), [](const auto& room) {
+        return room.id == u"!leader-zhangwei:orvanta.local"_s;
+    });
+    QVERIFY(leader != assistants.end());
+    visit(store, walk, {Route::room(*leader)}, u"chat.context"_s, u"team assistant's room"_s);
+    demo.driver.tap(shown(walk.window, u"chat.context"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"gallery.thumbnail.2"_s), kWait);
+    walk.check(u"room context"_s);
+    visit(store, walk, {Route::room(teamRoom())}, u"chat.row.$team3b"_s, u"team room again"_s);
 
     // Saving into a team's area: the menu is inside the window, and gone once a team is chosen.
     demo.driver.tap(shown(walk.window, u"messageFiles.$team2b.0"_s));

@@ -9,4 +9,8 @@ private slots:
     void breaksFollowSeparatorsOnly_data();
     void breaksFollowSeparatorsOnly();
     void copyLeavesTheMarksBehind();
+    void phraseMarks_data();
+    void phraseMarks();
+    void phraseWrapsBetweenItsParts_data();
+    void phraseWrapsBetweenItsParts();
 };

@@ -290,26 +290,33 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                      .toUtf8());
     parts.insert("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
                  relationships({{"rId1", "slideMaster", "../slideMasters/slideMaster1.xml"}}));
-    parts.insert("ppt/theme/theme1.xml",
-                 (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:theme xmlns:a=\"") +
-                  drawingNS +
-                  QStringLiteral("\" name=\"Office\"><a:themeElements><a:clrScheme name=\"Office\">"
-                                 "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
-                                 "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
-                                 "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr "
-                                 "val=\"E7E6E6\"/></a:lt2><a:accent1><a:srgbClr val=\"4472C4\"/>"
-                                 "</a:accent1></a:clrScheme><a:fontScheme name=\"Office\">"
-                                 "<a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea "
-                                 "typeface=\"\"/></a:majorFont><a:minorFont><a:latin "
-                                 "typeface=\"Calibri\"/><a:ea typeface=\"\"/></a:minorFont>"
-                                 "</a:fontScheme><a:fmtScheme name=\"Office\">"
-                                 "<a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/>"
-                                 "</a:solidFill><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr "
-                                 "val=\"phClr\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
-                                 "val=\"000000\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/>"
-                                 "</a:gradFill></a:bgFillStyleLst></a:fmtScheme>"
-                                 "</a:themeElements></a:theme>"))
-                     .toUtf8());
+    parts.insert(
+        "ppt/theme/theme1.xml",
+        (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:theme xmlns:a=\"") +
+         drawingNS +
+         QStringLiteral("\" name=\"Office\"><a:themeElements><a:clrScheme name=\"Office\">"
+                        "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                        "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>"
+                        "<a:dk2><a:srgbClr val=\"44546A\"/></a:dk2><a:lt2><a:srgbClr "
+                        "val=\"E7E6E6\"/></a:lt2><a:accent1><a:srgbClr val=\"4472C4\"/>"
+                        "</a:accent1></a:clrScheme><a:fontScheme name=\"Office\">"
+                        "<a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea "
+                        "typeface=\"\"/></a:majorFont><a:minorFont><a:latin "
+                        "typeface=\"Calibri\"/><a:ea typeface=\"\"/></a:minorFont>"
+                        "</a:fontScheme><a:fmtScheme name=\"Office\">"
+                        "<a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/>"
+                        "</a:solidFill><a:solidFill><a:schemeClr val=\"phClr\"><a:tint "
+                        "val=\"0\"/></a:schemeClr></a:solidFill></a:fillStyleLst>"
+                        "<a:lnStyleLst><a:ln w=\"6350\"><a:solidFill><a:schemeClr "
+                        "val=\"phClr\"/></a:solidFill></a:ln><a:ln w=\"25400\">"
+                        "<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+                        "</a:lnStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/>"
+                        "</a:solidFill><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr "
+                        "val=\"phClr\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr "
+                        "val=\"000000\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/>"
+                        "</a:gradFill></a:bgFillStyleLst></a:fmtScheme>"
+                        "</a:themeElements></a:theme>"))
+            .toUtf8());
     return parts;
 }
 

@@ -262,12 +262,34 @@ Item {
             tryVerify(() => sheet.opened);
             tryVerify(() => findChild(sheet.contentItem, "attempt.verdict") !== null && findChild(sheet.contentItem, "attempt.verdict").visible, 15000);
             compare(findChild(sheet.contentItem, "attempt.verdict").text, "验收未通过 · 要求返工");
-            compare(findChild(sheet.contentItem, "attempt.reviewer").text, "验收人 · leader-dev");
+            compare(IdentifierText.plain(findChild(sheet.contentItem, "attempt.reviewer").text), "验收人 · leader-dev");
             tryCompare(findChild(sheet.contentItem, "attempt.filesTitle"), "text", "节点产物 · 1");
             verify(findChild(sheet.contentItem, "attempt.file.0") !== null);
             verify(!findChild(sheet.contentItem, "attempt.noteToggle").visible);
             mouseClick(findChild(sheet.contentItem, "attemptSheet.done"));
             tryVerify(() => !sheet.visible);
+        }
+
+        // At the accessibility sizes the review's lines wrap inside the sheet, none cut off at
+        // its edge.
+        function test_anEarlierAttemptsReviewStaysInsideItsSheet() {
+            const page = openMainTask();
+            tab(page, 2);
+            tryVerify(() => findChild(page, "events.loading") !== null && !findChild(page, "events.loading").visible, 15000);
+            mouseClick(findChild(page, "attempts.header"));
+            tryVerify(() => findChild(page, "attempt.link.T-102-r1") !== null && findChild(page, "attempt.link.T-102-r1").width > 0);
+            mouseClick(findChild(page, "attempt.link.T-102-r1"));
+            const sheet = findChild(page, "attempts.sheet");
+            tryVerify(() => sheet.opened);
+            tryVerify(() => findChild(sheet.contentItem, "attempt.verdict") !== null && findChild(sheet.contentItem, "attempt.verdict").visible, 15000);
+            Environment.textSize = Environment.Accessibility3;
+            waitForRendering(sheet.contentItem);
+            const edge = sheet.contentItem.width;
+            for (const name of ["attempt.executor", "attempt.verdict", "attempt.reviewer", "attempt.note"]) {
+                const line = findChild(sheet.contentItem, name);
+                const right = line.mapToItem(sheet.contentItem, line.width, 0).x;
+                verify(right <= edge + 0.5, name + " reaches " + right + " in a sheet " + edge + " wide");
+            }
         }
 
         function test_nodeOutputsRetryTheFailedNode() {
