@@ -560,6 +560,7 @@ void ChatViewModelTests::contextFilesFollowTheRows() {
     Screen screen(rooms::room({sharedFile("$a", "a.txt", "m.file", 60'000),
                                sharedFile("$b", "b.txt", "m.file", 120'000),
                                sharedFile("$c", "a.txt", "m.file", 180'000)}));
+    screen.model.openContext();
     QCOMPARE(contextFileNames(screen.model), (QStringList{"a.txt", "b.txt", "a.txt"}));
 }
 
@@ -580,6 +581,7 @@ void ChatViewModelTests::contextGalleryWantsTwoImages() {
         events.append(sharedFile("$" + QString::number(events.size()), image, "m.image",
                                  60'000 * (events.size() + 1)));
     Screen screen(rooms::room(events));
+    screen.model.openContext();
     QCOMPARE(screen.model.contextGallery(), gallery);
     // Every image is a file row too.
     QCOMPARE(contextFileNames(screen.model).size(), images.size() + 1);
