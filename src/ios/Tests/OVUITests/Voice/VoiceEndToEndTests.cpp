@@ -68,8 +68,9 @@ void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
     QQuickItem* button = window.item(QStringLiteral("voice.button"));
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
     window.tap(button);
-    QTRY_VERIFY(window.item(QStringLiteral("voice.recording"))->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    // Bounds, not timings: a loaded machine starts the recogniser late and decodes slowly.
+    QTRY_VERIFY_WITH_TIMEOUT(window.item(QStringLiteral("voice.recording"))->isVisible(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
     if (sendWhileRecording) {
         // Send ends the recording; the transcript goes out once it is recognised.
         QQuickItem* send = window.item(QStringLiteral("composer.send"));
@@ -85,7 +86,7 @@ void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
         return found ? found->property("text").toString() : QString();
     };
     if (!sendWhileRecording) {
-        QTRY_VERIFY_WITH_TIMEOUT(field().contains(QStringLiteral("would like")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(field().contains(QStringLiteral("would like")), 60000);
         QVERIFY(!window.item(QStringLiteral("voice.recording"))->isVisible());
         QQuickItem* send = window.item(QStringLiteral("composer.send"));
         QTRY_VERIFY(send->isEnabled());
