@@ -11,12 +11,10 @@
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 #include "Store/MessageCache.h"
-#include "Style/Style.h"
 #include "JSON/JSONDecoding.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
 
 #include <cstdio>
@@ -49,10 +47,7 @@ std::optional<AccountSession> handedSession() {
 int main(int argc, char** argv) {
     WebContent::prepare();
     QGuiApplication application(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));
-    QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppWindow::prepareApplication();
 
     const std::optional<AccountSession> session = handedSession();
     AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(),

@@ -1,10 +1,8 @@
 #include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
-#include "Style/Style.h"
 
 #include <QGuiApplication>
-#include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
@@ -20,10 +18,7 @@ public:
 int OrvantaApp::main(int argc, char** argv) {
     WebContent::prepare();
     QGuiApplication application(argc, argv);
-    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
-    QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));
-    QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    AppWindow::prepareApplication();
 
     // The one store, for the life of the window; every screen gets it as a property.
     AppStore store;

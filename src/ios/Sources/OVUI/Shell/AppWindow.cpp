@@ -2,8 +2,18 @@
 
 #include "Store/AppStore.h"
 #include "Style/Environment.h"
+#include "Style/Style.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickStyle>
+
+void AppWindow::prepareApplication() {
+    QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
+    QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));
+    QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
 
 AppWindow::AppWindow(AppStore& store) : m_store(store) {
     engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -11,6 +11,10 @@ class AppWindow : public QQuickView {
 public:
     explicit AppWindow(AppStore& store);
 
+    //! The application's names, typeface and control style, set once the application exists and
+    //! before the first window: the app and the launch benchmark start alike.
+    static void prepareApplication();
+
     bool loaded() const { return status() == QQuickView::Ready; }
 
 private:
