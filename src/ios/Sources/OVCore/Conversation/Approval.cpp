@@ -135,7 +135,7 @@ DecisionStatus Approval::status(const QList<ChatMessage>& messages, const QStrin
     if (submitted)
         return DecisionStatus::Submitted;
     for (const auto& message : messages) {
-        const auto answer = message.submittedAnswer(user, requestID, eventID, sender);
+        const auto answer = submittedAnswer(message, user, requestID, eventID, sender);
         if (!answer)
             continue;
         const auto word = content::string(*answer, u"answer"_s);
@@ -176,12 +176,12 @@ JSONObject Approval::answerContent(bool approve, const QString& actor) const {
     return answerMessageContent(answer, eventID);
 }
 
-std::optional<JSONObject> ChatMessage::submittedAnswer(const QString& user, const QString& request,
-                                                       const QString& event,
-                                                       const QString& agent) const {
-    if (sender != user || answeredEvent(*this) != event)
+std::optional<JSONObject> submittedAnswer(const ChatMessage& message, const QString& user,
+                                          const QString& request, const QString& event,
+                                          const QString& agent) {
+    if (message.sender != user || answeredEvent(message) != event)
         return std::nullopt;
-    const auto* answer = content::object(content, u"com.orvanta.answer"_s);
+    const auto* answer = content::object(message.content, u"com.orvanta.answer"_s);
     if (!content::isNonEmptyObject(answer) ||
         content::string(*answer, u"confirmation_id"_s) != request ||
         !absentOrEqual(*answer, u"actor"_s, user) || !absentOrEqual(*answer, u"agent_id"_s, agent))

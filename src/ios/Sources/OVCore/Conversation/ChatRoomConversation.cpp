@@ -1,9 +1,11 @@
-#include "Room/ChatRoom.h"
+#include "Conversation/ConversationRow.h"
 
 #include "Conversation/Approval.h"
-#include "Conversation/MessageAttachment.h"
+#include "Conversation/Execution.h"
 #include "Conversation/QuestionRequest.h"
-#include "Conversation/RunContent.h"
+#include "Room/ChatRoom.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -478,21 +480,22 @@ private:
 
 } // namespace
 
-QList<ConversationRow> ChatRoom::conversation(const QSet<QString>& agents,
-                                              const std::optional<QString>& thread) const {
-    const auto visible = visibleWithFacts(false);
-    return ConversationBuilder(*this, agents)
+QList<ConversationRow> conversationRows(const ChatRoom& room, const QSet<QString>& agents,
+                                        const std::optional<QString>& thread) {
+    const auto visible = room.visibleWithFacts(false);
+    return ConversationBuilder(room, agents)
         .build(visible.visible.messages, visible.facts, visible.visible.sources, thread);
 }
 
-std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) const {
-    if (!fullyRead || latestEventID() == fullyRead)
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents) {
+    const auto& fullyRead = room.fullyRead;
+    if (!fullyRead || room.latestEventID() == fullyRead)
         return std::nullopt;
-    const auto marker = m_events.constFind(*fullyRead);
-    const auto shown = marker == m_events.cend() ? std::nullopt : canonicalID(*fullyRead);
+    const auto marker = room.events().constFind(*fullyRead);
+    const auto shown = marker == room.events().cend() ? std::nullopt : room.canonicalID(*fullyRead);
     if (!shown)
         return std::nullopt;
-    const auto rows = conversation(agents);
+    const auto rows = conversationRows(room, agents);
     const auto markerRow =
         std::find_if(rows.cbegin(), rows.cend(),
                      [&](const ConversationRow& row) { return row.eventIDs.contains(*shown); });
@@ -506,10 +509,10 @@ std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) con
 
 // A message of someone who is no agent, without a run, is a row of its own that no later pass
 // folds; it changes no earlier row.
-std::optional<QList<ConversationRow>>
-ChatRoom::appendedRows(const QUuid& revision, const QSet<QString>& agents,
-                       const std::optional<QString>& thread) const {
-    const auto added = plainAppends(revision);
+std::optional<QList<ConversationRow>> appendedRows(const ChatRoom& room, const QUuid& revision,
+                                                   const QSet<QString>& agents,
+                                                   const std::optional<QString>& thread) {
+    const auto added = room.plainAppends(revision);
     if (!added)
         return std::nullopt;
     QList<ConversationRow> rows;

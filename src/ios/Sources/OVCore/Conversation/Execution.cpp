@@ -5,21 +5,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString zudarRunID(const QString& room, const QString& run) {
-    return u"zudar:message:"_s + room + u':' + run;
-}
-
-int Execution::phaseRank(const std::optional<QString>& status) {
-    if (!status)
-        return -1;
-    if (*status == u"running"_s)
-        return 0;
-    if (*status == u"stopping"_s)
-        return 1;
-    static const QStringList final{u"stopped"_s, u"completed"_s, u"failed"_s, u"unavailable"_s};
-    return final.contains(*status) ? 2 : -1;
-}
-
 bool Execution::matches(const ChatMessage& message, const QString& room) const {
     if (message.sender != agent)
         return false;
@@ -51,7 +36,7 @@ bool QueueRelease::consume(const Execution& execution, const Execution& waitingF
                            const ChatRoom& room, const QString& user,
                            const std::optional<QString>& assistant) {
     if (execution.status != u"completed"_s || execution.agent != waitingFor.agent ||
-        !room.canQueue(execution, user, assistant) || execution.id() == last)
+        !canQueue(room, execution, user, assistant) || execution.id() == last)
         return false;
     const bool waitedRun = execution.run == waitingFor.run;
     if (!(waitedRun && !last)) {

@@ -1,7 +1,7 @@
 #include "Conversation/SecureInput.h"
 
-#include "Conversation/MessageAttachment.h"
-#include "Network/APIError.h"
+#include "Room/MessageAttachment.h"
+#include "JSON/APIError.h"
 #include "JSON/JSONContent.h"
 
 #include <QDateTime>

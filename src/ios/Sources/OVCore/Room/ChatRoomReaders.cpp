@@ -1,6 +1,6 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/RunContent.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/MessageAttachment.h"
-#include "Conversation/RunContent.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -75,7 +75,7 @@ Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
             tables.wakeRuns.insert(zudarRunID(room, message.id), message.sender);
         if (const auto key = executionKey(message)) {
             const auto* state = content::object(message.content, u"com.orvanta.execution"_s);
-            const int rank = Execution::phaseRank(content::string(*state, u"status"_s));
+            const int rank = executionPhaseRank(content::string(*state, u"status"_s));
             const auto best = tables.bestStates.constFind(*key);
             if (best == tables.bestStates.cend() || best->first < rank)
                 tables.bestStates.insert(*key, {rank, message.id});

@@ -1,5 +1,5 @@
-#include "Network/Dashboard.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Team.h"
 #include "JSON/JSONContent.h"
 

@@ -1,7 +1,6 @@
 #include "Tasks/SquadCatalog.h"
 
-#include "Network/APIClient.h"
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -19,7 +18,6 @@ const QString idPattern = u"[a-z][a-z0-9-]{0,47}"_s;
 const QString namePattern = u"[a-z](?:[a-z0-9-]{0,8}[a-z0-9])?"_s;
 const QString rolePattern = u"[a-z][a-z0-9-]{0,30}"_s;
 const QString modelPattern = u"[A-Za-z0-9][A-Za-z0-9._:/-]{0,127}"_s;
-constexpr qint64 fileLimit = 32768;
 
 [[noreturn]] void refuse() {
     throw APIError::invalidResponse();
@@ -175,23 +173,6 @@ QCoro::Task<std::optional<SquadTemplate>> readManifest(SquadCatalog::Fetch fetch
     }
 }
 
-QCoro::Task<QByteArray> fetchOverHTTP(std::shared_ptr<APIClient> client, QUrl url,
-                                      std::stop_token stop) {
-    QNetworkRequest request(url);
-    APIClient::storeNothing(request);
-    TransferOptions options;
-    const double seconds = std::chrono::duration<double>(SquadCatalog::budget).count();
-    options.timeout = seconds;
-    options.idleLimitSeconds = seconds;
-    options.wholeLimitSeconds = seconds;
-    options.maxBody = fileLimit;
-    options.stop = std::move(stop);
-    const HTTPReply reply = co_await client->send(request, "GET", {}, std::move(options));
-    if (reply.status != 200 || reply.url != url)
-        throw APIError::invalidResponse();
-    co_return reply.body;
-}
-
 bool usableBase(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
         url.hasFragment())
@@ -283,14 +264,6 @@ SquadTemplate SquadCatalog::parse(const QByteArray& manifest, const QString& id)
     result.fields = readFields(fields, development);
     result.agents = readAgents(agents, skills, development);
     return result;
-}
-
-QCoro::Task<QList<SquadTemplate>> SquadCatalog::load(std::stop_token stop) {
-    auto client = std::make_shared<APIClient>();
-    Fetch fetch = [client](QUrl url, std::stop_token token) {
-        return fetchOverHTTP(client, std::move(url), std::move(token));
-    };
-    co_return co_await load(std::move(fetch), budget, std::move(stop));
 }
 
 QCoro::Task<QList<SquadTemplate>> SquadCatalog::load(Fetch fetch, std::chrono::milliseconds limit,

@@ -1,5 +1,5 @@
-#include "Network/APIError.h"
 #include "Tasks/SquadCatalog.h"
+#include "JSON/APIError.h"
 
 using namespace Qt::StringLiterals;
 

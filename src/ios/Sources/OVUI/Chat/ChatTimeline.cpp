@@ -1,14 +1,19 @@
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ChatViewModel.h"
+#include "Chat/ManagerChatContext.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
+#include "Files/RoomImages.h"
 #include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
-#include "Messages/RoomImages.h"
-#include "Network/Dashboard.h"
 #include "Store/AppStore.h"
-#include "Tools/ManagerChatContext.h"
+#include "Style/ChatDates.h"
+#include "Tasks/Dashboard.h"
+#include "Tasks/Delivery.h"
+#include "Tasks/Workspace.h"
 
 #include <QDateTime>
 
@@ -259,7 +264,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                     });
                 if (found != messages.end())
                     row.quoteText = found->hidingAssistantAddress(
-                        found->excerpt(),
+                        messageExcerpt(*found),
                         found->redundantAssistantRecipient(context.user, context.peer));
                 else if (redacted)
                     row.quoteText = QStringLiteral("原消息已撤回");
@@ -275,7 +280,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     const std::optional<Approval> approval =
         isAgent ? Approval::from(message, m_destination.id, context.agents) : std::nullopt;
     if (contentShown) {
-        QString text = TeamFile::displayBody(message.captionOrText(), references);
+        QString text = TeamFile::displayBody(captionOrText(message), references);
         text = message.hidingAssistantAddress(text, recipient);
         const auto marker = context.secureInputs.constFind(message.id);
         if (marker != context.secureInputs.cend()) {
@@ -301,10 +306,10 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     }
     row.progressive = facts.revealing && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images =
-        message.imageURI().has_value() || !chatGalleryImages(references, std::nullopt).isEmpty();
+    row.images = messageImageURI(message).has_value() ||
+                 !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
-    row.attachment = message.attachment().has_value();
+    row.attachment = messageAttachment(message).has_value();
     row.approval = approval.has_value();
 
     std::optional<QString> receipt;

@@ -1,12 +1,16 @@
 #include "Chat/ChatViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
+#include "Files/ConversationFiles.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
+#include "Style/ChatDates.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -247,9 +251,9 @@ std::optional<Execution> ChatViewModel::selectedRun() const {
                             return task.roomID == m_destination.id;
                         });
     const std::optional<QString> reply = composed.reply ? composed.reply : m_thread;
-    return chatRoom->controlTarget(
-        m_store->active(m_destination.id),
-        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
+    return controlTarget(*chatRoom, m_store->active(m_destination.id),
+                         targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply,
+                         single);
 }
 
 Draft ChatViewModel::draft() const {
@@ -571,7 +575,7 @@ QVariantList ChatViewModel::contextActivity() const {
     const ChatRoom* chat = room();
     if (!chat)
         return activity;
-    const QList<ConversationRow> rows = chat->conversation(agents());
+    const QList<ConversationRow> rows = conversationRows(*chat, agents());
     const QLocale locale = chatLocale();
     for (qsizetype at = std::max<qsizetype>(0, rows.size() - 5); at < rows.size(); ++at) {
         const ChatMessage& message = rows.at(at).message;
@@ -589,14 +593,14 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     if (row.process)
         return run::statusTitle(*row.process) + QStringLiteral(" · ") +
                run::actionTitle(*row.process);
-    return row.message.listSummary();
+    return listSummary(row.message);
 }
 
 RoomFiles ChatViewModel::contextRoomFiles() const {
     const ChatRoom* chat = room();
     if (!chat || !m_store)
         return {};
-    return roomFiles(chat->conversation(agents()), m_store->teams());
+    return roomFiles(conversationRows(*chat, agents()), m_store->teams());
 }
 
 QVariantList ChatViewModel::contextFiles() const {

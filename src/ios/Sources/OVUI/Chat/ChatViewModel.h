@@ -2,7 +2,9 @@
 
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
-#include "Messages/RoomImages.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Files/RoomImages.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"

@@ -1,10 +1,12 @@
 #include "Chat/ChatViewModel.h"
-#include "Composer/Mentions.h"
+#include "Messages/Mentions.h"
 
-#include "Network/APIError.h"
+#include "Conversation/ConversationRow.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/Models.h"
+#include "Tasks/Workspace.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -274,7 +276,7 @@ QCoro::Task<> ChatViewModel::locate(QString event) {
     chat = room();
     const std::optional<QString> canonical = chat ? chat->canonicalID(event) : std::nullopt;
     if (canonical)
-        for (const ConversationRow& row : chat->conversation(agents()))
+        for (const ConversationRow& row : conversationRows(*chat, agents()))
             if (row.eventIDs.contains(*canonical)) {
                 setScrollTarget(row.id());
                 co_return;
@@ -333,7 +335,7 @@ std::optional<ChatMessage> ChatViewModel::messageOfRow(const QString& row) const
     const ChatRoom* chat = room();
     if (!chat)
         return std::nullopt;
-    for (const ConversationRow& shown : chat->conversation(agents(), m_thread))
+    for (const ConversationRow& shown : conversationRows(*chat, agents(), m_thread))
         if (shown.id() == row)
             return shown.message;
     return std::nullopt;
@@ -359,7 +361,7 @@ QVariantList ChatViewModel::menu(const QString& row) const {
         add(QStringLiteral("thread"), QStringLiteral("打开话题"));
     const bool editable = mine && posting &&
                           message->content.value(QStringLiteral("msgtype")).string() == u"m.text" &&
-                          !message->attachment() &&
+                          !messageAttachment(*message) &&
                           !message->content.contains(QStringLiteral("com.orvanta.answer")) &&
                           !message->content.contains(TeamFile::contentKey()) &&
                           TeamFile::references(*message, m_store->teams()).isEmpty() &&

@@ -1,4 +1,5 @@
 #include "Chat/TimelineCache.h"
+#include "Conversation/ConversationRow.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void TimelineCache::clear() {
 // as none of them is an agent's, none is revealed progressively.
 bool TimelineCache::append(const ChatRoom& room, const QUuid& revision) {
     const std::optional<QList<ConversationRow>> added =
-        room.appendedRows(m_snapshot->revision, m_snapshot->agents, m_snapshot->thread);
+        appendedRows(room, m_snapshot->revision, m_snapshot->agents, m_snapshot->thread);
     if (!added)
         return false;
     m_snapshot->revision = revision;
@@ -71,14 +72,14 @@ const QList<ConversationRow>& TimelineCache::rows(const ChatRoom* room, const QS
     const std::optional<QUuid> revision = room->messageRevision();
     if (!revision) {
         clear();
-        m_uncached = room->conversation(agents, thread);
+        m_uncached = conversationRows(*room, agents, thread);
         return m_uncached;
     }
     if (m_snapshot && m_snapshot->agents == agents && m_snapshot->thread == thread &&
         (m_snapshot->revision == *revision || append(*room, *revision)))
         return m_snapshot->rows;
     ++m_generation;
-    QList<ConversationRow> rows = room->conversation(agents, thread);
+    QList<ConversationRow> rows = conversationRows(*room, agents, thread);
     m_durations = durations(rows, room->messages());
     pickProgressive(*room, agents, thread, rows);
     m_snapshot = Snapshot{room->id, *revision, agents, thread, std::move(rows)};

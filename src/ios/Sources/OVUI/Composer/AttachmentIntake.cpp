@@ -1,8 +1,9 @@
 #include "Composer/AttachmentIntake.h"
 
-#include "Network/APIError.h"
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 #include <QMetaObject>
 

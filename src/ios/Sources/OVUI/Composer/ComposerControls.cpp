@@ -2,6 +2,7 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/ExecutionActionsViewModel.h"
+#include "Conversation/Execution.h"
 #include "Room/ChatRoom.h"
 
 namespace {
@@ -47,10 +48,9 @@ QString ComposerViewModel::statusText() const {
     const std::optional<Execution> selected = selectedRun();
     if (selected && m_chat->thread()) {
         const auto stop = store()->stopRequest(*selected, roomID());
-        const QString state = stop == ChatRoom::StopRequest::Waiting ? QStringLiteral("停止中")
-                              : stop == ChatRoom::StopRequest::Rejected
-                                  ? QStringLiteral("停止被拒绝")
-                                  : QStringLiteral("执行中");
+        const QString state = stop == StopRequest::Waiting    ? QStringLiteral("停止中")
+                              : stop == StopRequest::Rejected ? QStringLiteral("停止被拒绝")
+                                                              : QStringLiteral("执行中");
         return state + QStringLiteral(" · ") + displayName(selected->agent);
     }
     const Draft composed = draft();
@@ -60,7 +60,7 @@ QString ComposerViewModel::statusText() const {
     QStringList waiting;
     for (const Execution& execution : store()->active(roomID()))
         if (targets.contains(execution.agent) &&
-            store()->stopRequest(execution, roomID()) == ChatRoom::StopRequest::Waiting)
+            store()->stopRequest(execution, roomID()) == StopRequest::Waiting)
             waiting.append(displayName(execution.agent));
     if (!waiting.isEmpty())
         return QStringLiteral("停止中 · ") + waiting.join(QStringLiteral("、"));
@@ -73,7 +73,7 @@ QString ComposerViewModel::statusText() const {
 QString ComposerViewModel::statusColor() const {
     const std::optional<Execution> selected = selectedRun();
     if (selected && m_chat && m_chat->thread() && store() &&
-        store()->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Rejected)
+        store()->stopRequest(*selected, roomID()) == StopRequest::Rejected)
         return QStringLiteral("danger");
     return QStringLiteral("running");
 }
@@ -137,7 +137,7 @@ std::optional<Execution> ComposerViewModel::queueAction() const {
         !hasContent(composed))
         return std::nullopt;
     const std::optional<Execution> selected = selectedRun();
-    if (!selected || current->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Waiting ||
+    if (!selected || current->stopRequest(*selected, roomID()) == StopRequest::Waiting ||
         !current->canQueue(*selected, roomID()))
         return std::nullopt;
     return selected;

@@ -2,10 +2,11 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/Attachments.h"
-#include "Composer/Mentions.h"
-#include "Network/APIError.h"
+#include "Conversation/Execution.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ QCoro::Task<> ComposerViewModel::send(SendRoute route, std::optional<Execution> 
     JSONObject extra;
     const auto queueable = [&] {
         return selectedRun() == queue && current->canQueue(*queue, roomID) &&
-               current->stopRequest(*queue, roomID) != ChatRoom::StopRequest::Waiting;
+               current->stopRequest(*queue, roomID) != StopRequest::Waiting;
     };
     if (queue && !queueable()) {
         current->setError(kQueueChanged);

@@ -2,9 +2,11 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
-#include "Composer/Mentions.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
 #include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Text/FileNames.h"
 
@@ -351,7 +353,7 @@ QString ComposerViewModel::contextText() const {
     if (found != messages.end()) {
         const QList<TeamFile> files = TeamFile::references(*found, store()->teams());
         if (files.isEmpty())
-            return found->excerpt();
+            return messageExcerpt(*found);
         const QString body = TeamFile::displayBody(found->body, files).trimmed();
         if (!body.isEmpty())
             return body;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Composer/AttachmentIntake.h"
+#include "Composer/VoiceStatusViewModel.h"
+#include "Conversation/Execution.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechDraft.h"
-#include "Voice/VoiceStatusViewModel.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "Composer/ExecutionActionsViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 
 ExecutionActionsViewModel::ExecutionActionsViewModel(QObject* parent) : QObject(parent) {}
@@ -30,7 +31,7 @@ std::optional<Execution> ExecutionActionsViewModel::execution() const {
 bool ExecutionActionsViewModel::noteVisible() const {
     const std::optional<Execution> selected = execution();
     return selected && !m_chat->thread() &&
-           store()->stopRequest(*selected, m_chat->roomID()) == ChatRoom::StopRequest::Rejected;
+           store()->stopRequest(*selected, m_chat->roomID()) == StopRequest::Rejected;
 }
 
 bool ExecutionActionsViewModel::stopVisible() const {
@@ -55,7 +56,7 @@ QString ExecutionActionsViewModel::controlEvent(const Execution& execution) {
 
 bool ExecutionActionsViewModel::stopOffered(const AppStore& store, const Execution& execution,
                                             const QString& room) {
-    return store.stopRequest(execution, room) != ChatRoom::StopRequest::Waiting && execution.stop &&
+    return store.stopRequest(execution, room) != StopRequest::Waiting && execution.stop &&
            store.canPost(room, controlEvent(execution));
 }
 

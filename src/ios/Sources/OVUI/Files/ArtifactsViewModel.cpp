@@ -1,11 +1,11 @@
 #include "Files/ArtifactsViewModel.h"
 
 #include "Files/FileBrowserViewModel.h"
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/TaskEvent.h"
 #include "Text/FileNames.h"
+#include "JSON/APIError.h"
 
 ArtifactRows::ArtifactRows(ArtifactsViewModel* artifacts)
     : KeyedListModel(artifacts), m_artifacts(artifacts) {}

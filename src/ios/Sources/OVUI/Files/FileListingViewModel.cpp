@@ -1,8 +1,8 @@
 #include "Files/FileListingViewModel.h"
 
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 #include <QCoroTimer>
 

@@ -1,8 +1,8 @@
 #include "Files/FilePreviewViewModel.h"
 
 #include "Files/PreviewRules.h"
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QFile>

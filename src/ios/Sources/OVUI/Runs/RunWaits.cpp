@@ -1,5 +1,6 @@
 #include "Runs/RunWaits.h"
 
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ bool runStopping(const AppStore& store, const ChatMessage& message, const QStrin
     const QList<Execution> running = store.active(room);
     return std::any_of(running.cbegin(), running.cend(), [&](const Execution& execution) {
         return execution.matches(message, room) &&
-               store.stopRequest(execution, room) == ChatRoom::StopRequest::Waiting;
+               store.stopRequest(execution, room) == StopRequest::Waiting;
     });
 }
 

@@ -2,11 +2,11 @@
 
 #include "Conversation/Approval.h"
 #include "Conversation/Execution.h"
+#include "Conversation/InboxItem.h"
 #include "Conversation/QuestionRequest.h"
 #include "Network/APIClient.h"
 #include "Network/AccountSession.h"
 #include "Network/LocalServerTrust.h"
-#include "Room/InboxItem.h"
 #include "Room/MatrixState.h"
 #include "Store/ArtifactSelection.h"
 #include "Store/Clock.h"
@@ -305,7 +305,7 @@ public:
     void removeQueued(const QueuedMessage& message, const QString& room);
     QList<Execution> latest(const QString& room) const;
     QList<Execution> active(const QString& room) const;
-    ChatRoom::StopRequest stopRequest(const Execution& execution, const QString& room) const;
+    StopRequest stopRequest(const Execution& execution, const QString& room) const;
     std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
     QSet<QString> humanIDs() const;
 

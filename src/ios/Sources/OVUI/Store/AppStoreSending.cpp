@@ -1,7 +1,8 @@
 #include "Store/AppStore.h"
 
-#include "Network/Dashboard.h"
+#include "Conversation/Execution.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 
 #include <QCoroTimer>
 
@@ -73,7 +74,7 @@ QList<Execution> AppStore::latest(const QString& room) const {
         std::all_of(memberIDs.begin(), memberIDs.end(),
                     [&](const QString& id) { return snapshot->members.contains(id); }))
         return snapshot->runs;
-    const QList<Execution> runs = found->latestExecutions(user, agents);
+    const QList<Execution> runs = latestExecutions(*found, user, agents);
     if (revision)
         m_executionSnapshot = ExecutionSnapshot{
             room, *revision, user, QSet<QString>(memberIDs.begin(), memberIDs.end()), agents, runs};
@@ -89,15 +90,15 @@ QList<Execution> AppStore::active(const QString& room) const {
     return running;
 }
 
-ChatRoom::StopRequest AppStore::stopRequest(const Execution& execution, const QString& room) const {
+StopRequest AppStore::stopRequest(const Execution& execution, const QString& room) const {
     const auto found = m_matrix.rooms.constFind(room);
     if (!m_session || found == m_matrix.rooms.constEnd())
-        return ChatRoom::StopRequest::None;
+        return StopRequest::None;
     std::optional<QString> pending;
     if (const auto stops = m_pendingStops.constFind(room); stops != m_pendingStops.constEnd())
         if (const auto id = stops->constFind(execution.id()); id != stops->constEnd())
             pending = *id;
-    return found->stopRequest(execution, m_session->userID(), pending);
+    return ::stopRequest(*found, execution, m_session->userID(), pending);
 }
 
 // ---- Read audience ----
@@ -168,7 +169,7 @@ SendRoute AppStore::sendRoute(const Draft& draft, const QString& room,
             return SendRoute::message();
     }
     for (const Execution& candidate : candidates)
-        if (!candidate.steer || stopRequest(candidate, room) == ChatRoom::StopRequest::Waiting ||
+        if (!candidate.steer || stopRequest(candidate, room) == StopRequest::Waiting ||
             (draft.attachment && !candidate.media))
             return SendRoute::message();
     return SendRoute::to(candidates.first(), candidates.mid(1));
@@ -181,7 +182,7 @@ QList<Execution> AppStore::stoppableTargets(const Draft& draft, const QString& r
     QList<Execution> stoppable;
     for (const Execution& execution : active(room))
         if (execution.group && execution.stop && targets.contains(execution.agent) &&
-            stopRequest(execution, room) != ChatRoom::StopRequest::Waiting)
+            stopRequest(execution, room) != StopRequest::Waiting)
             stoppable.append(execution);
     return stoppable;
 }
@@ -350,8 +351,7 @@ bool AppStore::refusedControl(const QList<Execution>& targets, bool stop, const 
     }
     const QList<Execution> running = active(room);
     for (const Execution& target : targets) {
-        if (!running.contains(target) ||
-            stopRequest(target, room) == ChatRoom::StopRequest::Waiting)
+        if (!running.contains(target) || stopRequest(target, room) == StopRequest::Waiting)
             return true;
         if (stop ? !target.stop
                  : (!target.steer || (extra.contains(QStringLiteral("url")) && !target.media)))
@@ -472,7 +472,7 @@ bool AppStore::canQueue(const Execution& execution, const QString& room) const {
     if (!m_session || !allowsRoom(room) || m_readOnly.contains(room) ||
         found == m_matrix.rooms.constEnd())
         return false;
-    return found->canQueue(execution, m_session->userID(), roomAssistant(room));
+    return ::canQueue(*found, execution, m_session->userID(), roomAssistant(room));
 }
 
 void AppStore::checkQueue(const QString& room) {
@@ -517,7 +517,7 @@ QCoro::Task<> AppStore::sendQueued(QueuedMessage message, QString room, bool aut
         return e.agent == queued.waitingFor.agent;
     });
     if (execution == current.end() || !canQueue(*execution, room) ||
-        stopRequest(*execution, room) == ChatRoom::StopRequest::Waiting) {
+        stopRequest(*execution, room) == StopRequest::Waiting) {
         if (!automatic)
             setError(QStringLiteral("无法确认当前执行状态，请稍后重试。"));
         co_return;

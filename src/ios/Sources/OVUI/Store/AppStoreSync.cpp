@@ -1,5 +1,6 @@
 #include "Store/AppStore.h"
 
+#include "Conversation/Execution.h"
 #include "Store/CachedHistory.h"
 #include "JSON/OffThread.h"
 

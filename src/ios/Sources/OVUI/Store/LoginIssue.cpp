@@ -1,12 +1,12 @@
 #include "Store/LoginIssue.h"
 
 #include "Network/APIClient.h"
-#include "Network/APIError.h"
 #include "Network/FileDownload.h"
 #include "Network/LocalServerTrust.h"
 #include "Network/ServerAddress.h"
 #include "Store/AppStore.h"
 #include "Store/SessionVault.h"
+#include "JSON/APIError.h"
 #include "JSON/JSONValue.h"
 
 #include <QHostAddress>

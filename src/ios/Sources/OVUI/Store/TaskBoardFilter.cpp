@@ -1,6 +1,6 @@
 #include "Store/TaskBoardFilter.h"
 
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 QList<TaskBoardFilter::Order> TaskBoardFilter::allOrders() {
     return {Order::Newest, Order::Oldest, Order::Name};

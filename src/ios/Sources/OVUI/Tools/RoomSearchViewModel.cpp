@@ -1,10 +1,10 @@
 #include "Tools/RoomSearchViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Chat/ChatViewModel.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "Style/ChatDates.h"
 #include "Text/Graphemes.h"
 #include "Text/MarkdownText.h"
 #include "Tools/HTTPStatus.h"

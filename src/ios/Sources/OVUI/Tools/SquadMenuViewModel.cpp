@@ -1,5 +1,6 @@
 #include "Tools/SquadMenuViewModel.h"
 
+#include "Network/SquadCatalogFetch.h"
 #include "Store/AppStore.h"
 #include "Tools/HTTPStatus.h"
 
@@ -72,7 +73,7 @@ void SquadMenuViewModel::update() {
 QCoro::Task<> SquadMenuViewModel::load(std::stop_token stop) {
     QPointer<SquadMenuViewModel> self(this);
     const std::function<bool()> active = m_context->active;
-    QList<SquadTemplate> loaded = co_await SquadCatalog::load(stop);
+    QList<SquadTemplate> loaded = co_await loadSquadCatalog(stop);
     if (!self || stop.stop_requested() || !active())
         co_return;
     setTemplates(std::move(loaded));

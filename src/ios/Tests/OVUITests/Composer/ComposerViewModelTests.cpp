@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Composer/AttachmentIntake.h"
 #include "Composer/ComposerViewModel.h"
+#include "Conversation/Execution.h"
 #include "LoopbackServer.h"
 #include "MatrixTestSession.h"
 #include "Support/RoomSupport.h"

@@ -1,5 +1,6 @@
 #include "AppStoreRulesTests.h"
 
+#include "Conversation/Execution.h"
 #include "Support/StoreSupport.h"
 #include "TestSupport.h"
 

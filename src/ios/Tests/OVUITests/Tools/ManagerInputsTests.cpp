@@ -1,13 +1,13 @@
 #include "ManagerInputsTests.h"
 
 #include "Chat/ChatViewModel.h"
-#include "Network/APIError.h"
+#include "Chat/ManagerChatContext.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"
-#include "Tools/ManagerChatContext.h"
 #include "Tools/ReminderForm.h"
 #include "Tools/SecureInputCardViewModel.h"
 #include "Tools/SquadMenuViewModel.h"
+#include "JSON/APIError.h"
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "TaskTraceReportTests.h"
 
-#include "Network/APIError.h"
 #include "Traces/TaskTraceReport.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Conversation/RunProcess.h"
+#include "Room/RunProcess.h"
 
 #include "JSON/JSONContent.h"
 

@@ -1,4 +1,4 @@
-#include "Style/Portrait.h"
+#include "Shell/Portrait.h"
 
 #include "Style/Icons.h"
 #include "Style/ResourceFiles.h"

@@ -1,7 +1,7 @@
-#include "Style/AvatarViewModel.h"
+#include "Shell/AvatarViewModel.h"
 
+#include "Shell/Portrait.h"
 #include "Store/AppStore.h"
-#include "Style/Portrait.h"
 
 AvatarViewModel::AvatarViewModel(QObject* parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <QHash>
 

@@ -1,6 +1,8 @@
-#include "Messages/RoomImages.h"
+#include "Files/RoomImages.h"
 
+#include "Conversation/ConversationRow.h"
 #include "Store/ArtifactSelection.h"
+#include "Tasks/Workspace.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -26,9 +28,9 @@ RoomFiles roomFiles(const QList<ConversationRow>& rows, const QList<Team>& teams
     QList<QList<BrowserFile>> rowPhotos;
     for (const ConversationRow& row : rows) {
         QList<BrowserFile> photos;
-        if (const std::optional<WorkspaceFile> attachment = row.message.attachment()) {
+        if (const std::optional<WorkspaceFile> attachment = messageAttachment(row.message)) {
             files.items.append(BrowserFile::workspace(*attachment));
-            if (row.message.imageURI())
+            if (messageImageURI(row.message))
                 photos.append(files.items.last());
         }
         for (const TeamFile& reference : TeamFile::references(row.message, teams)) {

@@ -1,4 +1,4 @@
-#include "Chat/ChatDates.h"
+#include "Style/ChatDates.h"
 
 #include <QDateTime>
 #include <QHash>

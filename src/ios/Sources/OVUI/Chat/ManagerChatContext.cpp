@@ -1,4 +1,4 @@
-#include "Tools/ManagerChatContext.h"
+#include "Chat/ManagerChatContext.h"
 
 #include "Store/AppStore.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Messages/ChatMention.h"
 #include "Room/ChatMessage.h"
+#include "Store/ChatMention.h"
 #include "JSON/JSONValue.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
-#include "Conversation/RunContent.h"
 #include "Room/ChatMessage.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "Composer/Mentions.h"
+#include "Messages/Mentions.h"
 
 #include "Messages/MessageHeader.h"
 #include "Room/ChatRoom.h"

@@ -1,6 +1,6 @@
 #include "PortraitTests.h"
 
-#include "Style/Portrait.h"
+#include "Shell/Portrait.h"
 #include "Style/ResourceFiles.h"
 #include "JSON/JSONValue.h"
 

@@ -1,4 +1,4 @@
-#include "Room/InboxItem.h"
+#include "Conversation/InboxItem.h"
 
 #include "Tasks/TaskEvent.h"
 #include "JSON/JSONContent.h"

@@ -1,6 +1,6 @@
 #include "MentionsTests.h"
 
-#include "Composer/Mentions.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Store/Draft.h"
 #include "Support/RoomSupport.h"

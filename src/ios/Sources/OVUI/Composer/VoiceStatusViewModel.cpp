@@ -1,4 +1,4 @@
-#include "Voice/VoiceStatusViewModel.h"
+#include "Composer/VoiceStatusViewModel.h"
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/ComposerViewModel.h"

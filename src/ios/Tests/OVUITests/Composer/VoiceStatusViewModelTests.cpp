@@ -1,7 +1,7 @@
-#include "Voice/VoiceStatusViewModelTests.h"
+#include "Composer/VoiceStatusViewModelTests.h"
 
+#include "Composer/VoiceStatusViewModel.h"
 #include "Voice/ScriptedSpeechPlatform.h"
-#include "Voice/VoiceStatusViewModel.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "Conversation/MessageAttachment.h"
+#include "Room/MessageAttachment.h"
 
 #include "JSON/JSONContent.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
+#include "Room/RunProcess.h"
 #include "JSON/JSONValue.h"
 
 #include <optional>
@@ -49,7 +49,13 @@ std::optional<RunEnd> runEndFromRawValue(const QString& raw);
 QString runEndStatus(RunEnd end);
 //! The end a block reports; none for every block that is no end.
 std::optional<RunEnd> runEndOf(const JSONObject& block);
+//! Phase rank of an execution state's status: running 0, stopping 1, the final statuses 2,
+//! anything else -1. A later state replaces an earlier one only with a strictly higher rank.
+int executionPhaseRank(const std::optional<QString>& status);
 //! A completed or quiet end: the run finished normally.
 inline bool endsCompleted(RunEnd end) {
     return end == RunEnd::Completed || end == RunEnd::Quiet;
 }
+
+//! "zudar:message:" + room + ":" + run, the run id one runtime gives the messages of a run.
+QString zudarRunID(const QString& room, const QString& run);

@@ -2,9 +2,10 @@
 
 #include "LoopbackServer.h"
 #include "Network/APIClient.h"
-#include "Network/APIError.h"
+#include "Network/SquadCatalogFetch.h"
 #include "Tasks/SquadCatalog.h"
 #include "TestSupport.h"
+#include "JSON/APIError.h"
 
 #include <QCoroTimer>
 #include <QSettings>
@@ -325,7 +326,7 @@ void SquadCatalogTests::loadsInIndexOrder() {
                                      {"b/manifest.json", "{}"},
                                      {"c/manifest.json", bytes(plainManifest("C"))}}));
     pointCatalogueAt(server);
-    const QList<SquadTemplate> templates = awaitTask(SquadCatalog::load());
+    const QList<SquadTemplate> templates = awaitTask(loadSquadCatalog());
     QCOMPARE(ids(templates), (QStringList{"a", "c"}));
     QCOMPARE(templates.last().title, QString("C"));
     int manifestsOfA = 0;
@@ -370,7 +371,7 @@ void SquadCatalogTests::capsBodiesAndRefusesRedirects() {
         return CannedReply{302, {{"Location", target}}, {}, false};
     });
     pointCatalogueAt(server);
-    QCOMPARE(ids(awaitTask(SquadCatalog::load())), QStringList{"exact"});
+    QCOMPARE(ids(awaitTask(loadSquadCatalog())), QStringList{"exact"});
     int exactFetches = 0;
     for (const RecordedRequest& request : server.requests())
         exactFetches += request.path() == "/skills/exact/manifest.json";

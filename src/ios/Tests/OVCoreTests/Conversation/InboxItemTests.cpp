@@ -1,6 +1,6 @@
 #include "InboxItemTests.h"
 
-#include "Room/InboxItem.h"
+#include "Conversation/InboxItem.h"
 #include "JSON/JSONDecoding.h"
 
 #include <QTest>

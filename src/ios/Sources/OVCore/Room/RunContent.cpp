@@ -1,12 +1,9 @@
-#include "Conversation/RunContent.h"
+#include "Room/RunContent.h"
 
-#include "Conversation/MessageAttachment.h"
 #include "Room/ChatMessage.h"
+#include "Room/MessageAttachment.h"
 #include "JSON/JSONContent.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -68,32 +65,6 @@ bool startsWithReplyTransaction(const JSONObject& content) {
     return txn && (txn->startsWith(u"task-reply:"_s) || txn->startsWith(u"matrix-reply:"_s));
 }
 
-QJsonValue toQt(const JSONValue& value) {
-    switch (value.kind()) {
-    case JSONValue::Kind::String:
-        return *value.string();
-    case JSONValue::Kind::Number:
-        return *value.number();
-    case JSONValue::Kind::Bool:
-        return *value.boolean();
-    case JSONValue::Kind::Object: {
-        QJsonObject object;
-        for (auto it = value.object()->cbegin(); it != value.object()->cend(); ++it)
-            object.insert(it.key(), toQt(it.value()));
-        return object;
-    }
-    case JSONValue::Kind::Array: {
-        QJsonArray array;
-        for (const auto& element : *value.array())
-            array.append(toQt(element));
-        return array;
-    }
-    case JSONValue::Kind::Null:
-        break;
-    }
-    return QJsonValue::Null;
-}
-
 const QString kRawEnds[] = {u"completed"_s, u"quiet"_s, u"cancelled"_s, u"failed"_s};
 
 } // namespace
@@ -121,6 +92,21 @@ QString runEndStatus(RunEnd end) {
     }
 }
 
+QString zudarRunID(const QString& room, const QString& run) {
+    return u"zudar:message:"_s + room + u':' + run;
+}
+
+int executionPhaseRank(const std::optional<QString>& status) {
+    if (!status)
+        return -1;
+    if (*status == u"running"_s)
+        return 0;
+    if (*status == u"stopping"_s)
+        return 1;
+    static const QStringList final{u"stopped"_s, u"completed"_s, u"failed"_s, u"unavailable"_s};
+    return final.contains(*status) ? 2 : -1;
+}
+
 std::optional<RunEnd> runEndOf(const JSONObject& block) {
     if (block.isEmpty())
         return std::nullopt;
@@ -136,22 +122,6 @@ std::optional<RunEnd> runEndOf(const JSONObject& block) {
     if (!kind || (type == QStringLiteral("error") && *kind == QStringLiteral("completed")))
         return std::nullopt;
     return runEndFromRawValue(*kind);
-}
-
-QString JSONValue::display() const {
-    if (const auto text = string())
-        return *text;
-    if (kind() != Kind::Object && kind() != Kind::Array) {
-        try {
-            return QString::fromUtf8(encode());
-        } catch (const EncodingError&) {
-            return QString();
-        }
-    }
-    const QJsonValue qt = toQt(*this);
-    const QJsonDocument document =
-        qt.isObject() ? QJsonDocument(qt.toObject()) : QJsonDocument(qt.toArray());
-    return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
 }
 
 QList<JSONObject> runBlocksOf(const JSONObject& content) {
