@@ -2,6 +2,7 @@
 
 #include "Room/ChatRoom.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -75,10 +76,9 @@ bool countsAsStopRequest(const ChatRoom& room, const MatrixEvent& event, const E
         event.replacementID() || event.timestamp() < double(execution.startedAt.value_or(0)))
         return false;
     if (execution.group)
-        return event.type == u"com.orvanta.group_control"_s &&
-               isGroupStop(event.content, execution);
-    const auto* control = content::object(event.content, u"com.orvanta.control"_s);
-    return event.type == u"m.room.message"_s && content::isNonEmptyObject(control) &&
+        return event.type == wire::event::groupControl && isGroupStop(event.content, execution);
+    const auto* control = content::object(event.content, wire::key::control);
+    return event.type == wire::event::message && content::isNonEmptyObject(control) &&
            isStopControl(*control, execution);
 }
 

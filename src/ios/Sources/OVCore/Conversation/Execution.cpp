@@ -1,6 +1,8 @@
 #include "Conversation/Execution.h"
 
 #include "Room/ChatRoom.h"
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -13,13 +15,14 @@ bool Execution::matches(const ChatMessage& message, const QString& room) const {
     const auto messageRun = message.runID();
     if (!messageRun || messageRun->isEmpty())
         return false;
-    return *messageRun == run || messageRun == messageRunID || *messageRun == zudarRunID(room, run);
+    return *messageRun == run || messageRun == messageRunID ||
+           *messageRun == agentRuntime::zudarRunID(room, run);
 }
 
 JSONObject Execution::control(bool stopping, const QString& transaction) const {
     const QString action = stopping ? u"stop"_s : u"steer"_s;
     if (!group)
-        return {{"com.orvanta.control",
+        return {{wire::key::control,
                  JSONObject{{"agent_id", agent}, {"run_id", run}, {"action", action}}}};
     return {{"version", 1},
             {"action", action},

@@ -1,6 +1,7 @@
 #include "Conversation/InboxItem.h"
 
 #include "Tasks/TaskEvent.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -118,7 +119,7 @@ InboxItem InboxItem::work(const WorkItem& work, qsizetype position, const Matrix
 
 QString InboxItem::reminderTitle(const ChatMessage& message) {
     QString base = u"助手提醒"_s;
-    const auto* reminder = content::object(message.content, u"org.orvanta.assistant_reminder"_s);
+    const auto* reminder = content::object(message.content, wire::key::assistantReminder);
     if (content::isNonEmptyObject(reminder)) {
         if (const auto title = content::string(*reminder, u"title"_s))
             base = *title;

@@ -2,24 +2,13 @@
 
 #include <QHash>
 
-APIError::APIError(Kind kind, int status, QString serverText, bool fileName)
-    : m_kind(kind), m_status(status), m_serverText(std::move(serverText)), m_fileName(fileName),
-      m_what(errorDescription().toStdString()) {}
+namespace {
 
-APIError APIError::unsafeFileName() {
-    return APIError(Kind::InvalidAddress, 0, {}, true);
-}
-
-APIError APIError::http(int status, QString serverText, QString errcode) {
-    APIError error(Kind::Http, status, std::move(serverText));
-    error.m_errcode = std::move(errcode);
-    return error;
-}
-
-QString APIError::errorDescription() const {
-    switch (m_kind) {
+QString describe(APIError::Kind kind, int status, const QString& serverText, bool fileName) {
+    using Kind = APIError::Kind;
+    switch (kind) {
     case Kind::InvalidAddress:
-        if (m_fileName)
+        if (fileName)
             return QStringLiteral("文件名不安全（含有路径、反斜杠或控制字符），无法使用此文件。");
         return QStringLiteral(
             "请输入完整的 http:// 或 https:// 服务地址，不要包含账号、密码或查询参数。");
@@ -30,21 +19,19 @@ QString APIError::errorDescription() const {
     case Kind::Http:
         break;
     }
-    switch (m_status) {
+    switch (status) {
     case 401:
         return QStringLiteral("登录已失效，请退出后重新登录。");
     case 403:
-        return QStringLiteral("当前账号没有访问权限：") + m_serverText;
+        return QStringLiteral("当前账号没有访问权限：") + serverText;
     case 404:
-        return QStringLiteral("服务未提供此接口，请确认地址和 OV 版本。") + m_serverText;
+        return QStringLiteral("服务未提供此接口，请确认地址和 OV 版本。") + serverText;
     case 413:
         return QStringLiteral("文件超过服务器允许的大小，请选择较小的文件。");
     default:
-        return QStringLiteral("请求失败（%1）：").arg(m_status) + m_serverText;
+        return QStringLiteral("请求失败（%1）：").arg(status) + serverText;
     }
 }
-
-namespace {
 
 QString transportText(QNetworkReply::NetworkError code) {
     using E = QNetworkReply::NetworkError;
@@ -84,9 +71,22 @@ QString transportText(QNetworkReply::NetworkError code) {
 
 } // namespace
 
+APIError APIError::unsafeFileName() {
+    return APIError(Kind::InvalidAddress, 0, {}, true);
+}
+
+APIError APIError::http(int status, QString serverText, QString errcode) {
+    APIError error(Kind::Http, status, std::move(serverText));
+    error.m_errcode = std::move(errcode);
+    return error;
+}
+
+APIError::APIError(Kind kind, int status, QString serverText, bool fileName)
+    : ReadableError(describe(kind, status, serverText, fileName)), m_kind(kind), m_status(status),
+      m_serverText(std::move(serverText)) {}
+
 TransportError::TransportError(QNetworkReply::NetworkError code, QString detail)
-    : m_code(code), m_detail(std::move(detail)), m_description(transportText(code)),
-      m_what(m_description.toStdString()) {}
+    : ReadableError(transportText(code)), m_code(code), m_detail(std::move(detail)) {}
 
 TransportError TransportError::cancelled() {
     return TransportError(QNetworkReply::OperationCanceledError);
@@ -100,6 +100,11 @@ bool TransportError::isTransportFailure(QNetworkReply::NetworkError code) {
         return false;
     return code < E::ContentAccessDenied || code == E::ProtocolUnknownError ||
            code == E::ProtocolFailure;
+}
+
+bool isCancellation(const std::exception_ptr& error) {
+    const auto transport = errorAs<TransportError>(error);
+    return transport && transport->isCancelled();
 }
 
 QString standardReasonPhrase(int status) {

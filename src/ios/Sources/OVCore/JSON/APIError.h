@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
+
 #include <QNetworkReply>
 #include <QString>
 
-#include <exception>
-#include <string>
-
 //! The error of a server call. Its description is the Chinese text the person reads.
-class APIError : public std::exception {
+class APIError : public ReadableError {
 public:
     //! TooLarge: the reply passed the size cap of its call and was not received further.
     enum class Kind { Http, InvalidAddress, InvalidResponse, TooLarge };
@@ -25,9 +24,7 @@ public:
     //! The Matrix "errcode" of a refused raw transfer's body, for decisions only (never shown).
     const QString& errcode() const { return m_errcode; }
 
-    QString errorDescription() const;
     bool isUnauthorized() const { return m_kind == Kind::Http && m_status == 401; }
-    const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
     explicit APIError(Kind kind, int status = 0, QString serverText = {}, bool fileName = false);
@@ -36,23 +33,19 @@ private:
     int m_status;
     QString m_serverText;
     QString m_errcode;
-    bool m_fileName;
-    std::string m_what;
 };
 
 //! A transport failure (no network, connection lost, time-out, cancellation, a reply cut short)
 //! as the network layer reported it. Its description is our own Chinese text for the code; the
 //! platform's own wording is kept as `detail` and never shown.
-class TransportError : public std::exception {
+class TransportError : public ReadableError {
 public:
     explicit TransportError(QNetworkReply::NetworkError code, QString detail = {});
 
     QNetworkReply::NetworkError code() const { return m_code; }
     bool isCancelled() const { return m_code == QNetworkReply::OperationCanceledError; }
     bool isTimeout() const { return m_code == QNetworkReply::TimeoutError; }
-    const QString& description() const { return m_description; }
     const QString& detail() const { return m_detail; }
-    const char* what() const noexcept override { return m_what.c_str(); }
 
     static TransportError cancelled();
     //! True for the codes of a failed connection or transfer, false for those Qt derives from an
@@ -62,9 +55,10 @@ public:
 private:
     QNetworkReply::NetworkError m_code;
     QString m_detail;
-    QString m_description;
-    std::string m_what;
 };
+
+//! Whether the error is the transport's cancellation (a stop asked for, not a failure).
+bool isCancellation(const std::exception_ptr& error);
 
 //! The standard reason phrase of an HTTP status, the server text of errors that carry none.
 QString standardReasonPhrase(int status);

@@ -16,9 +16,6 @@
 #include <utility>
 #include <vector>
 
-DecodingError::DecodingError(const QString& description)
-    : std::runtime_error(description.toStdString()), m_description(description) {}
-
 // ---- Freeing ----
 
 //! The node of an array value: the list behind its own count.

@@ -1,5 +1,6 @@
 #include "Room/MessageAttachment.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -19,7 +20,7 @@ std::optional<QString> attachmentName(const ChatMessage& message) {
         return std::nullopt;
     auto name = content::string(message.content, u"filename"_s);
     if (!name) {
-        const auto* artifact = content::object(message.content, u"org.orvanta.task_artifact"_s);
+        const auto* artifact = content::object(message.content, wire::key::taskArtifact);
         name = artifact ? content::string(*artifact, u"name"_s) : std::nullopt;
     }
     const QString chosen = name.value_or(message.body);

@@ -2,6 +2,7 @@
 
 #include "Room/ChatMessage.h"
 #include "Room/MessageAttachment.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -11,8 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kRun = QStringLiteral("org.orvanta.run");
 
 //! Both "started_at" and "finished_at" numbers, start before finish.
 bool hasValidTiming(const JSONObject& block) {
@@ -61,7 +60,7 @@ bool isFinishedText(const JSONObject& block) {
 }
 
 bool startsWithReplyTransaction(const JSONObject& content) {
-    const auto txn = content::string(content, u"org.orvanta.reply_txn"_s);
+    const auto txn = content::string(content, wire::key::replyTxn);
     return txn && (txn->startsWith(u"task-reply:"_s) || txn->startsWith(u"matrix-reply:"_s));
 }
 
@@ -126,7 +125,7 @@ std::optional<RunEnd> runEndOf(const JSONObject& block) {
 
 QList<JSONObject> runBlocksOf(const JSONObject& content) {
     QList<JSONObject> result;
-    const auto* run = content::object(content, kRun);
+    const auto* run = content::object(content, wire::key::run);
     if (!run || content::string(*run, u"version"_s) != QStringLiteral("1"))
         return result;
     if (const auto* blocks = content::array(*run, u"blocks"_s)) {
@@ -150,10 +149,11 @@ RunFacts::RunFacts(const ChatMessage& message)
     : runID(message.runID()), blocks(message.blocks()), streaming(message.streaming()),
       threadID(message.threadID()), attachment(attachmentName(message)),
       execution(message.execution()),
-      progressOnly(content::isTrue(message.content, u"org.orvanta.progress_only"_s)),
-      hasApproval(message.content.contains(u"org.orvanta.approval"_s)),
+      progressOnly(content::isTrue(message.content, wire::key::progressOnly)),
+      hasApproval(message.content.contains(wire::key::approval)),
       msgtype(content::string(message.content, u"msgtype"_s).value_or(QString())) {
-    if (const auto* run = content::object(message.content, kRun); content::isNonEmptyObject(run))
+    if (const auto* run = content::object(message.content, wire::key::run);
+        content::isNonEmptyObject(run))
         supplement = content::string(*run, u"supplement_event_id"_s);
     if (!this->run() || blocks.isEmpty())
         return;
@@ -168,15 +168,14 @@ bool ChatMessage::streaming() const {
     if (stopped)
         return false;
     // Literal keys, not C strings: this runs for every message of every conversation build.
-    for (const QString& key : {u"org.orvanta.streaming"_s, u"m.streaming"_s, u"streaming"_s}) {
+    for (const QString& key : {wire::key::streaming, wire::key::matrixStreaming, u"streaming"_s}) {
         if (content::isTrue(content, key))
             return true;
     }
-    const auto live = content.constFind(u"org.matrix.msc4357.live"_s);
+    const auto live = content.constFind(wire::key::live);
     if (live != content.cend() && !live->isNull())
         return true;
-    const QString statusKey =
-        content.contains(u"org.orvanta.status"_s) ? u"org.orvanta.status"_s : u"status"_s;
+    const QString statusKey = content.contains(wire::key::status) ? wire::key::status : u"status"_s;
     const QString status = content::string(content, statusKey).value_or(QString());
     return status == QStringLiteral("streaming") || status == QStringLiteral("in_progress");
 }
@@ -185,7 +184,7 @@ void ChatMessage::recoverToolTiming(const MatrixEvent& first) {
     const auto run = runID();
     if (timestamp <= 0 || timestamp >= updatedAt || !run || run->isEmpty())
         return;
-    const auto* earlierRun = content::object(first.content, kRun);
+    const auto* earlierRun = content::object(first.content, wire::key::run);
     if (!content::isNonEmptyObject(earlierRun) ||
         content::string(*earlierRun, u"version"_s) != QStringLiteral("1") ||
         content::string(*earlierRun, u"run_id"_s) != run)
@@ -210,7 +209,7 @@ void ChatMessage::recoverToolTiming(const MatrixEvent& first) {
 }
 
 std::optional<JSONObject> ChatMessage::execution() const {
-    if (const auto* object = content::object(content, u"com.orvanta.execution"_s))
+    if (const auto* object = content::object(content, wire::key::execution))
         return *object;
     return std::nullopt;
 }
@@ -220,12 +219,12 @@ bool ChatMessage::finalAnswer() const {
 }
 
 bool ChatMessage::finalAnswer(const QList<JSONObject>& list, bool streaming) const {
-    if (streaming || content::isTrue(content, u"org.orvanta.answer_preview"_s))
+    if (streaming || content::isTrue(content, wire::key::answerPreview))
         return false;
-    if (content::isTrue(content, u"org.orvanta.progress_only"_s)) {
-        if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text"))
+    if (content::isTrue(content, wire::key::progressOnly)) {
+        if (content::string(content, u"msgtype"_s) != wire::msgtype::text)
             return false;
-        const auto txn = content::string(content, u"org.orvanta.reply_txn"_s);
+        const auto txn = content::string(content, wire::key::replyTxn);
         if (replyID() && txn && txn->startsWith(u"matrix-reply:"_s))
             return true;
         return std::any_of(list.cbegin(), list.cend(), isFinishedText);
@@ -243,8 +242,8 @@ bool ChatMessage::publishedRunReply() const {
 bool ChatMessage::publishedRunReply(const QList<JSONObject>& list, bool streaming) const {
     if (!startsWithReplyTransaction(content) || !finalAnswer(list, streaming) || stopped ||
         body.isEmpty() || attachmentName(*this) || execution() ||
-        content::string(content, u"msgtype"_s) != QStringLiteral("m.text") ||
-        content.contains(u"org.orvanta.approval"_s))
+        content::string(content, u"msgtype"_s) != wire::msgtype::text ||
+        content.contains(wire::key::approval))
         return false;
     return std::all_of(list.cbegin(), list.cend(), [](const JSONObject& block) {
         const auto end = runEndOf(block);
@@ -253,9 +252,9 @@ bool ChatMessage::publishedRunReply(const QList<JSONObject>& list, bool streamin
 }
 
 bool ChatMessage::assistantWake() const {
-    if (content::string(content, u"msgtype"_s) != QStringLiteral("m.notice"))
+    if (content::string(content, u"msgtype"_s) != wire::msgtype::notice)
         return false;
-    const auto* coordination = content::object(content, u"org.orvanta.coordination"_s);
+    const auto* coordination = content::object(content, wire::key::coordination);
     const auto* meta = content::isNonEmptyObject(coordination)
                            ? content::object(*coordination, u"channel_meta"_s)
                            : nullptr;

@@ -2,6 +2,7 @@
 
 #include "Room/ChatMessage.h"
 #include "Tasks/Workspace.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QLocale>
@@ -51,9 +52,9 @@ std::optional<ReviewReport::Issue> readIssue(const JSONValue& element) {
 
 std::optional<TaskDelivery> messageDelivery(const ChatMessage& message) {
     const auto file = messageAttachment(message);
-    if (!file || content::string(message.content, u"msgtype"_s) != u"m.file"_s)
+    if (!file || content::string(message.content, u"msgtype"_s) != wire::msgtype::file)
         return std::nullopt;
-    const JSONObject* marker = content::object(message.content, u"org.orvanta.task_artifact"_s);
+    const JSONObject* marker = content::object(message.content, wire::key::taskArtifact);
     if (!content::isNonEmptyObject(marker) || content::string(*marker, u"kind"_s) != u"output"_s)
         return std::nullopt;
     const auto task = nonEmpty(*marker, u"taskId"_s);

@@ -1,5 +1,6 @@
 #include "Tasks/SquadCatalog.h"
 
+#include "Wire/AgentRuntimes.h"
 #include "JSON/APIError.h"
 
 #include <QHostAddress>
@@ -146,7 +147,7 @@ QList<SquadTemplate::Agent> readAgents(const JSONArray& agents, const JSONArray&
         const JSONObject& agent = closed(element, {u"role"_s, u"title"_s, u"runtime"_s});
         const QString role = matching(agent.value(u"role"_s), rolePattern);
         const QString title = requiredText(agent.value(u"title"_s), 64);
-        if (agent.value(u"runtime"_s).string() != u"zudar"_s || roles.contains(role) ||
+        if (agent.value(u"runtime"_s).string() != agentRuntime::zudar || roles.contains(role) ||
             !skillOf.contains(role))
             refuse();
         roles.insert(role);

@@ -3,6 +3,7 @@
 #include "Room/ChatMessage.h"
 #include "Room/MessageAttachment.h"
 #include "Tasks/Models.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QSet>
@@ -178,7 +179,7 @@ std::optional<WorkspaceFile> messageAttachment(const ChatMessage& message) {
 }
 
 std::optional<QString> messageImageURI(const ChatMessage& message) {
-    if (content::string(message.content, QStringLiteral("msgtype")) != QStringLiteral("m.image"))
+    if (content::string(message.content, QStringLiteral("msgtype")) != wire::msgtype::image)
         return std::nullopt;
     const auto file = messageAttachment(message);
     if (!file)

@@ -1,6 +1,8 @@
 #include "Chat/TimelineCache.h"
 #include "Conversation/ConversationRow.h"
 
+#include "Wire/WireNames.h"
+
 namespace {
 
 bool isTrue(const JSONObject& content, const QString& key) {
@@ -8,7 +10,7 @@ bool isTrue(const JSONObject& content, const QString& key) {
 }
 
 bool isText(const ChatMessage& message) {
-    return message.content.value(QStringLiteral("msgtype")).string() == u"m.text";
+    return message.content.value(QStringLiteral("msgtype")).string() == wire::msgtype::text;
 }
 
 std::optional<QString> runOf(const ChatMessage& message) {
@@ -22,13 +24,12 @@ std::optional<QString> runOf(const ChatMessage& message) {
 bool endsTurn(const ChatMessage& message) {
     const JSONObject& content = message.content;
     if (message.streaming() || message.stopped || message.execution() || content.isEmpty() ||
-        isTrue(content, QStringLiteral("org.orvanta.answer_preview")) ||
-        content.contains(QStringLiteral("org.orvanta.approval")) || !isText(message))
+        isTrue(content, wire::key::answerPreview) || content.contains(wire::key::approval) ||
+        !isText(message))
         return false;
     const QList<JSONObject> blocks = message.blocks();
     if (blocks.isEmpty())
-        return !isTrue(content, QStringLiteral("org.orvanta.progress_only")) &&
-               !message.body.isEmpty();
+        return !isTrue(content, wire::key::progressOnly) && !message.body.isEmpty();
     return std::any_of(blocks.begin(), blocks.end(), [](const JSONObject& block) {
         return block.value(QStringLiteral("type")).string() == u"text" &&
                !isTrue(block, QStringLiteral("isStreaming"));
@@ -120,8 +121,7 @@ QHash<QString, QString> TimelineCache::durations(const QList<ConversationRow>& r
     QHash<Turn, qint64> starts;
     for (const ChatMessage& message : messages) {
         const std::optional<QString> run = runOf(message);
-        if (!run || message.timestamp <= 0 ||
-            !isTrue(message.content, QStringLiteral("org.orvanta.answer_preview")))
+        if (!run || message.timestamp <= 0 || !isTrue(message.content, wire::key::answerPreview))
             continue;
         // The first preview of a turn gives its start.
         const Turn turn{message.sender, *run, message.threadID()};

@@ -4,10 +4,9 @@
 #include "Composer/ExecutionActionsViewModel.h"
 #include "Conversation/Execution.h"
 #include "Room/ChatRoom.h"
+#include "Wire/WireNames.h"
 
 namespace {
-
-const QString kMessage = QStringLiteral("m.room.message");
 
 QVariantMap stopEntry(const Execution& execution, const QString& title) {
     return QVariantMap{{QStringLiteral("agent"), execution.agent},
@@ -129,8 +128,8 @@ void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
 
 std::optional<Execution> ComposerViewModel::queueAction() const {
     AppStore* current = store();
-    if (!current || !m_chat || !m_chat->ready() || !current->canPost(roomID(), kMessage) ||
-        !dictationReady())
+    if (!current || !m_chat || !m_chat->ready() ||
+        !current->canPost(roomID(), wire::event::message) || !dictationReady())
         return std::nullopt;
     const Draft composed = draft();
     if (sending() || composed.busy() || changedTarget() || composed.edit || composed.failedRoute ||
@@ -218,7 +217,7 @@ QVariantList ComposerViewModel::queueRows() const {
 }
 
 bool ComposerViewModel::queueSendEnabled() const {
-    return !sending() && store() && store()->canPost(roomID(), kMessage);
+    return !sending() && store() && store()->canPost(roomID(), wire::event::message);
 }
 
 int ComposerViewModel::queueHeight() const {

@@ -9,18 +9,12 @@
 #include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Text/FileNames.h"
+#include "Wire/WireNames.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-
-namespace {
-
-const QString kMessage = QStringLiteral("m.room.message");
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
-
-} // namespace
 
 ComposerViewModel::ComposerViewModel(QObject* parent) : QObject(parent) {}
 
@@ -144,12 +138,13 @@ bool ComposerViewModel::routePermission() const {
     if (!current)
         return false;
     if (draft().failedQueue)
-        return current->canPost(roomID(), kMessage);
-    return current->canPost(roomID(), route().group() ? kGroupControl : kMessage);
+        return current->canPost(roomID(), wire::event::message);
+    return current->canPost(roomID(),
+                            route().group() ? wire::event::groupControl : wire::event::message);
 }
 
 bool ComposerViewModel::messagePermission() const {
-    return routePermission() || (store() && store()->canPost(roomID(), kMessage));
+    return routePermission() || (store() && store()->canPost(roomID(), wire::event::message));
 }
 
 std::optional<qsizetype> ComposerViewModel::cursor() const {
@@ -198,7 +193,8 @@ bool ComposerViewModel::mentionVisible() const {
 }
 
 bool ComposerViewModel::meterVisible() const {
-    return store() && store()->session() && room() && store()->canPost(roomID(), kMessage);
+    return store() && store()->session() && room() &&
+           store()->canPost(roomID(), wire::event::message);
 }
 
 QString ComposerViewModel::sendText() const {
@@ -269,7 +265,7 @@ bool ComposerViewModel::lockVisible() const {
 }
 
 QString ComposerViewModel::lockText() const {
-    return route().supplement && store() && store()->canPost(roomID(), kMessage)
+    return route().supplement && store() && store()->canPost(roomID(), wire::event::message)
                ? QStringLiteral("当前执行不允许补充")
                : QStringLiteral("当前账号没有发言权限");
 }
@@ -548,8 +544,9 @@ void ComposerViewModel::pasteImage() {
 
 bool ComposerViewModel::canDrop() const {
     const Draft composed = draft();
-    return m_chat && m_chat->ready() && store() && store()->canPost(roomID(), kMessage) &&
-           !composed.edit && !composed.busy() && !sending();
+    return m_chat && m_chat->ready() && store() &&
+           store()->canPost(roomID(), wire::event::message) && !composed.edit && !composed.busy() &&
+           !sending();
 }
 
 bool ComposerViewModel::drop(const QList<QUrl>& urls) {

@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Conversation/Execution.h"
 #include "Store/AppStore.h"
+#include "Wire/WireNames.h"
 
 ExecutionActionsViewModel::ExecutionActionsViewModel(QObject* parent) : QObject(parent) {}
 
@@ -50,8 +51,7 @@ void ExecutionActionsViewModel::stop() {
 }
 
 QString ExecutionActionsViewModel::controlEvent(const Execution& execution) {
-    return execution.group ? QStringLiteral("com.orvanta.group_control")
-                           : QStringLiteral("m.room.message");
+    return execution.group ? wire::event::groupControl : wire::event::message;
 }
 
 bool ExecutionActionsViewModel::stopOffered(const AppStore& store, const Execution& execution,

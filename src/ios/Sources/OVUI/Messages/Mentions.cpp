@@ -4,6 +4,7 @@
 #include "Room/ChatRoom.h"
 #include "Store/Draft.h"
 #include "Text/Graphemes.h"
+#include "Wire/WireNames.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -123,12 +124,11 @@ Addressed addressed(const Draft& draft, const QString& text, const ChatRoom& roo
 
 void address(const Draft& draft, QString& text, JSONObject& extra, const ChatRoom& room,
              const QString& user, const std::optional<QString>& leader) {
-    const QString mentions = QStringLiteral("m.mentions");
     if (!draft.edit) {
         const Addressed result = addressed(draft, text, room, user, leader);
         text = result.text;
         if (!result.ids.isEmpty())
-            extra.insert(mentions, userIDs(result.ids));
+            extra.insert(wire::key::mentions, userIDs(result.ids));
         return;
     }
     extra = ChatMessage::editContent(*draft.edit, text);
@@ -136,15 +136,14 @@ void address(const Draft& draft, QString& text, JSONObject& extra, const ChatRoo
     const QStringList previous = edited ? mentionedUsers(*edited) : QStringList();
     const QStringList targets = draft.targets();
     if (!targets.isEmpty() || !previous.isEmpty()) {
-        const QString key = QStringLiteral("m.new_content");
-        JSONObject content = *extra.value(key).object();
-        content.insert(mentions, userIDs(targets));
-        extra.insert(key, content);
+        JSONObject content = *extra.value(wire::key::newContent).object();
+        content.insert(wire::key::mentions, userIDs(targets));
+        extra.insert(wire::key::newContent, content);
         QStringList added;
         for (const QString& id : targets)
             if (!previous.contains(id))
                 added.append(id);
-        extra.insert(mentions, userIDs(added));
+        extra.insert(wire::key::mentions, userIDs(added));
     }
     text = QStringLiteral("* ") + text;
 }

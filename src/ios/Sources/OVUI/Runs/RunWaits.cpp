@@ -2,6 +2,7 @@
 
 #include "Conversation/Execution.h"
 #include "Store/AppStore.h"
+#include "Wire/AgentRuntimes.h"
 
 #include <algorithm>
 
@@ -28,7 +29,8 @@ bool approvalOfRun(const Approval& approval, const ChatMessage& message, const Q
     if (messageRun)
         return *messageRun == run;
     const auto reply = message.replyID();
-    return approval.runtime == u"zudar"_s && reply && zudarRunID(room, *reply) == run;
+    return agentRuntime::runOfReply(approval.runtime) && reply &&
+           agentRuntime::zudarRunID(room, *reply) == run;
 }
 
 std::optional<RunWait> approvalWait(const AppStore& store, const ChatMessage& message,

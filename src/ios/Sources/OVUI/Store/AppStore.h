@@ -94,9 +94,8 @@ public:
         QList<Execution> runs;
     };
     //! A room whose access changed while an operation waited.
-    struct RoomAccessChanged : std::exception {
-        //! The user text itself, so every describer words it the same.
-        const char* what() const noexcept override { return "房间权限已变化，请重试。"; }
+    struct RoomAccessChanged : ReadableError {
+        RoomAccessChanged() : ReadableError(QStringLiteral("房间权限已变化，请重试。")) {}
     };
     //! Asked before a local-network server's own root certificate is trusted.
     using ConfirmTrust = std::function<QCoro::Task<bool>(LocalTrustPrompt)>;

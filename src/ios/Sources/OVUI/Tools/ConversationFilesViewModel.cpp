@@ -1,5 +1,6 @@
 #include "Tools/ConversationFilesViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/Delivery.h"
@@ -103,12 +104,8 @@ QCoro::Task<> ConversationFilesViewModel::page(std::stop_token stop) {
             break;
         const QString token = *copy.previousBatch;
         std::optional<MessagePage> page;
-        std::exception_ptr failure;
-        try {
-            page = co_await m_store->api().messages(session, copy.id, token, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Failure failure =
+            co_await attempt(m_store->api().messages(session, copy.id, token, stop), page);
         // A run replaced by a newer one leaves everything, `loading` included, to that run.
         if (stop.stop_requested())
             co_return;

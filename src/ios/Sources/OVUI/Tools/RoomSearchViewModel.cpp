@@ -1,6 +1,7 @@
 #include "Tools/RoomSearchViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Errors/Attempt.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
@@ -89,22 +90,18 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
     if (captured.attempt == 0 &&
         (!co_await m_store->clock().sleep(280ms, stop) || stop.stop_requested()))
         co_return;
-    std::exception_ptr failure;
     if (!m_searched || m_next) {
-        AppStore::SearchPage page;
-        try {
-            page = co_await m_store->searchMessages(roomID, term, m_next, m_remote, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        std::optional<AppStore::SearchPage> page;
+        const Failure failure =
+            co_await attempt(m_store->searchMessages(roomID, term, m_next, m_remote, stop), page);
         if (stop.stop_requested() || m_query != captured)
             co_return;
         if (failure) {
             fail(failure, false);
             co_return;
         }
-        m_remote = page.events;
-        m_next = page.next;
+        m_remote = page->events;
+        m_next = page->next;
         m_searched = true;
         if (m_next) {
             m_failure.reset();
@@ -122,12 +119,9 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
         emit changed();
         co_return;
     }
-    AppStore::SearchPage page;
-    try {
-        page = co_await m_store->searchSupplements(roomID, *cursor, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::optional<AppStore::SearchPage> page;
+    const Failure failure =
+        co_await attempt(m_store->searchSupplements(roomID, *cursor, stop), page);
     if (stop.stop_requested() || m_query != captured)
         co_return;
     if (failure) {
@@ -135,8 +129,8 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
         co_return;
     }
     QList<MatrixEvent> events = m_supplements ? m_supplements->events : QList<MatrixEvent>();
-    events.append(page.events);
-    m_supplements = Supplements{std::move(events), page.next};
+    events.append(page->events);
+    m_supplements = Supplements{std::move(events), page->next};
     m_failure.reset();
     m_busy = false;
     emit changed();

@@ -1,5 +1,6 @@
 #include "Tools/SquadMenuViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Network/SquadCatalogFetch.h"
 #include "Store/AppStore.h"
 #include "Tools/HTTPStatus.h"
@@ -167,13 +168,8 @@ void SquadMenuViewModel::submit() {
 QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_token stop) {
     QPointer<SquadMenuViewModel> self(this);
     const ManagerChatContext context = *m_context;
-    std::exception_ptr failure;
-    try {
-        co_await context.api->deploySquad(context.session, context.room, context.manager, prompt,
-                                          request, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(context.api->deploySquad(
+        context.session, context.room, context.manager, prompt, request, stop));
     if (!self)
         co_return;
     m_submission.reset();
