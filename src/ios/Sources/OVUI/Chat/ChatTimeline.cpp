@@ -60,6 +60,8 @@ std::optional<QString> announcedTask(const ChatMessage& message, const QList<Boa
 void ChatViewModel::updateRows() {
     if (!m_store)
         return;
+    ++m_derivations;
+    m_selected = selectedRun();
     const QList<ConversationRow>& rows = m_cache.rows(room(), agents(), m_thread);
     Facts facts = rowFacts(rows);
     if (!updateChangedRows(rows, facts)) {
@@ -79,7 +81,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     context.user = userID();
     context.agents = agents();
     context.humans = m_store->humanIDs();
-    context.assistantRoom = isAssistant();
+    context.assistantRoom = assistantRoom();
     context.thread = m_thread;
     context.readPosition = m_readPosition;
     context.highlighted = m_highlighted;
@@ -134,7 +136,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
 }
 
 std::optional<QString> ChatViewModel::controlRow(const QList<ConversationRow>& rows) const {
-    const std::optional<Execution> selected = m_thread ? std::nullopt : selectedRun();
+    const std::optional<Execution> selected = m_thread ? std::nullopt : m_selected;
     if (!selected)
         return std::nullopt;
     // The newest row that states the execution or folds its process.
@@ -202,9 +204,9 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     const bool mine = context.user && *context.user == message.sender;
     const bool assistant = m_destination.target && *m_destination.target == message.sender;
     const bool isAgent = context.agents.contains(message.sender);
-    row.layout = mine        ? QStringLiteral("mine")
-                 : assistant ? QStringLiteral("assistant")
-                             : QStringLiteral("other");
+    row.layout = mine        ? RowKind::Layout::Mine
+                 : assistant ? RowKind::Layout::Assistant
+                             : RowKind::Layout::Other;
     row.unreadDivider = !context.thread &&
                         context.readPosition.kind == ReadPosition::Kind::Divider &&
                         source.eventIDs.contains(context.readPosition.event);
@@ -286,20 +288,22 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
         if (marker != context.secureInputs.cend()) {
             // Only the request's own message, then its card: never the marker or its details.
             text = marker->message;
-            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("agentText");
+            row.contentKind =
+                text.isEmpty() ? RowKind::Content::NoContent : RowKind::Content::AgentText;
             row.secureInput = true;
         } else if (!isAgent) {
-            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("text");
+            row.contentKind =
+                text.isEmpty() ? RowKind::Content::NoContent : RowKind::Content::PersonText;
         } else if (message.execution() || !message.blocks().isEmpty()) {
-            row.contentKind = QStringLiteral("run");
+            row.contentKind = RowKind::Content::Run;
         } else if (const auto task = announcedTask(message, context.tasks, m_destination.id)) {
-            row.contentKind = QStringLiteral("task");
+            row.contentKind = RowKind::Content::Task;
             row.taskID = *task;
         } else if (approval && zudarPrompt(*approval, message.body)) {
             // The approval card shows the runtime's question instead of the text.
             text.clear();
         } else if (!text.isEmpty()) {
-            row.contentKind = QStringLiteral("agentText");
+            row.contentKind = RowKind::Content::AgentText;
         }
         row.text = text;
         row.wide = text.contains(u'\n');

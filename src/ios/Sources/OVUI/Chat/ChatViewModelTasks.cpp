@@ -346,7 +346,7 @@ QVariantList ChatViewModel::menu(const QString& row) const {
         add(QStringLiteral("retract"), QStringLiteral("撤回"), true);
     const ChatRoom* chat = room();
     if (mine && chat) {
-        const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, isAssistant());
+        const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, assistantRoom());
         if (!chat->readers(*message, agents(), m_store->humanIDs(), group).isEmpty() ||
             !chat->supplementReceipts(*message).isEmpty())
             add(QStringLiteral("reading"), QStringLiteral("阅读状态"));

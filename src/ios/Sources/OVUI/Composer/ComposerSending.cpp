@@ -203,8 +203,8 @@ void ComposerViewModel::applyDictation(const QString& text,
         return m_chat && store() && store()->sceneActive() && m_chat->visible() &&
                m_chat->inFront();
     };
-    if (!fits() || !m_chat->ready() || m_chat->timelineCovered() || !m_picker.isEmpty() ||
-        route() != wished || !routePermission())
+    if (!fits() || !m_chat->ready() || m_chat->timelineCovered() ||
+        m_picker != ComposerChoice::Picker::NoPicker || route() != wished || !routePermission())
         return;
     const QString after = draft().transaction;
     QPointer<ComposerViewModel> self = this;

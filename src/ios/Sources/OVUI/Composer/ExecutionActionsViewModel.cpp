@@ -11,11 +11,14 @@ void ExecutionActionsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &ExecutionActionsViewModel::changed);
+    // The addressed run follows this screen's own draft, not every screen's.
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::draftChanged}, this,
+                        &ExecutionActionsViewModel::changed);
     m_storeSignals.watch(store(),
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
-                          &AppStore::draftsChanged, &AppStore::sendingRoomsChanged,
-                          &AppStore::pendingStopsChanged, &AppStore::readOnlyChanged},
+                          &AppStore::managersChanged, &AppStore::workersChanged,
+                          &AppStore::sendingRoomsChanged, &AppStore::pendingStopsChanged,
+                          &AppStore::readOnlyChanged},
                          this, &ExecutionActionsViewModel::changed);
     emit chatChanged();
     emit changed();

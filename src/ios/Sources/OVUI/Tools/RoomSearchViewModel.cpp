@@ -38,7 +38,8 @@ void RoomSearchViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &RoomSearchViewModel::changed);
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::positionChanged},
+                        this, &RoomSearchViewModel::changed);
     emit inputsChanged();
     emit changed();
 }

@@ -48,7 +48,7 @@ void SquadMenuViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &SquadMenuViewModel::update);
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged}, this, &SquadMenuViewModel::update);
     emit inputsChanged();
     update();
 }
