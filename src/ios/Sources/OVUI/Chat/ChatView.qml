@@ -4,8 +4,9 @@ import Orvanta.UI
 
 // The chat screen of one room or thread: its bar, banners, the timeline laid out from the bottom
 // up, the return-to-latest button and the bottom slot, with the read status and room context
-// sheets and the retraction confirmation. The destination view (Shell/) fills the slots below
-// with the other areas' views; an empty slot shows nothing.
+// sheets and the retraction confirmation. The views of the areas above this one (the composer
+// and the tools, whose models read this screen's) come through the slots below, which the
+// destination view (Shell/) fills; an empty slot shows nothing.
 Rectangle {
     id: root
 
@@ -15,16 +16,11 @@ Rectangle {
 
     // Slots of the screen. Each loaded item receives `store` and `chat` (this screen's model).
     property Component composerSlot: null
-    property Component voiceSlot: null
     property Component toolsSlot: null
     property Component searchSlot: null
     //! In the title bar, beside the search button.
     property Component squadSlot: null
-    // Slots of every bubble, handed on through the model; see Messages/README.md.
-    property alias runSlot: model.runSlot
-    property alias cardSlot: model.cardSlot
-    property alias attachmentSlot: model.attachmentSlot
-    property alias imagesSlot: model.imagesSlot
+    //! Under a bubble's files, handed on through the model; its item also receives the `row`.
     property alias secureInputSlot: model.secureInputSlot
 
     signal back
@@ -401,13 +397,6 @@ Rectangle {
         width: parent.width
 
         Loader {
-            width: parent.width
-            active: model.bottomSlot === ChatChoice.Composer && root.voiceSlot !== null
-            sourceComponent: root.voiceSlot
-            onLoaded: root.loadSlot(item)
-        }
-
-        Loader {
             id: composer
             objectName: "chat.composerSlot"
             width: parent.width
@@ -494,7 +483,7 @@ Rectangle {
 
     // A search hit's run step, once laid out, comes to 30 % from the top of the timeline.
     Connections {
-        target: RunScreens.stateOf(model)
+        target: model.runState
         function onSearchToolAnchored(item) {
             if (!model.takeToolJump())
                 return;
@@ -527,7 +516,7 @@ Rectangle {
         anchors.fill: parent
         chat: model
         backdrop: timeline
-        runState: RunScreens.stateOf(model)
+        runState: model.runState
     }
 
     WebLinkSheet {

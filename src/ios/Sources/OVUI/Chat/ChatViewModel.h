@@ -6,6 +6,8 @@
 #include "Conversation/ConversationRow.h"
 #include "Conversation/Execution.h"
 #include "Files/RoomImages.h"
+#include "Messages/CardStates.h"
+#include "Runs/RunViewState.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
@@ -95,16 +97,10 @@ class ChatViewModel : public QObject {
                    screenChanged)
     //! The web link shown in the in-app preview; empty when closed.
     Q_PROPERTY(QString webLink READ webLink NOTIFY screenChanged)
-    // Slots of the bubble, filled through the chat screen; one without a component shows nothing.
-    //! An agent run or process inside a bubble.
-    Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
-    //! The cards of a message: approval, question, secure input, task, review.
-    Q_PROPERTY(QQmlComponent* cardSlot MEMBER m_cardSlot NOTIFY slotsChanged)
-    //! The message's attachment and referenced team files.
-    Q_PROPERTY(QQmlComponent* attachmentSlot MEMBER m_attachmentSlot NOTIFY slotsChanged)
-    //! The message's images.
-    Q_PROPERTY(QQmlComponent* imagesSlot MEMBER m_imagesSlot NOTIFY slotsChanged)
-    //! The secure credential card under a Manager message.
+    //! The state of the screen's run views and decision cards, handed to every bubble.
+    Q_PROPERTY(RunViewState* runState READ runState CONSTANT)
+    Q_PROPERTY(CardStates* cardStates READ cardStates CONSTANT)
+    //! The secure credential card under a Manager message, a view of the tools above this screen.
     Q_PROPERTY(QQmlComponent* secureInputSlot MEMBER m_secureInputSlot NOTIFY slotsChanged)
     //! The screen's one voice recorder.
     Q_PROPERTY(SpeechInput* voice READ voice CONSTANT)
@@ -177,6 +173,8 @@ public:
     bool squadSent() const { return m_squadSent; }
     void setSquadSent(bool sent);
     SpeechInput* voice() const { return m_voice; }
+    RunViewState* runState() const { return m_runState; }
+    CardStates* cardStates() const { return m_cardStates; }
     QString webLink() const { return m_webLink; }
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
@@ -406,10 +404,8 @@ private:
     //! The jump whose history page `m_loadingHistory` stands for.
     quint64 m_historyOwner = 0;
 
-    QQmlComponent* m_runSlot = nullptr;
-    QQmlComponent* m_cardSlot = nullptr;
-    QQmlComponent* m_attachmentSlot = nullptr;
-    QQmlComponent* m_imagesSlot = nullptr;
+    RunViewState* m_runState = new RunViewState(this);
+    CardStates* m_cardStates = new CardStates(this);
     QQmlComponent* m_secureInputSlot = nullptr;
     SpeechInput* m_voice;
 

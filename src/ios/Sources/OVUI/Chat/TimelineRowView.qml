@@ -39,6 +39,8 @@ Column {
         row: root.row
         chat: root.chat
         store: root.store
+        runState: root.chat.runState
+        cardStates: root.chat.cardStates
     }
 
     BusyIndicator {

@@ -10,8 +10,6 @@ ComposerTool {
     required property ComposerViewModel composer
     property AppStore store
     property ChatViewModel chat
-    //! The file browser in pick mode; "我的文件" shows only while it is set.
-    property Component personalFilesSlot: null
 
     objectName: "composer.attach"
     symbol: "plus"
@@ -55,7 +53,7 @@ ComposerTool {
         };
         const shown = [];
         for (const entry of [root.composer.queueOffered ? queue : null,
-                             root.personalFilesSlot !== null ? personal : null, file, photo,
+                             personal, file, photo,
                              root.composer.pasteEnabled ? paste : null])
             if (entry !== null)
                 shown.push(entry);
@@ -130,8 +128,8 @@ ComposerTool {
                 anchors.top: browserBar.bottom
                 anchors.bottom: parent.bottom
                 width: parent.width
-                active: browserSheet.opened && root.personalFilesSlot !== null
-                sourceComponent: root.personalFilesSlot
+                active: browserSheet.opened
+                sourceComponent: PersonalFilesPicker {}
                 onLoaded: {
                     item.store = root.store;
                     item.chat = root.chat;

@@ -12,18 +12,6 @@ Rectangle {
     property ChatViewModel chat
     readonly property ComposerViewModel composer: model
 
-    // Slots filled by other areas; each loaded item receives `store`, `chat` and `composer`.
-    property Component meterSlot: null
-    property Component voiceButtonSlot: microphone
-    property Component dictationSlot: voiceStatus
-    property Component personalFilesSlot: personalFiles
-
-    function loadSlot(item) {
-        item.store = root.store;
-        item.chat = root.chat;
-        item.composer = model;
-    }
-
     objectName: "chat.composerPanel"
     color: Style.color.surface
     implicitHeight: column.implicitHeight + 12
@@ -309,11 +297,11 @@ Rectangle {
             store: root.store
         }
 
-        Loader {
+        VoiceStatus {
             width: parent.width
-            active: root.dictationSlot !== null
-            sourceComponent: root.dictationSlot
-            onLoaded: root.loadSlot(item)
+            store: root.store
+            chat: root.chat
+            composer: model
         }
 
         Item {
@@ -346,7 +334,6 @@ Rectangle {
                     composer: model
                     store: root.store
                     chat: root.chat
-                    personalFilesSlot: root.personalFilesSlot
                 }
 
                 ComposerTool {
@@ -366,9 +353,13 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     opacity: model.dictating ? 0 : 1
                     enabled: !model.dictating
-                    active: model.meterVisible && root.meterSlot !== null
-                    sourceComponent: root.meterSlot
-                    onLoaded: root.loadSlot(item)
+                    active: model.meterVisible
+                    sourceComponent: ContextMeter {}
+                    onLoaded: {
+                        item.store = root.store;
+                        item.chat = root.chat;
+                        item.composer = model;
+                    }
                 }
 
                 // The gap the message field sits in while the composer is compact.
@@ -376,19 +367,17 @@ Rectangle {
                     id: gap
                     width: toolRow.width - (attach.visible ? attach.width : 0)
                            - (mention.visible ? mention.width : 0) - (meter.item ? meter.width : 0)
-                           - (voiceButton.item ? voiceButton.width : 0) - sendButton.width
+                           - voiceButton.width - sendButton.width
                     height: Math.max(44, model.expanded ? 0 : field.height)
                 }
 
-                Loader {
+                VoiceButton {
                     id: voiceButton
                     anchors.verticalCenter: parent.verticalCenter
-                    active: root.voiceButtonSlot !== null
-                    sourceComponent: root.voiceButtonSlot
-                    onLoaded: {
-                        root.loadSlot(item);
-                        item.enabled = Qt.binding(() => model.voiceEnabled);
-                    }
+                    store: root.store
+                    chat: root.chat
+                    composer: model
+                    enabled: model.voiceEnabled
                 }
 
                 ActionButton {
@@ -437,24 +426,6 @@ Rectangle {
                 }
             }
         }
-    }
-
-    Component {
-        id: microphone
-
-        VoiceButton {}
-    }
-
-    Component {
-        id: voiceStatus
-
-        VoiceStatus {}
-    }
-
-    Component {
-        id: personalFiles
-
-        PersonalFilesPicker {}
     }
 
     FilePreviewPopup {

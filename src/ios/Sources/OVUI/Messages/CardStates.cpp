@@ -16,11 +16,3 @@ CardStates::QuestionState& CardStates::question(const QString& identity,
         found = m_questions.insert(identity, {initial, {}, newTransactionID(), false});
     return *found;
 }
-
-CardStates* CardStates::of(QObject* screen) {
-    if (!screen)
-        return nullptr;
-    if (auto* known = screen->findChild<CardStates*>(QString(), Qt::FindDirectChildrenOnly))
-        return known;
-    return new CardStates(screen);
-}

@@ -40,22 +40,7 @@ public:
     //! Created with `initial` as its choices on first use.
     QuestionState& question(const QString& identity, const QHash<QString, QSet<QString>>& initial);
 
-    //! The card states of a chat screen (or any host), created with it on first use.
-    static CardStates* of(QObject* screen);
-
 private:
     QHash<QString, ApprovalState> m_approvals;
     QHash<QString, QuestionState> m_questions;
-};
-
-//! Finds a chat screen's card states from QML.
-class CardScreens : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE CardStates* stateOf(QObject* screen) const { return CardStates::of(screen); }
 };

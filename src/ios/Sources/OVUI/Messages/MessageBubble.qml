@@ -2,15 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
-// One message of the timeline: avatar, header, quote, addressed members, the slots of images, run,
-// cards and files, the text, and the footer with time and read status. A long press or a right
-// click opens the context menu.
+// One message of the timeline: avatar, header, quote, addressed members, images, run, the text,
+// files, the secure input slot, the footer with time and read status, and the cards. A long press
+// or a right click opens the context menu.
 Item {
     id: root
 
     required property timelineRow row
     required property ChatViewModel chat
     required property AppStore store
+    // The chat screen's state of its run views and decision cards.
+    property RunViewState runState
+    property CardStates cardStates
 
     readonly property bool mine: root.row.layout === RowKind.Mine
 
@@ -18,10 +21,11 @@ Item {
     implicitHeight: Math.max(column.implicitHeight, avatar.visible ? 28 : 0)
     height: implicitHeight
 
-    function loadSlot(item) {
+    // The parts below are loaded only for the rows that show them; each follows its row's
+    // changes (a search step, a run that ends).
+    function loadPart(item) {
         item.store = root.store;
         item.chat = root.chat;
-        // Bound, so a slot follows its row's changes (a search step, a run that ends).
         item.row = Qt.binding(() => root.row);
     }
 
@@ -113,16 +117,20 @@ Item {
 
         Loader {
             width: column.width
-            active: root.row.images && root.chat.imagesSlot !== null
-            sourceComponent: root.chat.imagesSlot
-            onLoaded: root.loadSlot(item)
+            active: root.row.images
+            sourceComponent: MessageImages {}
+            onLoaded: root.loadPart(item)
         }
 
         Loader {
             width: column.width
-            active: (root.row.process || root.row.contentKind === RowKind.Run) && root.chat.runSlot !== null
-            sourceComponent: root.chat.runSlot
-            onLoaded: root.loadSlot(item)
+            active: root.row.process || root.row.contentKind === RowKind.Run
+            sourceComponent: MessageRun {}
+            onLoaded: {
+                root.loadPart(item);
+                item.runState = Qt.binding(() => root.runState);
+                item.cardStates = Qt.binding(() => root.cardStates);
+            }
         }
 
         Rectangle {
@@ -169,16 +177,16 @@ Item {
 
         Loader {
             width: column.width
-            active: (root.row.attachment || root.row.fileReferences > 0) && root.chat.attachmentSlot !== null
-            sourceComponent: root.chat.attachmentSlot
-            onLoaded: root.loadSlot(item)
+            active: root.row.attachment || root.row.fileReferences > 0
+            sourceComponent: MessageFiles {}
+            onLoaded: root.loadPart(item)
         }
 
         Loader {
             width: Math.min(column.width, 380)
             active: root.row.secureInput && root.chat.secureInputSlot !== null
             sourceComponent: root.chat.secureInputSlot
-            onLoaded: root.loadSlot(item)
+            onLoaded: root.loadPart(item)
         }
 
         MessageFooter {
@@ -198,9 +206,12 @@ Item {
 
         Loader {
             width: column.width
-            active: (root.row.approval || root.row.contentKind === RowKind.Task) && root.chat.cardSlot !== null
-            sourceComponent: root.chat.cardSlot
-            onLoaded: root.loadSlot(item)
+            active: root.row.approval || root.row.contentKind === RowKind.Task
+            sourceComponent: MessageCards {}
+            onLoaded: {
+                root.loadPart(item);
+                item.states = Qt.binding(() => root.cardStates);
+            }
         }
     }
 

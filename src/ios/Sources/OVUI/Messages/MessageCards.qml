@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanta.UI
 
-// The card slot of a chat bubble: the approval card of an agent's request, or the card of the
-// board task an agent's message announces.
+// The cards of a chat bubble: the approval card of an agent's request, or the card of the board
+// task an agent's message announces.
 ColumnLayout {
     id: root
 
@@ -11,6 +11,8 @@ ColumnLayout {
     property ChatViewModel chat
     // The bubble's `timelineRow`.
     property timelineRow row
+    // The chat screen's card states.
+    property CardStates states
 
     spacing: 6
 
@@ -20,7 +22,7 @@ ColumnLayout {
         store: root.row && root.row.approval ? root.store : null
         roomID: root.chat ? root.chat.roomID : ""
         messageID: root.row ? root.row.messageID : ""
-        states: CardScreens.stateOf(root.chat)
+        states: root.states
     }
 
     TaskCard {

@@ -16,6 +16,7 @@ Item {
     required property string sender
     required property bool streaming
     required property RunViewModel run
+    property CardStates cardStates
 
     property bool noticeOpen: false
 
@@ -157,6 +158,6 @@ Item {
         roomID: root.run.roomID
         eventID: root.run.eventID
         segment: visible ? root.segment : -1
-        states: CardScreens.stateOf(root.run.runState)
+        states: root.cardStates
     }
 }

@@ -20,6 +20,8 @@ ColumnLayout {
     property string draftKey: ""
     // False where the bubble draws the run's process folded into its row.
     property bool processes: true
+    // The chat screen's states of its decision cards, for the question cards of the run.
+    property CardStates cardStates
     // Controls the caller places after the status row.
     property Component actions: null
 
@@ -83,5 +85,6 @@ ColumnLayout {
         delegate: RunSegmentView {
             Layout.fillWidth: true
         }
+        onItemAdded: (index, item) => item.cardStates = Qt.binding(() => root.cardStates)
     }
 }

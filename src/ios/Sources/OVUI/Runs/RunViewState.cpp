@@ -71,11 +71,3 @@ std::optional<RunProcess> RunViewState::foldedProcess(const AppStore& store, con
     const auto found = m_folded->processes.constFind(row);
     return found == m_folded->processes.cend() ? std::nullopt : std::optional(*found);
 }
-
-RunViewState* RunViewState::of(QObject* screen) {
-    if (!screen)
-        return nullptr;
-    if (auto* known = screen->findChild<RunViewState*>(QString(), Qt::FindDirectChildrenOnly))
-        return known;
-    return new RunViewState(screen);
-}

@@ -11,11 +11,11 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
-//! The view-local state of the run views of one chat screen: which timelines, sub-agent groups
-//! and step rows are open, and how much of each agent text is revealed. The chat screen holds
-//! one, so a row that scrolls away and back keeps its state; the views only read and write it.
 class AppStore;
 
+//! The view-local state of the run views of one chat screen: which timelines, sub-agent groups
+//! and step rows are open, and how much of each agent text is revealed. The chat screen owns
+//! one, so a row that scrolls away and back keeps its state; the views only read and write it.
 class RunViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,9 +41,6 @@ public:
     //! room and kept for every bubble of the screen.
     std::optional<RunProcess> foldedProcess(const AppStore& store, const QString& room,
                                             const QString& row, const QString& thread);
-    //! The run views' state of a chat screen, created with it on first use.
-    Q_INVOKABLE static RunViewState* of(QObject* screen);
-
     //! The person opened a closed timeline or row; a following chat screen stops following.
     void inspect() { emit inspecting(); }
 
@@ -75,16 +72,4 @@ private:
     std::optional<Folded> m_folded;
     QPointer<QQuickItem> m_tipItem;
     QString m_tipText;
-};
-
-//! Finds the run views' state of a chat screen from QML.
-class RunScreens : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE RunViewState* stateOf(QObject* screen) const { return RunViewState::of(screen); }
 };

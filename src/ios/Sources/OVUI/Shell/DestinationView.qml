@@ -51,16 +51,12 @@ Rectangle {
         onLoaded: {
             item.store = root.store;
             item.pathIndex = root.index;
-            item.runSlot = chatRunSlot;
             item.back.connect(root.navigator.back);
-            item.attachmentSlot = messageFiles;
             item.toolsSlot = conversationTools;
             item.searchSlot = roomSearch;
             item.secureInputSlot = secureInput;
             item.squadSlot = squadMenu;
             item.composerSlot = chatComposer;
-            item.cardSlot = messageCards;
-            item.imagesSlot = messageImages;
         }
     }
 
@@ -87,29 +83,13 @@ Rectangle {
     Component {
         id: chatComposer
 
-        ChatComposer {
-            meterSlot: Component {
-                ContextMeter {}
-            }
-        }
-    }
-
-    Component {
-        id: chatRunSlot
-
-        ChatRunSlot {}
+        ChatComposer {}
     }
 
     Component {
         id: taskPage
 
         TaskDetailView {}
-    }
-
-    Component {
-        id: messageFiles
-
-        MessageFiles {}
     }
 
     Component {
@@ -134,18 +114,6 @@ Rectangle {
         id: roomSearch
 
         RoomSearchView {}
-    }
-
-    Component {
-        id: messageImages
-
-        MessageImages {}
-    }
-
-    Component {
-        id: messageCards
-
-        MessageCards {}
     }
 
     Component {

@@ -12,7 +12,7 @@ Item {
     //! The composer's view model; its `voiceEnabled`, where it has one, keeps dictation off in
     //! states of its own.
     property var composer: null
-    // The composer hands its slots the chat once, possibly before it has one; its own follows.
+    // The composer's own chat where it has one, else the one given.
     readonly property ChatViewModel screen: root.composer && root.composer.chat ? root.composer.chat : root.chat
     //! The permission sheet, for the previews that draw it without its slide.
     readonly property alias sheet: sheet

@@ -15,12 +15,6 @@ Item {
     }
 
     Component {
-        id: runSlot
-
-        ChatRunSlot {}
-    }
-
-    Component {
         id: chatView
 
         ChatView {
@@ -69,8 +63,7 @@ Item {
             deployment.showRoom(store, data.room, data.tag, false);
             const view = createTemporaryObject(chatView, scene, {
                     "store": store,
-                    "pathIndex": 0,
-                    "runSlot": runSlot
+                    "pathIndex": 0
                 });
             tryVerify(() => view.chat.ready, 15000);
             const timeline = findChild(view, "chat.timeline");

@@ -17,9 +17,6 @@ Item {
 
         ChatView {
             anchors.fill: parent
-            imagesSlot: Component {
-                MessageImages {}
-            }
         }
     }
 
@@ -146,7 +143,7 @@ Item {
             if (!data.gallery)
                 return;
             tryVerify(() => gallery.item !== null && gallery.height > 0);
-            verify(findChild(gallery.item, "gallery.thumbnail.1") !== null);
+            tryVerify(() => findChild(gallery.item, "gallery.thumbnail.1") !== null);
             verify(gallery.y > heading.y, "below its heading");
             for (const row of rows)
                 verify(row.y >= gallery.y + gallery.height, "above the file rows");

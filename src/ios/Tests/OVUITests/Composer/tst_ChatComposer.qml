@@ -39,12 +39,6 @@ Item {
     }
 
     Component {
-        id: runSlotComponent
-
-        ChatRunSlot {}
-    }
-
-    Component {
         id: chatView
 
         ChatView {
@@ -73,8 +67,7 @@ Item {
             const view = createTemporaryObject(chatView, scene, {
                     "store": store,
                     "pathIndex": 0,
-                    "composerSlot": composerComponent,
-                    "runSlot": runSlotComponent
+                    "composerSlot": composerComponent
                 });
             tryVerify(() => view.chat.ready, 15000);
             return view;

@@ -26,9 +26,6 @@ Item {
 
         ChatView {
             anchors.fill: parent
-            runSlot: Component {
-                ChatRunSlot {}
-            }
             searchSlot: Component {
                 RoomSearchView {}
             }

@@ -42,16 +42,9 @@ Rectangle {
         fixture.showRoom(page.room, "前端助手");
     }
 
-    Component {
-        id: runSlot
-
-        ChatRunSlot {}
-    }
-
     ChatView {
         anchors.fill: parent
         store: fixture.store
         pathIndex: 0
-        runSlot: runSlot
     }
 }

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanta.UI
 
-// The run slot of a chat bubble: the process a conversation row folds, and the pieces of an
-// agent's run message. Open rows and revealed text live in the screen's run state.
+// The run of a chat bubble: the process a conversation row folds, and the pieces of an agent's
+// run message. Open rows and revealed text live in the screen's run state.
 ColumnLayout {
     id: root
 
@@ -11,8 +11,10 @@ ColumnLayout {
     property ChatViewModel chat
     // The bubble's `timelineRow`.
     property timelineRow row
+    // The chat screen's state of its run views and decision cards.
+    property RunViewState runState
+    property CardStates cardStates
 
-    readonly property RunViewState runState: RunScreens.stateOf(root.chat)
     readonly property bool folded: root.row ? root.row.process : false
     readonly property bool run: root.row ? root.row.contentKind === RowKind.Run : false
     // The stop of the execution the composer addresses, on that execution's row only.
@@ -44,6 +46,7 @@ ColumnLayout {
         draftKey: root.chat ? root.chat.key : ""
         processes: !root.folded
         runState: root.runState
+        cardStates: root.cardStates
         actions: root.folded ? null : root.actions
         onActionsLoaded: item => item.chat = root.chat
     }
