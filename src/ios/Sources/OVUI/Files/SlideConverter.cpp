@@ -16,6 +16,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -342,6 +343,10 @@ QString decimal(double value) {
     return QString::number(value, 'g', 6);
 }
 
+//! How far a circular gradient reaches: half its box's diagonal, which a box states as this
+//! custom property wherever the centre stands; without it, the farthest corner.
+const QString halfDiagonal = QStringLiteral("--half-diagonal");
+
 //! A gradient's stops in CSS: out from `centre` (an "at" position, none for the middle) in
 //! a circle or an ellipse, or along a line at `angle` degrees clockwise from the
 //! left-to-right direction.
@@ -359,7 +364,13 @@ struct Gradient {
         if (!radial)
             return QStringLiteral("linear-gradient(") + decimal(angle + 90) +
                    QStringLiteral("deg,") + joined + QLatin1Char(')');
-        QString shape = circle ? QStringLiteral("circle farthest-corner") : QString();
+        QString shape;
+        // An office suite ends a circle half the box's diagonal out: the farthest corner only
+        // from the box's middle.
+        if (circle)
+            shape = centre.isEmpty() ? QStringLiteral("circle farthest-corner")
+                                     : QStringLiteral("circle var(") + halfDiagonal +
+                                           QStringLiteral(",farthest-corner)");
         if (!centre.isEmpty())
             shape += QStringLiteral(" at ") + centre;
         return QStringLiteral("radial-gradient(") +
@@ -367,6 +378,16 @@ struct Gradient {
                QLatin1Char(')');
     }
 };
+
+//! A fill as the background of a box of `width` by `height` EMU, with the reach of a circular
+//! gradient in it.
+QString backgroundStyle(const QString& fill, double width, double height) {
+    QString style = QStringLiteral(";background:") + fill;
+    if (fill.contains(halfDiagonal))
+        style += QLatin1Char(';') + halfDiagonal + QLatin1Char(':') +
+                 points(std::hypot(width, height) / 2);
+    return style;
+}
 
 //! The middle of a path gradient's focus ("a:fillToRect", insets from each side in
 //! thousandths of a per cent) as a CSS position; none for the box's middle.
@@ -557,6 +578,7 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
         bulletColour = name == QLatin1String("buClr");
         spacing = name == QLatin1String("spcBef")   ? &level.before
                   : name == QLatin1String("spcAft") ? &level.after
+                  : name == QLatin1String("lnSpc")  ? &level.lineSpacing
                                                     : nullptr;
         if (name == QLatin1String("buNone"))
             level.bullet = SlideText::Bullet{};
@@ -1306,8 +1328,8 @@ void SheetReader::closeParagraph() {
     QString& html = m_shape->paragraphs;
     const double lineSize = m_firstRunSize > 0 ? m_firstRunSize : size;
     write(html, QStringLiteral("<p style=\"margin:0") +
-                    SlideText::paragraphStyle(m_level, lineSize) + QStringLiteral("\">") +
-                    bullet());
+                    SlideText::paragraphStyle(m_level, lineSize, m_shape->lineReduction) +
+                    QStringLiteral("\">") + bullet());
     // The paragraph's text was taken from the budget as it was read.
     if (m_paragraphText.isEmpty())
         write(html, QStringLiteral("<span style=\"font-size:") + QString::number(size, 'g', 6) +
@@ -1403,9 +1425,11 @@ private:
     //! A layout's or master's relationships, read once; none when it has no relationships part.
     const QHash<QString, Relationship>& sheetRelationships(const QString& path);
     QString slide(const QString& path, const Presentation& deck);
-    //! The style and class of the first of `sheets` (with their paths) that has a background.
+    //! The style and class of the first of `sheets` (with their paths) that has a background,
+    //! for a slide of `width` by `height` EMU.
     std::pair<QString, QString> background(const QList<std::pair<const Sheet*, QString>>& sheets,
-                                           const QHash<QString, Relationship>& own);
+                                           const QHash<QString, Relationship>& own, double width,
+                                           double height);
     //! The shapes a layout or master draws behind every slide of it (placeholders are the
     //! slides' to fill), made once and taken from the budget on every slide.
     QString sharedShapes(const QString& path, const Sheet& sheet);
@@ -1540,7 +1564,8 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Sheet own =
         SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
     const auto [backgroundStyle, backgroundClass] =
-        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships);
+        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships,
+                   deck.width, deck.height);
     QString html = QStringLiteral("<div class=\"slide") +
                    (backgroundClass.isEmpty() ? QString() : QLatin1Char(' ') + backgroundClass) +
                    QStringLiteral("\" style=\"position:relative;overflow:hidden;"
@@ -1574,13 +1599,13 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
 
 std::pair<QString, QString>
 Converter::background(const QList<std::pair<const Sheet*, QString>>& sheets,
-                      const QHash<QString, Relationship>& own) {
+                      const QHash<QString, Relationship>& own, double width, double height) {
     for (const auto& [sheet, path] : sheets) {
         const Fill& fill = sheet->background;
         if (fill.empty())
             continue;
         if (!fill.css.isEmpty())
-            return {QStringLiteral(";background:") + fill.css, {}};
+            return {backgroundStyle(fill.css, width, height), {}};
         const auto& relationships = sheet == sheets.front().first ? own : sheetRelationships(path);
         return {{}, pictureClass(media(fill.picture, relationships))};
     }
@@ -1819,7 +1844,7 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     if (!drawing.isEmpty() || !layer.isEmpty())
         html += QStringLiteral(";isolation:isolate");
     if (!shape.fill.isEmpty() && box && layer.isEmpty())
-        html += QStringLiteral(";background:") + shape.fill;
+        html += backgroundStyle(shape.fill, frame.width, frame.height);
     if (box && shape.geometry == QLatin1String("ellipse"))
         html += QStringLiteral(";border-radius:50%");
     if (box)
@@ -1872,7 +1897,8 @@ QString Converter::fillLayer(const Shape& shape, const Frame& frame,
                               : QStringLiteral(" class=\"") + picture + QLatin1Char('"')) +
            QStringLiteral(" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
                           "z-index:-1") +
-           (picture.isEmpty() ? QStringLiteral(";background:") + shape.fill : QString()) +
+           (picture.isEmpty() ? backgroundStyle(shape.fill, frame.width, frame.height)
+                              : QString()) +
            (paths ? pathMask(shape, frame) : QString()) + QStringLiteral("\"></div>");
 }
 

@@ -424,7 +424,9 @@ void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
         << "rect"
         << gradientFill("<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"100000\" "
                         "r=\"50000\" b=\"0\"/></a:path>")
-        << "radial-gradient(circle farthest-corner at 50% 100%,#FF0000 0%,#0000FF 100%)" << false;
+        << "radial-gradient(circle var(--half-diagonal,farthest-corner) at 50% 100%,#FF0000 "
+           "0%,#0000FF 100%)"
+        << false;
     QTest::newRow("a pattern, as its background")
         << "rect"
         << "<a:pattFill prst=\"lgGrid\"><a:fgClr><a:srgbClr val=\"3465A4\"/></a:fgClr><a:bgClr>"
@@ -668,6 +670,60 @@ void SlideConverterTests::customShapesFilledBeyondColoursAreCutToTheirPaths() {
     QVERIFY(mask.startsWith("data:image/svg+xml,"));
     const QString svg = QUrl::fromPercentEncoding(mask.toLatin1());
     QVERIFY2(svg.contains("<path d='M 0 0L 100 0L 50 100Z'/>"), qPrintable(svg));
+}
+
+void SlideConverterTests::circularGradientsReachHalfTheirBoxsDiagonal_data() {
+    QTest::addColumn<QString>("filled"); // "shape", "slide" or "path"
+    QTest::addColumn<QString>("focus");  // the path's "a:fillToRect"
+    QTest::addColumn<QString>("centre"); // the gradient's, after "circle"
+    QTest::addColumn<QString>("reach");  // the box's half diagonal; none for the farthest corner
+    const QString foot = "<a:fillToRect l=\"50000\" t=\"100000\" r=\"50000\" b=\"0\"/>";
+    const QString reaching = " var(--half-diagonal,farthest-corner) at ";
+    // The shape is 30 × 40 pt, the slide 300 × 400 pt, the custom shape 100 × 50 pt.
+    QTest::newRow("a shape's, out from its foot's middle")
+        << "shape" << foot << reaching + "50% 100%"
+        << "25pt";
+    QTest::newRow("the slide's, out from a corner")
+        << "slide"
+        << "<a:fillToRect l=\"0\" t=\"0\" r=\"100000\" b=\"100000\"/>" << reaching + "0% 0%"
+        << "250pt";
+    QTest::newRow("a custom shape's, in the layer cut to its path")
+        << "path" << foot << reaching + "50% 100%"
+        << "55.9017pt";
+    QTest::newRow("out from the middle, to the corners") << "shape"
+                                                         << ""
+                                                         << " farthest-corner"
+                                                         << "";
+}
+
+void SlideConverterTests::circularGradientsReachHalfTheirBoxsDiagonal() {
+    QFETCH(QString, filled);
+    QFETCH(QString, focus);
+    QFETCH(QString, centre);
+    QFETCH(QString, reach);
+    const QString fill = gradientFill("<a:path path=\"circle\">" + focus + "</a:path>");
+    QString shape = decksupport::filledShape(2, 0, 0, 381'000, 508'000, "000000");
+    shape.replace("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>", fill);
+    const QString triangle = "<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                             "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>";
+    decksupport::Options options;
+    options.width = 3'810'000;
+    options.height = 5'080'000;
+    const auto page =
+        converted(decksupport::deck({filled == "slide"  ? Slide({}, backgroundOf(fill))
+                                     : filled == "path" ? Slide(customShape(triangle, fill))
+                                                        : Slide(shape)},
+                                    options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& slide = slides->child(0);
+    const Node& box = filled == "slide"  ? slide
+                      : filled == "path" ? slide.child(0).child(slide.child(0).children.size() - 2)
+                                         : slide.child(0);
+    const QString style = box.style();
+    QCOMPARE(style.section(";background:", 1).section(",#", 0, 0),
+             "radial-gradient(circle" + centre);
+    QCOMPARE(style.section(";--half-diagonal:", 1).section(';', 0, 0), reach);
 }
 
 void SlideConverterTests::presetsAreCutToTheirOutlines_data() {
@@ -960,6 +1016,23 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                      "<a:lvl1pPr><a:spcBef><a:spcPct val=\"50000\"/></a:spcBef><a:defRPr "
                      "sz=\"2000\"/></a:lvl1pPr>")
         << QString() << QStringList{"一"} << QStringList{";margin-top:12pt"} << QStringList{"20pt"};
+    // A line is 1.2 times its text's size, as the slide's own line height has it; what spacing
+    // adds goes above the line.
+    const QString widerLines = "<a:lnSpc><a:spcPct val=\"115000\"/></a:lnSpc>";
+    QTest::newRow("lines spaced as a share of single spacing")
+        << textShape({}, paragraph("一", "<a:pPr>" + widerLines + "</a:pPr>") + paragraph("二"))
+        << QString() << QStringList{"一", "二"}
+        << QStringList{";line-height:1.38;position:relative;top:1.62pt", ""}
+        << QStringList{"18pt", "18pt"};
+    QTest::newRow("lines spaced in points, from the list style")
+        << textShape({}, paragraph("一"),
+                     "<a:lvl1pPr><a:lnSpc><a:spcPts val=\"3000\"/></a:lnSpc></a:lvl1pPr>")
+        << QString() << QStringList{"一"}
+        << QStringList{";line-height:30pt;position:relative;top:4.2pt"} << QStringList{"18pt"};
+    QTest::newRow("lines spaced less what shrinking took")
+        << textShape({}, paragraph("一", "<a:pPr>" + widerLines + "</a:pPr>"), {},
+                     "<a:bodyPr><a:normAutofit lnSpcReduction=\"15000\"/></a:bodyPr>")
+        << QString() << QStringList{"一"} << QStringList{";line-height:1.2"} << QStringList{"18pt"};
 }
 
 void SlideConverterTests::paragraphsTakeTheirListLevels() {

@@ -24,6 +24,8 @@ private slots:
     void customShapesAreDrawnAlongTheirPaths();
     void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
     void customShapesFilledBeyondColoursAreCutToTheirPaths();
+    void circularGradientsReachHalfTheirBoxsDiagonal_data();
+    void circularGradientsReachHalfTheirBoxsDiagonal();
     void presetsAreCutToTheirOutlines_data();
     void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
