@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace SlideConverter {
 
@@ -833,6 +834,7 @@ private:
     SlideText::Level m_level;   // of the paragraph being read
     int m_levelIndex = 0;
     std::array<int, SlideText::levelCount> m_numbered{}; // paragraphs numbered so far, per level
+    bool m_firstParagraph = false; // the paragraph being read is its text's first
     double m_firstRunSize = 0;
     QString m_firstRunColour;
     Sheet m_sheet;
@@ -1272,6 +1274,7 @@ void SheetReader::openedText() {
     shape.text = !shape.table;
     m_levels = inheritedLevels();
     m_numbered.fill(0);
+    m_firstParagraph = true;
 }
 
 SlideText::Levels SheetReader::inheritedLevels() const {
@@ -1327,8 +1330,15 @@ void SheetReader::closeParagraph() {
     const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
     QString& html = m_shape->paragraphs;
     const double lineSize = m_firstRunSize > 0 ? m_firstRunSize : size;
-    write(html, QStringLiteral("<p style=\"margin:0") +
-                    SlideText::paragraphStyle(m_level, lineSize, m_shape->lineReduction) +
+    // A text's first paragraph starts at its top inset, whatever space it asks for before it.
+    SlideText::Level level = m_level;
+    if (std::exchange(m_firstParagraph, false))
+        level.before.reset();
+    // The paragraph's own size is its first run's, so that a page's larger default sets no
+    // line's height.
+    write(html, QStringLiteral("<p style=\"font-size:") + QString::number(lineSize, 'g', 6) +
+                    QStringLiteral("pt;margin:0") +
+                    SlideText::paragraphStyle(level, lineSize, m_shape->lineReduction) +
                     QStringLiteral("\">") + bullet());
     // The paragraph's text was taken from the budget as it was read.
     if (m_paragraphText.isEmpty())

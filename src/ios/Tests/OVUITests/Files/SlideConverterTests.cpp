@@ -1006,16 +1006,19 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                                                  .arg(QChar(0xF095))))
         << QString() << QStringList{"●一"} << QStringList{hanging} << QStringList{"28pt"};
     QTest::newRow("space before and after in points")
-        << textShape({}, paragraph("一", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
-                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>") +
-                             paragraph("二"))
+        << textShape({},
+                     paragraph("一") +
+                         paragraph("二", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
+                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>"))
         << QString() << QStringList{"一", "二"}
-        << QStringList{";margin-top:12pt;margin-bottom:6pt", ""} << QStringList{"18pt", "18pt"};
-    QTest::newRow("space before in lines, from the list style")
-        << textShape({}, paragraph("一"),
+        << QStringList{"", ";margin-top:12pt;margin-bottom:6pt"} << QStringList{"18pt", "18pt"};
+    // The first paragraph stands at the text's top inset.
+    QTest::newRow("space before in lines, from the list style, but not above the first")
+        << textShape({}, paragraph("一") + paragraph("二"),
                      "<a:lvl1pPr><a:spcBef><a:spcPct val=\"50000\"/></a:spcBef><a:defRPr "
                      "sz=\"2000\"/></a:lvl1pPr>")
-        << QString() << QStringList{"一"} << QStringList{";margin-top:12pt"} << QStringList{"20pt"};
+        << QString() << QStringList{"一", "二"} << QStringList{"", ";margin-top:12pt"}
+        << QStringList{"20pt", "20pt"};
     // A line is 1.2 times its text's size, as the slide's own line height has it; what spacing
     // adds goes above the line.
     const QString widerLines = "<a:lnSpc><a:spcPct val=\"115000\"/></a:lnSpc>";
@@ -1024,6 +1027,9 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
         << QString() << QStringList{"一", "二"}
         << QStringList{";line-height:1.38;position:relative;top:1.62pt", ""}
         << QStringList{"18pt", "18pt"};
+    QTest::newRow("small text")
+        << textShape({}, "<a:p><a:r><a:rPr sz=\"1100\"/><a:t>一</a:t></a:r></a:p>") << QString()
+        << QStringList{"一"} << QStringList{""} << QStringList{"11pt"};
     QTest::newRow("lines spaced in points, from the list style")
         << textShape({}, paragraph("一"),
                      "<a:lvl1pPr><a:lnSpc><a:spcPts val=\"3000\"/></a:lnSpc></a:lvl1pPr>")
@@ -1048,16 +1054,19 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     const Node* slides = body(page);
     QVERIFY(slides);
     const Node& text = slides->child(0).child(0).child(0);
-    QStringList shownTexts, shownStyles, shownSizes;
+    QStringList shownTexts, shownStyles, shownSizes, paragraphSizes;
     for (const auto& paragraph : text.children) {
         QCOMPARE(paragraph->name, "p");
         shownTexts.append(paragraph->allText());
         shownStyles.append(paragraph->style().section("margin:0", 1));
         shownSizes.append(runSize(*paragraph));
+        paragraphSizes.append(paragraph->style().section("font-size:", 1).section(';', 0, 0));
     }
     QCOMPARE(shownTexts, texts);
     QCOMPARE(shownStyles, styles);
     QCOMPARE(shownSizes, sizes);
+    // Each paragraph is as large as its text, so that the page's own size makes no line taller.
+    QCOMPARE(paragraphSizes, sizes);
     // A bullet takes its text's size and hangs as far as the text is indented.
     for (const auto& paragraph : text.children) {
         if (paragraph->children.size() < 2)
