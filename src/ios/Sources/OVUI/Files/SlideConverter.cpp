@@ -1334,10 +1334,9 @@ void SheetReader::closeParagraph() {
     SlideText::Level level = m_level;
     if (std::exchange(m_firstParagraph, false))
         level.before.reset();
-    // The paragraph's own size is its first run's, so that a page's larger default sets no
-    // line's height.
-    write(html, QStringLiteral("<p style=\"font-size:") + QString::number(lineSize, 'g', 6) +
-                    QStringLiteral("pt;margin:0") +
+    // The paragraph has no size of its own: its runs alone set its lines' height, not the
+    // page's default size in the slide's typeface.
+    write(html, QStringLiteral("<p style=\"font-size:0;margin:0") +
                     SlideText::paragraphStyle(level, lineSize, m_shape->lineReduction) +
                     QStringLiteral("\">") + bullet());
     // The paragraph's text was taken from the budget as it was read.

@@ -1065,8 +1065,8 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     QCOMPARE(shownTexts, texts);
     QCOMPARE(shownStyles, styles);
     QCOMPARE(shownSizes, sizes);
-    // Each paragraph is as large as its text, so that the page's own size makes no line taller.
-    QCOMPARE(paragraphSizes, sizes);
+    // A paragraph has no size of its own, so that the page's makes no line taller than its text.
+    QCOMPARE(paragraphSizes, QStringList(sizes.size(), "0"));
     // A bullet takes its text's size and hangs as far as the text is indented.
     for (const auto& paragraph : text.children) {
         if (paragraph->children.size() < 2)
