@@ -1,11 +1,14 @@
 #include "Chat/ChatViewModel.h"
 #include "Chat/TimelineCache.h"
+#include "Composer/ComposerViewModel.h"
 #include "Messages/MarkdownBlock.h"
 #include "Messages/MessageMentions.h"
 #include "NoVault.h"
 #include "Store/AppStore.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QSignalSpy>
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -16,23 +19,23 @@ const QString kRoom = QStringLiteral("!chat:bench");
 const QString kMe = QStringLiteral("@me:bench");
 const QString kPeer = QStringLiteral("@peer:bench");
 
-MatrixEvent message(qint64 n) {
+MatrixEvent message(qint64 n, const QString& roomID = kRoom) {
     MatrixEvent event;
     event.event_id = QStringLiteral("$m%1").arg(n);
     event.sender = n % 3 == 0 ? kMe : kPeer;
     event.type = QStringLiteral("m.room.message");
     event.origin_server_ts = double(1'700'000'000'000 + n * 60'000);
-    event.room_id = kRoom;
+    event.room_id = roomID;
     event.content = {{"msgtype", "m.text"},
                      {"body", QStringLiteral("第 %1 条消息：**进展** 与 `代码`").arg(n)}};
     return event;
 }
 
-ChatRoom makeRoom(qint64 messages) {
-    ChatRoom room(kRoom, QStringLiteral("研发群"));
+ChatRoom makeRoom(qint64 messages, const QString& roomID = kRoom) {
+    ChatRoom room(roomID, QStringLiteral("研发群"));
     QList<MatrixEvent> events;
     for (qint64 n = 0; n < messages; ++n)
-        events.append(message(n));
+        events.append(message(n, roomID));
     room.ingest(events);
     room.members = {{kMe, QStringLiteral("我")}, {kPeer, QStringLiteral("同事")}};
     return room;
@@ -139,3 +142,92 @@ void BM_MentionsManyTokens(benchmark::State& state) {
         benchmark::DoNotOptimize(mentions.render(text).size());
 }
 BENCHMARK(BM_MentionsManyTokens)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+//! Reads what a view reads: after each change signal of an object, every property it notifies.
+class PropertyReader {
+public:
+    explicit PropertyReader(QObject* watched) : m_watched(watched) {
+        const QMetaObject* meta = watched->metaObject();
+        QMap<int, QList<QMetaProperty>> bySignal;
+        for (int at = 0; at < meta->propertyCount(); ++at)
+            if (meta->property(at).hasNotifySignal())
+                bySignal[meta->property(at).notifySignalIndex()].append(meta->property(at));
+        for (auto signal = bySignal.cbegin(); signal != bySignal.cend(); ++signal)
+            m_watches.push_back(
+                {std::make_unique<QSignalSpy>(watched, meta->method(signal.key())), *signal});
+    }
+    //! Reads for every signal emitted since the last call; the number of properties read.
+    quint64 read() {
+        quint64 reads = 0;
+        for (Watch& watch : m_watches) {
+            for (qsizetype emitted = 0; emitted < watch.spy->count(); ++emitted)
+                for (const QMetaProperty& property : watch.properties) {
+                    benchmark::DoNotOptimize(property.read(m_watched));
+                    ++reads;
+                }
+            watch.spy->clear();
+        }
+        return reads;
+    }
+
+private:
+    struct Watch {
+        std::unique_ptr<QSignalSpy> spy;
+        QList<QMetaProperty> properties;
+    };
+    QObject* m_watched;
+    std::vector<Watch> m_watches;
+};
+
+//! A chat screen with its composer, as the shell shows them, and what their views read.
+struct OpenChat {
+    ChatViewModel chat;
+    ComposerViewModel composer;
+    std::optional<PropertyReader> chatView;
+    std::optional<PropertyReader> composerView;
+};
+
+} // namespace
+
+//! One typed character with three chat screens of 1,000 messages open, with what their views read
+//! on each change signal: only the typing screen's composer derives and announces. Aim: 100 µs.
+void BM_ComposerKeystroke(benchmark::State& state) {
+    const AccountSession session(ServerAddress("http://127.0.0.1:9"),
+                                 ServerAddress("http://127.0.0.1:9"), "token", kMe);
+    AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(), nullptr);
+    MatrixState matrix;
+    QList<Route> path;
+    for (int screen = 0; screen < 3; ++screen) {
+        const ChatRoom room = makeRoom(1000, kRoom + QString::number(screen));
+        matrix.rooms.insert(room.id, room);
+        path.append(Route::room({room.id, QStringLiteral("研发群"), {}, {}, {}, false}));
+    }
+    store.setMatrix(matrix);
+    store.setPath(path);
+    std::array<OpenChat, 3> screens;
+    for (int screen = 0; screen < 3; ++screen) {
+        screens[screen].chat.setStore(&store);
+        screens[screen].chat.setPathIndex(screen);
+        screens[screen].composer.setChat(&screens[screen].chat);
+        screens[screen].chatView.emplace(&screens[screen].chat);
+        screens[screen].composerView.emplace(&screens[screen].composer);
+    }
+    ComposerViewModel& typing = screens.back().composer;
+    // What the views read when they are made is not the keystroke's.
+    for (OpenChat& screen : screens) {
+        screen.chatView->read();
+        screen.composerView->read();
+    }
+    QString text;
+    quint64 reads = 0;
+    for (auto _ : state) {
+        text += text.size() % 40 == 39 ? u' ' : u'字';
+        typing.setText(text);
+        for (OpenChat& screen : screens)
+            reads += screen.chatView->read() + screen.composerView->read();
+    }
+    state.counters["reads"] = benchmark::Counter(double(reads), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ComposerKeystroke)->Unit(benchmark::kMicrosecond);

@@ -1,3 +1,4 @@
+#include "Conversation/ConversationRow.h"
 #include "ConversationFixture.h"
 #include "Room/ChatRoom.h"
 
@@ -94,10 +95,10 @@ void BM_ConversationRows(benchmark::State& state) {
     const ChatRoom room = makeRoom();
     const QSet<QString> agents{kAgent};
     for (auto _ : state) {
-        const auto rows = room.conversation(agents);
+        const auto rows = conversationRows(room, agents);
         benchmark::DoNotOptimize(rows.size());
     }
-    state.counters["rows"] = double(room.conversation(agents).size());
+    state.counters["rows"] = double(conversationRows(room, agents).size());
     state.counters["messages"] = double(room.messages().size());
 }
 BENCHMARK(BM_ConversationRows)->Unit(benchmark::kMillisecond);

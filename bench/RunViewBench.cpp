@@ -1,3 +1,4 @@
+#include "Conversation/ConversationRow.h"
 #include "ConversationFixture.h"
 #include "Runs/ProcessRows.h"
 #include "Runs/RunVocabulary.h"
@@ -10,7 +11,7 @@ namespace {
 //! rows, as if each run were open on screen.
 void BM_RunViewRows(benchmark::State& state) {
     const ChatRoom room = conversationBenchRoom();
-    const QList<ConversationRow> rows = room.conversation({conversationBenchAgent()});
+    const QList<ConversationRow> rows = conversationRows(room, {conversationBenchAgent()});
     ProcessRowInputs inputs;
     inputs.groupOpen = [](const QString&) { return true; };
     inputs.rowOpen = [](const QString&) { return false; };

@@ -1,5 +1,7 @@
 #include "Conversation/Approval.h"
 
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -8,19 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kApproval = u"org.orvanta.approval"_s;
 const QString kRawStatuses[] = {u"pending"_s,  u"submitted"_s, u"approved"_s, u"rejected"_s,
                                 u"answered"_s, u"expired"_s,   u"cancelled"_s};
-
-bool isKnownRuntime(const QString& runtime) {
-    static const QStringList known{u"openclaw"_s,          u"qwenpaw"_s,   u"hermes"_s,
-                                   u"deepseek-tarnwick"_s, u"openhuman"_s, u"zudar"_s};
-    return known.contains(runtime);
-}
-
-bool needsContext(const QString& runtime) {
-    return runtime != u"openclaw"_s && runtime != u"qwenpaw"_s;
-}
 
 bool isSettlingApproval(const std::optional<QString>& status) {
     return status == u"approved"_s || status == u"rejected"_s || status == u"expired"_s ||
@@ -36,8 +27,8 @@ std::optional<QString> nonEmpty(const JSONObject& object, const QString& key) {
 std::optional<QString> answeredEvent(const ChatMessage& message) {
     if (auto reply = message.replyID())
         return reply;
-    const auto* relation = content::object(message.content, u"m.relates_to"_s);
-    if (!relation || content::string(*relation, u"rel_type"_s) != u"m.reference"_s)
+    const auto* relation = content::object(message.content, wire::key::relatesTo);
+    if (!relation || content::string(*relation, u"rel_type"_s) != wire::rel::reference)
         return std::nullopt;
     return content::string(*relation, u"event_id"_s);
 }
@@ -69,27 +60,28 @@ bool isValidIdentifier(const QString& text, bool colon) {
 }
 
 JSONObject answerMessageContent(const JSONObject& answer, const QString& requestEvent) {
-    return {
-        {"com.orvanta.answer", answer},
-        {"m.relates_to", JSONObject{{"m.in_reply_to", JSONObject{{"event_id", requestEvent}}}}}};
+    return {{wire::key::answer, answer},
+            {wire::key::relatesTo,
+             JSONObject{{wire::key::inReplyTo, JSONObject{{"event_id", requestEvent}}}}}};
 }
 
 std::optional<Approval> Approval::from(const ChatMessage& message, const QString& roomID,
                                        const QSet<QString>& agents) {
-    const auto* request = content::object(message.content, kApproval);
+    const auto* request = content::object(message.content, wire::key::approval);
     if (!agents.contains(message.sender) || !content::isNonEmptyObject(request) ||
         !content::isVersionOne(*request) || content::string(*request, u"status"_s) != u"pending"_s)
         return std::nullopt;
     const auto runtime = nonEmpty(*request, u"runtime"_s);
-    const bool structured = content::string(*request, u"reply_format"_s) == u"com.orvanta.answer"_s;
+    const bool structured = content::string(*request, u"reply_format"_s) == wire::key::answer;
     const auto requestID = content::string(*request, u"request_id"_s);
     const auto tool = nonEmpty(*request, u"tool_name"_s);
-    if (!runtime || (!structured && !isKnownRuntime(*runtime)) || !requestID ||
+    if (!runtime || (!structured && !agentRuntime::answersApprovals(*runtime)) || !requestID ||
         !isValidIdentifier(*requestID, true) || !tool)
         return std::nullopt;
     const QString context = content::string(*request, u"context_id"_s).value_or(QString());
     if (structured ? !isValidIdentifier(context, true)
-                   : needsContext(*runtime) && !isValidIdentifier(context, *runtime == u"zudar"_s))
+                   : agentRuntime::approvalNeedsContext(*runtime) &&
+                         !isValidIdentifier(context, agentRuntime::contextMayHoldColons(*runtime)))
         return std::nullopt;
     Approval result;
     result.sourceVersion = message.latestID;
@@ -110,7 +102,7 @@ std::optional<Approval> Approval::from(const ChatMessage& message, const QString
 }
 
 bool Approval::matches(const ChatMessage& message) const {
-    const auto* other = content::object(message.content, kApproval);
+    const auto* other = content::object(message.content, wire::key::approval);
     return message.sender == sender && content::isNonEmptyObject(other) &&
            content::isVersionOne(*other) && content::string(*other, u"request_id"_s) == requestID &&
            content::string(*other, u"runtime"_s) == runtime &&
@@ -126,7 +118,8 @@ DecisionStatus Approval::status(const QList<ChatMessage>& messages, const QStrin
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (!matches(*it))
             continue;
-        const auto word = content::string(*content::object(it->content, kApproval), u"status"_s);
+        const auto word =
+            content::string(*content::object(it->content, wire::key::approval), u"status"_s);
         if (isSettlingApproval(word))
             return *decisionStatusFromRawValue(*word);
     }
@@ -135,7 +128,7 @@ DecisionStatus Approval::status(const QList<ChatMessage>& messages, const QStrin
     if (submitted)
         return DecisionStatus::Submitted;
     for (const auto& message : messages) {
-        const auto answer = message.submittedAnswer(user, requestID, eventID, sender);
+        const auto answer = submittedAnswer(message, user, requestID, eventID, sender);
         if (!answer)
             continue;
         const auto word = content::string(*answer, u"answer"_s);
@@ -152,15 +145,7 @@ DecisionStatus Approval::status(const QList<ChatMessage>& messages, const QStrin
 QString Approval::command(bool approve) const {
     if (structuredReply)
         return (approve ? u"批准"_s : u"拒绝"_s) + u"请求 "_s + requestID;
-    if (runtime == u"openclaw"_s)
-        return u"/approve "_s + requestID + u' ' + (approve ? u"allow-once"_s : u"deny"_s);
-    if (runtime == u"qwenpaw"_s)
-        return u"/approval "_s + (approve ? u"approve"_s : u"deny"_s) + u' ' + requestID;
-    if (runtime == u"zudar"_s)
-        return u"/"_s + (approve ? u"approve"_s : u"reject"_s) + u' ' + requestID + u' ' +
-               contextID;
-    return u"/orvanta-approval "_s + (approve ? u"approve"_s : u"deny"_s) + u' ' + requestID +
-           u' ' + contextID;
+    return agentRuntime::approvalCommand(runtime, approve, requestID, contextID);
 }
 
 JSONObject Approval::answerContent(bool approve, const QString& actor) const {
@@ -176,12 +161,12 @@ JSONObject Approval::answerContent(bool approve, const QString& actor) const {
     return answerMessageContent(answer, eventID);
 }
 
-std::optional<JSONObject> ChatMessage::submittedAnswer(const QString& user, const QString& request,
-                                                       const QString& event,
-                                                       const QString& agent) const {
-    if (sender != user || answeredEvent(*this) != event)
+std::optional<JSONObject> submittedAnswer(const ChatMessage& message, const QString& user,
+                                          const QString& request, const QString& event,
+                                          const QString& agent) {
+    if (message.sender != user || answeredEvent(message) != event)
         return std::nullopt;
-    const auto* answer = content::object(content, u"com.orvanta.answer"_s);
+    const auto* answer = content::object(message.content, wire::key::answer);
     if (!content::isNonEmptyObject(answer) ||
         content::string(*answer, u"confirmation_id"_s) != request ||
         !absentOrEqual(*answer, u"actor"_s, user) || !absentOrEqual(*answer, u"agent_id"_s, agent))

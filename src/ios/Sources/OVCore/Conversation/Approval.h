@@ -58,3 +58,7 @@ struct Approval {
 bool isValidIdentifier(const QString& text, bool colon);
 //! The answer layout shared by approvals and questions: the answer object and the reply.
 JSONObject answerMessageContent(const JSONObject& answer, const QString& requestEvent);
+//! The "com.orvanta.answer" of `message` when it is `user`'s answer to the request.
+std::optional<JSONObject> submittedAnswer(const ChatMessage& message, const QString& user,
+                                          const QString& request, const QString& event,
+                                          const QString& agent);

@@ -1,9 +1,13 @@
-#include "Room/ChatRoom.h"
+#include "Conversation/ConversationRow.h"
 
 #include "Conversation/Approval.h"
-#include "Conversation/MessageAttachment.h"
+#include "Conversation/Execution.h"
 #include "Conversation/QuestionRequest.h"
-#include "Conversation/RunContent.h"
+#include "Room/ChatRoom.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -59,7 +63,7 @@ struct EventIDs {
 bool isSettlingApproval(const ChatMessage& message, const RunFacts& facts) {
     if (!facts.hasApproval)
         return false;
-    const auto* approval = content::object(message.content, u"org.orvanta.approval"_s);
+    const auto* approval = content::object(message.content, wire::key::approval);
     const auto status = approval ? content::string(*approval, u"status"_s) : std::nullopt;
     return status == u"approved"_s || status == u"rejected"_s || status == u"expired"_s ||
            status == u"cancelled"_s;
@@ -75,7 +79,7 @@ bool hasBlockOfType(const QList<JSONObject>& blocks, const QString& type) {
 std::optional<QString> noticedFile(const ChatMessage& message, const RunFacts& facts) {
     const QString& body = message.body;
     if (!body.startsWith(u"[File: file:///"_s) || !body.endsWith(u']') || body.contains(u'\n') ||
-        !facts.runID || facts.msgtype != u"m.text"_s || !facts.blocks.isEmpty())
+        !facts.runID || facts.msgtype != wire::msgtype::text || !facts.blocks.isEmpty())
         return std::nullopt;
     const QStringList pieces = body.chopped(1).split(u'/', Qt::SkipEmptyParts);
     if (pieces.isEmpty())
@@ -272,7 +276,7 @@ private:
     //! progress of the run folds into that row.
     void continueEditedNotice(const ChatMessage& m, const RunFacts& facts, const QString& run,
                               ProcessScope& scope) {
-        if (!run.startsWith(u"qwenpaw:"_s) || !facts.progressOnly || m_rows.isEmpty())
+        if (!agentRuntime::editsNoticeIntoAnswer(run) || !facts.progressOnly || m_rows.isEmpty())
             return;
         const qsizetype last = m_rows.size() - 1;
         ConversationRow& row = m_rows[last];
@@ -301,16 +305,16 @@ private:
             return false;
         const auto first = m_room.events().constFind(l.id);
         if (first == m_room.events().cend() ||
-            content::string(first->content, u"msgtype"_s) != u"m.notice"_s ||
-            !content::isTrue(first->content, u"org.orvanta.progress_only"_s) ||
-            content::string(first->content, u"org.orvanta.run_id"_s) != run)
+            content::string(first->content, u"msgtype"_s) != wire::msgtype::notice ||
+            !content::isTrue(first->content, wire::key::progressOnly) ||
+            content::string(first->content, wire::key::runID) != run)
             return false;
         const auto& blocks = facts.blocks;
         if (!std::all_of(blocks.cbegin(), blocks.cend(), [](const JSONObject& block) {
                 return content::string(block, u"type"_s) == u"text"_s;
             }))
             return false;
-        return l.latestID == l.id || (facts.msgtype == u"m.text"_s && !facts.streaming &&
+        return l.latestID == l.id || (facts.msgtype == wire::msgtype::text && !facts.streaming &&
                                       !l.stopped && !l.body.isEmpty());
     }
 
@@ -345,7 +349,7 @@ private:
         QStringList candidates;
         if (const auto messageRun = content::string(x, u"message_run_id"_s))
             candidates.append(*messageRun);
-        candidates << run << zudarRunID(m_room.id, run);
+        candidates << run << agentRuntime::zudarRunID(m_room.id, run);
         for (const auto& candidate : candidates) {
             const auto rows = m_turnRows.constFind({e.sender, candidate, facts.threadID});
             if (rows == m_turnRows.cend())
@@ -370,8 +374,8 @@ private:
                 }
             }
         }
-        return status == u"completed"_s && facts.progressOnly && facts.msgtype == u"m.notice"_s &&
-               !x.contains(u"message_id"_s);
+        return status == u"completed"_s && facts.progressOnly &&
+               facts.msgtype == wire::msgtype::notice && !x.contains(u"message_id"_s);
     }
 
     bool foldIntoAnswered(const ChatMessage& e, const RunFacts& eFacts, const QString& messageID,
@@ -478,21 +482,22 @@ private:
 
 } // namespace
 
-QList<ConversationRow> ChatRoom::conversation(const QSet<QString>& agents,
-                                              const std::optional<QString>& thread) const {
-    const auto visible = visibleWithFacts(false);
-    return ConversationBuilder(*this, agents)
+QList<ConversationRow> conversationRows(const ChatRoom& room, const QSet<QString>& agents,
+                                        const std::optional<QString>& thread) {
+    const auto visible = room.visibleWithFacts(false);
+    return ConversationBuilder(room, agents)
         .build(visible.visible.messages, visible.facts, visible.visible.sources, thread);
 }
 
-std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) const {
-    if (!fullyRead || latestEventID() == fullyRead)
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents) {
+    const auto& fullyRead = room.fullyRead;
+    if (!fullyRead || room.latestEventID() == fullyRead)
         return std::nullopt;
-    const auto marker = m_events.constFind(*fullyRead);
-    const auto shown = marker == m_events.cend() ? std::nullopt : canonicalID(*fullyRead);
+    const auto marker = room.events().constFind(*fullyRead);
+    const auto shown = marker == room.events().cend() ? std::nullopt : room.canonicalID(*fullyRead);
     if (!shown)
         return std::nullopt;
-    const auto rows = conversation(agents);
+    const auto rows = conversationRows(room, agents);
     const auto markerRow =
         std::find_if(rows.cbegin(), rows.cend(),
                      [&](const ConversationRow& row) { return row.eventIDs.contains(*shown); });
@@ -506,10 +511,10 @@ std::optional<QString> ChatRoom::firstUnreadRow(const QSet<QString>& agents) con
 
 // A message of someone who is no agent, without a run, is a row of its own that no later pass
 // folds; it changes no earlier row.
-std::optional<QList<ConversationRow>>
-ChatRoom::appendedRows(const QUuid& revision, const QSet<QString>& agents,
-                       const std::optional<QString>& thread) const {
-    const auto added = plainAppends(revision);
+std::optional<QList<ConversationRow>> appendedRows(const ChatRoom& room, const QUuid& revision,
+                                                   const QSet<QString>& agents,
+                                                   const std::optional<QString>& thread) {
+    const auto added = room.plainAppends(revision);
     if (!added)
         return std::nullopt;
     QList<ConversationRow> rows;

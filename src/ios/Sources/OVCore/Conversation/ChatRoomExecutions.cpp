@@ -1,5 +1,8 @@
+#include "Conversation/Execution.h"
+
 #include "Room/ChatRoom.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +38,7 @@ std::optional<Execution> executionState(const ChatMessage& message, const QStrin
         return std::nullopt;
     const auto run = content::string(*state, u"run_id"_s);
     const auto status = content::string(*state, u"status"_s);
-    if (!run || run->isEmpty() || Execution::phaseRank(status) < 0)
+    if (!run || run->isEmpty() || executionPhaseRank(status) < 0)
         return std::nullopt;
     const Capabilities can = capabilitiesOf(*state, user);
     const bool controllable =
@@ -64,16 +67,42 @@ bool isGroupStop(const JSONObject& content, const Execution& execution) {
            content::string(*target, u"run_id"_s) == execution.run;
 }
 
+bool countsAsStopRequest(const ChatRoom& room, const MatrixEvent& event, const Execution& execution,
+                         const QString& user) {
+    const QString eventID = event.id();
+    if (event.sender != user || !eventID.startsWith(u'$') ||
+        room.messageReceipts.removed.contains(eventID) || event.state_key ||
+        (event.room_id && *event.room_id != room.id) || event.isRedacted() ||
+        event.replacementID() || event.timestamp() < double(execution.startedAt.value_or(0)))
+        return false;
+    if (execution.group)
+        return event.type == wire::event::groupControl && isGroupStop(event.content, execution);
+    const auto* control = content::object(event.content, wire::key::control);
+    return event.type == wire::event::message && content::isNonEmptyObject(control) &&
+           isStopControl(*control, execution);
+}
+
+bool rejected(const ChatRoom& room, const QString& request, const Execution& execution) {
+    const auto& byAck = room.messageReceipts.rejections.value(request);
+    for (auto it = byAck.cbegin(); it != byAck.cend(); ++it) {
+        if (!room.messageReceipts.removed.contains(it.key()) && it->agent == execution.agent &&
+            it->run == execution.run)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-QList<Execution> ChatRoom::latestExecutions(const QString& user,
-                                            const QSet<QString>& agents) const {
+QList<Execution> latestExecutions(const ChatRoom& room, const QString& user,
+                                  const QSet<QString>& agents) {
+    const auto& members = room.members;
     if (members.isEmpty() || !members.contains(user))
         return {};
     QHash<QString, Execution> recorded;
     QMap<QString, QString> newestStarted; // agent → execution key
     QMap<QString, QString> latestSeen;
-    for (const auto& message : messages()) {
+    for (const auto& message : room.messages()) {
         if (!agents.contains(message.sender) || message.sender == user ||
             !members.contains(message.sender) || message.content.isEmpty())
             continue;
@@ -91,7 +120,7 @@ QList<Execution> ChatRoom::latestExecutions(const QString& user,
             newestStarted.insert(state->agent, key);
         latestSeen.insert(state->agent, key);
         if (known == recorded.cend() ||
-            Execution::phaseRank(known->status) < Execution::phaseRank(state->status))
+            executionPhaseRank(known->status) < executionPhaseRank(state->status))
             recorded.insert(key, *state);
     }
     QList<Execution> result;
@@ -100,50 +129,26 @@ QList<Execution> ChatRoom::latestExecutions(const QString& user,
     return result;
 }
 
-QList<Execution> ChatRoom::executions(const QString& user, const QSet<QString>& agents) const {
-    auto result = latestExecutions(user, agents);
+QList<Execution> runningExecutions(const ChatRoom& room, const QString& user,
+                                   const QSet<QString>& agents) {
+    auto result = latestExecutions(room, user, agents);
     result.removeIf([](const Execution& execution) { return execution.status != u"running"_s; });
     return result;
 }
 
-bool ChatRoom::countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
-                                   const QString& user) const {
-    const QString eventID = event.id();
-    if (event.sender != user || !eventID.startsWith(u'$') ||
-        messageReceipts.removed.contains(eventID) || event.state_key ||
-        (event.room_id && *event.room_id != id) || event.isRedacted() || event.replacementID() ||
-        event.timestamp() < double(execution.startedAt.value_or(0)))
-        return false;
-    if (execution.group)
-        return event.type == u"com.orvanta.group_control"_s &&
-               isGroupStop(event.content, execution);
-    const auto* control = content::object(event.content, u"com.orvanta.control"_s);
-    return event.type == u"m.room.message"_s && content::isNonEmptyObject(control) &&
-           isStopControl(*control, execution);
-}
-
-bool ChatRoom::rejected(const QString& request, const Execution& execution) const {
-    const auto& byAck = messageReceipts.rejections.value(request);
-    for (auto it = byAck.cbegin(); it != byAck.cend(); ++it) {
-        if (!messageReceipts.removed.contains(it.key()) && it->agent == execution.agent &&
-            it->run == execution.run)
-            return true;
-    }
-    return false;
-}
-
-ChatRoom::StopRequest ChatRoom::stopRequest(const Execution& execution, const QString& user,
-                                            const std::optional<QString>& pendingID) const {
+StopRequest stopRequest(const ChatRoom& room, const Execution& execution, const QString& user,
+                        const std::optional<QString>& pendingID) {
+    const auto& events = room.events();
     if (execution.status == u"stopping"_s)
         return StopRequest::Waiting;
     if (execution.status != u"running"_s || !execution.stop)
         return StopRequest::None;
     QSet<QString> requests;
-    if (pendingID && !m_events.contains(*pendingID) &&
-        !messageReceipts.removed.contains(*pendingID))
+    if (pendingID && !events.contains(*pendingID) &&
+        !room.messageReceipts.removed.contains(*pendingID))
         requests.insert(*pendingID);
-    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it) {
-        if (countsAsStopRequest(*it, execution, user))
+    for (auto it = events.cbegin(); it != events.cend(); ++it) {
+        if (countsAsStopRequest(room, *it, execution, user))
             requests.insert(it.key());
     }
     if (requests.isEmpty())
@@ -151,16 +156,15 @@ ChatRoom::StopRequest ChatRoom::stopRequest(const Execution& execution, const QS
     if (!execution.group)
         return StopRequest::Waiting;
     for (const auto& request : requests) {
-        if (!rejected(request, execution))
+        if (!rejected(room, request, execution))
             return StopRequest::Waiting;
     }
     return StopRequest::Rejected;
 }
 
-std::optional<Execution> ChatRoom::controlTarget(const QList<Execution>& executions,
-                                                 const std::optional<QString>& mention,
-                                                 const std::optional<QString>& reply,
-                                                 bool single) const {
+std::optional<Execution> controlTarget(const ChatRoom& room, const QList<Execution>& executions,
+                                       const std::optional<QString>& mention,
+                                       const std::optional<QString>& reply, bool single) {
     const auto first = [&](auto&& accept) -> std::optional<Execution> {
         for (const auto& execution : executions) {
             if (accept(execution))
@@ -173,7 +177,7 @@ std::optional<Execution> ChatRoom::controlTarget(const QList<Execution>& executi
     if (auto direct = first([](const Execution& execution) { return !execution.group; }))
         return direct;
     if (reply) {
-        const auto list = messages();
+        const auto list = room.messages();
         const auto replied = std::find_if(list.cbegin(), list.cend(), [&](const ChatMessage& m) {
             return m.id == *reply || m.latestID == *reply;
         });
@@ -186,14 +190,15 @@ std::optional<Execution> ChatRoom::controlTarget(const QList<Execution>& executi
                     execution.messageRunID == replied->latestID);
         });
     }
-    if (executions.size() == 1 && (single || members.size() == 2))
+    if (executions.size() == 1 && (single || room.members.size() == 2))
         return executions.first();
     return std::nullopt;
 }
 
-bool ChatRoom::canQueue(const Execution& execution, const QString& user,
-                        const std::optional<QString>& assistant) const {
-    return !encrypted && execution.agent != user && members.size() == 2 && members.contains(user) &&
-           members.contains(execution.agent) &&
+bool canQueue(const ChatRoom& room, const Execution& execution, const QString& user,
+              const std::optional<QString>& assistant) {
+    const auto& members = room.members;
+    return !room.encrypted && execution.agent != user && members.size() == 2 &&
+           members.contains(user) && members.contains(execution.agent) &&
            (!execution.group || (execution.steer && assistant == execution.agent));
 }

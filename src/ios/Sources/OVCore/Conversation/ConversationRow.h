@@ -1,12 +1,16 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/ChatMessage.h"
+#include "Room/RunProcess.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
+
+class ChatRoom;
 
 //! One row of a conversation: the message it shows, every event it stands for, and the folded
 //! process of the agent turn it carries.
@@ -22,3 +26,17 @@ struct ConversationRow {
 
     QString id() const { return processOrigin ? processOrigin->id : message.id; }
 };
+
+// The conversation of a room (ChatRoomConversation.cpp).
+
+//! Each agent turn folded into one process row. Requests are read only from `agents`.
+QList<ConversationRow> conversationRows(const ChatRoom& room, const QSet<QString>& agents,
+                                        const std::optional<QString>& thread = std::nullopt);
+//! The rows that the messages added since `revision` append to `conversationRows(room, agents,
+//! thread)` of that revision, when they leave every earlier row as it was; absent when the rows
+//! must be derived again.
+std::optional<QList<ConversationRow>> appendedRows(const ChatRoom& room, const QUuid& revision,
+                                                   const QSet<QString>& agents,
+                                                   const std::optional<QString>& thread);
+//! The id of the first conversation row after the fully-read marker's row.
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents);

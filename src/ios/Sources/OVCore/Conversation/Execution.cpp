@@ -1,24 +1,11 @@
 #include "Conversation/Execution.h"
 
 #include "Room/ChatRoom.h"
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
-
-QString zudarRunID(const QString& room, const QString& run) {
-    return u"zudar:message:"_s + room + u':' + run;
-}
-
-int Execution::phaseRank(const std::optional<QString>& status) {
-    if (!status)
-        return -1;
-    if (*status == u"running"_s)
-        return 0;
-    if (*status == u"stopping"_s)
-        return 1;
-    static const QStringList final{u"stopped"_s, u"completed"_s, u"failed"_s, u"unavailable"_s};
-    return final.contains(*status) ? 2 : -1;
-}
 
 bool Execution::matches(const ChatMessage& message, const QString& room) const {
     if (message.sender != agent)
@@ -28,13 +15,14 @@ bool Execution::matches(const ChatMessage& message, const QString& room) const {
     const auto messageRun = message.runID();
     if (!messageRun || messageRun->isEmpty())
         return false;
-    return *messageRun == run || messageRun == messageRunID || *messageRun == zudarRunID(room, run);
+    return *messageRun == run || messageRun == messageRunID ||
+           *messageRun == agentRuntime::zudarRunID(room, run);
 }
 
 JSONObject Execution::control(bool stopping, const QString& transaction) const {
     const QString action = stopping ? u"stop"_s : u"steer"_s;
     if (!group)
-        return {{"com.orvanta.control",
+        return {{wire::key::control,
                  JSONObject{{"agent_id", agent}, {"run_id", run}, {"action", action}}}};
     return {{"version", 1},
             {"action", action},
@@ -51,7 +39,7 @@ bool QueueRelease::consume(const Execution& execution, const Execution& waitingF
                            const ChatRoom& room, const QString& user,
                            const std::optional<QString>& assistant) {
     if (execution.status != u"completed"_s || execution.agent != waitingFor.agent ||
-        !room.canQueue(execution, user, assistant) || execution.id() == last)
+        !canQueue(room, execution, user, assistant) || execution.id() == last)
         return false;
     const bool waitedRun = execution.run == waitingFor.run;
     if (!(waitedRun && !last)) {

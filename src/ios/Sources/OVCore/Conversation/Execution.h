@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Room/ChatMessage.h"
+#include "Room/RunContent.h"
 #include "JSON/JSONValue.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -33,10 +36,6 @@ struct Execution {
     //! The stop or steer content: a group-control event content for a group run, else the
     //! content of a control message.
     JSONObject control(bool stop, const QString& transaction) const;
-
-    //! Phase rank of a state: running 0, stopping 1, the final statuses 2, anything else -1.
-    //! A later state replaces an earlier one only with a strictly higher rank.
-    static int phaseRank(const std::optional<QString>& status);
 };
 
 //! Which completed run last released a queued message of a room; kept by the caller per room.
@@ -55,5 +54,23 @@ private:
     void record(const Execution& execution, std::optional<qint64> start);
 };
 
-//! "zudar:message:" + room + ":" + run, the run id one runtime gives the messages of a run.
-QString zudarRunID(const QString& room, const QString& run);
+// Executions and their control in a room (ChatRoomExecutions.cpp).
+
+//! The person's stop of an execution: none pending, waiting for the agent, or rejected.
+enum class StopRequest { None, Waiting, Rejected };
+
+//! The current execution of each agent that `user` may control, by agent id.
+QList<Execution> latestExecutions(const ChatRoom& room, const QString& user,
+                                  const QSet<QString>& agents);
+//! Those of `latestExecutions` that are running.
+QList<Execution> runningExecutions(const ChatRoom& room, const QString& user,
+                                   const QSet<QString>& agents);
+StopRequest stopRequest(const ChatRoom& room, const Execution& execution, const QString& user,
+                        const std::optional<QString>& pendingID);
+//! The execution a composed message addresses.
+std::optional<Execution> controlTarget(const ChatRoom& room, const QList<Execution>& executions,
+                                       const std::optional<QString>& mention,
+                                       const std::optional<QString>& reply, bool single);
+//! Whether a message may wait behind `execution` (a two-person, unencrypted room).
+bool canQueue(const ChatRoom& room, const Execution& execution, const QString& user,
+              const std::optional<QString>& assistant);

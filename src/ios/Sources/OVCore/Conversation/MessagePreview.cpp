@@ -2,7 +2,9 @@
 
 #include "Conversation/SecureInput.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Delivery.h"
 #include "Tasks/TaskRecord.h"
+#include "Tasks/Workspace.h"
 #include "Text/MarkdownText.h"
 #include "JSON/JSONContent.h"
 
@@ -61,14 +63,15 @@ std::optional<QString> runStatusLabel(const QString& status) {
     return found == labels.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-QString ChatMessage::excerpt() const {
-    if (const auto run = execution())
+QString messageExcerpt(const ChatMessage& message) {
+    if (const auto run = message.execution())
         if (const auto status = content::string(*run, u"status"_s))
             return runStatusLabel(*status).value_or(u"执行状态"_s);
-    if (const auto file = attachment())
+    if (const auto file = messageAttachment(message))
         return file->name;
+    const QString& body = message.body;
     QString text = body;
-    for (const JSONObject& block : blocks()) {
+    for (const JSONObject& block : message.blocks()) {
         if (content::string(block, u"type"_s) != u"text"_s)
             continue;
         text = content::string(block, u"text"_s).value_or(body);
@@ -82,12 +85,12 @@ QString ChatMessage::excerpt() const {
     return text;
 }
 
-QString ChatMessage::listSummary() const {
+QString listSummary(const ChatMessage& message) {
     QString source;
-    if (attachment() && !captionOrText().isEmpty())
-        source = captionOrText();
+    if (messageAttachment(message) && !captionOrText(message).isEmpty())
+        source = captionOrText(message);
     else
-        source = excerpt();
+        source = messageExcerpt(message);
     const auto line = summaryLine(source);
     if (!line)
         return u"查看消息"_s;

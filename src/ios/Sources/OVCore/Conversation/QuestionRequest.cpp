@@ -177,7 +177,7 @@ DecisionStatus QuestionRequest::status(const QList<ChatMessage>& messages, const
     if (submitted)
         return DecisionStatus::Submitted;
     for (const auto& message : messages) {
-        const auto answer = message.submittedAnswer(user, requestID, eventID, sender);
+        const auto answer = submittedAnswer(message, user, requestID, eventID, sender);
         if (answer && (content::string(*answer, u"kind"_s) == u"ask_user"_s ||
                        (!answer->contains(u"kind"_s) && content::string(*answer, u"answer"_s))))
             return DecisionStatus::Submitted;

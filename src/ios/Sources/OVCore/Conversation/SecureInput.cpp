@@ -1,7 +1,8 @@
 #include "Conversation/SecureInput.h"
 
-#include "Conversation/MessageAttachment.h"
-#include "Network/APIError.h"
+#include "Room/MessageAttachment.h"
+#include "Wire/WireNames.h"
+#include "JSON/APIError.h"
 #include "JSON/JSONContent.h"
 
 #include <QDateTime>
@@ -94,9 +95,9 @@ bool isPlainTextBlock(const JSONValue& value) {
 }
 
 bool hasPlainRunContent(const JSONObject& content) {
-    if (!content.contains(u"org.orvanta.run"_s))
+    if (!content.contains(wire::key::run))
         return true;
-    const auto* run = content::object(content, u"org.orvanta.run"_s);
+    const auto* run = content::object(content, wire::key::run);
     if (!run)
         return false;
     if (run->contains(u"blocks"_s)) {
@@ -280,17 +281,17 @@ std::optional<SecureInputMarker> SecureInputMarker::from(const QString& text) {
 std::optional<SecureInputMarker>
 SecureInputMarker::from(const ChatMessage& message, const QString& manager, const QString& user) {
     const JSONObject& content = message.content;
-    const auto* relation = content::object(content, u"m.relates_to"_s);
+    const auto* relation = content::object(content, wire::key::relatesTo);
     const auto blocks = message.blocks();
     const auto formatted = content::string(content, u"formatted_body"_s);
     const auto body = content::string(content, u"body"_s);
     if (message.sender != manager || message.sender == user || message.streaming() ||
         message.stopped || message.execution() || attachmentName(message) ||
-        content::string(content, u"msgtype"_s) != u"m.text"_s ||
-        (relation && content::string(*relation, u"rel_type"_s) == u"m.thread"_s) ||
-        content::isTrue(content, u"org.orvanta.answer_preview"_s) ||
-        content.contains(u"org.orvanta.approval"_s) ||
-        content::isTrue(content, u"org.orvanta.progress_only"_s) ||
+        content::string(content, u"msgtype"_s) != wire::msgtype::text ||
+        (relation && content::string(*relation, u"rel_type"_s) == wire::rel::thread) ||
+        content::isTrue(content, wire::key::answerPreview) ||
+        content.contains(wire::key::approval) ||
+        content::isTrue(content, wire::key::progressOnly) ||
         !std::all_of(blocks.cbegin(), blocks.cend(),
                      [](const JSONObject& block) { return isPlainTextBlock(block); }) ||
         !body || (formatted && formatted->trimmed().startsWith(u"<mx-reply>"_s)) ||

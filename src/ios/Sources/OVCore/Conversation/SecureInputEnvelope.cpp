@@ -1,6 +1,6 @@
 #include "Conversation/SecureInput.h"
 
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

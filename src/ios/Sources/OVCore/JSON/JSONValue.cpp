@@ -2,6 +2,10 @@
 
 #include "JSON/JSONElement.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,9 +15,6 @@
 #include <new>
 #include <utility>
 #include <vector>
-
-DecodingError::DecodingError(const QString& description)
-    : std::runtime_error(description.toStdString()), m_description(description) {}
 
 // ---- Freeing ----
 
@@ -696,4 +697,50 @@ QByteArray encodeJSON(const JSONObject& object) {
     QByteArray out;
     write(out, JSONValue(object));
     return out;
+}
+
+namespace {
+
+QJsonValue toQt(const JSONValue& value) {
+    switch (value.kind()) {
+    case JSONValue::Kind::String:
+        return *value.string();
+    case JSONValue::Kind::Number:
+        return *value.number();
+    case JSONValue::Kind::Bool:
+        return *value.boolean();
+    case JSONValue::Kind::Object: {
+        QJsonObject object;
+        for (auto it = value.object()->cbegin(); it != value.object()->cend(); ++it)
+            object.insert(it.key(), toQt(it.value()));
+        return object;
+    }
+    case JSONValue::Kind::Array: {
+        QJsonArray array;
+        for (const auto& element : *value.array())
+            array.append(toQt(element));
+        return array;
+    }
+    case JSONValue::Kind::Null:
+        break;
+    }
+    return QJsonValue::Null;
+}
+
+} // namespace
+
+QString JSONValue::display() const {
+    if (const auto text = string())
+        return *text;
+    if (kind() != Kind::Object && kind() != Kind::Array) {
+        try {
+            return QString::fromUtf8(encode());
+        } catch (const EncodingError&) {
+            return QString();
+        }
+    }
+    const QJsonValue qt = toQt(*this);
+    const QJsonDocument document =
+        qt.isObject() ? QJsonDocument(qt.toObject()) : QJsonDocument(qt.toArray());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Indented)).trimmed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
 #include "JSON/JSONSalvage.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -153,20 +153,15 @@ private:
 using JSONArray = QList<JSONValue>;
 
 //! Every decoding failure: bytes that are not JSON, or a document of the wrong shape.
-class DecodingError : public std::runtime_error {
+class DecodingError : public ReadableError {
 public:
-    explicit DecodingError(const QString& description);
-    QString description() const { return m_description; }
-
-private:
-    QString m_description;
+    using ReadableError::ReadableError;
 };
 
 //! A value that cannot be written as JSON (a NaN or infinite number).
-class EncodingError : public std::runtime_error {
+class EncodingError : public ReadableError {
 public:
-    EncodingError() : std::runtime_error("number cannot be written as JSON") {}
-    QString description() const { return QStringLiteral("数据无法编码为 JSON。"); }
+    EncodingError() : ReadableError(QStringLiteral("数据无法编码为 JSON。")) {}
 };
 
 //! The one free-form JSON value: event contents, request bodies, documents whose shape is not

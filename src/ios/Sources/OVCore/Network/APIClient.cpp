@@ -48,8 +48,12 @@ std::optional<QString> HTTPReply::header(const QByteArray& name) const {
     return std::nullopt;
 }
 
-APIClient::RateLimit::RateLimit(const std::optional<JSONValue>& milliseconds,
-                                const std::optional<QString>& header) {
+namespace {
+
+//! The wait a refusal asks for: the body's milliseconds, else the header's seconds, else 30;
+//! at most 300.
+int waitSeconds(const std::optional<JSONValue>& milliseconds,
+                const std::optional<QString>& header) {
     std::optional<double> fromBody;
     if (milliseconds) {
         if (auto number = milliseconds->number())
@@ -66,12 +70,18 @@ APIClient::RateLimit::RateLimit(const std::optional<JSONValue>& milliseconds,
             break;
         }
     }
-    seconds = int(std::min(300.0, std::ceil(wait)));
+    return int(std::min(300.0, std::ceil(wait)));
 }
 
-QString APIClient::RateLimit::errorDescription() const {
-    return QStringLiteral("请求过于频繁，请在 %1 秒后重试。").arg(seconds);
-}
+} // namespace
+
+APIClient::RateLimit::RateLimit(const std::optional<JSONValue>& milliseconds,
+                                const std::optional<QString>& header)
+    : RateLimit(waitSeconds(milliseconds, header)) {}
+
+APIClient::RateLimit::RateLimit(int seconds)
+    : ReadableError(QStringLiteral("请求过于频繁，请在 %1 秒后重试。").arg(seconds)),
+      seconds(seconds) {}
 
 APIClient::APIClient(QNetworkAccessManager* transport, NoRedirect::ChallengeHandler challenge)
     : m_transport(transport), m_challenge(std::move(challenge)) {

@@ -2,18 +2,18 @@
 
 #include "Conversation/ChatContextUsage.h"
 #include "Conversation/SecureInput.h"
-#include "Network/APIError.h"
 #include "Network/AccountSession.h"
-#include "Network/Dashboard.h"
 #include "Network/FileDownload.h"
 #include "Network/NoRedirect.h"
 #include "Network/ServerAddress.h"
 #include "Room/SyncResponse.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Lifecycle.h"
 #include "Tasks/Models.h"
 #include "Tasks/TaskAttempt.h"
 #include "Tasks/TaskRecord.h"
 #include "Tasks/Team.h"
+#include "JSON/APIError.h"
 #include "JSON/JSONDecoding.h"
 #include "JSON/JSONValue.h"
 
@@ -80,12 +80,13 @@ enum class ReplySize {
 class APIClient {
 public:
     //! The homeserver refused a request as too frequent; wait `seconds` (1 to 300) before the next.
-    struct RateLimit : std::exception {
+    struct RateLimit : ReadableError {
         RateLimit(const std::optional<JSONValue>& milliseconds,
                   const std::optional<QString>& header);
-        int seconds = 30;
-        QString errorDescription() const;
-        const char* what() const noexcept override { return "rate limited"; }
+        int seconds;
+
+    private:
+        explicit RateLimit(int seconds);
     };
 
     //! Without a transport the client makes its own: no redirects, no disk cache, no cookie
@@ -122,7 +123,7 @@ public:
                                           std::move(method), std::move(query), std::move(body),
                                           std::nullopt, false, std::move(stop), size);
         } catch (const RateLimit& limit) {
-            throw APIError::http(429, limit.errorDescription());
+            throw APIError::http(429, limit.description());
         }
     }
 
@@ -165,10 +166,11 @@ public:
     // ---- Sign-in and sign-out ----
 
     //! The controller refused the freshly issued Matrix token; shown by the text of `cause`.
-    struct ControllerLoginError : std::exception {
+    struct ControllerLoginError : ReadableError {
+        explicit ControllerLoginError(std::exception_ptr refusal)
+            : ReadableError(errorDescription(refusal)), cause(std::move(refusal)) {}
         std::exception_ptr cause;
         [[noreturn]] void rethrowCause() const { std::rethrow_exception(cause); }
-        const char* what() const noexcept override { return "controller refused the sign-in"; }
     };
 
     //! Matrix password login confirmed by the controller; a refused token is signed out again.

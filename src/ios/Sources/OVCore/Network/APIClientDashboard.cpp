@@ -1,4 +1,5 @@
 #include "Network/APIClient.h"
+#include "Network/DashboardWire.h"
 
 #include <QUuid>
 

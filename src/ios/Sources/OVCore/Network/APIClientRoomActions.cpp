@@ -1,6 +1,7 @@
 #include "Network/APIClient.h"
 
 #include "Network/MatrixPath.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 namespace {
@@ -15,10 +16,10 @@ QString requiredText(const JSONObject& reply, const QString& key) {
 JSONObject messageContent(JSONObject content, const QString& body,
                           const std::optional<QString>& mention) {
     if (!content.contains(QStringLiteral("msgtype")))
-        content.insert(QStringLiteral("msgtype"), "m.text");
+        content.insert(QStringLiteral("msgtype"), wire::msgtype::text);
     content.insert(QStringLiteral("body"), body);
     if (mention)
-        content.insert(QStringLiteral("m.mentions"), JSONObject{{"user_ids", JSONArray{*mention}}});
+        content.insert(wire::key::mentions, JSONObject{{"user_ids", JSONArray{*mention}}});
     return content;
 }
 
@@ -28,7 +29,7 @@ QCoro::Task<QString> APIClient::send(AccountSession session, QString room, QStri
                                      QString transactionID, std::optional<QString> mention,
                                      JSONObject extra, std::stop_token stop) {
     const JSONObject reply = co_await request<JSONObject>(
-        session.matrix(), matrixPath::room(room, "send", "m.room.message", transactionID),
+        session.matrix(), matrixPath::room(room, "send", wire::event::message, transactionID),
         session.accessToken(), "PUT", {}, messageContent(std::move(extra), body, mention),
         std::move(stop));
     co_return requiredText(reply, QStringLiteral("event_id"));
@@ -40,11 +41,11 @@ QCoro::Task<QString> APIClient::sendGroupControl(AccountSession session, QString
     const JSONValue own = content.take(QStringLiteral("transaction_id"));
     const QString suffix = own.string().value_or(transactionID.remove(QLatin1Char('-')).toLower());
     if (!content.contains(QStringLiteral("msgtype")))
-        content.insert(QStringLiteral("msgtype"), "m.text");
+        content.insert(QStringLiteral("msgtype"), wire::msgtype::text);
     const QString groupTransaction = QStringLiteral("orvanta_group_") + suffix;
     const JSONObject reply = co_await request<JSONObject>(
         session.matrix(),
-        matrixPath::room(room, "send", "com.orvanta.group_control", groupTransaction),
+        matrixPath::room(room, "send", wire::event::groupControl, groupTransaction),
         session.accessToken(), "PUT", {}, content, std::move(stop));
     co_return requiredText(reply, QStringLiteral("event_id"));
 }
@@ -85,7 +86,8 @@ QCoro::Task<> APIClient::setDirectRooms(AccountSession session, QMap<QString, QS
     for (auto it = rooms.cbegin(); it != rooms.cend(); ++it)
         body.insert(it.key(), JSONArray(it.value().cbegin(), it.value().cend()));
     co_await request<JSONObject>(
-        session.matrix(), matrixPath::client("user", session.userID(), "account_data", "m.direct"),
+        session.matrix(),
+        matrixPath::client("user", session.userID(), "account_data", wire::event::direct),
         session.accessToken(), "PUT", {}, body, std::move(stop));
 }
 
@@ -98,7 +100,7 @@ QCoro::Task<> APIClient::redact(AccountSession session, QString room, QString ev
 
 QCoro::Task<> APIClient::markRead(AccountSession session, QString room, QString event,
                                   QString receipt, std::stop_token stop) {
-    const JSONObject body{{"m.fully_read", event}, {"m.read", receipt}};
+    const JSONObject body{{wire::event::fullyRead, event}, {wire::key::read, receipt}};
     co_await request<JSONObject>(session.matrix(), matrixPath::room(room, "read_markers"),
                                  session.accessToken(), "POST", {}, body, std::move(stop));
 }

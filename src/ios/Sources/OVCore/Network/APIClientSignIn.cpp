@@ -1,5 +1,8 @@
 #include "Network/APIClient.h"
 
+#include "Errors/Attempt.h"
+#include "Wire/WireNames.h"
+
 QCoro::Task<Profile> APIClient::me(AccountSession session, std::stop_token stop) {
     return controller<Profile>(std::move(session), QStringList{"me"}, {}, std::move(stop));
 }
@@ -7,21 +10,17 @@ QCoro::Task<Profile> APIClient::me(AccountSession session, std::stop_token stop)
 QCoro::Task<AccountSession> APIClient::loginHuman(ServerAddress matrix, ServerAddress controller,
                                                   QString username, QString password,
                                                   std::stop_token stop) {
-    const JSONObject body{{"type", "m.login.password"},
-                          {"identifier", JSONObject{{"type", "m.id.user"}, {"user", username}}},
-                          {"password", password},
-                          {"initial_device_display_name", "Orvanta iOS"}};
+    const JSONObject body{
+        {"type", wire::login::password},
+        {"identifier", JSONObject{{"type", wire::login::userIdentifier}, {"user", username}}},
+        {"password", password},
+        {"initial_device_display_name", "Orvanta iOS"}};
     QStringList path{"_matrix", "client", "v3", "login"};
     const LoginResponse reply = co_await request<LoginResponse>(
         matrix, std::move(path), std::nullopt, QStringLiteral("POST"), {}, body, stop);
     AccountSession session(std::move(matrix), std::move(controller), reply.accessToken,
                            reply.userID);
-    std::exception_ptr refusal;
-    try {
-        co_await me(session, stop);
-    } catch (...) {
-        refusal = std::current_exception();
-    }
+    Failure refusal = co_await attempt(me(session, stop));
     if (!refusal)
         co_return session;
     // The token must not stay valid, so this sign-out runs even when the caller has given up.
@@ -29,9 +28,7 @@ QCoro::Task<AccountSession> APIClient::loginHuman(ServerAddress matrix, ServerAd
         co_await logout(session);
     } catch (...) {
     }
-    ControllerLoginError error;
-    error.cause = refusal;
-    throw error;
+    throw ControllerLoginError(refusal);
 }
 
 QCoro::Task<AccountSession> APIClient::login(ServerAddress matrix, ServerAddress controller,

@@ -1,6 +1,7 @@
 #include "Network/APIClient.h"
 
 #include "Network/MatrixPath.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 #include "JSON/OffThread.h"
 
@@ -10,7 +11,8 @@ using Query = QMap<QString, QString>;
 
 const QString syncFilter = QStringLiteral(
     R"({"room":{"timeline":{"limit":50},"state":{"lazy_load_members":true}},"presence":{"types":[]}})");
-const QString supplementFilter = QStringLiteral(R"({"types":["com.orvanta.group_control"]})");
+const QString supplementFilter =
+    QStringLiteral(R"({"types":[")") + wire::event::groupControl + QStringLiteral(R"("]})");
 
 //! The search reply, only as deep as the hits.
 struct SearchResults {
@@ -81,7 +83,7 @@ bool isEventID(const QString& event) {
 
 JSONObject searchBody(const QString& room, const QString& term, int limit) {
     const JSONObject filter{
-        {"rooms", JSONArray{room}}, {"types", JSONArray{"m.room.message"}}, {"limit", limit}};
+        {"rooms", JSONArray{room}}, {"types", JSONArray{wire::event::message}}, {"limit", limit}};
     const JSONObject roomEvents{{"search_term", term}, {"order_by", "recent"}, {"filter", filter}};
     return JSONObject{{"search_categories", JSONObject{{"room_events", roomEvents}}}};
 }
@@ -111,7 +113,7 @@ QCoro::Task<SyncResponse> APIClient::sync(AccountSession session, std::optional<
     try {
         co_return co_await syncUpdates(std::move(session), std::move(since), wait, std::move(stop));
     } catch (const RateLimit& limit) {
-        throw APIError::http(429, limit.errorDescription());
+        throw APIError::http(429, limit.description());
     }
 }
 
@@ -139,7 +141,7 @@ QCoro::Task<APIClient::EventPage> APIClient::searchMessages(AccountSession sessi
     if (!roomEvents)
         co_return page;
     for (const auto& hit : roomEvents->results.value_or(QList<SearchResults::Hit>())) {
-        if (hit.result && isRoomEvent(*hit.result, room, QStringLiteral("m.room.message")))
+        if (hit.result && isRoomEvent(*hit.result, room, wire::event::message))
             page.events.append(*hit.result);
     }
     page.next = nextToken(roomEvents->next_batch, next);
@@ -155,7 +157,7 @@ QCoro::Task<APIClient::EventPage> APIClient::searchSupplements(AccountSession se
         std::nullopt, std::move(stop), ReplySize::Large);
     EventPage page;
     for (const auto& event : reply.chunk.value_or(QList<MatrixEvent>())) {
-        if (isRoomEvent(event, room, QStringLiteral("com.orvanta.group_control")) &&
+        if (isRoomEvent(event, room, wire::event::groupControl) &&
             content::string(event.content, QStringLiteral("action")) == QStringLiteral("steer"))
             page.events.append(event);
     }
@@ -170,8 +172,8 @@ QCoro::Task<MatrixEvent> APIClient::originalMessage(AccountSession session, QStr
     const MatrixEvent reply = co_await request<MatrixEvent>(
         session.matrix(), matrixPath::room(room, "event", event), session.accessToken(), "GET", {},
         std::nullopt, std::move(stop));
-    if (reply.room_id != room || reply.event_id != event ||
-        reply.type != QStringLiteral("m.room.message") || reply.replacementID() || reply.state_key)
+    if (reply.room_id != room || reply.event_id != event || reply.type != wire::event::message ||
+        reply.replacementID() || reply.state_key)
         throw APIError::invalidResponse();
     co_return reply;
 }

@@ -30,7 +30,7 @@ QCoro::Task<QByteArray> APIClient::data(AccountSession session, WorkspaceFile fi
         co_return co_await bytes(std::move(session), file.path(), file.query(), false, std::nullopt,
                                  QString(), false, std::move(stop));
     } catch (const RateLimit& limit) {
-        throw APIError::http(429, limit.errorDescription());
+        throw APIError::http(429, limit.description());
     }
 }
 

@@ -1,9 +1,9 @@
 #include "Network/FileDownload.h"
 
-#include "Network/APIError.h"
 #include "Network/AccountSession.h"
 #include "Tasks/Workspace.h"
 #include "Text/FileNames.h"
+#include "JSON/APIError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,23 +1,19 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
 class APIClient;
 
 //! A failing file-system step of a preview copy.
-class FileError : public std::runtime_error {
+class FileError : public ReadableError {
 public:
-    explicit FileError(const QString& description)
-        : std::runtime_error(description.toStdString()), m_description(description) {}
-    const QString& description() const { return m_description; }
-
-private:
-    QString m_description;
+    using ReadableError::ReadableError;
 };
 
 //! One preview copy: a file alone in a UUID-named folder under the preview folder. The folder is

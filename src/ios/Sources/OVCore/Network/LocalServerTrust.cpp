@@ -208,10 +208,9 @@ std::optional<LocalTrustPrompt> decide(QMap<QString, QString>& pins, const QStri
     return LocalTrustPrompt{origin, *root, true, previous};
 }
 
-} // namespace
-
-QString LocalServerTrust::Failure::errorDescription() const {
-    switch (m_kind) {
+QString failureText(LocalServerTrust::Failure::Kind kind) {
+    using Kind = LocalServerTrust::Failure::Kind;
+    switch (kind) {
     case Kind::Invalid:
         return QStringLiteral("无法验证局域网证书，请检查证书有效期和绑定的 IP 地址。");
     case Kind::Mismatch:
@@ -221,6 +220,10 @@ QString LocalServerTrust::Failure::errorDescription() const {
     }
     return {};
 }
+
+} // namespace
+
+LocalServerTrust::Failure::Failure(Kind kind) : ReadableError(failureText(kind)), m_kind(kind) {}
 
 QMap<QString, QString> LocalServerTrust::pins() {
     std::lock_guard guard(storeLock());

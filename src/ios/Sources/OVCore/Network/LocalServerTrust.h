@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -29,13 +31,11 @@ struct LocalTrustPrompt {
 //! QSettings and is read and written under one process-wide lock.
 class LocalServerTrust {
 public:
-    class Failure : public std::exception {
+    class Failure : public ReadableError {
     public:
         enum class Kind { Invalid, Mismatch, Changed };
-        explicit Failure(Kind kind) : m_kind(kind) {}
+        explicit Failure(Kind kind);
         Kind kind() const { return m_kind; }
-        QString errorDescription() const;
-        const char* what() const noexcept override { return "local server trust failure"; }
         friend bool operator==(const Failure& a, const Failure& b) { return a.m_kind == b.m_kind; }
 
     private:

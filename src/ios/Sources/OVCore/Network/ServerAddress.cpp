@@ -1,6 +1,6 @@
 #include "Network/ServerAddress.h"
 
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

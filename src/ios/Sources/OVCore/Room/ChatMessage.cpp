@@ -1,5 +1,6 @@
 #include "Room/ChatMessage.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -10,17 +11,18 @@ namespace {
 
 //! An edit never moves a message into or out of a reply or thread.
 void keepRelation(JSONObject& content, const JSONObject& first) {
-    const auto relation = first.constFind(u"m.relates_to"_s);
+    const auto relation = first.constFind(wire::key::relatesTo);
     if (relation != first.cend())
-        content.insert("m.relates_to", *relation);
-    else if (content.contains(u"m.relates_to"_s))
-        content.remove(u"m.relates_to"_s);
+        content.insert(wire::key::relatesTo, *relation);
+    else if (content.contains(wire::key::relatesTo))
+        content.remove(wire::key::relatesTo);
 }
 
 } // namespace
 
 ChatMessage ChatMessage::shown(const MatrixEvent& first, const MatrixEvent* edit) {
-    JSONObject content = edit ? *content::object(edit->content, u"m.new_content"_s) : first.content;
+    JSONObject content =
+        edit ? *content::object(edit->content, wire::key::newContent) : first.content;
     if (edit)
         keepRelation(content, first.content);
     ChatMessage message{*first.event_id,
@@ -53,8 +55,9 @@ std::optional<QString> ChatMessage::explicitReplyID() const {
 }
 
 JSONObject ChatMessage::editContent(const QString& event, const QString& text) {
-    return {{"m.relates_to", JSONObject{{"rel_type", "m.replace"}, {"event_id", event}}},
-            {"m.new_content", JSONObject{{"msgtype", "m.text"}, {"body", text}}}};
+    return {
+        {wire::key::relatesTo, JSONObject{{"rel_type", wire::rel::replace}, {"event_id", event}}},
+        {wire::key::newContent, JSONObject{{"msgtype", wire::msgtype::text}, {"body", text}}}};
 }
 
 std::optional<QString> explicitReply(const JSONObject& content) {
@@ -111,7 +114,7 @@ QString ChatMessage::hidingAssistantAddress(const QString& text,
     const qsizetype end = text.indexOf(separator);
     if (end < 0)
         return text;
-    const auto* mentions = content::object(content, u"m.mentions"_s);
+    const auto* mentions = content::object(content, wire::key::mentions);
     if (!content::isNonEmptyObject(mentions))
         return text;
     const QStringList mentioned = mentions->value("user_ids").strings();

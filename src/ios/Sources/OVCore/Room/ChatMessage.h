@@ -1,16 +1,13 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/MatrixEvent.h"
-#include "Tasks/Workspace.h"
+#include "Room/RunProcess.h"
 #include "JSON/JSONValue.h"
 
 #include <QMap>
 #include <QString>
 
 #include <optional>
-
-struct TaskDelivery;
 
 //! One displayed message of a room, built from its first event and its newest valid edit.
 //! Identified by `id`; it has no equality of its own.
@@ -71,36 +68,11 @@ struct ChatMessage {
     QList<RunSegment> segments() const;
     QList<RunSegment> segments(const QList<JSONObject>& blocks) const;
 
-    //! The "com.orvanta.answer" of this message when it is `user`'s answer to the request.
-    std::optional<JSONObject> submittedAnswer(const QString& user, const QString& request,
-                                              const QString& event, const QString& agent) const;
-
     // Two-party addressing.
     std::optional<QString> redundantAssistantRecipient(const std::optional<QString>& user,
                                                        const std::optional<QString>& peer) const;
     QString hidingAssistantAddress(const QString& text,
                                    const std::optional<QString>& recipient) const;
-    // Files and deliveries (Workspace.cpp, Delivery.cpp).
-
-    //! The Matrix file a message carries ("url" an mxc URI), whatever its message type.
-    std::optional<WorkspaceFile> attachment() const;
-    //! The media URI of an "m.image" message with an attachment.
-    std::optional<QString> imageURI() const;
-    //! The task output an "m.file" message delivers.
-    std::optional<TaskDelivery> delivery() const;
-    //! The text shown with a message's file: empty when it only repeats the file's name or
-    //! delivery path.
-    QString captionOrText() const;
-
-    // Previews (MessagePreview.cpp).
-
-    //! A short text of the message: its execution's status label, its file's name, the text
-    //! around a task link, or its first text block.
-    QString excerpt() const;
-    //! One plain line for conversation lists: the caption of a file message, else the excerpt;
-    //! its summary line without Markdown formatting, "查看消息" when there is none.
-    QString listSummary() const;
-
     //! Until when a wait for a reply is shown: 30 seconds after the message, milliseconds.
     qint64 assistantWaitDeadline() const { return timestamp + 30000; }
 };

@@ -1,5 +1,7 @@
 #include "Room/ChatRoom.h"
 
+#include "Wire/WireNames.h"
+
 #include <atomic>
 #include <cmath>
 
@@ -85,5 +87,5 @@ bool ChatRoom::canSendEvent(const QString& type, const QString& user) const {
 }
 
 bool ChatRoom::canPostMessage(const QString& user) const {
-    return canSendEvent(QStringLiteral("m.room.message"), user);
+    return canSendEvent(wire::event::message, user);
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Conversation/ConversationRow.h"
-#include "Conversation/Execution.h"
-#include "Conversation/RunContent.h"
 #include "Room/ChatMessage.h"
 #include "Room/MatrixEvent.h"
 #include "Room/MessageReader.h"
 #include "Room/MessageReceipts.h"
+#include "Room/RunContent.h"
 #include "Room/SyncResponse.h"
 #include "JSON/JSONValue.h"
 
@@ -22,6 +20,8 @@
 
 //! The state of one Matrix room: names, members, power levels, receipts, and the stored events
 //! from which its displayed messages are derived. A plain value, mutated in place by its holder.
+//! What a turn means over its messages (conversation rows, executions and their control) are
+//! functions of Conversation/ over a room (`ConversationRow.h`, `Execution.h`).
 class ChatRoom {
 public:
     //! One agent turn: the agent, the run id and the thread root (absent in the main timeline).
@@ -36,9 +36,6 @@ public:
                               key.thread.has_value());
         }
     };
-
-    //! The person's stop of an execution: none pending, waiting for the agent, or rejected.
-    enum class StopRequest { None, Waiting, Rejected };
 
     //! The shown messages, oldest first, and for each merged message the ids it stands for.
     struct VisibleMessages {
@@ -103,32 +100,18 @@ public:
     VisibleMessages visibleMessages(bool mergeTools) const;
     QList<ChatMessage> timeline() const;
     std::optional<ChatMessage> lastDisplayMessage() const;
-
-    // Conversation rows (ChatRoomConversation.cpp).
-    //! Each agent turn folded into one process row. Requests are read only from `agents`.
-    QList<ConversationRow> conversation(const QSet<QString>& agents,
-                                        const std::optional<QString>& thread = std::nullopt) const;
-    //! The rows that the messages added since `revision` append to `conversation(agents,
-    //! thread)` of that revision, when they leave every earlier row as it was; absent when the
-    //! rows must be derived again.
-    std::optional<QList<ConversationRow>> appendedRows(const QUuid& revision,
-                                                       const QSet<QString>& agents,
-                                                       const std::optional<QString>& thread) const;
-
-    // Executions and their control (ChatRoomExecutions.cpp).
-    //! The current execution of each agent that `user` may control, by agent id.
-    QList<Execution> latestExecutions(const QString& user, const QSet<QString>& agents) const;
-    //! Those of `latestExecutions` that are running.
-    QList<Execution> executions(const QString& user, const QSet<QString>& agents) const;
-    StopRequest stopRequest(const Execution& execution, const QString& user,
-                            const std::optional<QString>& pendingID) const;
-    //! The execution a composed message addresses.
-    std::optional<Execution> controlTarget(const QList<Execution>& executions,
-                                           const std::optional<QString>& mention,
-                                           const std::optional<QString>& reply, bool single) const;
-    //! Whether a message may wait behind `execution` (a two-person, unencrypted room).
-    bool canQueue(const Execution& execution, const QString& user,
-                  const std::optional<QString>& assistant) const;
+    //! The visible messages with the run facts of each, read once for the passes over them.
+    struct CachedVisible {
+        QUuid revision;
+        VisibleMessages visible;
+        //! The run facts of each visible message, by its index.
+        QList<RunFacts> facts;
+    };
+    //! The visible messages with their run facts, kept under the message revision.
+    CachedVisible visibleWithFacts(bool mergeTools) const;
+    //! The messages added since `revision` when each shows as it is and changes how no other
+    //! message shows; absent otherwise.
+    std::optional<QList<ChatMessage>> plainAppends(const QUuid& revision) const;
 
     // Ingestion (ChatRoomIngestion.cpp).
     //! Events of a list that no one else holds are moved into the room, others copied.
@@ -156,8 +139,6 @@ public:
     // Reading position (ChatRoomReading.cpp).
     std::optional<QString> latestEventID() const;
     std::optional<QString> receiptEventID() const;
-    //! The id of the first conversation row after the fully-read marker's row.
-    std::optional<QString> firstUnreadRow(const QSet<QString>& agents) const;
     QList<ChatMessage> reminders(const QString& user) const;
     std::optional<QString> latestMention(const QString& user) const;
     qint64 lastActivity() const;
@@ -185,12 +166,6 @@ private:
         QString agent;
         QString run;
     };
-    struct CachedVisible {
-        QUuid revision;
-        VisibleMessages visible;
-        //! The run facts of each visible message, by its index.
-        QList<RunFacts> facts;
-    };
     struct CachedFacts {
         QUuid revision;
         QList<RunFacts> facts;
@@ -198,19 +173,11 @@ private:
 
     //! A revision that no other list of this process has.
     static QUuid newRevision();
-    bool countsAsStopRequest(const MatrixEvent& event, const Execution& execution,
-                             const QString& user) const;
-    bool rejected(const QString& request, const Execution& execution) const;
     QSet<QString> removedIDs() const;
     QList<ChatMessage> deriveMessages() const;
-    //! The messages added since `revision` when each shows as it is and changes how no other
-    //! message shows; absent otherwise.
-    std::optional<QList<ChatMessage>> plainAppends(const QUuid& revision) const;
     static bool showsAlone(const ChatMessage& message);
     //! The run facts of each of `messages()`, by its index; kept under the message revision.
     QList<RunFacts> messageFacts() const;
-    //! The visible messages with their run facts, kept under the message revision.
-    CachedVisible visibleWithFacts(bool mergeTools) const;
     CachedVisible deriveVisible(bool mergeTools) const;
     QHash<QString, QSet<QString>> missingOriginals() const;
     //! Makes room in the stored events and the cached list for what a large batch adds at once.

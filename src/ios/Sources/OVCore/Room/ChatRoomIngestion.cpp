@@ -1,5 +1,6 @@
 #include "Room/ChatRoom.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QVarLengthArray>
@@ -12,16 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kMessage = QStringLiteral("m.room.message");
-const QString kRedaction = QStringLiteral("m.room.redaction");
-const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
-const QString kMember = QStringLiteral("m.room.member");
 const QString kJoin = QStringLiteral("join");
 
 // Views compare their lengths before their characters.
 bool isStored(QStringView type) {
-    return type == kMessage || type == kRedaction || type == kGroupControl;
+    return type == wire::event::message || type == wire::event::redaction ||
+           type == wire::event::groupControl;
 }
 
 //! The event types that change room state other than the stored events.
@@ -30,16 +27,16 @@ enum class Kind { Other, PowerLevels, Avatar, Name, Encryption, Member, FullyRea
 // Every event of a batch is matched against these: a table of views compares lengths first, so
 // a message matches none of them after a few instructions.
 Kind kindOf(const QString& type) {
-    static constexpr std::pair<QStringView, Kind> kinds[] = {
-        {u"m.room.power_levels", Kind::PowerLevels},
-        {u"m.room.avatar", Kind::Avatar},
-        {u"m.room.name", Kind::Name},
-        {u"m.room.encryption", Kind::Encryption},
-        {u"m.room.encrypted", Kind::Encryption},
-        {u"m.room.member", Kind::Member},
-        {u"m.fully_read", Kind::FullyRead},
-        {u"com.orvanta.session_receipt", Kind::Session},
-        {u"m.receipt", Kind::Read},
+    static const std::pair<QStringView, Kind> kinds[] = {
+        {wire::event::powerLevels, Kind::PowerLevels},
+        {wire::event::avatar, Kind::Avatar},
+        {wire::event::name, Kind::Name},
+        {wire::event::encryption, Kind::Encryption},
+        {wire::event::encrypted, Kind::Encryption},
+        {wire::event::member, Kind::Member},
+        {wire::event::fullyRead, Kind::FullyRead},
+        {wire::event::sessionReceipt, Kind::Session},
+        {wire::event::receipt, Kind::Read},
     };
     const QStringView view(type);
     for (const auto& [name, kind] : kinds) {
@@ -54,7 +51,7 @@ bool joins(const MatrixEvent& event) {
 }
 
 bool isPlainMessage(const MatrixEvent& event) {
-    return event.type == kMessage && !event.replacementID();
+    return event.type == wire::event::message && !event.replacementID();
 }
 
 } // namespace
@@ -207,11 +204,11 @@ void ChatRoom::applyMembers(MemberChanges& changes) {
 
 void ChatRoom::ingestSessionReceipt(const MatrixEvent& event) {
     const QString status = content::string(event.content, u"status"_s).value_or(QString());
-    const auto* relation = content::object(event.content, u"m.relates_to"_s);
+    const auto* relation = content::object(event.content, wire::key::relatesTo);
     if (!content::isVersionOne(event.content) ||
         (status != QStringLiteral("received") && status != QStringLiteral("read")) ||
         !content::isNonEmptyObject(relation) ||
-        content::string(*relation, u"rel_type"_s) != kSessionReceipt || !event.sender)
+        content::string(*relation, u"rel_type"_s) != wire::event::sessionReceipt || !event.sender)
         return;
     if (const auto target = content::string(*relation, u"event_id"_s))
         receivedBy[*target].insert(*event.sender);
@@ -220,7 +217,7 @@ void ChatRoom::ingestSessionReceipt(const MatrixEvent& event) {
 void ChatRoom::ingestReadReceipts(const MatrixEvent& event) {
     for (auto it = event.content.cbegin(); it != event.content.cend(); ++it) {
         const auto* receipt = it->object();
-        const auto* readers = receipt ? content::object(*receipt, u"m.read"_s) : nullptr;
+        const auto* readers = receipt ? content::object(*receipt, wire::key::read) : nullptr;
         if (!readers)
             continue;
         for (auto reader = readers->cbegin(); reader != readers->cend(); ++reader)
@@ -271,17 +268,17 @@ ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
         return {};
     if (m_edits.contains(id))
         return originalPlacement(event);
-    if (event.type == kRedaction) {
+    if (event.type == wire::event::redaction) {
         const auto target = event.redactedID();
         return target ? redactionPlacement(*target) : Placement{Placement::Unchanged};
     }
     if (const auto original = event.replacementID()) {
-        return event.type == kMessage ? editPlacement(event, *original)
-                                      : Placement{Placement::Unchanged};
+        return event.type == wire::event::message ? editPlacement(event, *original)
+                                                  : Placement{Placement::Unchanged};
     }
     if (!event.showsAlone())
         return {Placement::Unchanged};
-    if (event.content.contains(u"com.orvanta.execution"_s) ||
+    if (event.content.contains(wire::key::execution) ||
         (m_hasStopReports &&
          event.relations.read(event.content, [](const Relations& r) { return r.run(); })))
         return {};
@@ -292,7 +289,7 @@ ChatRoom::Placement ChatRoom::placementOf(const MatrixEvent& event) const {
 // applies, as a derivation picks it.
 ChatRoom::Placement ChatRoom::originalPlacement(const MatrixEvent& original) const {
     if (m_hasStopReports || !original.showsAlone() ||
-        original.content.contains(u"com.orvanta.execution"_s))
+        original.content.contains(wire::key::execution))
         return {};
     const QString& id = *original.event_id;
     const MatrixEvent* newest = nullptr;
@@ -304,8 +301,8 @@ ChatRoom::Placement ChatRoom::originalPlacement(const MatrixEvent& original) con
             found->replacementID() != id)
             return {};
         const MatrixEvent& edit = *found;
-        if (edit.type != kMessage || !edit.sender || edit.sender != original.sender ||
-            !content::object(edit.content, u"m.new_content"_s))
+        if (edit.type != wire::event::message || !edit.sender || edit.sender != original.sender ||
+            !content::object(edit.content, wire::key::newContent))
             continue;
         if (!newest || edit.supersedes(*newest))
             newest = &edit;
@@ -319,7 +316,7 @@ ChatRoom::Placement ChatRoom::editPlacement(const MatrixEvent& edit,
     if (m_hasStopReports)
         return {};
     const auto first = m_events.constFind(original);
-    if (!edit.sender || !content::object(edit.content, u"m.new_content"_s) ||
+    if (!edit.sender || !content::object(edit.content, wire::key::newContent) ||
         first == m_events.cend() || first->sender != edit.sender)
         return {Placement::Unchanged};
     const auto& list = m_cachedMessages->messages;
@@ -403,14 +400,14 @@ void ChatRoom::noteReferences(const MatrixEvent& event) {
     if (const auto edited = event.replacementID())
         m_edits.insert(*edited, *event.event_id);
     // Only a redaction hides what it names.
-    if (event.type == kRedaction) {
+    if (event.type == wire::event::redaction) {
         if (event.redacts)
             m_referencedIDs.insert(*event.redacts);
         if (const auto redacted =
                 event.relations.read(event.content, [](const Relations& r) { return r.redacts(); }))
             m_referencedIDs.insert(*redacted);
     }
-    if (const auto* execution = content::object(event.content, u"com.orvanta.execution"_s)) {
+    if (const auto* execution = content::object(event.content, wire::key::execution)) {
         m_hasStopReports = true;
         for (const auto& key : {u"message_id"_s, u"message_run_id"_s}) {
             if (const auto target = content::string(*execution, key))
@@ -431,7 +428,7 @@ void ChatRoom::rebuildReferences() {
 
 void ChatRoom::ingestRoomState(const QList<MatrixEvent>& events) {
     hasMemberState = std::any_of(events.cbegin(), events.cend(), [](const MatrixEvent& event) {
-        return event.type == kMember && joins(event);
+        return event.type == wire::event::member && joins(event);
     });
     if (hasMemberState) {
         members.clear();

@@ -1,5 +1,7 @@
 #include "Room/ChatRoom.h"
 
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <algorithm>
@@ -7,9 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kMessage = QStringLiteral("m.room.message");
-const QString kRedaction = QStringLiteral("m.room.redaction");
 
 using Events = QHash<QString, MatrixEvent>;
 
@@ -61,7 +60,7 @@ private:
         if (!target || removed(*target))
             return std::nullopt;
         const auto* named = byID(*target);
-        if (!named || named->type != kMessage || named->sender != sender)
+        if (!named || named->type != wire::event::message || named->sender != sender)
             return std::nullopt;
         const QString id = named->replacementID().value_or(*target);
         const auto* message = byID(id);
@@ -71,10 +70,10 @@ private:
     }
 
     void recordStop(const MatrixEvent& event) {
-        if (removed(event.id()) || event.type != kMessage || event.content.isEmpty() ||
+        if (removed(event.id()) || event.type != wire::event::message || event.content.isEmpty() ||
             event.replacementID() || !event.sender)
             return;
-        const auto* execution = content::object(event.content, u"com.orvanta.execution"_s);
+        const auto* execution = content::object(event.content, wire::key::execution);
         if (!execution || content::string(*execution, u"status"_s) != QStringLiteral("stopped"))
             return;
         const auto run = content::string(*execution, u"run_id"_s);
@@ -83,7 +82,7 @@ private:
         const double time = event.timestamp();
         if (const auto message = stoppedMessage(*execution, *event.sender))
             keepEarliest(m_messageStops, *message, time);
-        QStringList keys{*run, QStringLiteral("zudar:message:") + m_room + ':' + *run};
+        QStringList keys{*run, agentRuntime::zudarRunID(m_room, *run)};
         if (const auto messageRun = content::string(*execution, u"message_run_id"_s))
             keys.append(*messageRun);
         for (const auto& key : keys)
@@ -98,7 +97,7 @@ private:
         }
         if (m_runStops.isEmpty())
             return std::nullopt;
-        const auto* edited = content::object(event.content, u"m.new_content"_s);
+        const auto* edited = content::object(event.content, wire::key::newContent);
         const auto run = edited ? Relations(*edited).run()
                                 : event.relations.read(event.content,
                                                        [](const Relations& r) { return r.run(); });
@@ -110,8 +109,9 @@ private:
 
     void recordEdit(const MatrixEvent& edit) {
         const auto original = edit.replacementID();
-        if (!original || !edit.event_id || removed(*edit.event_id) || edit.type != kMessage ||
-            !edit.sender || !content::object(edit.content, u"m.new_content"_s))
+        if (!original || !edit.event_id || removed(*edit.event_id) ||
+            edit.type != wire::event::message || !edit.sender ||
+            !content::object(edit.content, wire::key::newContent))
             return;
         const auto* first = byID(*original);
         if (!first || first->sender != edit.sender)
@@ -139,8 +139,7 @@ private:
         if (!stop)
             return message;
         if (event.timestamp() > *stop &&
-            (message.streaming() ||
-             content::isTrue(message.content, u"org.orvanta.answer_preview"_s)))
+            (message.streaming() || content::isTrue(message.content, wire::key::answerPreview)))
             return std::nullopt;
         message.stopped = true;
         return message;
@@ -159,7 +158,7 @@ private:
 QSet<QString> ChatRoom::removedIDs() const {
     QSet<QString> removed;
     for (const auto& event : m_events) {
-        if (event.type != kRedaction)
+        if (event.type != wire::event::redaction)
             continue;
         if (const auto id = event.redactedID())
             removed.insert(*id);
@@ -179,7 +178,8 @@ bool ChatRoom::wasRedacted(const QString& id) const {
     if (removedIDs().contains(id))
         return true;
     const auto event = m_events.constFind(id);
-    return event != m_events.cend() && event->type == kMessage && event->content.isEmpty();
+    return event != m_events.cend() && event->type == wire::event::message &&
+           event->content.isEmpty();
 }
 
 std::optional<QString> ChatRoom::canonicalID(const QString& id) const {
@@ -190,9 +190,9 @@ std::optional<QString> ChatRoom::canonicalID(const QString& id) const {
     const auto target = it->replacementID();
     if (target && *target != id) {
         const auto replaced = m_events.constFind(*target);
-        if (it->type != kMessage || !it->sender || replaced == m_events.cend() ||
-            replaced->sender != it->sender || !content::object(it->content, u"m.new_content"_s) ||
-            removedIDs().contains(id))
+        if (it->type != wire::event::message || !it->sender || replaced == m_events.cend() ||
+            replaced->sender != it->sender ||
+            !content::object(it->content, wire::key::newContent) || removedIDs().contains(id))
             return std::nullopt;
         candidate = *target;
     }
@@ -207,9 +207,9 @@ QHash<QString, QSet<QString>> ChatRoom::missingOriginals() const {
     QHash<QString, QSet<QString>> missing;
     for (const auto& event : m_events) {
         const auto original = event.replacementID();
-        if (event.type != kMessage || !original || !original->startsWith('$') ||
+        if (event.type != wire::event::message || !original || !original->startsWith('$') ||
             m_events.contains(*original) || !event.sender || !event.event_id ||
-            !content::object(event.content, u"m.new_content"_s) || removed.contains(*original) ||
+            !content::object(event.content, wire::key::newContent) || removed.contains(*original) ||
             removed.contains(*event.event_id))
             continue;
         missing[*original].insert(*event.sender);

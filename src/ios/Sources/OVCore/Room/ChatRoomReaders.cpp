@@ -1,6 +1,7 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/RunContent.h"
+#include "Room/RunContent.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -10,8 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kAudience = QStringLiteral("com.orvanta.read_audience");
 
 bool isValidTarget(const JSONValue& element, const QString& sender, const QSet<QString>& seen) {
     const auto* target = element.object();
@@ -42,9 +41,9 @@ QList<QString> namedMembers(const QString& word, const QList<JSONObject>& audien
 
 QList<ChatRoom::Target> ChatRoom::supplementTargets(const ChatMessage& message) const {
     const auto it = m_events.constFind(message.id);
-    if (it == m_events.cend() || it->type != QStringLiteral("com.orvanta.group_control") ||
-        it->state_key || (it->room_id && *it->room_id != id) || it->sender != message.sender ||
-        !it->sender || it->isRedacted())
+    if (it == m_events.cend() || it->type != wire::event::groupControl || it->state_key ||
+        (it->room_id && *it->room_id != id) || it->sender != message.sender || !it->sender ||
+        it->isRedacted())
         return {};
     if (message.latestID != message.id || messageReceipts.removed.contains(message.id))
         return {};
@@ -91,7 +90,7 @@ QList<SupplementReceipt> ChatRoom::supplementReceipts(const ChatMessage& message
 
 QSet<QString> ChatRoom::addressedUsers(const JSONObject& content,
                                        const QList<JSONObject>& audience) {
-    if (const auto* mentions = content::object(content, u"m.mentions"_s)) {
+    if (const auto* mentions = content::object(content, wire::key::mentions)) {
         if (!mentions->isEmpty() && content::isTrue(*mentions, u"room"_s))
             return {};
         const auto users = mentions->value("user_ids").strings();
@@ -177,7 +176,7 @@ QList<MessageReader> ChatRoom::readers(const ChatMessage& message, const QSet<QS
                              {proof.sender, nameOf(proof.sender), proof.read, it.key(), false});
     }
 
-    const auto audience = event->content.constFind(kAudience);
+    const auto audience = event->content.constFind(wire::key::readAudience);
     if (audience == event->content.cend()) {
         for (const auto& user : humans) {
             if (user == message.sender || agents.contains(user) || confirmed.contains(user))
@@ -240,14 +239,13 @@ bool answers(const ChatMessage& reply, const ChatMessage& asked) {
     if (const auto target = reply.replyID(); target && *target != asked.id)
         return false;
     const auto& content = reply.content;
-    return content.contains(u"com.orvanta.execution"_s) || reply.stopped || reply.runID() ||
-           content.contains(u"org.orvanta.run"_s) ||
-           (content::string(content, u"msgtype"_s) == QStringLiteral("m.text") &&
-            !reply.body.isEmpty());
+    return content.contains(wire::key::execution) || reply.stopped || reply.runID() ||
+           content.contains(wire::key::run) ||
+           (content::string(content, u"msgtype"_s) == wire::msgtype::text && !reply.body.isEmpty());
 }
 
 bool executes(const ChatMessage& message, const ChatMessage& asked) {
-    const auto* execution = content::object(message.content, u"com.orvanta.execution"_s);
+    const auto* execution = content::object(message.content, wire::key::execution);
     if (!content::isNonEmptyObject(execution))
         return false;
     const auto run = content::string(*execution, u"run_id"_s);
@@ -264,8 +262,8 @@ std::optional<ChatMessage> ChatRoom::awaitingAssistantReply(const QList<ChatMess
     if (last == messages.crend())
         return std::nullopt;
     const ChatMessage& asked = *last;
-    if (content::string(asked.content, u"msgtype"_s) != QStringLiteral("m.text") ||
-        asked.content.contains(u"com.orvanta.answer"_s))
+    if (content::string(asked.content, u"msgtype"_s) != wire::msgtype::text ||
+        asked.content.contains(wire::key::answer))
         return std::nullopt;
     QSet<QString> confirming;
     for (const auto& reader : readers(asked, agents, {}, false)) {

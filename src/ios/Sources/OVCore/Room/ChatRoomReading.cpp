@@ -1,5 +1,6 @@
 #include "Room/ChatRoom.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <algorithm>
@@ -32,14 +33,14 @@ bool isUneditedThreadReply(const ChatMessage& message) {
 }
 
 bool isReminderFor(const ChatMessage& message, const QString& user) {
-    const auto* reminder = content::object(message.content, u"org.orvanta.assistant_reminder"_s);
+    const auto* reminder = content::object(message.content, wire::key::assistantReminder);
     return content::isNonEmptyObject(reminder) &&
            content::string(*reminder, u"recipient"_s) == user &&
            content::string(*reminder, u"title"_s) && content::string(message.content, u"body"_s);
 }
 
 bool mentions(const ChatMessage& message, const QString& user) {
-    const auto* mentions = content::object(message.content, u"m.mentions"_s);
+    const auto* mentions = content::object(message.content, wire::key::mentions);
     return content::isNonEmptyObject(mentions) &&
            mentions->value("user_ids").strings().contains(user);
 }

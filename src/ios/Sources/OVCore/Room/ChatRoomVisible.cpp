@@ -1,7 +1,9 @@
 #include "Room/ChatRoom.h"
 
-#include "Conversation/MessageAttachment.h"
-#include "Conversation/RunContent.h"
+#include "Room/MessageAttachment.h"
+#include "Room/RunContent.h"
+#include "Wire/AgentRuntimes.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -24,7 +26,7 @@ ChatRoom::RunKey turnOf(const ChatMessage& message, const QString& run) {
 }
 
 AnswerKey answerKeyOf(const ChatMessage& message, const QString& run) {
-    const auto* content = content::object(message.content, u"org.orvanta.run"_s);
+    const auto* content = content::object(message.content, wire::key::run);
     auto supplement = content ? content::string(*content, u"supplement_event_id"_s) : std::nullopt;
     if (supplement && !supplement->startsWith(u'$'))
         supplement.reset();
@@ -33,15 +35,15 @@ AnswerKey answerKeyOf(const ChatMessage& message, const QString& run) {
 
 bool isAnswerSegment(const ChatMessage& message, const RunFacts& facts) {
     const auto& blocks = facts.blocks;
-    return content::isTrue(message.content, u"org.orvanta.answer_segment"_s) &&
-           content::isTrue(message.content, u"org.orvanta.answer_preview"_s) && facts.streaming &&
+    return content::isTrue(message.content, wire::key::answerSegment) &&
+           content::isTrue(message.content, wire::key::answerPreview) && facts.streaming &&
            !facts.attachment && blocks.size() == 1 &&
            content::string(blocks.first(), u"type"_s) == QStringLiteral("text");
 }
 
 //! "com.orvanta.execution" with a string "run_id": the key sender/run_id and its state.
 std::optional<QString> executionKey(const ChatMessage& message) {
-    const auto* state = content::object(message.content, u"com.orvanta.execution"_s);
+    const auto* state = content::object(message.content, wire::key::execution);
     const auto run = state ? content::string(*state, u"run_id"_s) : std::nullopt;
     return run ? std::optional<QString>(message.sender + u'/' + *run) : std::nullopt;
 }
@@ -72,10 +74,10 @@ Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
             }
         }
         if (message.assistantWake())
-            tables.wakeRuns.insert(zudarRunID(room, message.id), message.sender);
+            tables.wakeRuns.insert(agentRuntime::zudarRunID(room, message.id), message.sender);
         if (const auto key = executionKey(message)) {
-            const auto* state = content::object(message.content, u"com.orvanta.execution"_s);
-            const int rank = Execution::phaseRank(content::string(*state, u"status"_s));
+            const auto* state = content::object(message.content, wire::key::execution);
+            const int rank = executionPhaseRank(content::string(*state, u"status"_s));
             const auto best = tables.bestStates.constFind(*key);
             if (best == tables.bestStates.cend() || best->first < rank)
                 tables.bestStates.insert(*key, {rank, message.id});
@@ -87,11 +89,11 @@ Tables collect(const QList<ChatMessage>& messages, const QList<RunFacts>& facts,
 bool isEmpty(const ChatMessage& message, const RunFacts& facts) {
     return message.body.isEmpty() && facts.blocks.isEmpty() && !facts.execution &&
            !facts.attachment && !facts.hasApproval &&
-           !message.content.contains(u"org.orvanta.answer_preview"_s);
+           !message.content.contains(wire::key::answerPreview);
 }
 
 bool isStop(const ChatMessage& message) {
-    const auto* control = content::object(message.content, u"com.orvanta.control"_s);
+    const auto* control = content::object(message.content, wire::key::control);
     return content::isNonEmptyObject(control) &&
            content::string(*control, u"action"_s) == QStringLiteral("stop");
 }
@@ -115,7 +117,7 @@ public:
             if (const auto decided = toolDecision(message, facts.blocks, *run))
                 return *decided;
         }
-        if (content::isTrue(message.content, u"org.orvanta.answer_preview"_s)) {
+        if (content::isTrue(message.content, wire::key::answerPreview)) {
             if (m_tables.finals.contains(turnOf(message, *run)))
                 return false;
             return insertNew(m_seenAnswers, answerKeyOf(message, *run));
@@ -135,8 +137,8 @@ private:
         const auto& run = facts.runID;
         const auto waker = run ? m_tables.wakeRuns.constFind(*run) : m_tables.wakeRuns.cend();
         return waker != m_tables.wakeRuns.cend() && *waker == message.sender &&
-               content::isTrue(message.content, u"org.orvanta.progress_only"_s) &&
-               !message.content.contains(u"org.orvanta.assistant_reminder"_s);
+               content::isTrue(message.content, wire::key::progressOnly) &&
+               !message.content.contains(wire::key::assistantReminder);
     }
 
     //! A bare completed end is hidden; of several messages about one tool call the newest stays.
@@ -170,14 +172,14 @@ QString mergedText(const QList<ChatMessage>& messages, const QList<qsizetype>& s
 ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsizetype>& segments) {
     const ChatMessage& newest = messages[segments.last()];
     const QString text = mergedText(messages, segments);
-    JSONObject run = *content::object(newest.content, u"org.orvanta.run"_s);
+    JSONObject run = *content::object(newest.content, wire::key::run);
     run.insert(u"blocks"_s, JSONArray{JSONObject{{"type", "text"}, {"text", text}}});
     ChatMessage merged = newest;
     merged.body = text;
     merged.stopped = false;
     merged.recoveredTiming.clear();
     merged.content.insert(u"body"_s, text);
-    merged.content.insert(u"org.orvanta.run"_s, run);
+    merged.content.insert(wire::key::run, run);
     merged.keepRelations();
     return merged;
 }
@@ -189,7 +191,7 @@ ChatMessage mergedSegments(const QList<ChatMessage>& messages, const QList<qsize
 bool ChatRoom::showsAlone(const ChatMessage& message) {
     const RunFacts facts(message);
     return !facts.runID && !message.assistantWake() &&
-           !message.content.contains(u"com.orvanta.execution"_s) && !isEmpty(message, facts) &&
+           !message.content.contains(wire::key::execution) && !isEmpty(message, facts) &&
            !isStop(message);
 }
 
@@ -277,7 +279,7 @@ ChatRoom::CachedVisible ChatRoom::deriveVisible(bool mergeTools) const {
         for (const auto index : segments)
             sources.unite({all[index].id, all[index].latestID});
         if (hasFinal || segments.size() < 2 ||
-            !content::object(all[segments.last()].content, u"org.orvanta.run"_s))
+            !content::object(all[segments.last()].content, wire::key::run))
             continue;
         replacements.insert(segments.last(), mergedSegments(all, segments));
     }
@@ -305,16 +307,16 @@ std::optional<ChatMessage> ChatRoom::lastDisplayMessage() const {
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
         if (it->body.isEmpty() || it->execution())
             continue;
-        if (!content::isTrue(it->content, u"org.orvanta.progress_only"_s))
+        if (!content::isTrue(it->content, wire::key::progressOnly))
             return *it;
         const auto blocks = it->blocks();
         const bool substantive = std::any_of(blocks.cbegin(), blocks.cend(), [](const auto& b) {
             const auto type = content::string(b, u"type"_s);
             return type == QStringLiteral("text") || type == QStringLiteral("confirmation");
         });
-        if (attachmentName(*it) || it->content.contains(u"org.orvanta.assistant_reminder"_s) ||
+        if (attachmentName(*it) || it->content.contains(wire::key::assistantReminder) ||
             substantive ||
-            (blocks.isEmpty() && content::string(it->content, u"msgtype"_s) == u"m.text"_s))
+            (blocks.isEmpty() && content::string(it->content, u"msgtype"_s) == wire::msgtype::text))
             return *it;
     }
     return std::nullopt;

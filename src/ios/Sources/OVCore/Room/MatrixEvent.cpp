@@ -1,5 +1,6 @@
 #include "Room/MatrixEvent.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ using namespace Qt::StringLiterals;
 using namespace std::string_view_literals;
 
 namespace {
-
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
 
 template <class T> void put(JSONObject& out, const QString& key, const std::optional<T>& value) {
     if (value)
@@ -99,7 +98,7 @@ bool MatrixEvent::confirmsSend(const QString& transactionID, const QString& room
         return false;
     if (transactionID.isEmpty())
         return false;
-    if (type != (group ? kGroupControl : QStringLiteral("m.room.message")))
+    if (type != (group ? wire::event::groupControl : wire::event::message))
         return false;
     const auto echoed = this->transactionID();
     if (!echoed)
@@ -128,8 +127,8 @@ std::optional<QString> MatrixEvent::transactionID() const {
 bool MatrixEvent::showsAlone() const {
     if (replacementID() || content.isEmpty())
         return false;
-    return type == QStringLiteral("m.room.message") ||
-           (type == kGroupControl &&
+    return type == wire::event::message ||
+           (type == wire::event::groupControl &&
             content::string(content, u"action"_s) == QStringLiteral("steer"));
 }
 
@@ -141,16 +140,16 @@ bool MatrixEvent::supersedes(const MatrixEvent& current) const {
 
 std::optional<QString> MatrixEvent::reminderPrefix(const QString& room,
                                                    const QString& recipient) const {
-    if (type != QStringLiteral("m.room.message") || state_key || replacementID())
+    if (type != wire::event::message || state_key || replacementID())
         return std::nullopt;
     if ((room_id && *room_id != room) || isRedacted())
         return std::nullopt;
     if (!sender || !isQuotableSender(*sender, recipient))
         return std::nullopt;
     const auto body = content::string(content, u"body"_s);
-    if (content::string(content, u"msgtype"_s) != QStringLiteral("m.text") || !body)
+    if (content::string(content, u"msgtype"_s) != wire::msgtype::text || !body)
         return std::nullopt;
-    const auto* reminder = content::object(content, u"org.orvanta.assistant_reminder"_s);
+    const auto* reminder = content::object(content, wire::key::assistantReminder);
     if (!content::isNonEmptyObject(reminder) ||
         content::string(*reminder, u"recipient"_s) != recipient ||
         content::string(*reminder, u"requestId"_s).value_or(QString()).isEmpty())

@@ -1,12 +1,11 @@
 #include "Room/MatrixState.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kMember = QStringLiteral("m.room.member");
 
 QStringList roomList(const JSONValue& value) {
     return value.array() ? value.strings() : QStringList();
@@ -14,7 +13,7 @@ QStringList roomList(const JSONValue& value) {
 
 QString inviteName(const QString& room, const QList<MatrixEvent>& state) {
     for (auto it = state.crbegin(); it != state.crend(); ++it) {
-        if (it->type != QStringLiteral("m.room.name"))
+        if (it->type != wire::event::name)
             continue;
         const QString name = content::string(it->content, u"name"_s).value_or(QString()).trimmed();
         return name.isEmpty() ? room : name;
@@ -31,7 +30,7 @@ struct Inviter {
 Inviter inviterOf(const QList<MatrixEvent>& state, const std::optional<QString>& userID) {
     QList<const MatrixEvent*> invited;
     for (const auto& event : state) {
-        if (event.type == kMember &&
+        if (event.type == wire::event::member &&
             content::string(event.content, u"membership"_s) == QStringLiteral("invite"))
             invited.append(&event);
     }
@@ -60,7 +59,7 @@ void recordBatchCursor(ChatRoom& room, const std::optional<QString>& prevBatch,
     if (!prevBatch)
         return;
     for (const auto& event : events) {
-        if (event.type != QStringLiteral("m.room.message") || event.replacementID())
+        if (event.type != wire::event::message || event.replacementID())
             continue;
         if (event.event_id)
             room.historyCursors.insert(*event.event_id, *prevBatch);
@@ -115,7 +114,7 @@ void MatrixState::applyReply(SyncResponse& response, const std::optional<QString
 
 void MatrixState::applyDirectRooms(const EventBatch& accountData) {
     for (const auto& event : accountData.list()) {
-        if (event.type != QStringLiteral("m.direct"))
+        if (event.type != wire::event::direct)
             continue;
         directRooms.clear();
         for (auto it = event.content.cbegin(); it != event.content.cend(); ++it)

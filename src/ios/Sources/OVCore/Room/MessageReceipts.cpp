@@ -1,15 +1,11 @@
 #include "Room/MessageReceipts.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSessionReceipt = QStringLiteral("com.orvanta.session_receipt");
-const QString kAcknowledgement = QStringLiteral("com.orvanta.group_control_ack");
-const QString kRedaction = QStringLiteral("m.room.redaction");
-const QString kReceipt = QStringLiteral("m.receipt");
 
 bool isEventID(const std::optional<QString>& id) {
     return id && id->startsWith(QLatin1Char('$'));
@@ -20,13 +16,14 @@ bool isEventID(const std::optional<QString>& id) {
 void MessageReceipts::ingest(const MatrixEvent& event, const QString& room) {
     if (event.state_key || (event.room_id && *event.room_id != room))
         return;
-    if (event.type == kRedaction) {
+    if (event.type == wire::event::redaction) {
         if (const auto target = event.redactedID())
             removed.insert(*target);
-    } else if (event.type == kReceipt) {
+    } else if (event.type == wire::event::receipt) {
         if (!event.event_id && !event.sender)
             ingestReadReceipts(event.content);
-    } else if (event.type == kSessionReceipt || event.type == kAcknowledgement) {
+    } else if (event.type == wire::event::sessionReceipt ||
+               event.type == wire::event::groupControlAck) {
         ingestConfirmation(event);
     }
 }
@@ -36,7 +33,7 @@ void MessageReceipts::ingestReadReceipts(const JSONObject& content) {
         const auto* receipt = it->object();
         if (!it.key().startsWith(QLatin1Char('$')) || !receipt)
             continue;
-        const auto* readers = content::object(*receipt, u"m.read"_s);
+        const auto* readers = content::object(*receipt, wire::key::read);
         if (!readers)
             continue;
         for (auto reader = readers->cbegin(); reader != readers->cend(); ++reader) {
@@ -60,13 +57,13 @@ void MessageReceipts::ingestConfirmation(const MatrixEvent& event) {
     if (!content::isVersionOne(event.content) || !event.sender ||
         !event.sender->startsWith(QLatin1Char('@')) || !status)
         return;
-    if (event.type == kAcknowledgement) {
+    if (event.type == wire::event::groupControlAck) {
         ingestAcknowledgement(event, *status);
         return;
     }
     if (*status != QStringLiteral("received") && *status != QStringLiteral("read"))
         return;
-    const auto* relation = content::object(event.content, u"m.relates_to"_s);
+    const auto* relation = content::object(event.content, wire::key::relatesTo);
     if (!relation || content::string(*relation, u"rel_type"_s) != event.type)
         return;
     const auto target = content::string(*relation, u"event_id"_s);

@@ -1,5 +1,6 @@
 #include "Room/SyncResponse.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -56,8 +57,7 @@ namespace {
 
 bool showsNewAvatar(const MatrixEvent& event, const QString& user,
                     const std::optional<QString>& current) {
-    if (event.type != QStringLiteral("m.room.member") || event.state_key != user ||
-        event.content.isEmpty())
+    if (event.type != wire::event::member || event.state_key != user || event.content.isEmpty())
         return false;
     if (content::string(event.content, u"membership"_s) != QStringLiteral("join"))
         return false;

@@ -1,6 +1,8 @@
 #include "Tasks/Delivery.h"
 
 #include "Room/ChatMessage.h"
+#include "Tasks/Workspace.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QLocale>
@@ -48,11 +50,11 @@ std::optional<ReviewReport::Issue> readIssue(const JSONValue& element) {
 
 } // namespace
 
-std::optional<TaskDelivery> ChatMessage::delivery() const {
-    const auto file = attachment();
-    if (!file || content::string(content, u"msgtype"_s) != u"m.file"_s)
+std::optional<TaskDelivery> messageDelivery(const ChatMessage& message) {
+    const auto file = messageAttachment(message);
+    if (!file || content::string(message.content, u"msgtype"_s) != wire::msgtype::file)
         return std::nullopt;
-    const JSONObject* marker = content::object(content, u"org.orvanta.task_artifact"_s);
+    const JSONObject* marker = content::object(message.content, wire::key::taskArtifact);
     if (!content::isNonEmptyObject(marker) || content::string(*marker, u"kind"_s) != u"output"_s)
         return std::nullopt;
     const auto task = nonEmpty(*marker, u"taskId"_s);
@@ -62,13 +64,14 @@ std::optional<TaskDelivery> ChatMessage::delivery() const {
     return TaskDelivery{*task, *name};
 }
 
-QString ChatMessage::captionOrText() const {
-    const auto file = attachment();
+QString captionOrText(const ChatMessage& message) {
+    const QString& body = message.body;
+    const auto file = messageAttachment(message);
     if (!file)
         return body;
     if (body == file->name)
         return QString();
-    if (const auto delivered = delivery(); delivered && delivered->path == body)
+    if (const auto delivered = messageDelivery(message); delivered && delivered->path == body)
         return QString();
     return body;
 }

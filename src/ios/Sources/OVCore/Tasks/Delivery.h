@@ -51,3 +51,11 @@ struct ReviewReport {
     //! The repair dispatch of the selected issues, in report order; none when none is selected.
     std::optional<QString> repairText(const QSet<QString>& selected, const QString& event) const;
 };
+
+struct ChatMessage;
+
+//! The task output an "m.file" message delivers.
+std::optional<TaskDelivery> messageDelivery(const ChatMessage& message);
+//! The text shown with a message's file: empty when it only repeats the file's name or delivery
+//! path.
+QString captionOrText(const ChatMessage& message);

@@ -1,6 +1,7 @@
-#include "Network/Dashboard.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Team.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QRegularExpression>
@@ -97,7 +98,7 @@ std::optional<JSONArray> listedReferences(const QString& list) {
 } // namespace
 
 QString TeamFile::contentKey() {
-    return u"com.orvanta.file_refs"_s;
+    return wire::key::fileRefs;
 }
 
 JSONValue TeamFile::reference() const {

@@ -1,7 +1,7 @@
 #include "Tasks/SquadCatalog.h"
 
-#include "Network/APIClient.h"
-#include "Network/APIError.h"
+#include "Wire/AgentRuntimes.h"
+#include "JSON/APIError.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -19,7 +19,6 @@ const QString idPattern = u"[a-z][a-z0-9-]{0,47}"_s;
 const QString namePattern = u"[a-z](?:[a-z0-9-]{0,8}[a-z0-9])?"_s;
 const QString rolePattern = u"[a-z][a-z0-9-]{0,30}"_s;
 const QString modelPattern = u"[A-Za-z0-9][A-Za-z0-9._:/-]{0,127}"_s;
-constexpr qint64 fileLimit = 32768;
 
 [[noreturn]] void refuse() {
     throw APIError::invalidResponse();
@@ -148,7 +147,7 @@ QList<SquadTemplate::Agent> readAgents(const JSONArray& agents, const JSONArray&
         const JSONObject& agent = closed(element, {u"role"_s, u"title"_s, u"runtime"_s});
         const QString role = matching(agent.value(u"role"_s), rolePattern);
         const QString title = requiredText(agent.value(u"title"_s), 64);
-        if (agent.value(u"runtime"_s).string() != u"zudar"_s || roles.contains(role) ||
+        if (agent.value(u"runtime"_s).string() != agentRuntime::zudar || roles.contains(role) ||
             !skillOf.contains(role))
             refuse();
         roles.insert(role);
@@ -173,23 +172,6 @@ QCoro::Task<std::optional<SquadTemplate>> readManifest(SquadCatalog::Fetch fetch
     } catch (...) {
         co_return std::nullopt;
     }
-}
-
-QCoro::Task<QByteArray> fetchOverHTTP(std::shared_ptr<APIClient> client, QUrl url,
-                                      std::stop_token stop) {
-    QNetworkRequest request(url);
-    APIClient::storeNothing(request);
-    TransferOptions options;
-    const double seconds = std::chrono::duration<double>(SquadCatalog::budget).count();
-    options.timeout = seconds;
-    options.idleLimitSeconds = seconds;
-    options.wholeLimitSeconds = seconds;
-    options.maxBody = fileLimit;
-    options.stop = std::move(stop);
-    const HTTPReply reply = co_await client->send(request, "GET", {}, std::move(options));
-    if (reply.status != 200 || reply.url != url)
-        throw APIError::invalidResponse();
-    co_return reply.body;
 }
 
 bool usableBase(const QUrl& url) {
@@ -283,14 +265,6 @@ SquadTemplate SquadCatalog::parse(const QByteArray& manifest, const QString& id)
     result.fields = readFields(fields, development);
     result.agents = readAgents(agents, skills, development);
     return result;
-}
-
-QCoro::Task<QList<SquadTemplate>> SquadCatalog::load(std::stop_token stop) {
-    auto client = std::make_shared<APIClient>();
-    Fetch fetch = [client](QUrl url, std::stop_token token) {
-        return fetchOverHTTP(client, std::move(url), std::move(token));
-    };
-    co_return co_await load(std::move(fetch), budget, std::move(stop));
 }
 
 QCoro::Task<QList<SquadTemplate>> SquadCatalog::load(Fetch fetch, std::chrono::milliseconds limit,

@@ -67,9 +67,7 @@ public:
     }
 
     //! The templates that pass every rule, in index order; never fails. Index and manifests share
-    //! one budget; every file is capped at 32,768 bytes, no redirect is followed and nothing is
-    //! cached or stored.
-    static QCoro::Task<QList<SquadTemplate>> load(std::stop_token stop = {});
+    //! one budget. `loadSquadCatalog` (Network) fetches them over HTTP.
     static QCoro::Task<QList<SquadTemplate>>
     load(Fetch fetch, std::chrono::milliseconds limit = budget, std::stop_token stop = {});
 

@@ -1,5 +1,6 @@
-#include "Network/APIError.h"
 #include "Tasks/SquadCatalog.h"
+#include "Wire/AgentRuntimes.h"
+#include "JSON/APIError.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,8 +82,8 @@ QString SquadTemplate::deploymentPrompt(const QString& name, const QString& repo
     const QString base = SquadCatalog::baseAddress();
     QStringList agentLines;
     for (const Agent& agent : agents) {
-        agentLines.append(u"- "_s + name + u'-' + agent.id + u" · zudar · "_s + agent.skill +
-                          u" · "_s + base + id + u'/' + agent.path);
+        agentLines.append(u"- "_s + name + u'-' + agent.id + u" · "_s + agentRuntime::zudar +
+                          u" · "_s + agent.skill + u" · "_s + base + id + u'/' + agent.path);
     }
     QString text =
         u"请部署小队 "_s + name + u"，持久记录请求 "_s +

@@ -25,8 +25,6 @@ struct TeamDirectory {
     QList<Entry> people;
     QList<Entry> agents;
 
-    //! Runtime id to label.
-    static const QMap<QString, QString>& runtimeLabels();
     //! Squad skill id to duty text.
     static const QMap<QString, QString>& skillRoles();
 };

@@ -1,5 +1,6 @@
 #include "Tasks/Team.h"
 
+#include "Wire/AgentRuntimes.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -75,19 +76,6 @@ bool holdsAll(const QSet<QString>& skills, std::initializer_list<QString> wanted
 }
 
 } // namespace
-
-const QMap<QString, QString>& TeamDirectory::runtimeLabels() {
-    static const QMap<QString, QString> labels{{u"zudar"_s, u"Zudar"_s},
-                                               {u"hermes"_s, u"Hermes"_s},
-                                               {u"openclaw"_s, u"OpenClaw"_s},
-                                               {u"qwenpaw"_s, u"QwenPaw"_s},
-                                               {u"copaw"_s, u"CoPaw"_s},
-                                               {u"claudecode"_s, u"Claude Code"_s},
-                                               {u"deepseek-tarnwick"_s, u"DeepSeek Tarnwick"_s},
-                                               {u"openhuman"_s, u"OpenHuman"_s},
-                                               {u"opencode"_s, u"OpenCode"_s}};
-    return labels;
-}
 
 const QMap<QString, QString>& TeamDirectory::skillRoles() {
     static const QMap<QString, QString> roles{
@@ -196,8 +184,8 @@ TeamDirectory Team::directory(const QMap<QString, QString>& room, const QList<As
         else
             intro = isLeader ? u"协调团队分工，跟进进度并验收成果。"_s
                              : u"执行分配的任务，汇报进度并提交成果。"_s;
-        const QString label = TeamDirectory::runtimeLabels().value(
-            runtime, runtime.isEmpty() ? u"运行时未知"_s : runtime);
+        const QString label =
+            agentRuntime::labels().value(runtime, runtime.isEmpty() ? u"运行时未知"_s : runtime);
         std::optional<QString> id = worker && worker->matrixUserID ? worker->matrixUserID
                                     : agent                        ? agent->matrixUserID
                                                                    : std::nullopt;

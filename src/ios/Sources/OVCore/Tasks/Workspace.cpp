@@ -1,8 +1,9 @@
 #include "Tasks/Workspace.h"
 
-#include "Conversation/MessageAttachment.h"
 #include "Room/ChatMessage.h"
+#include "Room/MessageAttachment.h"
 #include "Tasks/Models.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QSet>
@@ -161,8 +162,9 @@ QList<WorkspaceFile> BoardTask::outputFiles(const QList<Artifact>& artifacts,
     return files;
 }
 
-std::optional<WorkspaceFile> ChatMessage::attachment() const {
-    const std::optional<QString> name = attachmentName(*this);
+std::optional<WorkspaceFile> messageAttachment(const ChatMessage& message) {
+    const JSONObject& content = message.content;
+    const std::optional<QString> name = attachmentName(message);
     if (!name)
         return std::nullopt;
     std::optional<qint64> size;
@@ -176,10 +178,10 @@ std::optional<WorkspaceFile> ChatMessage::attachment() const {
                          false,        size};
 }
 
-std::optional<QString> ChatMessage::imageURI() const {
-    if (content::string(content, QStringLiteral("msgtype")) != QStringLiteral("m.image"))
+std::optional<QString> messageImageURI(const ChatMessage& message) {
+    if (content::string(message.content, QStringLiteral("msgtype")) != wire::msgtype::image)
         return std::nullopt;
-    const auto file = attachment();
+    const auto file = messageAttachment(message);
     if (!file)
         return std::nullopt;
     return std::get<WorkspaceFile::Matrix>(file->source).uri;

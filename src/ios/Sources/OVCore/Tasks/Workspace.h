@@ -101,3 +101,12 @@ struct Directory {
     std::optional<QList<Entry>> entries;
     static Directory decode(const JSONReader& reader);
 };
+
+struct ChatMessage;
+
+// The file readings of a message (Workspace.cpp).
+
+//! The Matrix file a message carries ("url" an mxc URI), whatever its message type.
+std::optional<WorkspaceFile> messageAttachment(const ChatMessage& message);
+//! The media URI of an "m.image" message with an attachment.
+std::optional<QString> messageImageURI(const ChatMessage& message);

@@ -1,5 +1,6 @@
 #include "Board/TaskActionsViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 
@@ -203,12 +204,7 @@ QCoro::Task<> TaskActionsViewModel::loadState() {
     const QString room = m_room;
     const std::stop_token stop = m_loads.get_token();
     std::optional<RoomArchiveStatus> reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await store->api().archiveStatus(session, room, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(store->api().archiveStatus(session, room, stop), reply);
     if (!self || !store || stop.stop_requested())
         co_return;
     if (failure) {
@@ -245,12 +241,8 @@ QCoro::Task<> TaskActionsViewModel::cancelTask() {
     m_result.reset();
     emit changed();
     std::optional<JSONObject> reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await store->api().cancel(session, *shown, m_main, m_reason);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure =
+        co_await attempt(store->api().cancel(session, *shown, m_main, m_reason), reply);
     if (!self)
         co_return;
     // Whatever came back for another session, reply or error, is not this person's to see.
@@ -314,12 +306,7 @@ QCoro::Task<> TaskActionsViewModel::perform(RoomAction action) {
     QPointer<TaskActionsViewModel> self(this);
     QPointer<AppStore> store = m_store;
     setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await store->mutate(m_room, m_name, action);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(store->mutate(m_room, m_name, action));
     if (!self)
         co_return;
     if (failure) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Room/InboxItem.h"
+#include "Conversation/InboxItem.h"
 #include "Style/KeyedListModel.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "Board/PullRefresh.h"
 #include "Board/TaskBoardRows.h"
-#include "Room/InboxItem.h"
+#include "Conversation/InboxItem.h"
 #include "Store/StoreSignals.h"
 #include "Store/TaskBoardFilter.h"
 #include "Store/TaskBoardListing.h"

@@ -1,14 +1,19 @@
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ChatViewModel.h"
+#include "Chat/ManagerChatContext.h"
 #include "Chat/ReadStatus.h"
 #include "Conversation/Approval.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
+#include "Files/RoomImages.h"
 #include "Messages/DecisionTexts.h"
 #include "Messages/MessageHeader.h"
-#include "Messages/RoomImages.h"
-#include "Network/Dashboard.h"
 #include "Store/AppStore.h"
-#include "Tools/ManagerChatContext.h"
+#include "Style/ChatDates.h"
+#include "Tasks/Dashboard.h"
+#include "Tasks/Delivery.h"
+#include "Tasks/Workspace.h"
 
 #include <QDateTime>
 
@@ -55,6 +60,8 @@ std::optional<QString> announcedTask(const ChatMessage& message, const QList<Boa
 void ChatViewModel::updateRows() {
     if (!m_store)
         return;
+    ++m_derivations;
+    m_selected = selectedRun();
     const QList<ConversationRow>& rows = m_cache.rows(room(), agents(), m_thread);
     Facts facts = rowFacts(rows);
     if (!updateChangedRows(rows, facts)) {
@@ -74,7 +81,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     context.user = userID();
     context.agents = agents();
     context.humans = m_store->humanIDs();
-    context.assistantRoom = isAssistant();
+    context.assistantRoom = assistantRoom();
     context.thread = m_thread;
     context.readPosition = m_readPosition;
     context.highlighted = m_highlighted;
@@ -129,7 +136,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
 }
 
 std::optional<QString> ChatViewModel::controlRow(const QList<ConversationRow>& rows) const {
-    const std::optional<Execution> selected = m_thread ? std::nullopt : selectedRun();
+    const std::optional<Execution> selected = m_thread ? std::nullopt : m_selected;
     if (!selected)
         return std::nullopt;
     // The newest row that states the execution or folds its process.
@@ -197,9 +204,9 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     const bool mine = context.user && *context.user == message.sender;
     const bool assistant = m_destination.target && *m_destination.target == message.sender;
     const bool isAgent = context.agents.contains(message.sender);
-    row.layout = mine        ? QStringLiteral("mine")
-                 : assistant ? QStringLiteral("assistant")
-                             : QStringLiteral("other");
+    row.layout = mine        ? RowKind::Layout::Mine
+                 : assistant ? RowKind::Layout::Assistant
+                             : RowKind::Layout::Other;
     row.unreadDivider = !context.thread &&
                         context.readPosition.kind == ReadPosition::Kind::Divider &&
                         source.eventIDs.contains(context.readPosition.event);
@@ -259,7 +266,7 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
                     });
                 if (found != messages.end())
                     row.quoteText = found->hidingAssistantAddress(
-                        found->excerpt(),
+                        messageExcerpt(*found),
                         found->redundantAssistantRecipient(context.user, context.peer));
                 else if (redacted)
                     row.quoteText = QStringLiteral("原消息已撤回");
@@ -275,36 +282,38 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     const std::optional<Approval> approval =
         isAgent ? Approval::from(message, m_destination.id, context.agents) : std::nullopt;
     if (contentShown) {
-        QString text = TeamFile::displayBody(message.captionOrText(), references);
+        QString text = TeamFile::displayBody(captionOrText(message), references);
         text = message.hidingAssistantAddress(text, recipient);
         const auto marker = context.secureInputs.constFind(message.id);
         if (marker != context.secureInputs.cend()) {
             // Only the request's own message, then its card: never the marker or its details.
             text = marker->message;
-            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("agentText");
+            row.contentKind =
+                text.isEmpty() ? RowKind::Content::NoContent : RowKind::Content::AgentText;
             row.secureInput = true;
         } else if (!isAgent) {
-            row.contentKind = text.isEmpty() ? QString() : QStringLiteral("text");
+            row.contentKind =
+                text.isEmpty() ? RowKind::Content::NoContent : RowKind::Content::PersonText;
         } else if (message.execution() || !message.blocks().isEmpty()) {
-            row.contentKind = QStringLiteral("run");
+            row.contentKind = RowKind::Content::Run;
         } else if (const auto task = announcedTask(message, context.tasks, m_destination.id)) {
-            row.contentKind = QStringLiteral("task");
+            row.contentKind = RowKind::Content::Task;
             row.taskID = *task;
         } else if (approval && zudarPrompt(*approval, message.body)) {
             // The approval card shows the runtime's question instead of the text.
             text.clear();
         } else if (!text.isEmpty()) {
-            row.contentKind = QStringLiteral("agentText");
+            row.contentKind = RowKind::Content::AgentText;
         }
         row.text = text;
         row.wide = text.contains(u'\n');
     }
     row.progressive = facts.revealing && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images =
-        message.imageURI().has_value() || !chatGalleryImages(references, std::nullopt).isEmpty();
+    row.images = messageImageURI(message).has_value() ||
+                 !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
-    row.attachment = message.attachment().has_value();
+    row.attachment = messageAttachment(message).has_value();
     row.approval = approval.has_value();
 
     std::optional<QString> receipt;

@@ -402,7 +402,7 @@ Rectangle {
 
         Loader {
             width: parent.width
-            active: model.bottomSlot === "composer" && root.voiceSlot !== null
+            active: model.bottomSlot === ChatChoice.Composer && root.voiceSlot !== null
             sourceComponent: root.voiceSlot
             onLoaded: root.loadSlot(item)
         }
@@ -411,7 +411,7 @@ Rectangle {
             id: composer
             objectName: "chat.composerSlot"
             width: parent.width
-            active: model.bottomSlot === "composer" && root.composerSlot !== null
+            active: model.bottomSlot === ChatChoice.Composer && root.composerSlot !== null
             sourceComponent: root.composerSlot
             onLoaded: root.loadSlot(item)
         }
@@ -420,7 +420,7 @@ Rectangle {
             objectName: "chat.readOnly"
             width: parent.width
             height: Math.max(44, readOnlyLabel.implicitHeight + 12)
-            visible: model.bottomSlot === "readOnly"
+            visible: model.bottomSlot === ChatChoice.ReadOnly
             color: Style.color.surface
 
             Rectangle {
@@ -536,7 +536,7 @@ Rectangle {
 
     Connections {
         target: model
-        function onChanged() {
+        function onScreenChanged() {
             if (model.readingVisible && !readingSheet.opened)
                 readingSheet.open();
             if (model.contextVisible && !contextSheet.opened)

@@ -1,12 +1,16 @@
 #include "Chat/ChatViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Chat/ChatTimelineFacts.h"
 #include "Chat/ReadStatus.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
+#include "Files/ConversationFiles.h"
 #include "Messages/ChatWebLink.h"
 #include "Messages/ExternalLinks.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
+#include "Style/ChatDates.h"
 
 #include <QGuiApplication>
 #include <QUrl>
@@ -33,9 +37,9 @@ void ChatViewModel::setStore(AppStore* store) {
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
                           &AppStore::managersChanged, &AppStore::workersChanged,
                           &AppStore::readOnlyChanged, &AppStore::reconnectingChanged,
-                          &AppStore::pathChanged, &AppStore::draftsChanged, &AppStore::tasksChanged,
-                          &AppStore::teamsChanged},
+                          &AppStore::pathChanged, &AppStore::tasksChanged, &AppStore::teamsChanged},
                          this, &ChatViewModel::update);
+    m_draftSignals.watch(m_store, {&AppStore::draftsChanged}, this, &ChatViewModel::followDraft);
     setPathIndex(m_pathIndex);
     emit storeChanged();
 }
@@ -56,6 +60,13 @@ bool ChatViewModel::adoptDestination() {
         return false;
     m_destination = *destination;
     return true;
+}
+
+void ChatViewModel::setAccessibilitySize(bool accessibilitySize) {
+    if (m_accessibilitySize == accessibilitySize)
+        return;
+    m_accessibilitySize = accessibilitySize;
+    notify();
 }
 
 void ChatViewModel::setVisible(bool visible) {
@@ -90,15 +101,6 @@ QString ChatViewModel::key() const {
     return draftKey(m_destination.id, m_thread);
 }
 
-QString ChatViewModel::subtitle() const {
-    if (m_destination.target && m_destination.team)
-        return QStringLiteral("团队助手 · ") + teamTitle(*m_destination.team);
-    if (m_destination.target)
-        return QStringLiteral("平台助手");
-    const ChatRoom* chat = room();
-    return QString::number(chat ? chat->members.size() : 0) + QStringLiteral(" 位成员");
-}
-
 QString ChatViewModel::teamTitle(const QString& team) const {
     for (const Team& known : m_store ? m_store->teams() : QList<Team>())
         if (known.name == team && !known.teamName.value_or(QString()).isEmpty())
@@ -106,87 +108,19 @@ QString ChatViewModel::teamTitle(const QString& team) const {
     return team;
 }
 
-QDateTime ChatViewModel::syncLimitedUntil() const {
-    if (!m_store || !m_store->syncLimitedUntil())
-        return {};
-    return QDateTime::fromMSecsSinceEpoch(*m_store->syncLimitedUntil());
-}
-
 void ChatViewModel::retrySync() {
     if (m_store)
         m_store->renewSyncRetry();
 }
 
-bool ChatViewModel::errorVisible() const {
-    return m_store && !m_store->reconnecting() && m_roomError.has_value();
-}
-
-bool ChatViewModel::readBannerVisible() const {
-    const ChatRoom* chat = room();
-    return m_failedRead && chat && chat->latestEventID() == m_failedRead &&
-           chat->fullyRead != m_failedRead && !m_store->reconnecting() && m_following &&
-           !m_thread && !m_searching && !m_roomError &&
-           !m_store->readOnly().contains(m_destination.id);
-}
-
-bool ChatViewModel::connectingVisible() const {
-    const ChatRoom* chat = room();
-    return m_store && !m_store->reconnecting() && !m_ready && !m_roomError &&
-           (!chat || chat->messages().isEmpty());
-}
-
-bool ChatViewModel::encrypted() const {
+bool ChatViewModel::encryptedRoom() const {
     const ChatRoom* chat = room();
     return chat && chat->encrypted;
 }
 
-QString ChatViewModel::bottomSlot() const {
-    if (m_store && m_store->readOnly().contains(m_destination.id))
-        return QStringLiteral("readOnly");
-    if (encrypted() || m_searching)
-        return QStringLiteral("none");
-    return QStringLiteral("composer");
-}
-
-bool ChatViewModel::returnVisible() const {
-    if (m_searching)
-        return false;
-    const bool shows = m_readPosition.kind == ReadPosition::Kind::Unavailable ||
-                       ((m_highlighted || m_readPosition.kind != ReadPosition::Kind::Latest) &&
-                        !m_following && !m_thread);
-    return shows || (m_thread && m_newMessages) ||
-           (!m_thread && m_ready && !m_following && !m_locating);
-}
-
-QString ChatViewModel::returnText() const {
-    return m_newMessages ? QStringLiteral("新消息") : QStringLiteral("回到最新");
-}
-
-QString ChatViewModel::historyHeader() const {
-    const ChatRoom* chat = room();
-    if (!chat || !chat->previousBatch)
-        return QStringLiteral("none");
-    if (m_loadingHistory)
-        return QStringLiteral("loading");
-    if (m_failedHistoryCursor == chat->previousBatch)
-        return QStringLiteral("retry");
-    return QStringLiteral("pull");
-}
-
-QString ChatViewModel::timelineValue() const {
-    return QStringLiteral("已加载 %1 条消息").arg(m_timeline.count());
-}
-
-bool ChatViewModel::toolsVisible() const {
-    return m_ready && isAssistant() && !m_searching && !m_thread;
-}
-
-bool ChatViewModel::searchEnabled() const {
-    return m_ready && !encrypted() && !m_locating && !m_searchTarget;
-}
-
 void ChatViewModel::setSearching(bool searching) {
-    if (m_searching == searching || (searching && !searchEnabled()))
+    const bool enabled = m_ready && !encryptedRoom() && !m_locating && !m_searchTarget;
+    if (m_searching == searching || (searching && !enabled))
         return;
     m_searching = searching;
     if (searching && m_searchSummary) {
@@ -218,7 +152,7 @@ bool ChatViewModel::timelineCovered() const {
     return m_searching || m_context || m_reading || m_retract;
 }
 
-bool ChatViewModel::isAssistant() const {
+bool ChatViewModel::assistantRoom() const {
     if (!m_store)
         return false;
     const QList<RoomDestination> rooms = m_store->assistantRooms();
@@ -247,9 +181,9 @@ std::optional<Execution> ChatViewModel::selectedRun() const {
                             return task.roomID == m_destination.id;
                         });
     const std::optional<QString> reply = composed.reply ? composed.reply : m_thread;
-    return chatRoom->controlTarget(
-        m_store->active(m_destination.id),
-        targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply, single);
+    return controlTarget(*chatRoom, m_store->active(m_destination.id),
+                         targets.isEmpty() ? std::nullopt : std::optional(targets.first()), reply,
+                         single);
 }
 
 Draft ChatViewModel::draft() const {
@@ -279,7 +213,133 @@ void ChatViewModel::setRoomError(std::optional<QString> error) {
 }
 
 void ChatViewModel::notify() {
-    emit changed();
+    ++m_derivations;
+    ChatState next;
+    next.screen = deriveScreen();
+    next.banners = deriveBanners();
+    next.position = {QStringLiteral("已加载 %1 条消息").arg(m_timeline.count()), m_following,
+                     m_locating, m_loadingHistory};
+    next.sheets = deriveSheets();
+    const ChatState previous = std::exchange(m_state, std::move(next));
+    if (!(previous.screen == m_state.screen))
+        emit screenChanged();
+    if (!(previous.banners == m_state.banners))
+        emit bannersChanged();
+    if (!(previous.position == m_state.position))
+        emit positionChanged();
+    if (!(previous.sheets == m_state.sheets))
+        emit sheetsChanged();
+    // A thread opened or left puts another draft under the screen's key.
+    if (takeDraft())
+        emit draftChanged();
+}
+
+bool ChatViewModel::takeDraft() {
+    // The stored draft, not draft(): a fresh one has a new transaction each time.
+    const auto found =
+        m_store ? m_store->drafts().constFind(key()) : QMap<QString, Draft>::const_iterator();
+    std::optional<Draft> stored =
+        m_store && found != m_store->drafts().constEnd() ? std::optional(*found) : std::nullopt;
+    if (stored == m_storedDraft)
+        return false;
+    m_storedDraft = std::move(stored);
+    return true;
+}
+
+void ChatViewModel::followDraft() {
+    if (!takeDraft())
+        return;
+    // Only the control row reads the draft, through the run it addresses.
+    if (selectedRun() != m_selected)
+        updateRows();
+    emit draftChanged();
+}
+
+ChatState::Screen ChatViewModel::deriveScreen() const {
+    ChatState::Screen screen;
+    const ChatRoom* chat = room();
+    screen.visible = m_visible;
+    screen.key = key();
+    screen.thread = threadText();
+    screen.title = m_destination.name;
+    if (m_destination.target && m_destination.team)
+        screen.subtitle = QStringLiteral("团队助手 · ") + teamTitle(*m_destination.team);
+    else if (m_destination.target)
+        screen.subtitle = QStringLiteral("平台助手");
+    else
+        screen.subtitle =
+            QString::number(chat ? chat->members.size() : 0) + QStringLiteral(" 位成员");
+    screen.ready = m_ready;
+    screen.encrypted = encryptedRoom();
+    screen.assistant = assistantRoom();
+    if (m_store && m_store->readOnly().contains(m_destination.id))
+        screen.bottomSlot = ChatChoice::BottomSlot::ReadOnly;
+    else if (screen.encrypted || m_searching)
+        screen.bottomSlot = ChatChoice::BottomSlot::Nothing;
+    else
+        screen.bottomSlot = ChatChoice::BottomSlot::Composer;
+    screen.leaveThreadVisible = m_thread && !m_searching;
+    screen.toolsVisible = m_ready && screen.assistant && !m_searching && !m_thread;
+    screen.searchEnabled = m_ready && !screen.encrypted && !m_locating && !m_searchTarget;
+    screen.searching = m_searching;
+    screen.readingVisible = m_reading.has_value();
+    screen.retractVisible = m_retract.has_value();
+    screen.contextVisible = m_context;
+    screen.memberName = memberName();
+    screen.memberID = memberID();
+    screen.memberRow = memberRow();
+    screen.squadSent = m_squadSent;
+    screen.accessibilitySize = m_accessibilitySize;
+    screen.webLink = m_webLink;
+    return screen;
+}
+
+ChatState::Banners ChatViewModel::deriveBanners() const {
+    ChatState::Banners banners;
+    const ChatRoom* chat = room();
+    const bool reconnecting = m_store && m_store->reconnecting();
+    banners.roomError = m_roomError.value_or(QString());
+    banners.syncFailing = m_store && m_store->syncError();
+    if (m_store && m_store->syncLimitedUntil())
+        banners.syncLimitedUntil = QDateTime::fromMSecsSinceEpoch(*m_store->syncLimitedUntil());
+    banners.errorVisible = m_store && !reconnecting && m_roomError.has_value();
+    banners.readBannerVisible = m_failedRead && chat && chat->latestEventID() == m_failedRead &&
+                                chat->fullyRead != m_failedRead && !reconnecting && m_following &&
+                                !m_thread && !m_searching && !m_roomError &&
+                                !m_store->readOnly().contains(m_destination.id);
+    banners.readRetryEnabled = !m_marking;
+    banners.connectingVisible = m_store && !reconnecting && !m_ready && !m_roomError &&
+                                (!chat || chat->messages().isEmpty());
+    const bool shows = m_readPosition.kind == ReadPosition::Kind::Unavailable ||
+                       ((m_highlighted || m_readPosition.kind != ReadPosition::Kind::Latest) &&
+                        !m_following && !m_thread);
+    banners.returnVisible = !m_searching && (shows || (m_thread && m_newMessages) ||
+                                             (!m_thread && m_ready && !m_following && !m_locating));
+    banners.returnText = m_newMessages ? QStringLiteral("新消息") : QStringLiteral("回到最新");
+    if (!chat || !chat->previousBatch)
+        banners.historyHeader = ChatChoice::HistoryHeader::NoHistory;
+    else if (m_loadingHistory)
+        banners.historyHeader = ChatChoice::HistoryHeader::LoadingHistory;
+    else if (m_failedHistoryCursor == chat->previousBatch)
+        banners.historyHeader = ChatChoice::HistoryHeader::RetryHistory;
+    else
+        banners.historyHeader = ChatChoice::HistoryHeader::PullHistory;
+    return banners;
+}
+
+ChatState::Sheets ChatViewModel::deriveSheets() {
+    ChatState::Sheets sheets;
+    sheets.contextGalleryKey = contextGalleryKeyOf();
+    if (m_reading)
+        sheets.readingLines = readingLinesOf();
+    if (m_context) {
+        sheets.contextMembers = contextMembersOf();
+        sheets.contextTasks = contextTasksOf();
+        sheets.contextActivity = contextActivityOf();
+        sheets.contextFiles = contextFilesOf();
+        sheets.contextGallery = contextGalleryOf();
+    }
+    return sheets;
 }
 
 void ChatViewModel::update() {
@@ -317,10 +377,10 @@ void ChatViewModel::latestChanged(const std::optional<QString>& previous) {
         events.value(*previous).origin_server_ts.value_or(0) > found->origin_server_ts.value_or(0))
         return;
     if (m_thread) {
-        const auto own = std::find_if(m_timeline.rows().begin(), m_timeline.rows().end(),
-                                      [&](const TimelineRow& row) {
-                                          return row.layout == u"mine" && row.messageID == m_latest;
-                                      });
+        const auto own = std::find_if(
+            m_timeline.rows().begin(), m_timeline.rows().end(), [&](const TimelineRow& row) {
+                return row.layout == RowKind::Layout::Mine && row.messageID == m_latest;
+            });
         if (own != m_timeline.rows().end())
             return;
     }
@@ -504,7 +564,7 @@ void ChatViewModel::closeReading() {
     acknowledge();
 }
 
-QVariantList ChatViewModel::readingLines() const {
+QVariantList ChatViewModel::readingLinesOf() const {
     QVariantList lines;
     const ChatRoom* chat = room();
     if (!m_reading || !chat || !m_store)
@@ -514,7 +574,7 @@ QVariantList ChatViewModel::readingLines() const {
                                     [&](const ChatMessage& m) { return m.id == m_reading->id; });
     if (found == messages.end())
         return lines;
-    const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, isAssistant());
+    const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, assistantRoom());
     for (const ReadStatusLine& line :
          readStatusLines(chat->readers(*found, agents(), m_store->humanIDs(), group),
                          chat->supplementReceipts(*found), group, chat->members))
@@ -533,7 +593,7 @@ void ChatViewModel::closeContext() {
     acknowledge();
 }
 
-QVariantList ChatViewModel::contextMembers() const {
+QVariantList ChatViewModel::contextMembersOf() const {
     QVariantList members;
     const ChatRoom* chat = room();
     if (!chat || !m_store)
@@ -548,12 +608,12 @@ QVariantList ChatViewModel::contextMembers() const {
     return members;
 }
 
-QVariantList ChatViewModel::contextTasks() const {
+QVariantList ChatViewModel::contextTasksOf() const {
     QVariantList tasks;
     if (!m_store)
         return tasks;
     QList<BoardTask> listed;
-    if (isAssistant()) {
+    if (assistantRoom()) {
         listed = m_store->conversationTasks().list(m_store->tasks(), m_destination.id);
     } else {
         for (const BoardTask& task : m_store->tasks())
@@ -566,12 +626,14 @@ QVariantList ChatViewModel::contextTasks() const {
     return tasks;
 }
 
-QVariantList ChatViewModel::contextActivity() const {
+QVariantList ChatViewModel::contextActivityOf() {
     QVariantList activity;
     const ChatRoom* chat = room();
     if (!chat)
         return activity;
-    const QList<ConversationRow> rows = chat->conversation(agents());
+    // Outside a thread the timeline's own rows are the whole conversation.
+    const QList<ConversationRow> rows =
+        m_thread ? conversationRows(*chat, agents()) : m_cache.rows(chat, agents(), std::nullopt);
     const QLocale locale = chatLocale();
     for (qsizetype at = std::max<qsizetype>(0, rows.size() - 5); at < rows.size(); ++at) {
         const ChatMessage& message = rows.at(at).message;
@@ -589,28 +651,28 @@ QString ChatViewModel::activitySummary(const ConversationRow& row) {
     if (row.process)
         return run::statusTitle(*row.process) + QStringLiteral(" · ") +
                run::actionTitle(*row.process);
-    return row.message.listSummary();
+    return listSummary(row.message);
 }
 
 RoomFiles ChatViewModel::contextRoomFiles() const {
     const ChatRoom* chat = room();
     if (!chat || !m_store)
         return {};
-    return roomFiles(chat->conversation(agents()), m_store->teams());
+    return roomFiles(conversationRows(*chat, agents()), m_store->teams());
 }
 
-QVariantList ChatViewModel::contextFiles() const {
+QVariantList ChatViewModel::contextFilesOf() const {
     QVariantList files;
     for (const BrowserFile& file : contextRoomFiles().items)
         files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(file)}});
     return files;
 }
 
-bool ChatViewModel::contextGallery() const {
+bool ChatViewModel::contextGalleryOf() const {
     return contextRoomFiles().photos.size() >= 2;
 }
 
-QString ChatViewModel::contextGalleryKey() const {
+QString ChatViewModel::contextGalleryKeyOf() const {
     const std::optional<QUuid> dashboard =
         m_store && m_store->session() ? m_store->session()->dashboardID() : std::nullopt;
     return dashboard ? dashboard->toString(QUuid::WithoutBraces) : QString();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Chat/ChatState.h"
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
-#include "Messages/RoomImages.h"
+#include "Conversation/ConversationRow.h"
+#include "Conversation/Execution.h"
+#include "Files/RoomImages.h"
 #include "Store/AppStore.h"
 #include "Store/ReadPosition.h"
 #include "Store/Route.h"
@@ -35,64 +38,63 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
     //! The room route's index on the store's path; the destination is copied from it once.
     Q_PROPERTY(int pathIndex READ pathIndex WRITE setPathIndex NOTIFY storeChanged)
-    Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY changed)
+    Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY screenChanged)
     Q_PROPERTY(TimelineModel* timeline READ timeline CONSTANT)
     Q_PROPERTY(QString roomID READ roomID NOTIFY storeChanged)
-    Q_PROPERTY(QString key READ key NOTIFY changed)
-    Q_PROPERTY(QString thread READ threadText NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool ready READ ready NOTIFY changed)
-    Q_PROPERTY(QString roomError READ roomErrorText NOTIFY changed)
-    Q_PROPERTY(bool syncFailing READ syncFailing NOTIFY changed)
-    Q_PROPERTY(QDateTime syncLimitedUntil READ syncLimitedUntil NOTIFY changed)
-    Q_PROPERTY(bool errorVisible READ errorVisible NOTIFY changed)
-    Q_PROPERTY(bool readBannerVisible READ readBannerVisible NOTIFY changed)
-    Q_PROPERTY(bool readRetryEnabled READ readRetryEnabled NOTIFY changed)
-    Q_PROPERTY(bool connectingVisible READ connectingVisible NOTIFY changed)
-    Q_PROPERTY(bool encrypted READ encrypted NOTIFY changed)
-    //! "composer", "readOnly" or "none".
-    Q_PROPERTY(QString bottomSlot READ bottomSlot NOTIFY changed)
-    Q_PROPERTY(bool leaveThreadVisible READ leaveThreadVisible NOTIFY changed)
-    Q_PROPERTY(bool returnVisible READ returnVisible NOTIFY changed)
-    Q_PROPERTY(QString returnText READ returnText NOTIFY changed)
-    //! "none", "loading", "retry" or "pull".
-    Q_PROPERTY(QString historyHeader READ historyHeader NOTIFY changed)
-    Q_PROPERTY(QString timelineValue READ timelineValue NOTIFY changed)
-    Q_PROPERTY(bool following READ following NOTIFY changed)
-    Q_PROPERTY(bool locating READ locating NOTIFY changed)
-    Q_PROPERTY(bool loadingHistory READ loadingHistory NOTIFY changed)
-    Q_PROPERTY(bool toolsVisible READ toolsVisible NOTIFY changed)
-    Q_PROPERTY(bool searchEnabled READ searchEnabled NOTIFY changed)
-    Q_PROPERTY(bool searching READ searching WRITE setSearching NOTIFY changed)
-    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY changed)
-    Q_PROPERTY(QVariantList readingLines READ readingLines NOTIFY changed)
-    Q_PROPERTY(bool retractVisible READ retractVisible NOTIFY changed)
-    Q_PROPERTY(bool contextVisible READ contextVisible NOTIFY changed)
-    Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY changed)
-    Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY changed)
-    Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY changed)
+    Q_PROPERTY(QString key READ key NOTIFY screenChanged)
+    Q_PROPERTY(QString thread READ threadText NOTIFY screenChanged)
+    Q_PROPERTY(QString title READ title NOTIFY screenChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY screenChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY screenChanged)
+    Q_PROPERTY(QString roomError READ roomErrorText NOTIFY bannersChanged)
+    Q_PROPERTY(bool syncFailing READ syncFailing NOTIFY bannersChanged)
+    Q_PROPERTY(QDateTime syncLimitedUntil READ syncLimitedUntil NOTIFY bannersChanged)
+    Q_PROPERTY(bool errorVisible READ errorVisible NOTIFY bannersChanged)
+    Q_PROPERTY(bool readBannerVisible READ readBannerVisible NOTIFY bannersChanged)
+    Q_PROPERTY(bool readRetryEnabled READ readRetryEnabled NOTIFY bannersChanged)
+    Q_PROPERTY(bool connectingVisible READ connectingVisible NOTIFY bannersChanged)
+    Q_PROPERTY(bool encrypted READ encrypted NOTIFY screenChanged)
+    Q_PROPERTY(ChatChoice::BottomSlot bottomSlot READ bottomSlot NOTIFY screenChanged)
+    Q_PROPERTY(bool leaveThreadVisible READ leaveThreadVisible NOTIFY screenChanged)
+    Q_PROPERTY(bool returnVisible READ returnVisible NOTIFY bannersChanged)
+    Q_PROPERTY(QString returnText READ returnText NOTIFY bannersChanged)
+    Q_PROPERTY(ChatChoice::HistoryHeader historyHeader READ historyHeader NOTIFY bannersChanged)
+    Q_PROPERTY(QString timelineValue READ timelineValue NOTIFY positionChanged)
+    Q_PROPERTY(bool following READ following NOTIFY positionChanged)
+    Q_PROPERTY(bool locating READ locating NOTIFY positionChanged)
+    Q_PROPERTY(bool loadingHistory READ loadingHistory NOTIFY positionChanged)
+    Q_PROPERTY(bool toolsVisible READ toolsVisible NOTIFY screenChanged)
+    Q_PROPERTY(bool searchEnabled READ searchEnabled NOTIFY screenChanged)
+    Q_PROPERTY(bool searching READ searching WRITE setSearching NOTIFY screenChanged)
+    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY screenChanged)
+    Q_PROPERTY(QVariantList readingLines READ readingLines NOTIFY sheetsChanged)
+    Q_PROPERTY(bool retractVisible READ retractVisible NOTIFY screenChanged)
+    Q_PROPERTY(bool contextVisible READ contextVisible NOTIFY screenChanged)
+    Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY sheetsChanged)
+    Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY sheetsChanged)
+    Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY sheetsChanged)
     //! Maps of `file` (`BrowserFile`): every file the conversation carries, in row order.
-    Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY changed)
+    Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY sheetsChanged)
     //! The conversation holds two images or more: the files start with the room's gallery.
-    Q_PROPERTY(bool contextGallery READ contextGallery NOTIFY changed)
+    Q_PROPERTY(bool contextGallery READ contextGallery NOTIFY sheetsChanged)
     //! The dashboard sign-in the gallery was started under; a new one starts it afresh.
-    Q_PROPERTY(QString contextGalleryKey READ contextGalleryKey NOTIFY changed)
-    Q_PROPERTY(bool assistant READ isAssistant NOTIFY changed)
+    Q_PROPERTY(QString contextGalleryKey READ contextGalleryKey NOTIFY sheetsChanged)
+    Q_PROPERTY(bool assistant READ isAssistant NOTIFY screenChanged)
     //! The member card of a tapped mention: name and user id, empty when closed.
-    Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
-    Q_PROPERTY(QString memberID READ memberID NOTIFY changed)
+    Q_PROPERTY(QString memberName READ memberName NOTIFY screenChanged)
+    Q_PROPERTY(QString memberID READ memberID NOTIFY screenChanged)
     //! The row of the message the draft replies to; empty without a reply.
-    Q_PROPERTY(QString replyRow READ replyRow NOTIFY changed)
+    Q_PROPERTY(QString replyRow READ replyRow NOTIFY draftChanged)
     //! The row whose bubble the member card points at.
-    Q_PROPERTY(QString memberRow READ memberRow NOTIFY changed)
+    Q_PROPERTY(QString memberRow READ memberRow NOTIFY screenChanged)
     //! A squad deployment request was sent from this screen (written by the squad menu of the
     //! default Manager's chat); the notice under the sync banner shows while it holds.
-    Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY changed)
+    Q_PROPERTY(bool squadSent READ squadSent WRITE setSquadSent NOTIFY screenChanged)
     //! The person's text size is one of the accessibility sizes.
-    Q_PROPERTY(bool accessibilitySize MEMBER m_accessibilitySize NOTIFY changed)
+    Q_PROPERTY(bool accessibilitySize READ accessibilitySize WRITE setAccessibilitySize NOTIFY
+                   screenChanged)
     //! The web link shown in the in-app preview; empty when closed.
-    Q_PROPERTY(QString webLink READ webLink NOTIFY changed)
+    Q_PROPERTY(QString webLink READ webLink NOTIFY screenChanged)
     // Slots of the bubble, filled through the chat screen; one without a component shows nothing.
     //! An agent run or process inside a bubble.
     Q_PROPERTY(QQmlComponent* runSlot MEMBER m_runSlot NOTIFY slotsChanged)
@@ -128,24 +130,24 @@ public:
     const std::optional<QString>& thread() const { return m_thread; }
     QString threadText() const { return m_thread.value_or(QString()); }
     QString title() const { return m_destination.name; }
-    QString subtitle() const;
+    QString subtitle() const { return m_state.screen.subtitle; }
     bool ready() const { return m_ready; }
     const std::optional<QString>& roomError() const { return m_roomError; }
     QString roomErrorText() const { return m_roomError.value_or(QString()); }
-    bool syncFailing() const { return m_store && m_store->syncError(); }
-    QDateTime syncLimitedUntil() const;
+    bool syncFailing() const { return m_state.banners.syncFailing; }
+    QDateTime syncLimitedUntil() const { return m_state.banners.syncLimitedUntil; }
     Q_INVOKABLE void retrySync();
-    bool errorVisible() const;
-    bool readBannerVisible() const;
+    bool errorVisible() const { return m_state.banners.errorVisible; }
+    bool readBannerVisible() const { return m_state.banners.readBannerVisible; }
     bool readRetryEnabled() const { return !m_marking; }
-    bool connectingVisible() const;
-    bool encrypted() const;
-    QString bottomSlot() const;
+    bool connectingVisible() const { return m_state.banners.connectingVisible; }
+    bool encrypted() const { return m_state.screen.encrypted; }
+    ChatChoice::BottomSlot bottomSlot() const { return m_state.screen.bottomSlot; }
     bool leaveThreadVisible() const { return m_thread && !m_searching; }
-    bool returnVisible() const;
-    QString returnText() const;
-    QString historyHeader() const;
-    QString timelineValue() const;
+    bool returnVisible() const { return m_state.banners.returnVisible; }
+    QString returnText() const { return m_state.banners.returnText; }
+    ChatChoice::HistoryHeader historyHeader() const { return m_state.banners.historyHeader; }
+    QString timelineValue() const { return m_state.position.timelineValue; }
     bool following() const { return m_following; }
     bool newMessages() const { return m_newMessages; }
     bool locating() const { return m_locating; }
@@ -154,20 +156,21 @@ public:
     const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
     const std::optional<QString>& highlighted() const { return m_highlighted; }
     const std::optional<QString>& failedRead() const { return m_failedRead; }
-    bool toolsVisible() const;
-    bool searchEnabled() const;
+    bool toolsVisible() const { return m_state.screen.toolsVisible; }
+    bool searchEnabled() const { return m_state.screen.searchEnabled; }
     bool searching() const { return m_searching; }
     void setSearching(bool searching);
     bool readingVisible() const { return m_reading.has_value(); }
-    QVariantList readingLines() const;
+    QVariantList readingLines() const { return m_state.sheets.readingLines; }
     bool retractVisible() const { return m_retract.has_value(); }
     bool contextVisible() const { return m_context; }
-    QVariantList contextMembers() const;
-    QVariantList contextTasks() const;
-    QVariantList contextActivity() const;
-    QVariantList contextFiles() const;
-    bool contextGallery() const;
-    QString contextGalleryKey() const;
+    //! The context sheet's lists, derived while it is open.
+    QVariantList contextMembers() const { return m_state.sheets.contextMembers; }
+    QVariantList contextTasks() const { return m_state.sheets.contextTasks; }
+    QVariantList contextActivity() const { return m_state.sheets.contextActivity; }
+    QVariantList contextFiles() const { return m_state.sheets.contextFiles; }
+    bool contextGallery() const { return m_state.sheets.contextGallery; }
+    QString contextGalleryKey() const { return m_state.sheets.contextGalleryKey; }
     QString memberName() const { return m_member ? m_member->name : QString(); }
     QString memberID() const { return m_member ? m_member->id : QString(); }
     QString memberRow() const { return m_member ? m_memberRow : QString(); }
@@ -178,7 +181,12 @@ public:
 
     //! Nothing covers the timeline (no sheet, search or confirmation).
     bool timelineCovered() const;
-    bool isAssistant() const;
+    bool isAssistant() const { return m_state.screen.assistant; }
+    bool accessibilitySize() const { return m_accessibilitySize; }
+    void setAccessibilitySize(bool accessibilitySize);
+    //! How many times the screen's state or rows were derived: once per change of what it reads,
+    //! never for another screen's draft.
+    quint64 derivations() const { return m_derivations; }
     //! This screen's room route is the last one of the path.
     bool inFront() const;
     //! The receipt may be sent now: every condition of marking read holds.
@@ -272,7 +280,12 @@ public:
 
 signals:
     void storeChanged();
-    void changed();
+    void screenChanged();
+    void bannersChanged();
+    void positionChanged();
+    void sheetsChanged();
+    //! The draft under this screen's key changed.
+    void draftChanged();
     //! The list scrolls the row at `index` to `placement`, animated or not, then `inset` points
     //! further from that edge of the viewport.
     void scrollRequested(int index, ChatViewModel::Placement placement, bool animated,
@@ -322,15 +335,38 @@ private:
     QCoro::Task<> page(std::optional<QString> before, QString cursor);
     QCoro::Task<> searchJump(QString event);
     QCoro::Task<> retractMessage(ChatMessage message);
+    //! Derives the state again and announces the groups that changed.
     void notify();
+    ChatState::Screen deriveScreen() const;
+    ChatState::Banners deriveBanners() const;
+    ChatState::Sheets deriveSheets();
+    bool assistantRoom() const;
+    bool encryptedRoom() const;
+    QVariantList readingLinesOf() const;
+    QVariantList contextMembersOf() const;
+    QVariantList contextTasksOf() const;
+    QVariantList contextActivityOf();
+    QVariantList contextFilesOf() const;
+    bool contextGalleryOf() const;
+    QString contextGalleryKeyOf() const;
+    //! A store change of the drafts: only this screen's own draft is followed.
+    void followDraft();
+    //! Takes the store's draft under this screen's key; true when it differs from the last seen.
+    bool takeDraft();
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
+    StoreSignals m_draftSignals;
     int m_pathIndex = -1;
     RoomDestination m_destination;
     TimelineModel m_timeline;
     TimelineCache m_cache;
     std::unique_ptr<Derived> m_derived;
+    ChatState m_state;
+    quint64 m_derivations = 0;
+    //! The draft stored under this screen's key as last seen, and the run it addressed.
+    std::optional<Draft> m_storedDraft;
+    std::optional<Execution> m_selected;
 
     bool m_visible = false;
     bool m_ready = false;

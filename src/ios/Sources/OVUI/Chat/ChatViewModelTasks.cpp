@@ -1,10 +1,14 @@
 #include "Chat/ChatViewModel.h"
-#include "Composer/Mentions.h"
+#include "Errors/Attempt.h"
+#include "Messages/Mentions.h"
+#include "Wire/WireNames.h"
 
-#include "Network/APIError.h"
+#include "Conversation/ConversationRow.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/Models.h"
+#include "Tasks/Workspace.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,15 +17,7 @@ namespace {
 
 //! A stopped task, or a request that reports its own cancellation: neither is a failure.
 bool cancelled(const std::stop_token& stop, const std::exception_ptr& error) {
-    if (stop.stop_requested())
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportError& transport) {
-        return transport.isCancelled();
-    } catch (...) {
-        return false;
-    }
+    return stop.stop_requested() || isCancellation(error);
 }
 
 } // namespace
@@ -44,12 +40,7 @@ QCoro::Task<> ChatViewModel::prepare() {
     m_readPosition = ReadPosition::latest();
     notify();
     if (!store->readOnly().contains(destination.id)) {
-        std::exception_ptr failure;
-        try {
-            co_await store->loadRoom(destination.id, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Failure failure = co_await attempt(store->loadRoom(destination.id, stop));
         if (stop.stop_requested() || !store)
             co_return;
         if (failure) {
@@ -66,12 +57,11 @@ QCoro::Task<> ChatViewModel::prepare() {
         if (stop.stop_requested() || !store)
             co_return;
     }
-    std::exception_ptr positionFailure;
-    try {
-        m_readPosition = co_await store->readPosition(destination, stop);
-    } catch (...) {
-        positionFailure = std::current_exception();
-    }
+    std::optional<ReadPosition> position;
+    const Failure positionFailure =
+        co_await attempt(store->readPosition(destination, stop), position);
+    if (position)
+        m_readPosition = *position;
     if (stop.stop_requested() || !store)
         co_return;
     if (positionFailure) {
@@ -81,12 +71,7 @@ QCoro::Task<> ChatViewModel::prepare() {
         m_roomError = QStringLiteral("无法定位上次阅读位置。") + connectionMessage(positionFailure);
     }
     if (const ChatRoom* chat = room(); chat && !chat->missingEditRoots().isEmpty()) {
-        std::exception_ptr editFailure;
-        try {
-            co_await store->recoverEdits(destination.id, stop);
-        } catch (...) {
-            editFailure = std::current_exception();
-        }
+        Failure editFailure = co_await attempt(store->recoverEdits(destination.id, stop));
         if (stop.stop_requested() || !store)
             co_return;
         if (editFailure && !cancelled(stop, editFailure))
@@ -246,12 +231,7 @@ QCoro::Task<> ChatViewModel::locate(QString event) {
         m_loadingHistory = true;
         m_historyOwner = generation;
         notify();
-        std::exception_ptr failure;
-        try {
-            co_await store->olderMessages(m_destination.id, event, {}, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Failure failure = co_await attempt(store->olderMessages(m_destination.id, event, {}, stop));
         if (!self || !store)
             co_return;
         if (m_historyOwner == generation)
@@ -274,7 +254,7 @@ QCoro::Task<> ChatViewModel::locate(QString event) {
     chat = room();
     const std::optional<QString> canonical = chat ? chat->canonicalID(event) : std::nullopt;
     if (canonical)
-        for (const ConversationRow& row : chat->conversation(agents()))
+        for (const ConversationRow& row : conversationRows(*chat, agents()))
             if (row.eventIDs.contains(*canonical)) {
                 setScrollTarget(row.id());
                 co_return;
@@ -306,12 +286,8 @@ QCoro::Task<> ChatViewModel::locateMention() {
         if (!m_loadingHistory) {
             m_loadingHistory = true;
             notify();
-            std::exception_ptr failure;
-            try {
-                co_await store->olderMessages(m_destination.id, {}, {}, stop);
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            Failure failure =
+                co_await attempt(store->olderMessages(m_destination.id, {}, {}, stop));
             if (stop.stop_requested() || !store)
                 co_return;
             m_loadingHistory = false;
@@ -333,7 +309,7 @@ std::optional<ChatMessage> ChatViewModel::messageOfRow(const QString& row) const
     const ChatRoom* chat = room();
     if (!chat)
         return std::nullopt;
-    for (const ConversationRow& shown : chat->conversation(agents(), m_thread))
+    for (const ConversationRow& shown : conversationRows(*chat, agents(), m_thread))
         if (shown.id() == row)
             return shown.message;
     return std::nullopt;
@@ -350,27 +326,27 @@ QVariantList ChatViewModel::menu(const QString& row) const {
                                    {QStringLiteral("destructive"), destructive}});
     };
     const bool mine = userID() == message->sender;
-    const bool posting = m_store->canPost(m_destination.id, QStringLiteral("m.room.message"));
+    const bool posting = m_store->canPost(m_destination.id, wire::event::message);
     const Draft current = draft();
     add(QStringLiteral("copy"), QStringLiteral("复制"));
     if (posting && !current.edit)
         add(QStringLiteral("reply"), QStringLiteral("引用回复"));
     if (!m_thread)
         add(QStringLiteral("thread"), QStringLiteral("打开话题"));
-    const bool editable = mine && posting &&
-                          message->content.value(QStringLiteral("msgtype")).string() == u"m.text" &&
-                          !message->attachment() &&
-                          !message->content.contains(QStringLiteral("com.orvanta.answer")) &&
-                          !message->content.contains(TeamFile::contentKey()) &&
-                          TeamFile::references(*message, m_store->teams()).isEmpty() &&
-                          current.canBeginEditing() && !m_store->sending(m_destination.id);
+    const bool editable =
+        mine && posting &&
+        message->content.value(QStringLiteral("msgtype")).string() == wire::msgtype::text &&
+        !messageAttachment(*message) && !message->content.contains(wire::key::answer) &&
+        !message->content.contains(TeamFile::contentKey()) &&
+        TeamFile::references(*message, m_store->teams()).isEmpty() && current.canBeginEditing() &&
+        !m_store->sending(m_destination.id);
     if (editable)
         add(QStringLiteral("edit"), QStringLiteral("编辑"));
-    if (mine && m_store->canPost(m_destination.id, QStringLiteral("m.room.redaction")))
+    if (mine && m_store->canPost(m_destination.id, wire::event::redaction))
         add(QStringLiteral("retract"), QStringLiteral("撤回"), true);
     const ChatRoom* chat = room();
     if (mine && chat) {
-        const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, isAssistant());
+        const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, assistantRoom());
         if (!chat->readers(*message, agents(), m_store->humanIDs(), group).isEmpty() ||
             !chat->supplementReceipts(*message).isEmpty())
             add(QStringLiteral("reading"), QStringLiteral("阅读状态"));
@@ -427,7 +403,7 @@ QCoro::Task<> ChatViewModel::retractMessage(ChatMessage message) {
     QPointer<ChatViewModel> self = this;
     QPointer<AppStore> store = m_store;
     if (!store || !store->session() || store->session()->userID() != message.sender ||
-        !store->canPost(m_destination.id, QStringLiteral("m.room.redaction")))
+        !store->canPost(m_destination.id, wire::event::redaction))
         co_return;
     try {
         co_await store->api().redact(*store->session(), m_destination.id, message.id,

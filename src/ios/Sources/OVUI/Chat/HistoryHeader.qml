@@ -7,19 +7,19 @@ import Orvanta.UI
 Item {
     id: root
 
-    property string mode: "none"
+    property int mode: ChatChoice.NoHistory
 
     signal retry
     signal pull
 
     objectName: "chat.history"
-    height: root.mode === "none" ? 0 : 44
-    visible: root.mode !== "none"
+    height: root.mode === ChatChoice.NoHistory ? 0 : 44
+    visible: root.mode !== ChatChoice.NoHistory
 
     Row {
         anchors.centerIn: parent
         spacing: 6
-        visible: root.mode === "loading"
+        visible: root.mode === ChatChoice.LoadingHistory
 
         BusyIndicator {
             width: 18
@@ -39,7 +39,7 @@ Item {
     AbstractButton {
         objectName: "chat.history.retry"
         anchors.fill: parent
-        visible: root.mode === "retry"
+        visible: root.mode === ChatChoice.RetryHistory
         onClicked: root.retry()
 
         Text {
@@ -54,7 +54,7 @@ Item {
     Text {
         objectName: "chat.history.pull"
         anchors.centerIn: parent
-        visible: root.mode === "pull"
+        visible: root.mode === ChatChoice.PullHistory
         text: "下拉查看更早消息"
         textFormat: Text.PlainText
         font: Style.font.meta

@@ -1,4 +1,7 @@
 #include "Chat/TimelineCache.h"
+#include "Conversation/ConversationRow.h"
+
+#include "Wire/WireNames.h"
 
 namespace {
 
@@ -7,7 +10,7 @@ bool isTrue(const JSONObject& content, const QString& key) {
 }
 
 bool isText(const ChatMessage& message) {
-    return message.content.value(QStringLiteral("msgtype")).string() == u"m.text";
+    return message.content.value(QStringLiteral("msgtype")).string() == wire::msgtype::text;
 }
 
 std::optional<QString> runOf(const ChatMessage& message) {
@@ -21,13 +24,12 @@ std::optional<QString> runOf(const ChatMessage& message) {
 bool endsTurn(const ChatMessage& message) {
     const JSONObject& content = message.content;
     if (message.streaming() || message.stopped || message.execution() || content.isEmpty() ||
-        isTrue(content, QStringLiteral("org.orvanta.answer_preview")) ||
-        content.contains(QStringLiteral("org.orvanta.approval")) || !isText(message))
+        isTrue(content, wire::key::answerPreview) || content.contains(wire::key::approval) ||
+        !isText(message))
         return false;
     const QList<JSONObject> blocks = message.blocks();
     if (blocks.isEmpty())
-        return !isTrue(content, QStringLiteral("org.orvanta.progress_only")) &&
-               !message.body.isEmpty();
+        return !isTrue(content, wire::key::progressOnly) && !message.body.isEmpty();
     return std::any_of(blocks.begin(), blocks.end(), [](const JSONObject& block) {
         return block.value(QStringLiteral("type")).string() == u"text" &&
                !isTrue(block, QStringLiteral("isStreaming"));
@@ -47,7 +49,7 @@ void TimelineCache::clear() {
 // as none of them is an agent's, none is revealed progressively.
 bool TimelineCache::append(const ChatRoom& room, const QUuid& revision) {
     const std::optional<QList<ConversationRow>> added =
-        room.appendedRows(m_snapshot->revision, m_snapshot->agents, m_snapshot->thread);
+        appendedRows(room, m_snapshot->revision, m_snapshot->agents, m_snapshot->thread);
     if (!added)
         return false;
     m_snapshot->revision = revision;
@@ -71,14 +73,14 @@ const QList<ConversationRow>& TimelineCache::rows(const ChatRoom* room, const QS
     const std::optional<QUuid> revision = room->messageRevision();
     if (!revision) {
         clear();
-        m_uncached = room->conversation(agents, thread);
+        m_uncached = conversationRows(*room, agents, thread);
         return m_uncached;
     }
     if (m_snapshot && m_snapshot->agents == agents && m_snapshot->thread == thread &&
         (m_snapshot->revision == *revision || append(*room, *revision)))
         return m_snapshot->rows;
     ++m_generation;
-    QList<ConversationRow> rows = room->conversation(agents, thread);
+    QList<ConversationRow> rows = conversationRows(*room, agents, thread);
     m_durations = durations(rows, room->messages());
     pickProgressive(*room, agents, thread, rows);
     m_snapshot = Snapshot{room->id, *revision, agents, thread, std::move(rows)};
@@ -119,8 +121,7 @@ QHash<QString, QString> TimelineCache::durations(const QList<ConversationRow>& r
     QHash<Turn, qint64> starts;
     for (const ChatMessage& message : messages) {
         const std::optional<QString> run = runOf(message);
-        if (!run || message.timestamp <= 0 ||
-            !isTrue(message.content, QStringLiteral("org.orvanta.answer_preview")))
+        if (!run || message.timestamp <= 0 || !isTrue(message.content, wire::key::answerPreview))
             continue;
         // The first preview of a turn gives its start.
         const Turn turn{message.sender, *run, message.threadID()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation/ConversationRow.h"
 #include "Room/ChatRoom.h"
 
 #include <QHash>

@@ -6,6 +6,19 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+//! The choices of a timeline row that its bubble tells apart. Plain enums: QML's compiled bindings
+//! compare scoped ones with numbers wrongly.
+namespace RowKind {
+Q_NAMESPACE
+QML_ELEMENT
+//! Which side the avatar and the column stand on.
+enum Layout { Mine, Assistant, Other };
+Q_ENUM_NS(Layout)
+//! What the bubble's content is: a person's text, an agent's text, a run, an announced task.
+enum Content { NoContent, PersonText, AgentText, Run, Task };
+Q_ENUM_NS(Content)
+} // namespace RowKind
+
 //! One timeline row as the chat screen draws it: the separators above it, the bubble with its
 //! header, quote, content, slots and footer, and the awaiting-reply indicator below it.
 struct TimelineRow {
@@ -14,7 +27,9 @@ struct TimelineRow {
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString messageID MEMBER messageID)
     Q_PROPERTY(QString senderID MEMBER senderID)
-    Q_PROPERTY(QString layout MEMBER layout)
+    //! A `RowKind::Layout`, handed to QML as its number: compiled bindings misread enum members
+    //! of a value type.
+    Q_PROPERTY(int layout READ layoutNumber)
     Q_PROPERTY(QString daySeparator MEMBER daySeparator)
     Q_PROPERTY(bool unreadDivider MEMBER unreadDivider)
     Q_PROPERTY(bool awaiting MEMBER awaiting)
@@ -32,7 +47,8 @@ struct TimelineRow {
     Q_PROPERTY(QString quoteText MEMBER quoteText)
     Q_PROPERTY(bool quoteEnabled MEMBER quoteEnabled)
     Q_PROPERTY(QString missingMentions MEMBER missingMentions)
-    Q_PROPERTY(QString contentKind MEMBER contentKind)
+    //! A `RowKind::Content`, as its number.
+    Q_PROPERTY(int contentKind READ contentNumber)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(bool wide MEMBER wide)
     Q_PROPERTY(bool progressive MEMBER progressive)
@@ -60,8 +76,7 @@ public:
     QString id;
     QString messageID;
     QString senderID;
-    //! "mine", "assistant" or "other": which side the avatar and the column stand on.
-    QString layout;
+    RowKind::Layout layout = RowKind::Layout::Other;
     //! The date above the row when it starts a calendar day; empty otherwise.
     QString daySeparator;
     bool unreadDivider = false;
@@ -85,9 +100,8 @@ public:
     //! Addressed members the text does not name, as mention tokens joined by "、".
     QString missingMentions;
 
-    //! "text" (a person's message), "agentText", "run", "task" or empty.
-    QString contentKind;
-    //! The Markdown source of "text" and "agentText".
+    RowKind::Content contentKind = RowKind::Content::NoContent;
+    //! The Markdown source of a person's or an agent's text.
     QString text;
     //! Text of several lines (blocks, tables, code) takes the column's width.
     bool wide = false;
@@ -118,6 +132,9 @@ public:
     QString footerSpoken;
 
     MessageMentions mentions;
+
+    int layoutNumber() const { return layout; }
+    int contentNumber() const { return contentKind; }
 
     bool operator==(const TimelineRow&) const = default;
 };

@@ -36,7 +36,7 @@ ComposerTool {
         const personal = {
             "text": "我的文件",
             "name": "attach.personal",
-            "pick": () => root.composer.picker = "workspace"
+            "pick": () => root.composer.picker = ComposerChoice.WorkspacePicker
         };
         const paste = {
             "text": "粘贴图片",
@@ -46,12 +46,12 @@ ComposerTool {
         const file = {
             "text": "选择文件",
             "name": "attach.file",
-            "pick": () => root.composer.picker = "file"
+            "pick": () => root.composer.picker = ComposerChoice.FilePicker
         };
         const photo = {
             "text": "选择照片",
             "name": "attach.photo",
-            "pick": () => root.composer.picker = "photo"
+            "pick": () => root.composer.picker = ComposerChoice.PhotoPicker
         };
         const shown = [];
         for (const entry of [root.composer.queueOffered ? queue : null,
@@ -73,7 +73,7 @@ ComposerTool {
         id: fileDialog
         title: "选择文件"
         onAccepted: selectedFile => root.composer.pickFile(selectedFile)
-        onRejected: root.composer.picker = ""
+        onRejected: root.composer.picker = ComposerChoice.NoPicker
     }
 
     LocalFileDialog {
@@ -82,15 +82,15 @@ ComposerTool {
         place: "pictures"
         suffixes: ["png", "jpg", "jpeg", "gif", "webp", "bmp", "heic"]
         onAccepted: selectedFile => root.composer.pickPhoto(selectedFile)
-        onRejected: root.composer.picker = ""
+        onRejected: root.composer.picker = ComposerChoice.NoPicker
     }
 
     Sheet {
         id: browserSheet
         parent: Overlay.overlay
         onDismissed: {
-            if (root.composer.picker === "workspace")
-                root.composer.picker = "";
+            if (root.composer.picker === ComposerChoice.WorkspacePicker)
+                root.composer.picker = ComposerChoice.NoPicker;
         }
 
         Item {
@@ -113,7 +113,7 @@ ComposerTool {
                     height: 44
                     Accessible.role: Accessible.Button
                     Accessible.name: "取消"
-                    onClicked: root.composer.picker = ""
+                    onClicked: root.composer.picker = ComposerChoice.NoPicker
 
                     Text {
                         id: cancelText
@@ -155,15 +155,15 @@ ComposerTool {
 
     Connections {
         target: root.composer
-        function onChanged() {
+        function onViewChanged() {
             const picker = root.composer.picker;
-            if (picker === "file" && !fileDialog.opened)
+            if (picker === ComposerChoice.FilePicker && !fileDialog.opened)
                 fileDialog.show();
-            if (picker === "photo" && !photoDialog.opened)
+            if (picker === ComposerChoice.PhotoPicker && !photoDialog.opened)
                 photoDialog.show();
-            if (picker === "workspace" && !browserSheet.opened)
+            if (picker === ComposerChoice.WorkspacePicker && !browserSheet.opened)
                 browserSheet.open();
-            if (picker !== "workspace" && browserSheet.opened)
+            if (picker !== ComposerChoice.WorkspacePicker && browserSheet.opened)
                 browserSheet.close();
             if (root.composer.failure !== "" && !failureAlert.opened)
                 failureAlert.open();

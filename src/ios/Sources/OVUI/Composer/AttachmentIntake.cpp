@@ -1,8 +1,11 @@
 #include "Composer/AttachmentIntake.h"
 
-#include "Network/APIError.h"
+#include "Conversation/Execution.h"
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "Wire/WireNames.h"
+#include "JSON/APIError.h"
 
 #include <QMetaObject>
 
@@ -11,16 +14,6 @@ namespace {
 bool sameAttachment(const AppStore& store, const QString& key, const QUuid& id) {
     const auto draft = store.drafts().constFind(key);
     return draft != store.drafts().constEnd() && draft->attachment && draft->attachment->id == id;
-}
-
-bool cancelled(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportError& transport) {
-        return transport.isCancelled();
-    } catch (...) {
-        return false;
-    }
 }
 
 void changeDraft(AppStore& store, const QString& key, const std::function<void(Draft&)>& change) {
@@ -58,7 +51,7 @@ QCoro::Task<> receive(QPointer<AppStore> store, QList<Attachments::ItemProvider>
         failure = std::current_exception();
     }
     if (!failure || !store || !store->session() || store->session()->id() != session ||
-        cancelled(failure))
+        isCancellation(failure))
         co_return;
     store->setError(errorDescription(failure));
 }
@@ -74,12 +67,7 @@ QCoro::Task<> read(QPointer<AppStore> store, QString key, Loader load) {
         drafts[key].reading = token;
     });
     std::optional<Attachment> loaded;
-    std::exception_ptr failure;
-    try {
-        loaded = co_await load();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(load(), loaded);
     if (!store)
         co_return;
     const bool current = store->drafts().value(key).reading == token;
@@ -101,8 +89,8 @@ QCoro::Task<> read(QPointer<AppStore> store, QString key, Loader load) {
 
 QCoro::Task<Attachment> upload(QPointer<AppStore> store, Attachment attachment, QString key,
                                QString room, SendRoute route, std::optional<Execution> queue) {
-    const QString event = !queue && route.group() ? QStringLiteral("com.orvanta.group_control")
-                                                  : QStringLiteral("m.room.message");
+    const QString event =
+        !queue && route.group() ? wire::event::groupControl : wire::event::message;
     if (!store || !store->session() || !store->drafts().contains(key) ||
         !sameAttachment(*store, key, attachment.id) || store->drafts().value(key).busy() ||
         !store->canPost(room, event))
@@ -125,20 +113,17 @@ QCoro::Task<Attachment> upload(QPointer<AppStore> store, Attachment attachment, 
         });
     };
     std::optional<QString> uri;
-    std::exception_ptr failure;
-    try {
-        uri = co_await store->api().upload(*store->session(), attachment.name, attachment.data,
-                                           attachment.mime, progress);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure =
+        co_await attempt(store->api().upload(*store->session(), attachment.name, attachment.data,
+                                             attachment.mime, progress),
+                         uri);
     if (!store)
         throw TransportError::cancelled();
     if (sameAttachment(*store, key, id))
         changeDraft(*store, key, [](Draft& draft) { draft.uploadPercent.reset(); });
     const bool sameSession = store->session() && store->session()->id() == session;
     if (!failure && (!sameSession || !sameAttachment(*store, key, id)))
-        failure = std::make_exception_ptr(TransportError::cancelled());
+        failure.error = std::make_exception_ptr(TransportError::cancelled());
     if (failure) {
         if (sameSession && store->drafts().contains(key) &&
             store->drafts().value(key).transaction == transaction)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Composer/Attachments.h"
+#include "Conversation/Execution.h"
 #include "Store/Draft.h"
 
 #include <QPointer>

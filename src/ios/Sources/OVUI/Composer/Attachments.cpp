@@ -1,6 +1,7 @@
 #include "Composer/Attachments.h"
 
 #include "Network/FileDownload.h"
+#include "Wire/WireNames.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -202,8 +203,8 @@ std::optional<QString> textExcerpt(const Attachment& attachment) {
 
 JSONObject content(const Attachment& attachment) {
     return JSONObject{{QStringLiteral("msgtype"), attachment.mime.startsWith(u"image/")
-                                                      ? QStringLiteral("m.image")
-                                                      : QStringLiteral("m.file")},
+                                                      ? wire::msgtype::image
+                                                      : wire::msgtype::file},
                       {QStringLiteral("url"), attachment.mediaURI.value_or(QString())},
                       {QStringLiteral("filename"), attachment.name},
                       {QStringLiteral("info"),

@@ -33,7 +33,7 @@ Rectangle {
         chat: root.chat
         accessibilitySize: Environment.accessibilitySize
         // The field follows the draft imperatively: a binding would loop through its own edits.
-        onChanged: {
+        onFieldChanged: {
             if (field.text !== model.text)
                 field.text = model.text;
         }

@@ -2,11 +2,11 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/ExecutionActionsViewModel.h"
+#include "Conversation/Execution.h"
 #include "Room/ChatRoom.h"
+#include "Wire/WireNames.h"
 
 namespace {
-
-const QString kMessage = QStringLiteral("m.room.message");
 
 QVariantMap stopEntry(const Execution& execution, const QString& title) {
     return QVariantMap{{QStringLiteral("agent"), execution.agent},
@@ -33,78 +33,83 @@ std::optional<Execution> ComposerViewModel::activeExecution(const QString& agent
     return std::nullopt;
 }
 
-bool ComposerViewModel::controlsVisible() const {
-    if (!m_chat || !m_chat->ready() || !store())
-        return false;
-    if (!queue().isEmpty())
-        return true;
-    return !store()->active(roomID()).isEmpty() && (!selectedRun() || m_chat->thread());
+ComposerState::Controls ComposerViewModel::deriveControls() const {
+    ComposerState::Controls controls;
+    const QList<QueuedMessage> messages = queue();
+    if (m_chat && m_chat->ready() && store())
+        controls.controlsVisible = !messages.isEmpty() || (!store()->active(roomID()).isEmpty() &&
+                                                           (!m_selected || m_chat->thread()));
+    controls.statusText = statusTextOf();
+    const bool rejected = m_selected && m_chat && m_chat->thread() && store() &&
+                          store()->stopRequest(*m_selected, roomID()) == StopRequest::Rejected;
+    controls.statusColor = rejected ? QStringLiteral("danger") : QStringLiteral("running");
+    controls.stopMenu = stopMenuOf();
+    controls.stops = stopsOf(controls.stopMenu);
+    controls.stopEnabled = !sending();
+    controls.targetChoices = targetChoicesOf();
+    controls.queueToggleVisible = !messages.isEmpty();
+    controls.queueToggleText = queueToggleTextOf(messages);
+    controls.queueToggleWarning = failedQueued() > 0;
+    controls.showQueue = m_showQueue;
+    controls.queueInline = m_showQueue && !m_accessibilitySize && !messages.isEmpty();
+    controls.queueSheet = m_showQueue && m_accessibilitySize && !messages.isEmpty();
+    controls.queueRows = queueRowsOf(messages);
+    controls.queueBusy = sending();
+    controls.queueSendEnabled = queueSendAllowed();
+    controls.queueHeight = queueHeightOf(messages);
+    return controls;
 }
 
-QString ComposerViewModel::statusText() const {
+QString ComposerViewModel::statusTextOf() const {
     if (!store() || !m_chat)
         return {};
-    const std::optional<Execution> selected = selectedRun();
+    const std::optional<Execution>& selected = m_selected;
     if (selected && m_chat->thread()) {
         const auto stop = store()->stopRequest(*selected, roomID());
-        const QString state = stop == ChatRoom::StopRequest::Waiting ? QStringLiteral("停止中")
-                              : stop == ChatRoom::StopRequest::Rejected
-                                  ? QStringLiteral("停止被拒绝")
-                                  : QStringLiteral("执行中");
+        const QString state = stop == StopRequest::Waiting    ? QStringLiteral("停止中")
+                              : stop == StopRequest::Rejected ? QStringLiteral("停止被拒绝")
+                                                              : QStringLiteral("执行中");
         return state + QStringLiteral(" · ") + displayName(selected->agent);
     }
-    const Draft composed = draft();
-    const QStringList targets = composed.targets();
-    if (targets.size() < 2 || composed.edit)
+    const QStringList targets = m_draft.targets();
+    if (targets.size() < 2 || m_draft.edit)
         return {};
     QStringList waiting;
     for (const Execution& execution : store()->active(roomID()))
         if (targets.contains(execution.agent) &&
-            store()->stopRequest(execution, roomID()) == ChatRoom::StopRequest::Waiting)
+            store()->stopRequest(execution, roomID()) == StopRequest::Waiting)
             waiting.append(displayName(execution.agent));
     if (!waiting.isEmpty())
         return QStringLiteral("停止中 · ") + waiting.join(QStringLiteral("、"));
-    const SendRoute current = route();
-    if (current.supplement)
-        return QStringLiteral("补充给 %1 个 Agent").arg(current.supplement->others.size() + 1);
+    if (m_route.supplement)
+        return QStringLiteral("补充给 %1 个 Agent").arg(m_route.supplement->others.size() + 1);
     return {};
 }
 
-QString ComposerViewModel::statusColor() const {
-    const std::optional<Execution> selected = selectedRun();
-    if (selected && m_chat && m_chat->thread() && store() &&
-        store()->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Rejected)
-        return QStringLiteral("danger");
-    return QStringLiteral("running");
-}
-
-QVariantList ComposerViewModel::stops() const {
+QVariantList ComposerViewModel::stopsOf(bool menu) const {
     QVariantList entries;
     if (!store() || !m_chat)
         return entries;
-    const std::optional<Execution> selected = selectedRun();
-    if (selected && m_chat->thread()) {
-        if (ExecutionActionsViewModel::stopOffered(*store(), *selected, roomID()))
-            entries.append(stopEntry(*selected, QStringLiteral("停止")));
+    if (m_selected && m_chat->thread()) {
+        if (ExecutionActionsViewModel::stopOffered(*store(), *m_selected, roomID()))
+            entries.append(stopEntry(*m_selected, QStringLiteral("停止")));
         return entries;
     }
-    if (stopMenu())
-        for (const Execution& execution : store()->stoppableTargets(draft(), roomID()))
+    if (menu)
+        for (const Execution& execution : store()->stoppableTargets(m_draft, roomID()))
             entries.append(stopEntry(execution, execution.agent));
     return entries;
 }
 
-bool ComposerViewModel::stopMenu() const {
-    const Draft composed = draft();
-    const bool threadSelected = m_chat && m_chat->thread() && selectedRun();
-    return !threadSelected && composed.targets().size() > 1 && !composed.edit && store() &&
-           !store()->stoppableTargets(composed, roomID()).isEmpty();
+bool ComposerViewModel::stopMenuOf() const {
+    const bool threadSelected = m_chat && m_chat->thread() && m_selected;
+    return !threadSelected && m_draft.targets().size() > 1 && !m_draft.edit && store() &&
+           !store()->stoppableTargets(m_draft, roomID()).isEmpty();
 }
 
-QVariantList ComposerViewModel::targetChoices() const {
+QVariantList ComposerViewModel::targetChoicesOf() const {
     QVariantList choices;
-    const Draft composed = draft();
-    if (!store() || selectedRun() || !composed.targets().isEmpty() || composed.edit)
+    if (!store() || m_selected || !m_draft.targets().isEmpty() || m_draft.edit)
         return choices;
     for (const Execution& execution : store()->active(roomID()))
         choices.append(QVariantMap{{QStringLiteral("id"), execution.agent},
@@ -129,15 +134,15 @@ void ComposerViewModel::requestStop(const QString& agent, const QString& run) {
 
 std::optional<Execution> ComposerViewModel::queueAction() const {
     AppStore* current = store();
-    if (!current || !m_chat || !m_chat->ready() || !current->canPost(roomID(), kMessage) ||
-        !dictationReady())
+    if (!current || !m_chat || !m_chat->ready() ||
+        !current->canPost(roomID(), wire::event::message) || !dictationReady())
         return std::nullopt;
-    const Draft composed = draft();
+    const Draft& composed = m_draft;
     if (sending() || composed.busy() || changedTarget() || composed.edit || composed.failedRoute ||
         !hasContent(composed))
         return std::nullopt;
-    const std::optional<Execution> selected = selectedRun();
-    if (!selected || current->stopRequest(*selected, roomID()) == ChatRoom::StopRequest::Waiting ||
+    const std::optional<Execution>& selected = m_selected;
+    if (!selected || current->stopRequest(*selected, roomID()) == StopRequest::Waiting ||
         !current->canQueue(*selected, roomID()))
         return std::nullopt;
     return selected;
@@ -162,8 +167,7 @@ std::optional<QueuedMessage> ComposerViewModel::queued(const QString& id) const 
     return std::nullopt;
 }
 
-QString ComposerViewModel::queueToggleText() const {
-    const QList<QueuedMessage> messages = queue();
+QString ComposerViewModel::queueToggleTextOf(const QList<QueuedMessage>& messages) const {
     const qsizetype count = messages.size();
     if (const int failed = failedQueued(); failed > 0)
         return QStringLiteral("排队 %1 · 失败 %2").arg(count).arg(failed);
@@ -185,9 +189,8 @@ void ComposerViewModel::closeQueue() {
     notify();
 }
 
-QVariantList ComposerViewModel::queueRows() const {
+QVariantList ComposerViewModel::queueRowsOf(const QList<QueuedMessage>& messages) const {
     QVariantList rows;
-    const QList<QueuedMessage> messages = queue();
     for (qsizetype index = 0; index < messages.size(); ++index) {
         const QueuedMessage& message = messages.at(index);
         const QString position = QString::number(index + 1);
@@ -217,14 +220,13 @@ QVariantList ComposerViewModel::queueRows() const {
     return rows;
 }
 
-bool ComposerViewModel::queueSendEnabled() const {
-    return !sending() && store() && store()->canPost(roomID(), kMessage);
+bool ComposerViewModel::queueSendAllowed() const {
+    return !sending() && store() && store()->canPost(roomID(), wire::event::message);
 }
 
-int ComposerViewModel::queueHeight() const {
+int ComposerViewModel::queueHeightOf(const QList<QueuedMessage>& messages) const {
     if (m_accessibilitySize)
         return -1;
-    const QList<QueuedMessage> messages = queue();
     const bool anyFailed =
         std::any_of(messages.begin(), messages.end(),
                     [](const QueuedMessage& message) { return message.failed(); });
@@ -240,7 +242,7 @@ void ComposerViewModel::expandQueued(const QString& id) {
 
 void ComposerViewModel::sendQueued(const QString& id) {
     const std::optional<QueuedMessage> message = queued(id);
-    if (message && queueSendEnabled())
+    if (message && queueSendAllowed())
         m_running.start(store()->sendQueued(*message, roomID(), false));
 }
 

@@ -2,24 +2,17 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/Attachments.h"
-#include "Composer/Mentions.h"
-#include "Network/APIError.h"
+#include "Conversation/Execution.h"
+#include "Errors/Attempt.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Store/LoginIssue.h"
+#include "Wire/WireNames.h"
+#include "JSON/APIError.h"
 
 namespace {
 
 const QString kQueueChanged = QStringLiteral("执行状态已变化，请重新确认排队。");
-
-bool isCancellation(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportError& transport) {
-        return transport.isCancelled();
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -52,7 +45,7 @@ QCoro::Task<> ComposerViewModel::send(SendRoute route, std::optional<Execution> 
     JSONObject extra;
     const auto queueable = [&] {
         return selectedRun() == queue && current->canQueue(*queue, roomID) &&
-               current->stopRequest(*queue, roomID) != ChatRoom::StopRequest::Waiting;
+               current->stopRequest(*queue, roomID) != StopRequest::Waiting;
     };
     if (queue && !queueable()) {
         current->setError(kQueueChanged);
@@ -82,13 +75,9 @@ QCoro::Task<> ComposerViewModel::send(SendRoute route, std::optional<Execution> 
             co_return;
         }
         std::optional<Attachment> uploaded;
-        std::exception_ptr failure;
-        try {
-            uploaded = co_await AttachmentIntake::upload(current, *copy.attachment, key, roomID,
-                                                         route, queue);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Failure failure = co_await attempt(
+            AttachmentIntake::upload(current, *copy.attachment, key, roomID, route, queue),
+            uploaded);
         if (!self || !current)
             co_return;
         if (failure) {
@@ -120,17 +109,17 @@ QCoro::Task<> ComposerViewModel::send(SendRoute route, std::optional<Execution> 
         const std::optional<QString> thread = m_chat->thread();
         const std::optional<QString> reply = copy.reply ? copy.reply : thread;
         if (reply) {
-            JSONObject relation{{QStringLiteral("m.in_reply_to"),
-                                 JSONObject{{QStringLiteral("event_id"), *reply}}}};
+            JSONObject relation{
+                {wire::key::inReplyTo, JSONObject{{QStringLiteral("event_id"), *reply}}}};
             if (thread) {
-                relation.insert(QStringLiteral("rel_type"), QStringLiteral("m.thread"));
+                relation.insert(QStringLiteral("rel_type"), wire::rel::thread);
                 relation.insert(QStringLiteral("event_id"), *thread);
             }
-            extra.insert(QStringLiteral("m.relates_to"), relation);
+            extra.insert(wire::key::relatesTo, relation);
         }
     }
     if (queue) {
-        if (!current->canPost(roomID, QStringLiteral("m.room.message")) || !queueable()) {
+        if (!current->canPost(roomID, wire::event::message) || !queueable()) {
             current->setError(kQueueChanged);
             co_return;
         }
@@ -214,8 +203,8 @@ void ComposerViewModel::applyDictation(const QString& text,
         return m_chat && store() && store()->sceneActive() && m_chat->visible() &&
                m_chat->inFront();
     };
-    if (!fits() || !m_chat->ready() || m_chat->timelineCovered() || !m_picker.isEmpty() ||
-        route() != wished || !routePermission())
+    if (!fits() || !m_chat->ready() || m_chat->timelineCovered() ||
+        m_picker != ComposerChoice::Picker::NoPicker || route() != wished || !routePermission())
         return;
     const QString after = draft().transaction;
     QPointer<ComposerViewModel> self = this;

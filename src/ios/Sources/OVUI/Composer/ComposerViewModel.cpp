@@ -2,23 +2,19 @@
 
 #include "Chat/ChatViewModel.h"
 #include "Composer/DraftThumbnail.h"
-#include "Composer/Mentions.h"
+#include "Conversation/Execution.h"
+#include "Conversation/MessagePreview.h"
 #include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
+#include "Messages/Mentions.h"
 #include "Room/ChatRoom.h"
 #include "Text/FileNames.h"
+#include "Wire/WireNames.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
-
-namespace {
-
-const QString kMessage = QStringLiteral("m.room.message");
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
-
-} // namespace
 
 ComposerViewModel::ComposerViewModel(QObject* parent) : QObject(parent) {}
 
@@ -27,33 +23,162 @@ ComposerViewModel::~ComposerViewModel() = default;
 void ComposerViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
-    QObject::disconnect(m_chatSignal);
-    QObject::disconnect(m_voiceSignal);
+    for (const QMetaObject::Connection& connection : std::as_const(m_chatSignals))
+        QObject::disconnect(connection);
+    m_chatSignals.clear();
     m_chat = chat;
     if (m_chat) {
-        m_chatSignal = connect(m_chat, &ChatViewModel::changed, this, &ComposerViewModel::notify);
-        m_voiceSignal =
-            connect(m_chat->voice(), &SpeechInput::draftChanged, this, &ComposerViewModel::notify);
-        connect(m_chat, &ChatViewModel::storeChanged, this, [this] { setChat(m_chat); });
+        m_chatSignals = {
+            connect(m_chat, &ChatViewModel::screenChanged, this, &ComposerViewModel::notify),
+            connect(m_chat, &ChatViewModel::draftChanged, this, &ComposerViewModel::notify),
+            connect(m_chat->voice(), &SpeechInput::draftChanged, this, &ComposerViewModel::notify),
+            connect(m_chat, &ChatViewModel::storeChanged, this, &ComposerViewModel::watchStore)};
     }
-    m_storeSignals.watch(store(),
-                         {&AppStore::draftsChanged, &AppStore::matrixChanged,
-                          &AppStore::sessionChanged, &AppStore::sendingRoomsChanged,
-                          &AppStore::queuesChanged, &AppStore::pendingStopsChanged,
-                          &AppStore::teamsChanged, &AppStore::tasksChanged,
-                          &AppStore::readOnlyChanged, &AppStore::pathChanged},
-                         this, &ComposerViewModel::notify);
     emit chatChanged();
+    watchStore();
+}
+
+void ComposerViewModel::watchStore() {
+    // The draft is heard through the chat screen: another screen's keystroke is not ours.
+    m_storeSignals.watch(
+        store(),
+        {&AppStore::matrixChanged, &AppStore::sessionChanged, &AppStore::managersChanged,
+         &AppStore::workersChanged, &AppStore::sendingRoomsChanged, &AppStore::queuesChanged,
+         &AppStore::pendingStopsChanged, &AppStore::teamsChanged, &AppStore::tasksChanged,
+         &AppStore::readOnlyChanged, &AppStore::pathChanged},
+        this, &ComposerViewModel::notify);
     notify();
 }
 
 void ComposerViewModel::notify() {
+    ++m_derivations;
+    AppStore* current = store();
+    m_draft = m_chat ? m_chat->draft() : Draft();
+    m_selected = m_chat ? m_chat->selectedRun() : std::nullopt;
+    m_route = current ? current->sendRoute(m_draft, roomID(), m_selected) : SendRoute::message();
     updateThumbnail();
-    emit changed();
+    ComposerState next;
+    next.view = deriveView();
+    next.field = deriveField();
+    next.panel = derivePanel();
+    next.picker = derivePicker();
+    next.controls = deriveControls();
+    const ComposerState previous = std::exchange(m_state, std::move(next));
+    if (!(previous.view == m_state.view))
+        emit viewChanged();
+    if (!(previous.field == m_state.field))
+        emit fieldChanged();
+    if (!(previous.panel == m_state.panel))
+        emit panelChanged();
+    if (!(previous.picker == m_state.picker))
+        emit pickerChanged();
+    if (!(previous.controls == m_state.controls))
+        emit controlsChanged();
+}
+
+ComposerState::View ComposerViewModel::deriveView() const {
+    ComposerState::View view;
+    view.accessibilitySize = m_accessibilitySize;
+    view.focused = m_focused;
+    view.showMentions = m_showMentions;
+    view.expanded = m_focused || m_showMentions;
+    view.picker = m_picker;
+    view.failure = m_failure.value_or(QString());
+    view.maxLines = m_focused ? (m_accessibilitySize ? 3 : 6) : 1;
+    view.pickerTitle = QStringLiteral("选入 ") + (m_chat ? m_chat->title() : QString());
+    return view;
+}
+
+ComposerState::Field ComposerViewModel::deriveField() const {
+    const bool busy = m_draft.busy() || sending();
+    const bool ready = m_chat && m_chat->ready();
+    ComposerState::Field field;
+    field.text = m_draft.text();
+    field.fieldEnabled = messagePermission();
+    field.attachVisible = !m_draft.edit;
+    field.toolsEnabled = field.fieldEnabled && !busy;
+    field.mentionVisible = m_chat && !m_chat->isAssistant();
+    field.sendText = sending()             ? QStringLiteral("发送中")
+                     : m_draft.failedQueue ? QStringLiteral("重试排队")
+                     : m_draft.failed      ? QStringLiteral("重试")
+                                           : QStringLiteral("发送");
+    if (routePermission() && ready && !changedTarget() && !busy)
+        field.sendEnabled =
+            dictationReady() ? hasContent(m_draft) : canSendVoice() && !m_draft.failedQueue;
+    field.dictating = dictationRunning();
+    field.voiceEnabled =
+        !dictationReady() || (field.fieldEnabled && ready && !busy && !m_draft.edit);
+    field.meterVisible =
+        store() && store()->session() && room() && store()->canPost(roomID(), wire::event::message);
+    field.queueOffered = queueAction().has_value();
+    field.pasteEnabled = !m_draft.attachment;
+    return field;
+}
+
+ComposerState::Panel ComposerViewModel::derivePanel() {
+    ComposerState::Panel panel;
+    panel.lockVisible = m_chat && m_chat->ready() && !routePermission();
+    panel.lockText =
+        m_route.supplement && store() && store()->canPost(roomID(), wire::event::message)
+            ? QStringLiteral("当前执行不允许补充")
+            : QStringLiteral("当前账号没有发言权限");
+    for (const TeamFile& file : m_draft.references) {
+        const QString text = file.team + QStringLiteral(" / ") + file.displayName();
+        panel.references.append(QVariantMap{
+            {QStringLiteral("id"), file.id()},
+            {QStringLiteral("text"), text},
+            {QStringLiteral("label"), QStringLiteral("预览引用 ") + text},
+            {QStringLiteral("removeLabel"), QStringLiteral("移除引用 ") + file.displayName()}});
+    }
+    panel.referencesEnabled = !m_draft.busy() && !sending();
+    if (const std::optional<Attachment>& attachment = m_draft.attachment) {
+        panel.attachmentVisible = true;
+        panel.attachmentName = FileNames::shown(attachment->name);
+        panel.attachmentExtension = QFileInfo(panel.attachmentName).suffix().toUpper();
+        panel.attachmentSize = PreviewRules::byteCount(attachment->data.size());
+        panel.attachmentExcerpt = Attachments::textExcerpt(*attachment).value_or(QString());
+        panel.attachmentImage = attachmentImageOf();
+        panel.attachmentPreview =
+            attachmentPreviewOf(panel.attachmentImage, panel.attachmentExcerpt);
+    }
+    panel.removeEnabled = !m_draft.busy();
+    panel.readingVisible = m_draft.reading.has_value();
+    panel.uploadVisible = !panel.readingVisible && m_draft.uploadPercent.has_value();
+    panel.uploadPercent = m_draft.uploadPercent.value_or(0);
+    panel.uploadText = panel.uploadPercent >= 100
+                           ? QStringLiteral("等待服务器确认…")
+                           : QStringLiteral("上传中 %1%").arg(panel.uploadPercent);
+    panel.changedTargetVisible = changedTarget();
+    if (!panel.changedTargetVisible && m_draft.failed && !sending())
+        panel.failureLine = m_draft.deliveryError.value_or(QString()) +
+                            (m_draft.failedQueue ? QStringLiteral("排队失败，草稿已保留")
+                                                 : QStringLiteral("发送失败，草稿已保留"));
+    panel.contextEvent = m_draft.edit.value_or(m_draft.reply.value_or(QString()));
+    panel.contextText = contextTextOf();
+    panel.contextCancelEnabled = !sending();
+    if (m_draft.mention) {
+        const ChatRoom* chatRoom = room();
+        panel.mentionChip =
+            (chatRoom ? Mentions::token(*chatRoom, *m_draft.mention) : *m_draft.mention) +
+            QStringLiteral(" ×");
+    }
+    return panel;
+}
+
+ComposerState::Picker ComposerViewModel::derivePicker() const {
+    ComposerState::Picker picker;
+    const std::optional<QString> query = Mentions::query(m_draft, cursor());
+    picker.visible = messagePermission() && !dictationRunning() && room() && userID() &&
+                     (m_showMentions || (m_focused && query.has_value()));
+    picker.query = query.value_or(QString());
+    picker.candidates = candidatesOf(picker.query);
+    const int row = m_accessibilitySize ? 112 : 52;
+    picker.candidatesHeight = int(std::min<qsizetype>(154, row * picker.candidates.size()));
+    return picker;
 }
 
 void ComposerViewModel::updateThumbnail() {
-    const Draft composed = draft();
+    const Draft& composed = m_draft;
     const QUuid id = composed.attachment ? composed.attachment->id : QUuid();
     if (id == m_thumbnailOf)
         return;
@@ -68,16 +193,12 @@ void ComposerViewModel::updateThumbnail() {
         if (!self || !made || self->m_thumbnailOf != attachment.id)
             co_return;
         self->m_thumbnail = std::move(made);
-        emit self->changed();
+        self->notify();
     }(self, *composed.attachment));
 }
 
 AppStore* ComposerViewModel::store() const {
     return m_chat ? m_chat->store() : nullptr;
-}
-
-Draft ComposerViewModel::draft() const {
-    return m_chat ? m_chat->draft() : Draft();
 }
 
 void ComposerViewModel::setDraft(const Draft& draft) {
@@ -115,7 +236,14 @@ void ComposerViewModel::setFocused(bool focused) {
     notify();
 }
 
-void ComposerViewModel::setPicker(const QString& picker) {
+void ComposerViewModel::setAccessibilitySize(bool accessibilitySize) {
+    if (m_accessibilitySize == accessibilitySize)
+        return;
+    m_accessibilitySize = accessibilitySize;
+    notify();
+}
+
+void ComposerViewModel::setPicker(ComposerChoice::Picker picker) {
     if (m_picker == picker)
         return;
     m_picker = picker;
@@ -123,15 +251,6 @@ void ComposerViewModel::setPicker(const QString& picker) {
 }
 
 // ---- Route, target and permissions ----
-
-std::optional<Execution> ComposerViewModel::selectedRun() const {
-    return m_chat ? m_chat->selectedRun() : std::nullopt;
-}
-
-SendRoute ComposerViewModel::route() const {
-    AppStore* current = store();
-    return current ? current->sendRoute(draft(), roomID(), selectedRun()) : SendRoute::message();
-}
 
 bool ComposerViewModel::changedTarget() const {
     return draft().changedTarget(route(), selectedRun());
@@ -142,12 +261,13 @@ bool ComposerViewModel::routePermission() const {
     if (!current)
         return false;
     if (draft().failedQueue)
-        return current->canPost(roomID(), kMessage);
-    return current->canPost(roomID(), route().group() ? kGroupControl : kMessage);
+        return current->canPost(roomID(), wire::event::message);
+    return current->canPost(roomID(),
+                            route().group() ? wire::event::groupControl : wire::event::message);
 }
 
 bool ComposerViewModel::messagePermission() const {
-    return routePermission() || (store() && store()->canPost(roomID(), kMessage));
+    return routePermission() || (store() && store()->canPost(roomID(), wire::event::message));
 }
 
 std::optional<qsizetype> ComposerViewModel::cursor() const {
@@ -162,10 +282,6 @@ bool ComposerViewModel::hasContent(const Draft& composed) const {
 }
 
 // ---- Field and input row ----
-
-QString ComposerViewModel::text() const {
-    return draft().text();
-}
 
 void ComposerViewModel::setText(const QString& text) {
     Draft composed = draft();
@@ -183,43 +299,6 @@ void ComposerViewModel::setSelection(int start, int end) {
     notify();
 }
 
-bool ComposerViewModel::attachVisible() const {
-    return !draft().edit;
-}
-
-bool ComposerViewModel::toolsEnabled() const {
-    return messagePermission() && !draft().busy() && !sending();
-}
-
-bool ComposerViewModel::mentionVisible() const {
-    return m_chat && !m_chat->isAssistant();
-}
-
-bool ComposerViewModel::meterVisible() const {
-    return store() && store()->session() && room() && store()->canPost(roomID(), kMessage);
-}
-
-QString ComposerViewModel::sendText() const {
-    if (sending())
-        return QStringLiteral("发送中");
-    const Draft composed = draft();
-    if (composed.failedQueue)
-        return QStringLiteral("重试排队");
-    if (composed.failed)
-        return QStringLiteral("重试");
-    return QStringLiteral("发送");
-}
-
-bool ComposerViewModel::sendEnabled() const {
-    const Draft composed = draft();
-    if (!routePermission() || !m_chat || !m_chat->ready() || changedTarget() || composed.busy() ||
-        sending())
-        return false;
-    if (dictationReady())
-        return hasContent(composed);
-    return canSendVoice() && !composed.failedQueue;
-}
-
 SpeechDraft::Phase ComposerViewModel::dictation() const {
     return m_chat ? m_chat->voice()->draft().phase : SpeechDraft::Phase::ready;
 }
@@ -228,7 +307,7 @@ bool ComposerViewModel::dictationReady() const {
     return dictation() == SpeechDraft::Phase::ready;
 }
 
-bool ComposerViewModel::dictating() const {
+bool ComposerViewModel::dictationRunning() const {
     return dictation() == SpeechDraft::Phase::recording ||
            dictation() == SpeechDraft::Phase::transcribing;
 }
@@ -236,13 +315,6 @@ bool ComposerViewModel::dictating() const {
 bool ComposerViewModel::canSendVoice() const {
     return m_chat && dictation() == SpeechDraft::Phase::recording &&
            m_chat->voice()->draft().scope == m_chat->key();
-}
-
-bool ComposerViewModel::voiceEnabled() const {
-    if (!dictationReady())
-        return true;
-    return messagePermission() && m_chat && m_chat->ready() && !draft().busy() && !sending() &&
-           !draft().edit;
 }
 
 void ComposerViewModel::sendDraft() {
@@ -262,33 +334,6 @@ void ComposerViewModel::sendDraft() {
 
 // ---- Banners and chips ----
 
-bool ComposerViewModel::lockVisible() const {
-    return m_chat && m_chat->ready() && !routePermission();
-}
-
-QString ComposerViewModel::lockText() const {
-    return route().supplement && store() && store()->canPost(roomID(), kMessage)
-               ? QStringLiteral("当前执行不允许补充")
-               : QStringLiteral("当前账号没有发言权限");
-}
-
-QVariantList ComposerViewModel::references() const {
-    QVariantList chips;
-    for (const TeamFile& file : draft().references) {
-        const QString text = file.team + QStringLiteral(" / ") + file.displayName();
-        chips.append(QVariantMap{
-            {QStringLiteral("id"), file.id()},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("label"), QStringLiteral("预览引用 ") + text},
-            {QStringLiteral("removeLabel"), QStringLiteral("移除引用 ") + file.displayName()}});
-    }
-    return chips;
-}
-
-bool ComposerViewModel::referencesEnabled() const {
-    return !draft().busy() && !sending();
-}
-
 void ComposerViewModel::removeReference(const QString& id) {
     Draft composed = draft();
     composed.references.removeIf([&](const TeamFile& file) { return file.id() == id; });
@@ -300,21 +345,6 @@ QVariant ComposerViewModel::referenceFile(const QString& id) const {
         if (file.id() == id)
             return QVariant::fromValue(BrowserFile::team(file));
     return {};
-}
-
-QString ComposerViewModel::uploadText() const {
-    const int percent = uploadPercent();
-    return percent >= 100 ? QStringLiteral("等待服务器确认…")
-                          : QStringLiteral("上传中 %1%").arg(percent);
-}
-
-QString ComposerViewModel::failureLine() const {
-    const Draft composed = draft();
-    if (changedTarget() || !composed.failed || sending())
-        return {};
-    return composed.deliveryError.value_or(QString()) +
-           (composed.failedQueue ? QStringLiteral("排队失败，草稿已保留")
-                                 : QStringLiteral("发送失败，草稿已保留"));
 }
 
 void ComposerViewModel::reconfirmTarget() {
@@ -331,13 +361,8 @@ void ComposerViewModel::reconfirmTarget() {
     });
 }
 
-QString ComposerViewModel::contextEvent() const {
-    const Draft composed = draft();
-    return composed.edit.value_or(composed.reply.value_or(QString()));
-}
-
-QString ComposerViewModel::contextText() const {
-    const Draft composed = draft();
+QString ComposerViewModel::contextTextOf() const {
+    const Draft& composed = m_draft;
     if (composed.edit)
         return QStringLiteral("编辑消息");
     if (!composed.reply)
@@ -351,7 +376,7 @@ QString ComposerViewModel::contextText() const {
     if (found != messages.end()) {
         const QList<TeamFile> files = TeamFile::references(*found, store()->teams());
         if (files.isEmpty())
-            return found->excerpt();
+            return messageExcerpt(*found);
         const QString body = TeamFile::displayBody(found->body, files).trimmed();
         if (!body.isEmpty())
             return body;
@@ -383,15 +408,6 @@ void ComposerViewModel::cancelContext() {
     setDraft(composed);
 }
 
-QString ComposerViewModel::mentionChip() const {
-    const Draft composed = draft();
-    if (!composed.mention)
-        return {};
-    const ChatRoom* chatRoom = room();
-    return (chatRoom ? Mentions::token(*chatRoom, *composed.mention) : *composed.mention) +
-           QStringLiteral(" ×");
-}
-
 void ComposerViewModel::clearMention() {
     Draft composed = draft();
     composed.mention.reset();
@@ -400,23 +416,13 @@ void ComposerViewModel::clearMention() {
 
 // ---- Mention picker ----
 
-bool ComposerViewModel::pickerVisible() const {
-    if (!messagePermission() || dictating() || !room() || !userID())
-        return false;
-    return m_showMentions || (m_focused && Mentions::query(draft(), cursor()).has_value());
-}
-
-QString ComposerViewModel::pickerQuery() const {
-    return Mentions::query(draft(), cursor()).value_or(QString());
-}
-
-QVariantList ComposerViewModel::candidates() const {
+QVariantList ComposerViewModel::candidatesOf(const QString& query) const {
     QVariantList rows;
     const ChatRoom* chatRoom = room();
     const std::optional<QString> user = userID();
     if (!chatRoom || !user)
         return rows;
-    for (const ChatMention& mention : Mentions::candidates(*chatRoom, *user, pickerQuery())) {
+    for (const ChatMention& mention : Mentions::candidates(*chatRoom, *user, query)) {
         const QString shown = u'@' + mention.name;
         rows.append(QVariantMap{
             {QStringLiteral("id"), mention.id},
@@ -429,11 +435,6 @@ QVariantList ComposerViewModel::candidates() const {
 
 QColor ComposerViewModel::mentionColor(int scheme) const {
     return kMentionBlue.resolve(Environment::ColorScheme(scheme));
-}
-
-int ComposerViewModel::candidatesHeight() const {
-    const int row = m_accessibilitySize ? 112 : 52;
-    return int(std::min<qsizetype>(154, row * candidates().size()));
 }
 
 void ComposerViewModel::toggleMentions() {
@@ -470,27 +471,6 @@ void ComposerViewModel::closeMentions() {
 
 // ---- Attachments ----
 
-QString ComposerViewModel::attachmentName() const {
-    const Draft composed = draft();
-    return composed.attachment ? FileNames::shown(composed.attachment->name) : QString();
-}
-
-QString ComposerViewModel::attachmentExtension() const {
-    return QFileInfo(attachmentName()).suffix().toUpper();
-}
-
-QString ComposerViewModel::attachmentSize() const {
-    const Draft composed = draft();
-    return composed.attachment ? PreviewRules::byteCount(composed.attachment->data.size())
-                               : QString();
-}
-
-QString ComposerViewModel::attachmentExcerpt() const {
-    const Draft composed = draft();
-    return composed.attachment ? Attachments::textExcerpt(*composed.attachment).value_or(QString())
-                               : QString();
-}
-
 void ComposerViewModel::removeAttachment() {
     Draft composed = draft();
     if (composed.busy())
@@ -517,13 +497,13 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
 }
 
 void ComposerViewModel::pickFile(const QUrl& file) {
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     const QString path = file.toLocalFile();
     readInto([path]() { return Attachments::readFile(path, Attachments::maxBytes()); });
 }
 
 void ComposerViewModel::pickPhoto(const QUrl& file) {
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     const QString path = file.toLocalFile();
     readInto([path]() -> QCoro::Task<Attachment> {
         const Attachment read = co_await Attachments::readFile(path, Attachments::maxBytes());
@@ -546,8 +526,9 @@ void ComposerViewModel::pasteImage() {
 
 bool ComposerViewModel::canDrop() const {
     const Draft composed = draft();
-    return m_chat && m_chat->ready() && store() && store()->canPost(roomID(), kMessage) &&
-           !composed.edit && !composed.busy() && !sending();
+    return m_chat && m_chat->ready() && store() &&
+           store()->canPost(roomID(), wire::event::message) && !composed.edit && !composed.busy() &&
+           !sending();
 }
 
 bool ComposerViewModel::drop(const QList<QUrl>& urls) {
@@ -576,7 +557,7 @@ bool ComposerViewModel::addReference(const TeamFile& file) {
 void ComposerViewModel::addReferences(const QVariantList& files) {
     if (!store() || !store()->session())
         return;
-    setPicker(QString());
+    setPicker(ComposerChoice::Picker::NoPicker);
     for (const QVariant& value : files) {
         const BrowserFile file = value.value<BrowserFile>();
         if (const TeamFile* team = file.teamFile()) {
@@ -595,23 +576,18 @@ void ComposerViewModel::addReferences(const QVariantList& files) {
     }
 }
 
-QString ComposerViewModel::pickerTitle() const {
-    return QStringLiteral("选入 ") + (m_chat ? m_chat->title() : QString());
+ComposerChoice::Preview ComposerViewModel::attachmentPreviewOf(const QUrl& image,
+                                                               const QString& excerpt) const {
+    using ComposerChoice::Preview;
+    if (m_draft.attachment->mime.startsWith(u"image/"))
+        return Preview::ImagePreview;
+    if (!image.isEmpty())
+        return Preview::ThumbnailPreview;
+    return excerpt.isEmpty() ? Preview::SymbolPreview : Preview::ExcerptPreview;
 }
 
-QString ComposerViewModel::attachmentPreview() const {
-    const Draft composed = draft();
-    if (!composed.attachment)
-        return {};
-    if (composed.attachment->mime.startsWith(u"image/"))
-        return QStringLiteral("image");
-    if (!attachmentImage().isEmpty())
-        return QStringLiteral("thumbnail");
-    return attachmentExcerpt().isEmpty() ? QStringLiteral("symbol") : QStringLiteral("excerpt");
-}
-
-QUrl ComposerViewModel::attachmentImage() const {
-    const Draft composed = draft();
+QUrl ComposerViewModel::attachmentImageOf() {
+    const Draft& composed = m_draft;
     if (!composed.attachment)
         return {};
     if (!composed.attachment->mime.startsWith(u"image/"))

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Composer/AttachmentIntake.h"
+#include "Composer/ComposerState.h"
+#include "Composer/VoiceStatusViewModel.h"
+#include "Conversation/Execution.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/Draft.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Voice/SpeechDraft.h"
-#include "Voice/VoiceStatusViewModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -31,90 +33,89 @@ class ComposerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(ChatViewModel* chat READ chat WRITE setChat NOTIFY chatChanged)
-    Q_PROPERTY(bool accessibilitySize MEMBER m_accessibilitySize NOTIFY changed)
-    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY changed)
-    Q_PROPERTY(bool showMentions READ showMentions NOTIFY changed)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-    //! "", "workspace", "file" or "photo": the picker the attach button presents.
-    Q_PROPERTY(QString picker READ picker WRITE setPicker NOTIFY changed)
+    Q_PROPERTY(
+        bool accessibilitySize READ accessibilitySize WRITE setAccessibilitySize NOTIFY viewChanged)
+    Q_PROPERTY(bool focused READ focused WRITE setFocused NOTIFY viewChanged)
+    Q_PROPERTY(bool showMentions READ showMentions NOTIFY viewChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY viewChanged)
+    Q_PROPERTY(ComposerChoice::Picker picker READ picker WRITE setPicker NOTIFY viewChanged)
     //! The read-failure alert's text; empty when none is shown.
-    Q_PROPERTY(QString failure READ failure NOTIFY changed)
+    Q_PROPERTY(QString failure READ failure NOTIFY viewChanged)
 
     // Field and input row.
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(bool fieldEnabled READ messagePermission NOTIFY changed)
-    Q_PROPERTY(int maxLines READ maxLines NOTIFY changed)
-    Q_PROPERTY(bool attachVisible READ attachVisible NOTIFY changed)
-    Q_PROPERTY(bool toolsEnabled READ toolsEnabled NOTIFY changed)
-    Q_PROPERTY(bool mentionVisible READ mentionVisible NOTIFY changed)
-    Q_PROPERTY(QString sendText READ sendText NOTIFY changed)
-    Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY changed)
-    Q_PROPERTY(bool dictating READ dictating NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY fieldChanged)
+    Q_PROPERTY(bool fieldEnabled READ messagePermission NOTIFY fieldChanged)
+    Q_PROPERTY(int maxLines READ maxLines NOTIFY viewChanged)
+    Q_PROPERTY(bool attachVisible READ attachVisible NOTIFY fieldChanged)
+    Q_PROPERTY(bool toolsEnabled READ toolsEnabled NOTIFY fieldChanged)
+    Q_PROPERTY(bool mentionVisible READ mentionVisible NOTIFY fieldChanged)
+    Q_PROPERTY(QString sendText READ sendText NOTIFY fieldChanged)
+    Q_PROPERTY(bool sendEnabled READ sendEnabled NOTIFY fieldChanged)
+    Q_PROPERTY(bool dictating READ dictating NOTIFY fieldChanged)
     //! The microphone button may start a dictation.
-    Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY changed)
-    Q_PROPERTY(bool meterVisible READ meterVisible NOTIFY changed)
+    Q_PROPERTY(bool voiceEnabled READ voiceEnabled NOTIFY fieldChanged)
+    Q_PROPERTY(bool meterVisible READ meterVisible NOTIFY fieldChanged)
 
     // Attach menu.
-    Q_PROPERTY(bool queueOffered READ queueOffered NOTIFY changed)
-    Q_PROPERTY(bool pasteEnabled READ pasteEnabled NOTIFY changed)
-    Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY changed)
+    Q_PROPERTY(bool queueOffered READ queueOffered NOTIFY fieldChanged)
+    Q_PROPERTY(bool pasteEnabled READ pasteEnabled NOTIFY fieldChanged)
+    Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY viewChanged)
 
     // Panel parts, top to bottom.
-    Q_PROPERTY(bool lockVisible READ lockVisible NOTIFY changed)
-    Q_PROPERTY(QString lockText READ lockText NOTIFY changed)
+    Q_PROPERTY(bool lockVisible READ lockVisible NOTIFY panelChanged)
+    Q_PROPERTY(QString lockText READ lockText NOTIFY panelChanged)
     //! Maps of id, text, label ("预览引用 …") and removeLabel.
-    Q_PROPERTY(QVariantList references READ references NOTIFY changed)
-    Q_PROPERTY(bool referencesEnabled READ referencesEnabled NOTIFY changed)
-    Q_PROPERTY(bool attachmentVisible READ attachmentVisible NOTIFY changed)
-    Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY changed)
-    Q_PROPERTY(QString attachmentExtension READ attachmentExtension NOTIFY changed)
-    Q_PROPERTY(QString attachmentSize READ attachmentSize NOTIFY changed)
-    //! "image", "thumbnail", "excerpt" or "symbol": what the chip's preview box shows.
-    Q_PROPERTY(QString attachmentPreview READ attachmentPreview NOTIFY changed)
-    Q_PROPERTY(QString attachmentExcerpt READ attachmentExcerpt NOTIFY changed)
+    Q_PROPERTY(QVariantList references READ references NOTIFY panelChanged)
+    Q_PROPERTY(bool referencesEnabled READ referencesEnabled NOTIFY panelChanged)
+    Q_PROPERTY(bool attachmentVisible READ attachmentVisible NOTIFY panelChanged)
+    Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY panelChanged)
+    Q_PROPERTY(QString attachmentExtension READ attachmentExtension NOTIFY panelChanged)
+    Q_PROPERTY(QString attachmentSize READ attachmentSize NOTIFY panelChanged)
+    Q_PROPERTY(ComposerChoice::Preview attachmentPreview READ attachmentPreview NOTIFY panelChanged)
+    Q_PROPERTY(QString attachmentExcerpt READ attachmentExcerpt NOTIFY panelChanged)
     //! A local copy of the attachment for its image or first page; empty when none.
-    Q_PROPERTY(QUrl attachmentImage READ attachmentImage NOTIFY changed)
-    Q_PROPERTY(bool previewEnabled READ previewEnabled NOTIFY changed)
-    Q_PROPERTY(bool removeEnabled READ removeEnabled NOTIFY changed)
-    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY changed)
-    Q_PROPERTY(bool uploadVisible READ uploadVisible NOTIFY changed)
-    Q_PROPERTY(int uploadPercent READ uploadPercent NOTIFY changed)
-    Q_PROPERTY(QString uploadText READ uploadText NOTIFY changed)
-    Q_PROPERTY(bool changedTargetVisible READ changedTargetVisible NOTIFY changed)
-    Q_PROPERTY(QString failureLine READ failureLine NOTIFY changed)
-    Q_PROPERTY(QString contextEvent READ contextEvent NOTIFY changed)
-    Q_PROPERTY(QString contextText READ contextText NOTIFY changed)
-    Q_PROPERTY(bool contextCancelEnabled READ contextCancelEnabled NOTIFY changed)
-    Q_PROPERTY(QString mentionChip READ mentionChip NOTIFY changed)
-    Q_PROPERTY(bool pickerVisible READ pickerVisible NOTIFY changed)
-    Q_PROPERTY(QString pickerQuery READ pickerQuery NOTIFY changed)
+    Q_PROPERTY(QUrl attachmentImage READ attachmentImage NOTIFY panelChanged)
+    Q_PROPERTY(bool previewEnabled READ previewEnabled NOTIFY panelChanged)
+    Q_PROPERTY(bool removeEnabled READ removeEnabled NOTIFY panelChanged)
+    Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY panelChanged)
+    Q_PROPERTY(bool uploadVisible READ uploadVisible NOTIFY panelChanged)
+    Q_PROPERTY(int uploadPercent READ uploadPercent NOTIFY panelChanged)
+    Q_PROPERTY(QString uploadText READ uploadText NOTIFY panelChanged)
+    Q_PROPERTY(bool changedTargetVisible READ changedTargetVisible NOTIFY panelChanged)
+    Q_PROPERTY(QString failureLine READ failureLine NOTIFY panelChanged)
+    Q_PROPERTY(QString contextEvent READ contextEvent NOTIFY panelChanged)
+    Q_PROPERTY(QString contextText READ contextText NOTIFY panelChanged)
+    Q_PROPERTY(bool contextCancelEnabled READ contextCancelEnabled NOTIFY panelChanged)
+    Q_PROPERTY(QString mentionChip READ mentionChip NOTIFY panelChanged)
+    Q_PROPERTY(bool pickerVisible READ pickerVisible NOTIFY pickerChanged)
+    Q_PROPERTY(QString pickerQuery READ pickerQuery NOTIFY pickerChanged)
     //! Maps of id, name ("@" and the name), token (empty when it repeats the name) and label.
-    Q_PROPERTY(QVariantList candidates READ candidates NOTIFY changed)
-    Q_PROPERTY(int candidatesHeight READ candidatesHeight NOTIFY changed)
+    Q_PROPERTY(QVariantList candidates READ candidates NOTIFY pickerChanged)
+    Q_PROPERTY(int candidatesHeight READ candidatesHeight NOTIFY pickerChanged)
 
     // Execution controls and queue.
-    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY changed)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(bool controlsVisible READ controlsVisible NOTIFY controlsChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY controlsChanged)
     //! The status text's colour token.
-    Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY controlsChanged)
     //! Maps of agent, run and title: the stop button (one) or the several-targets stop menu.
-    Q_PROPERTY(QVariantList stops READ stops NOTIFY changed)
-    Q_PROPERTY(bool stopMenu READ stopMenu NOTIFY changed)
-    Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY changed)
+    Q_PROPERTY(QVariantList stops READ stops NOTIFY controlsChanged)
+    Q_PROPERTY(bool stopMenu READ stopMenu NOTIFY controlsChanged)
+    Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY controlsChanged)
     //! Maps of id and title of the target menu "选择执行中的 Agent"; empty when not offered.
-    Q_PROPERTY(QVariantList targetChoices READ targetChoices NOTIFY changed)
-    Q_PROPERTY(bool queueToggleVisible READ queueToggleVisible NOTIFY changed)
-    Q_PROPERTY(QString queueToggleText READ queueToggleText NOTIFY changed)
-    Q_PROPERTY(bool queueToggleWarning READ queueToggleWarning NOTIFY changed)
-    Q_PROPERTY(bool showQueue READ showQueue NOTIFY changed)
-    Q_PROPERTY(bool queueInline READ queueInline NOTIFY changed)
-    Q_PROPERTY(bool queueSheet READ queueSheet NOTIFY changed)
+    Q_PROPERTY(QVariantList targetChoices READ targetChoices NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueToggleVisible READ queueToggleVisible NOTIFY controlsChanged)
+    Q_PROPERTY(QString queueToggleText READ queueToggleText NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueToggleWarning READ queueToggleWarning NOTIFY controlsChanged)
+    Q_PROPERTY(bool showQueue READ showQueue NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueInline READ queueInline NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueSheet READ queueSheet NOTIFY controlsChanged)
     //! Maps of id, text, file, state, stateColor, sendText, sendLabel, removeLabel, expanded.
-    Q_PROPERTY(QVariantList queueRows READ queueRows NOTIFY changed)
-    Q_PROPERTY(bool queueBusy READ queueBusy NOTIFY changed)
-    Q_PROPERTY(bool queueSendEnabled READ queueSendEnabled NOTIFY changed)
+    Q_PROPERTY(QVariantList queueRows READ queueRows NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueBusy READ queueBusy NOTIFY controlsChanged)
+    Q_PROPERTY(bool queueSendEnabled READ queueSendEnabled NOTIFY controlsChanged)
     //! -1 for no limit.
-    Q_PROPERTY(int queueHeight READ queueHeight NOTIFY changed)
+    Q_PROPERTY(int queueHeight READ queueHeight NOTIFY controlsChanged)
 
 public:
     explicit ComposerViewModel(QObject* parent = nullptr);
@@ -122,80 +123,86 @@ public:
 
     ChatViewModel* chat() const { return m_chat; }
     void setChat(ChatViewModel* chat);
-    bool focused() const { return m_focused; }
+    bool accessibilitySize() const { return m_state.view.accessibilitySize; }
+    void setAccessibilitySize(bool accessibilitySize);
+    bool focused() const { return m_state.view.focused; }
     void setFocused(bool focused);
-    bool showMentions() const { return m_showMentions; }
-    bool expanded() const { return m_focused || m_showMentions; }
-    QString picker() const { return m_picker; }
-    void setPicker(const QString& picker);
-    QString failure() const { return m_failure.value_or(QString()); }
+    bool showMentions() const { return m_state.view.showMentions; }
+    bool expanded() const { return m_state.view.expanded; }
+    ComposerChoice::Picker picker() const { return m_state.view.picker; }
+    void setPicker(ComposerChoice::Picker picker);
+    QString failure() const { return m_state.view.failure; }
+    int maxLines() const { return m_state.view.maxLines; }
+    QString pickerTitle() const { return m_state.view.pickerTitle; }
 
-    QString text() const;
-    int maxLines() const { return m_focused ? (m_accessibilitySize ? 3 : 6) : 1; }
-    bool attachVisible() const;
-    bool toolsEnabled() const;
-    bool mentionVisible() const;
-    QString sendText() const;
-    bool sendEnabled() const;
-    bool dictating() const;
-    bool voiceEnabled() const;
+    QString text() const { return m_state.field.text; }
+    bool attachVisible() const { return m_state.field.attachVisible; }
+    bool toolsEnabled() const { return m_state.field.toolsEnabled; }
+    bool mentionVisible() const { return m_state.field.mentionVisible; }
+    QString sendText() const { return m_state.field.sendText; }
+    bool sendEnabled() const { return m_state.field.sendEnabled; }
+    bool dictating() const { return m_state.field.dictating; }
+    bool voiceEnabled() const { return m_state.field.voiceEnabled; }
+    bool meterVisible() const { return m_state.field.meterVisible; }
+    bool queueOffered() const { return m_state.field.queueOffered; }
+    bool pasteEnabled() const { return m_state.field.pasteEnabled; }
     //! A recording of this screen's room and thread is running.
     bool canSendVoice() const;
-    bool meterVisible() const;
-    bool queueOffered() const { return queueAction().has_value(); }
-    bool pasteEnabled() const { return !draft().attachment; }
-    QString pickerTitle() const;
 
-    bool lockVisible() const;
-    QString lockText() const;
-    QVariantList references() const;
-    bool referencesEnabled() const;
-    bool attachmentVisible() const { return draft().attachment.has_value(); }
-    QString attachmentName() const;
-    QString attachmentExtension() const;
-    QString attachmentSize() const;
-    QString attachmentPreview() const;
-    QString attachmentExcerpt() const;
-    QUrl attachmentImage() const;
-    bool previewEnabled() const { return referencesEnabled(); }
-    bool removeEnabled() const { return !draft().busy(); }
-    bool readingVisible() const { return draft().reading.has_value(); }
-    bool uploadVisible() const { return !readingVisible() && draft().uploadPercent.has_value(); }
-    int uploadPercent() const { return draft().uploadPercent.value_or(0); }
-    QString uploadText() const;
-    bool changedTargetVisible() const { return changedTarget(); }
-    QString failureLine() const;
-    QString contextEvent() const;
-    QString contextText() const;
-    bool contextCancelEnabled() const { return !sending(); }
-    QString mentionChip() const;
-    bool pickerVisible() const;
-    QString pickerQuery() const;
-    QVariantList candidates() const;
-    int candidatesHeight() const;
+    bool lockVisible() const { return m_state.panel.lockVisible; }
+    QString lockText() const { return m_state.panel.lockText; }
+    QVariantList references() const { return m_state.panel.references; }
+    bool referencesEnabled() const { return m_state.panel.referencesEnabled; }
+    bool attachmentVisible() const { return m_state.panel.attachmentVisible; }
+    QString attachmentName() const { return m_state.panel.attachmentName; }
+    QString attachmentExtension() const { return m_state.panel.attachmentExtension; }
+    QString attachmentSize() const { return m_state.panel.attachmentSize; }
+    ComposerChoice::Preview attachmentPreview() const { return m_state.panel.attachmentPreview; }
+    QString attachmentExcerpt() const { return m_state.panel.attachmentExcerpt; }
+    QUrl attachmentImage() const { return m_state.panel.attachmentImage; }
+    bool previewEnabled() const { return m_state.panel.referencesEnabled; }
+    bool removeEnabled() const { return m_state.panel.removeEnabled; }
+    bool readingVisible() const { return m_state.panel.readingVisible; }
+    bool uploadVisible() const { return m_state.panel.uploadVisible; }
+    int uploadPercent() const { return m_state.panel.uploadPercent; }
+    QString uploadText() const { return m_state.panel.uploadText; }
+    bool changedTargetVisible() const { return m_state.panel.changedTargetVisible; }
+    QString failureLine() const { return m_state.panel.failureLine; }
+    QString contextEvent() const { return m_state.panel.contextEvent; }
+    QString contextText() const { return m_state.panel.contextText; }
+    bool contextCancelEnabled() const { return m_state.panel.contextCancelEnabled; }
+    QString mentionChip() const { return m_state.panel.mentionChip; }
 
-    bool controlsVisible() const;
-    QString statusText() const;
-    QString statusColor() const;
-    QVariantList stops() const;
-    bool stopMenu() const;
-    bool stopEnabled() const { return !sending(); }
-    QVariantList targetChoices() const;
-    bool queueToggleVisible() const { return !queue().isEmpty(); }
-    QString queueToggleText() const;
-    bool queueToggleWarning() const { return failedQueued() > 0; }
-    bool showQueue() const { return m_showQueue; }
-    bool queueInline() const { return m_showQueue && !m_accessibilitySize && !queue().isEmpty(); }
-    bool queueSheet() const { return m_showQueue && m_accessibilitySize && !queue().isEmpty(); }
-    QVariantList queueRows() const;
-    bool queueBusy() const { return sending(); }
-    bool queueSendEnabled() const;
-    int queueHeight() const;
+    bool pickerVisible() const { return m_state.picker.visible; }
+    QString pickerQuery() const { return m_state.picker.query; }
+    QVariantList candidates() const { return m_state.picker.candidates; }
+    int candidatesHeight() const { return m_state.picker.candidatesHeight; }
+
+    bool controlsVisible() const { return m_state.controls.controlsVisible; }
+    QString statusText() const { return m_state.controls.statusText; }
+    QString statusColor() const { return m_state.controls.statusColor; }
+    QVariantList stops() const { return m_state.controls.stops; }
+    bool stopMenu() const { return m_state.controls.stopMenu; }
+    bool stopEnabled() const { return m_state.controls.stopEnabled; }
+    QVariantList targetChoices() const { return m_state.controls.targetChoices; }
+    bool queueToggleVisible() const { return m_state.controls.queueToggleVisible; }
+    QString queueToggleText() const { return m_state.controls.queueToggleText; }
+    bool queueToggleWarning() const { return m_state.controls.queueToggleWarning; }
+    bool showQueue() const { return m_state.controls.showQueue; }
+    bool queueInline() const { return m_state.controls.queueInline; }
+    bool queueSheet() const { return m_state.controls.queueSheet; }
+    QVariantList queueRows() const { return m_state.controls.queueRows; }
+    bool queueBusy() const { return m_state.controls.queueBusy; }
+    bool queueSendEnabled() const { return m_state.controls.queueSendEnabled; }
+    int queueHeight() const { return m_state.controls.queueHeight; }
+
+    //! How many times the state was derived: once per change of what the composer reads.
+    quint64 derivations() const { return m_derivations; }
 
     // ---- Decisions the view and the tests read ----
     //! The running execution the draft addresses.
-    std::optional<Execution> selectedRun() const;
-    SendRoute route() const;
+    std::optional<Execution> selectedRun() const { return m_selected; }
+    SendRoute route() const { return m_route; }
     bool changedTarget() const;
     //! Whether the account may post the current route's event type (or a message, for a failed
     //! queueing), and whether it may post at all.
@@ -254,13 +261,17 @@ public:
 
 signals:
     void chatChanged();
-    void changed();
+    void viewChanged();
+    void fieldChanged();
+    void panelChanged();
+    void pickerChanged();
+    void controlsChanged();
     //! The field puts its caret at this UTF-16 position and takes focus when asked.
     void caretRequested(int position, bool focus);
 
 private:
     AppStore* store() const;
-    Draft draft() const;
+    const Draft& draft() const { return m_draft; }
     void setDraft(const Draft& draft);
     const ChatRoom* room() const;
     QString roomID() const;
@@ -268,6 +279,7 @@ private:
     bool sending() const;
     bool hasContent(const Draft& draft) const;
     bool dictationReady() const;
+    bool dictationRunning() const;
     SpeechDraft::Phase dictation() const;
     std::optional<Execution> queueAction() const;
     QList<QueuedMessage> queue() const;
@@ -281,23 +293,47 @@ private:
     bool screenHolds(const QString& key) const;
     QCoro::Task<> finishSend(QUuid session, QString key, Draft copy, SendRoute route,
                              bool delivered);
+    void watchStore();
+    //! Derives the state again and announces the groups that changed.
     void notify();
+    ComposerState::View deriveView() const;
+    ComposerState::Field deriveField() const;
+    ComposerState::Panel derivePanel();
+    ComposerState::Picker derivePicker() const;
+    ComposerState::Controls deriveControls() const;
+    QString contextTextOf() const;
+    ComposerChoice::Preview attachmentPreviewOf(const QUrl& image, const QString& excerpt) const;
+    QUrl attachmentImageOf();
+    QVariantList candidatesOf(const QString& query) const;
+    QString statusTextOf() const;
+    QVariantList stopsOf(bool menu) const;
+    bool stopMenuOf() const;
+    QVariantList targetChoicesOf() const;
+    QString queueToggleTextOf(const QList<QueuedMessage>& messages) const;
+    QVariantList queueRowsOf(const QList<QueuedMessage>& messages) const;
+    int queueHeightOf(const QList<QueuedMessage>& messages) const;
+    bool queueSendAllowed() const;
 
     QPointer<ChatViewModel> m_chat;
+    ComposerState m_state;
+    quint64 m_derivations = 0;
+    //! The inputs of the last derivation, read by its groups and by the actions.
+    Draft m_draft;
+    std::optional<Execution> m_selected;
+    SendRoute m_route = SendRoute::message();
     StoreSignals m_storeSignals;
-    QMetaObject::Connection m_chatSignal;
-    QMetaObject::Connection m_voiceSignal;
+    QList<QMetaObject::Connection> m_chatSignals;
     bool m_accessibilitySize = false;
     bool m_focused = false;
     bool m_showMentions = false;
     bool m_showQueue = false;
-    QString m_picker;
+    ComposerChoice::Picker m_picker = ComposerChoice::Picker::NoPicker;
     std::optional<QString> m_failure;
     std::optional<QPair<int, int>> m_selection;
     std::optional<QString> m_expandedQueued;
     //! The attachment's local copy for its chip, kept while that attachment is the draft's.
-    mutable std::shared_ptr<FileDownload> m_chipCopy;
-    mutable QUuid m_chipCopyOf;
+    std::shared_ptr<FileDownload> m_chipCopy;
+    QUuid m_chipCopyOf;
     //! A document's thumbnail, made once per attachment.
     std::shared_ptr<FileDownload> m_thumbnail;
     QUuid m_thumbnailOf;

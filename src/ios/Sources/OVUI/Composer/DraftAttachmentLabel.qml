@@ -29,12 +29,12 @@ Item {
             Image {
                 objectName: "draft.preview.image"
                 anchors.fill: parent
-                visible: root.composer.attachmentPreview === "image"
-                         || root.composer.attachmentPreview === "thumbnail"
+                visible: root.composer.attachmentPreview === ComposerChoice.ImagePreview
+                         || root.composer.attachmentPreview === ComposerChoice.ThumbnailPreview
                 source: root.composer.attachmentImage
                 sourceSize.width: 76
                 sourceSize.height: 76
-                fillMode: root.composer.attachmentPreview === "image" ? Image.PreserveAspectCrop
+                fillMode: root.composer.attachmentPreview === ComposerChoice.ImagePreview ? Image.PreserveAspectCrop
                                                                       : Image.PreserveAspectFit
                 asynchronous: true
             }
@@ -43,7 +43,7 @@ Item {
                 objectName: "draft.preview.excerpt"
                 anchors.fill: parent
                 anchors.margins: 2
-                visible: root.composer.attachmentPreview === "excerpt"
+                visible: root.composer.attachmentPreview === ComposerChoice.ExcerptPreview
                 text: root.composer.attachmentExcerpt
                 textFormat: Text.PlainText
                 maximumLineCount: 3
@@ -55,7 +55,7 @@ Item {
 
             SymbolImage {
                 anchors.centerIn: parent
-                visible: root.composer.attachmentPreview === "symbol"
+                visible: root.composer.attachmentPreview === ComposerChoice.SymbolPreview
                 name: "doc.text"
                 size: 18
                 color: Style.color.muted

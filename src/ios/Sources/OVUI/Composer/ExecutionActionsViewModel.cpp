@@ -1,7 +1,9 @@
 #include "Composer/ExecutionActionsViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
+#include "Wire/WireNames.h"
 
 ExecutionActionsViewModel::ExecutionActionsViewModel(QObject* parent) : QObject(parent) {}
 
@@ -9,11 +11,14 @@ void ExecutionActionsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &ExecutionActionsViewModel::changed);
+    // The addressed run follows this screen's own draft, not every screen's.
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::draftChanged}, this,
+                        &ExecutionActionsViewModel::changed);
     m_storeSignals.watch(store(),
                          {&AppStore::matrixChanged, &AppStore::sessionChanged,
-                          &AppStore::draftsChanged, &AppStore::sendingRoomsChanged,
-                          &AppStore::pendingStopsChanged, &AppStore::readOnlyChanged},
+                          &AppStore::managersChanged, &AppStore::workersChanged,
+                          &AppStore::sendingRoomsChanged, &AppStore::pendingStopsChanged,
+                          &AppStore::readOnlyChanged},
                          this, &ExecutionActionsViewModel::changed);
     emit chatChanged();
     emit changed();
@@ -30,7 +35,7 @@ std::optional<Execution> ExecutionActionsViewModel::execution() const {
 bool ExecutionActionsViewModel::noteVisible() const {
     const std::optional<Execution> selected = execution();
     return selected && !m_chat->thread() &&
-           store()->stopRequest(*selected, m_chat->roomID()) == ChatRoom::StopRequest::Rejected;
+           store()->stopRequest(*selected, m_chat->roomID()) == StopRequest::Rejected;
 }
 
 bool ExecutionActionsViewModel::stopVisible() const {
@@ -49,13 +54,12 @@ void ExecutionActionsViewModel::stop() {
 }
 
 QString ExecutionActionsViewModel::controlEvent(const Execution& execution) {
-    return execution.group ? QStringLiteral("com.orvanta.group_control")
-                           : QStringLiteral("m.room.message");
+    return execution.group ? wire::event::groupControl : wire::event::message;
 }
 
 bool ExecutionActionsViewModel::stopOffered(const AppStore& store, const Execution& execution,
                                             const QString& room) {
-    return store.stopRequest(execution, room) != ChatRoom::StopRequest::Waiting && execution.stop &&
+    return store.stopRequest(execution, room) != StopRequest::Waiting && execution.stop &&
            store.canPost(room, controlEvent(execution));
 }
 

@@ -202,7 +202,7 @@ Column {
 
     Connections {
         target: root.composer
-        function onChanged() {
+        function onControlsChanged() {
             if (root.composer.queueSheet && !queueSheet.opened)
                 queueSheet.open();
             else if (!root.composer.queueSheet && queueSheet.opened)

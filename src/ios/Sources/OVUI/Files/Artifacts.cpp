@@ -1,6 +1,6 @@
 #include "Files/Artifacts.h"
 
-#include "Chat/ChatDates.h"
+#include "Style/ChatDates.h"
 #include "Text/LocalizedOrder.h"
 
 #include <QDateTime>

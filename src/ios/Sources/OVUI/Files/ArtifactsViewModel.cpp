@@ -1,11 +1,12 @@
 #include "Files/ArtifactsViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/FileBrowserViewModel.h"
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/TaskEvent.h"
 #include "Text/FileNames.h"
+#include "JSON/APIError.h"
 
 ArtifactRows::ArtifactRows(ArtifactsViewModel* artifacts)
     : KeyedListModel(artifacts), m_artifacts(artifacts) {}
@@ -110,35 +111,29 @@ QCoro::Task<Artifacts::Entry> ArtifactsViewModel::read(APIClient& api, AccountSe
     std::optional<JSONObject> meta;
     const QString files = QStringLiteral("files");
     const QString metadata = QStringLiteral("meta");
-    try {
-        const ArtifactList list =
-            co_await api.detail<ArtifactList>(session, task, files, std::nullopt, stop);
-        artifacts = list.files.value_or(QList<Artifact>());
-    } catch (...) {
-        errors.append(QStringLiteral("文件目录 · ") + connectionMessage(std::current_exception()));
+    std::optional<ArtifactList> list;
+    if (const Failure failure = co_await attempt(
+            api.detail<ArtifactList>(session, task, files, std::nullopt, stop), list))
+        errors.append(QStringLiteral("文件目录 · ") + connectionMessage(failure));
+    else
+        artifacts = list->files.value_or(QList<Artifact>());
+    if (stop.stop_requested())
+        co_return Artifacts::Entry();
+    std::optional<TaskSnapshot> snapshot;
+    if (const Failure failure = co_await attempt(
+            api.detail<TaskSnapshot>(session, task, std::nullopt, std::nullopt, stop), snapshot)) {
+        errors.append(QStringLiteral("交付清单 · ") + connectionMessage(failure));
+    } else if (snapshot->task.matches(task)) {
+        artifacts += snapshot->task.artifacts.value_or(QList<Artifact>());
+        nodes = snapshot->task.nodes.value_or(QList<TaskNode>());
+    } else {
+        errors.append(QStringLiteral("交付清单 · ") +
+                      connectionMessage(std::make_exception_ptr(APIError::invalidResponse())));
     }
     if (stop.stop_requested())
         co_return Artifacts::Entry();
-    try {
-        const TaskSnapshot snapshot =
-            co_await api.detail<TaskSnapshot>(session, task, std::nullopt, std::nullopt, stop);
-        if (snapshot.task.matches(task)) {
-            artifacts += snapshot.task.artifacts.value_or(QList<Artifact>());
-            nodes = snapshot.task.nodes.value_or(QList<TaskNode>());
-        } else {
-            errors.append(QStringLiteral("交付清单 · ") +
-                          connectionMessage(std::make_exception_ptr(APIError::invalidResponse())));
-        }
-    } catch (...) {
-        errors.append(QStringLiteral("交付清单 · ") + connectionMessage(std::current_exception()));
-    }
-    if (stop.stop_requested())
-        co_return Artifacts::Entry();
-    try {
-        meta = co_await api.detail<JSONObject>(session, task, metadata, std::nullopt, stop);
-    } catch (...) {
-        meta.reset();
-    }
+    // Without the metadata the entry only lacks its date and result path.
+    co_await attempt(api.detail<JSONObject>(session, task, metadata, std::nullopt, stop), meta);
     const JSONObject members = meta.value_or(JSONObject());
     const auto member = [&](const char* name) -> std::optional<JSONValue> {
         const auto found = members.constFind(QString::fromLatin1(name));

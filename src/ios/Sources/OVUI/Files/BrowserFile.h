@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Network/AccountSession.h"
-#include "Network/Dashboard.h"
 #include "Network/FileDownload.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Team.h"
 #include "Tasks/Workspace.h"
 

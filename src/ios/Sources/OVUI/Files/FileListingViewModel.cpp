@@ -1,8 +1,9 @@
 #include "Files/FileListingViewModel.h"
 
-#include "Network/APIError.h"
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 #include <QCoroTimer>
 
@@ -417,14 +418,11 @@ QCoro::Task<> FileListingViewModel::loadChild(QString path, std::stop_token stop
     if (!m_store || !m_store->session())
         co_return;
     QPointer<FileListingViewModel> self(this);
-    std::exception_ptr failure;
-    QList<Entry> entries;
-    try {
-        entries = co_await list(m_store->api(), *m_store->session(), areaTeam(),
-                                person().value_or(QString()), path.split(QLatin1Char('/')), stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::optional<QList<Entry>> entries;
+    Failure failure =
+        co_await attempt(list(m_store->api(), *m_store->session(), areaTeam(),
+                              person().value_or(QString()), path.split(QLatin1Char('/')), stop),
+                         entries);
     if (!self || stop.stop_requested())
         co_return;
     m_children.remove(path);
@@ -432,22 +430,18 @@ QCoro::Task<> FileListingViewModel::loadChild(QString path, std::stop_token stop
         m_expanded.remove(path);
         showFailure(failure);
     } else {
-        m_entries.insert(path, entries);
+        m_entries.insert(path, *entries);
     }
     rebuild();
 }
 
 void FileListingViewModel::showFailure(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& refusal) {
-        if (refusal.isUnauthorized() && !m_team.isEmpty()) {
-            m_expired = true;
-            m_entries.clear();
-            m_matches.clear();
-            return;
-        }
-    } catch (...) {
+    if (const auto refusal = errorAs<APIError>(error);
+        refusal && refusal->isUnauthorized() && !m_team.isEmpty()) {
+        m_expired = true;
+        m_entries.clear();
+        m_matches.clear();
+        return;
     }
     m_failure = connectionMessage(error);
 }

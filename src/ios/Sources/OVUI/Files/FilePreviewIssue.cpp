@@ -1,7 +1,7 @@
 #include "Files/FilePreviewIssue.h"
 
-#include "Network/APIError.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 FilePreviewIssue FilePreviewIssue::from(const std::exception_ptr& error, bool team) {
     try {

@@ -1,8 +1,8 @@
 #include "Files/FilePreviewViewModel.h"
 
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 #include <QFile>
 #include <QMimeDatabase>

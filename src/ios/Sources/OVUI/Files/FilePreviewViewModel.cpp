@@ -1,8 +1,8 @@
 #include "Files/FilePreviewViewModel.h"
 
 #include "Files/PreviewRules.h"
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -148,14 +148,9 @@ void FilePreviewViewModel::toggleActions() {
 namespace {
 
 bool refusedDownload(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& refused) {
-        const int status = refused.kind() == APIError::Kind::Http ? refused.status() : 0;
-        return status == 401 || status == 403 || status == 404;
-    } catch (...) {
-    }
-    return false;
+    const auto refused = errorAs<APIError>(error);
+    const int status = refused && refused->kind() == APIError::Kind::Http ? refused->status() : 0;
+    return status == 401 || status == 403 || status == 404;
 }
 
 } // namespace

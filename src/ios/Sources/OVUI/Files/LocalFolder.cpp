@@ -1,7 +1,7 @@
 #include "Files/LocalFolder.h"
 
-#include "Chat/ChatDates.h"
 #include "Files/PreviewRules.h"
+#include "Style/ChatDates.h"
 #include "Text/LocalizedOrder.h"
 
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "Files/MessageFilesViewModel.h"
 
-#include "Messages/RoomImages.h"
+#include "Files/RoomImages.h"
 #include "Store/AppStore.h"
+#include "Tasks/Workspace.h"
 
 void MessageFilesViewModel::setStore(AppStore* store) {
     if (m_store == store)
@@ -44,9 +45,9 @@ void MessageFilesViewModel::update() {
             // Images are the images slot's: the message's gallery, or its own image's tile.
             const QList<TeamFile> references = TeamFile::references(message, m_store->teams());
             const std::optional<WorkspaceFile> photo =
-                message.imageURI() ? message.attachment() : std::nullopt;
+                messageImageURI(message) ? messageAttachment(message) : std::nullopt;
             const QList<BrowserFile> gallery = chatGalleryImages(references, photo);
-            if (const std::optional<WorkspaceFile> attachment = message.attachment();
+            if (const std::optional<WorkspaceFile> attachment = messageAttachment(message);
                 attachment && !photo)
                 files.append(BrowserFile::workspace(*attachment));
             for (const TeamFile& file : references)

@@ -1,8 +1,8 @@
 #include "Files/PresentationPreview.h"
 
 #include "Files/PreviewRules.h"
-#include "Network/APIError.h"
 #include "Tasks/Workspace.h"
+#include "JSON/APIError.h"
 
 #include <QCoroFuture>
 #include <QFile>

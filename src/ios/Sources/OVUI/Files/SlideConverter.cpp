@@ -3,7 +3,7 @@
 #include "Files/PackageArchive.h"
 #include "Files/SlideColour.h"
 #include "Files/SlideText.h"
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 #include <QCoroFuture>
 #include <QHash>

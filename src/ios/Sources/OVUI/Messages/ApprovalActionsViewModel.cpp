@@ -3,6 +3,7 @@
 #include "Messages/DecisionTexts.h"
 #include "Runs/RunWaits.h"
 #include "Store/AppStore.h"
+#include "Wire/WireNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,7 +71,7 @@ QString ApprovalActionsViewModel::severityText() const {
 
 bool ApprovalActionsViewModel::mayDecide() const {
     return m_approval && m_status == DecisionStatus::Pending &&
-           m_store->canPost(m_approval->roomID, u"m.room.message"_s);
+           m_store->canPost(m_approval->roomID, wire::event::message);
 }
 
 bool ApprovalActionsViewModel::actionsEnabled() const {

@@ -1,10 +1,12 @@
 #include "Messages/ChatImageGalleryViewModel.h"
 
+#include "Conversation/ConversationRow.h"
+#include "Files/RoomImages.h"
 #include "Messages/ImageThumbnail.h"
-#include "Messages/RoomImages.h"
-#include "Network/APIError.h"
 #include "Runs/RunWaits.h"
 #include "Store/AppStore.h"
+#include "Tasks/Workspace.h"
+#include "JSON/APIError.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -60,7 +62,7 @@ void ChatImageGalleryViewModel::collect() {
     if (!m_messageID.isEmpty()) {
         const std::optional<ChatMessage> message = runMessage(m_store, m_roomID, m_messageID);
         const std::optional<WorkspaceFile> photo =
-            message && message->imageURI() ? message->attachment() : std::nullopt;
+            message && messageImageURI(*message) ? messageAttachment(*message) : std::nullopt;
         const bool photoChanged = photo != m_photo;
         m_photo = photo;
         setFiles(message
@@ -73,8 +75,8 @@ void ChatImageGalleryViewModel::collect() {
     const auto room = m_store->matrix().rooms.constFind(m_roomID);
     if (room == m_store->matrix().rooms.cend())
         return setFiles({});
-    setFiles(
-        roomFiles(room->conversation(m_store->agentIDs(), std::nullopt), m_store->teams()).photos);
+    setFiles(roomFiles(conversationRows(*room, m_store->agentIDs(), std::nullopt), m_store->teams())
+                 .photos);
 }
 
 void ChatImageGalleryViewModel::setFiles(QList<BrowserFile> files) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Files/BrowserFile.h"
+#include "Files/RoomImages.h"
 #include "Messages/GalleryItems.h"
-#include "Messages/RoomImages.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 

@@ -1,6 +1,6 @@
 #include "Messages/DecisionTexts.h"
 
-#include <QTextBoundaryFinder>
+#include "Wire/AgentRuntimes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,30 +24,6 @@ QString decisionStatusText(DecisionStatus status) {
     return {};
 }
 
-namespace {
-
-// Prefix and suffix match whole user-perceived characters only: a combining mark right after
-// the prefix belongs to its last character, so the text does not begin with the prefix.
-bool characterBoundary(const QString& text, qsizetype position) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    finder.setPosition(position);
-    return finder.isAtBoundary();
-}
-
-} // namespace
-
 std::optional<QString> zudarPrompt(const Approval& approval, const QString& text) {
-    if (approval.runtime != u"zudar"_s)
-        return std::nullopt;
-    const QString prefix = u"Zudar needs human input ("_s + approval.requestID + u"): "_s;
-    const QString suffix = u"\nUse /approve "_s + approval.requestID + u", /reject "_s +
-                           approval.requestID + u", or /answer "_s + approval.requestID +
-                           u" text."_s;
-    if (!text.startsWith(prefix) || !text.endsWith(suffix))
-        return std::nullopt;
-    const qsizetype end = text.size() - suffix.size();
-    if (end <= prefix.size() || !characterBoundary(text, prefix.size()) ||
-        !characterBoundary(text, end))
-        return std::nullopt;
-    return text.mid(prefix.size(), end - prefix.size());
+    return agentRuntime::approvalPrompt(approval.runtime, approval.requestID, text);
 }

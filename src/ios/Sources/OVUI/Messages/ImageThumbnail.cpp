@@ -1,7 +1,7 @@
 #include "Messages/ImageThumbnail.h"
 
-#include "Network/APIError.h"
 #include "Store/AppStore.h"
+#include "JSON/APIError.h"
 #include "JSON/OffThread.h"
 
 #include <QBuffer>

@@ -12,7 +12,7 @@ Item {
     required property ChatViewModel chat
     required property AppStore store
 
-    readonly property bool mine: root.row.layout === "mine"
+    readonly property bool mine: root.row.layout === RowKind.Mine
 
     objectName: "chat.bubble." + root.row.id
     implicitHeight: Math.max(column.implicitHeight, avatar.visible ? 28 : 0)
@@ -29,7 +29,7 @@ Item {
         id: avatar
         x: root.mine ? root.width - 28 : 0
         side: 28
-        visible: root.row.layout !== "assistant"
+        visible: root.row.layout !== RowKind.Assistant
         store: root.store
         roomID: root.chat.roomID
         userID: root.row.senderID
@@ -47,7 +47,7 @@ Item {
 
     Column {
         id: column
-        readonly property real side: root.row.layout === "assistant" ? 0 : 36
+        readonly property real side: root.row.layout === RowKind.Assistant ? 0 : 36
         x: root.mine ? root.width - column.width - column.side : column.side
         width: root.width - column.side - (root.mine ? 28 : 0)
         spacing: 3
@@ -120,7 +120,7 @@ Item {
 
         Loader {
             width: column.width
-            active: (root.row.process || root.row.contentKind === "run") && root.chat.runSlot !== null
+            active: (root.row.process || root.row.contentKind === RowKind.Run) && root.chat.runSlot !== null
             sourceComponent: root.chat.runSlot
             onLoaded: root.loadSlot(item)
         }
@@ -131,7 +131,7 @@ Item {
             width: root.row.wide ? column.width : Math.min(column.width, text.implicitWidth + 20)
             height: text.height + 14
             radius: 12
-            visible: root.row.contentKind === "text"
+            visible: root.row.contentKind === RowKind.PersonText
             color: root.mine ? Style.color.selected : Style.color.canvas
 
             MarkdownContent {
@@ -140,7 +140,7 @@ Item {
                 y: 7
                 width: root.row.wide ? column.width - 20
                                      : Math.min(column.width - 20, textMeasure.implicitWidth)
-                text: root.row.contentKind === "text" ? root.row.text : ""
+                text: root.row.contentKind === RowKind.PersonText ? root.row.text : ""
                 mentions: root.row.mentions
                 handlesLinks: true
                 onLinkActivated: link => root.chat.openLink(root.row.id, link)
@@ -158,9 +158,9 @@ Item {
         AgentText {
             objectName: "chat.agentText." + root.row.messageID
             width: column.width
-            visible: root.row.contentKind === "agentText"
+            visible: root.row.contentKind === RowKind.AgentText
             store: root.store
-            text: root.row.contentKind === "agentText" ? root.row.text : ""
+            text: root.row.contentKind === RowKind.AgentText ? root.row.text : ""
             sender: root.row.name
             mentions: root.row.mentions
             handlesLinks: true
@@ -198,7 +198,7 @@ Item {
 
         Loader {
             width: column.width
-            active: (root.row.approval || root.row.contentKind === "task") && root.chat.cardSlot !== null
+            active: (root.row.approval || root.row.contentKind === RowKind.Task) && root.chat.cardSlot !== null
             sourceComponent: root.chat.cardSlot
             onLoaded: root.loadSlot(item)
         }

@@ -10,7 +10,7 @@ ColumnLayout {
     property AppStore store
     property ChatViewModel chat
     // The bubble's `timelineRow`.
-    property var row
+    property timelineRow row
 
     spacing: 6
 
@@ -24,7 +24,7 @@ ColumnLayout {
     }
 
     TaskCard {
-        visible: root.row ? root.row.contentKind === "task" : false
+        visible: root.row ? root.row.contentKind === RowKind.Task : false
         Layout.fillWidth: true
         store: root.store
         taskID: root.row ? root.row.taskID : ""

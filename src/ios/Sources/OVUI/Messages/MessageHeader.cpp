@@ -1,5 +1,7 @@
 #include "Messages/MessageHeader.h"
 
+#include "Wire/WireNames.h"
+
 std::optional<QString> messageHeaderStatus(const ChatMessage& message, bool process,
                                            const std::optional<QString>& receipt) {
     if (receipt)
@@ -10,8 +12,8 @@ std::optional<QString> messageHeaderStatus(const ChatMessage& message, bool proc
         return QStringLiteral("正在输出…");
     const JSONObject& content = message.content;
     if (message.stopped && !message.execution() &&
-        (content.value(QStringLiteral("org.orvanta.answer_preview")).boolean() == true ||
-         content.value(QStringLiteral("msgtype")).string() == u"m.text"))
+        (content.value(wire::key::answerPreview).boolean() == true ||
+         content.value(QStringLiteral("msgtype")).string() == wire::msgtype::text))
         return QStringLiteral("已停止");
     return std::nullopt;
 }
@@ -37,7 +39,7 @@ std::optional<QString> visibleQuoteID(const ChatMessage& message, bool isAgent) 
             return candidate;
     } else {
         const std::optional<QString> transaction =
-            message.content.value(QStringLiteral("org.orvanta.reply_txn")).string();
+            message.content.value(wire::key::replyTxn).string();
         if (!isAgent || !transaction || !transaction->startsWith(u"matrix-reply:"))
             return candidate;
     }
@@ -52,7 +54,7 @@ std::optional<QString> visibleQuoteID(const ChatMessage& message, bool isAgent) 
 }
 
 QStringList mentionedUsers(const ChatMessage& message) {
-    const JSONValue mentions = message.content.value(QStringLiteral("m.mentions"));
+    const JSONValue mentions = message.content.value(wire::key::mentions);
     const JSONObject* object = mentions.object();
     return object ? object->value(QStringLiteral("user_ids")).strings() : QStringList();
 }

@@ -10,7 +10,7 @@ Item {
     property AppStore store
     property ChatViewModel chat
     // The bubble's `timelineRow`.
-    property var row
+    property timelineRow row
 
     implicitWidth: 174
     implicitHeight: own.count >= 2 ? ownGallery.implicitHeight : (own.photoURI !== "" ? tile.implicitHeight : 0)
@@ -39,7 +39,7 @@ Item {
         objectName: "messageImages.tile." + (root.row ? root.row.messageID : "")
         visible: own.count < 2 && own.photoURI !== ""
         // The person's own image stands at the trailing edge, as the rest of their message does.
-        x: root.row && root.row.layout === "mine" ? root.width - width : 0
+        x: root.row && root.row.layout === RowKind.Mine ? root.width - width : 0
         store: root.store
         uri: own.photoURI
         name: own.photoName

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Messages/ChatMention.h"
 #include "Messages/MarkdownText.h"
+#include "Store/ChatMention.h"
 
 #include <QMap>
 #include <QObject>

@@ -19,7 +19,7 @@ Sheet {
 
     Connections {
         target: root.chat
-        function onChanged() {
+        function onScreenChanged() {
             if (root.chat.webLink !== "" && !root.opened)
                 root.open();
             else if (root.chat.webLink === "" && root.opened)

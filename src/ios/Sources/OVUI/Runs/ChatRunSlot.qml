@@ -10,11 +10,11 @@ ColumnLayout {
     property AppStore store
     property ChatViewModel chat
     // The bubble's `timelineRow`.
-    property var row
+    property timelineRow row
 
     readonly property RunViewState runState: RunScreens.stateOf(root.chat)
     readonly property bool folded: root.row ? root.row.process : false
-    readonly property bool run: root.row ? root.row.contentKind === "run" : false
+    readonly property bool run: root.row ? root.row.contentKind === RowKind.Run : false
     // The stop of the execution the composer addresses, on that execution's row only.
     readonly property Component actions: root.row && root.row.control ? executionActions : null
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/ChatMessage.h"
+#include "Room/RunProcess.h"
 #include "Runs/ProcessRowModel.h"
 #include "Runs/RunViewState.h"
 #include "Runs/RunWaits.h"

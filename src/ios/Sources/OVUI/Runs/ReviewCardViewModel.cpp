@@ -1,6 +1,7 @@
 #include "Runs/ReviewCardViewModel.h"
 
 #include "Store/AppStore.h"
+#include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
 #include <QVariantMap>
@@ -94,7 +95,7 @@ QString ReviewCardViewModel::countsText() const {
 }
 
 bool ReviewCardViewModel::writable() const {
-    if (!m_store || !m_store->canPost(m_roomID, u"m.room.message"_s))
+    if (!m_store || !m_store->canPost(m_roomID, wire::event::message))
         return false;
     const auto room = m_store->matrix().rooms.constFind(m_roomID);
     return room != m_store->matrix().rooms.cend() && room->members.contains(m_sender);

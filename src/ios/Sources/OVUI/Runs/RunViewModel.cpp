@@ -1,7 +1,7 @@
 #include "Runs/RunViewModel.h"
 
 #include "Conversation/MessagePreview.h"
-#include "Conversation/RunContent.h"
+#include "Room/RunContent.h"
 #include "Runs/RunWaits.h"
 #include "Store/AppStore.h"
 #include "Tasks/Delivery.h"

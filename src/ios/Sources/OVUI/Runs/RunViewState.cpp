@@ -62,8 +62,8 @@ std::optional<RunProcess> RunViewState::foldedProcess(const AppStore& store, con
     if (!m_folded || m_folded->room != room || m_folded->revision != revision ||
         revision.isNull() || m_folded->agents != agents || m_folded->thread != thread) {
         Folded folded{room, revision, agents, thread, {}};
-        for (const ConversationRow& conversation :
-             chat->conversation(agents, thread.isEmpty() ? std::nullopt : std::optional(thread)))
+        for (const ConversationRow& conversation : conversationRows(
+                 *chat, agents, thread.isEmpty() ? std::nullopt : std::optional(thread)))
             if (conversation.process)
                 folded.processes.insert(conversation.id(), *conversation.process);
         m_folded = std::move(folded);

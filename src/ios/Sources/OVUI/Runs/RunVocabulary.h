@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
+#include "Room/RunProcess.h"
 #include "JSON/JSONValue.h"
 
 #include <QList>

@@ -1,6 +1,8 @@
 #include "Runs/RunWaits.h"
 
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
+#include "Wire/AgentRuntimes.h"
 
 #include <algorithm>
 
@@ -27,7 +29,8 @@ bool approvalOfRun(const Approval& approval, const ChatMessage& message, const Q
     if (messageRun)
         return *messageRun == run;
     const auto reply = message.replyID();
-    return approval.runtime == u"zudar"_s && reply && zudarRunID(room, *reply) == run;
+    return agentRuntime::runOfReply(approval.runtime) && reply &&
+           agentRuntime::zudarRunID(room, *reply) == run;
 }
 
 std::optional<RunWait> approvalWait(const AppStore& store, const ChatMessage& message,
@@ -63,7 +66,7 @@ bool runStopping(const AppStore& store, const ChatMessage& message, const QStrin
     const QList<Execution> running = store.active(room);
     return std::any_of(running.cbegin(), running.cend(), [&](const Execution& execution) {
         return execution.matches(message, room) &&
-               store.stopRequest(execution, room) == ChatRoom::StopRequest::Waiting;
+               store.stopRequest(execution, room) == StopRequest::Waiting;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "Shell/ConversationRowViewModel.h"
 
+#include "Conversation/MessagePreview.h"
 #include "Store/AppStore.h"
 
 #include <QDateTime>
@@ -73,7 +74,7 @@ void ConversationRowViewModel::update() {
         const auto& rooms = m_store->matrix().rooms;
         if (const auto room = rooms.constFind(m_roomID); room != rooms.cend()) {
             if (const auto last = room->lastDisplayMessage()) {
-                summary = last->listSummary();
+                summary = listSummary(*last);
                 updatedAt = last->updatedAt;
             }
             highlights = room->highlights;

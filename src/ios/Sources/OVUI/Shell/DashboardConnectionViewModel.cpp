@@ -1,19 +1,15 @@
 #include "Shell/DashboardConnectionViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 
 QCoro::Task<> DashboardConnectionViewModel::run(QPointer<AppStore> store,
                                                 QPointer<DashboardConnectionViewModel> model,
                                                 QString password) {
-    QString failure;
-    try {
-        co_await store->connectDashboard(password);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const Failure failure = co_await attempt(store->connectDashboard(password));
     if (model)
-        model->finish(failure);
+        model->finish(failure ? failureText(failure) : QString());
 }
 
 DashboardConnectionViewModel::DashboardConnectionViewModel(QObject* parent) : QObject(parent) {}
@@ -74,13 +70,8 @@ bool DashboardConnectionViewModel::buttonEnabled() const {
 }
 
 QString DashboardConnectionViewModel::failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        if (api.isUnauthorized())
-            return QStringLiteral("验证失败，请核对当前账号密码。");
-    } catch (...) {
-    }
+    if (const auto api = errorAs<APIError>(error); api && api->isUnauthorized())
+        return QStringLiteral("验证失败，请核对当前账号密码。");
     return errorDescription(error);
 }
 

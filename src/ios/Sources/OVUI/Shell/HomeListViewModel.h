@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Room/InboxItem.h"
+#include "Conversation/InboxItem.h"
 #include "Shell/HomeEntries.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"

@@ -1,5 +1,6 @@
 #include "Store/AppStore.h"
 
+#include "Conversation/Execution.h"
 #include "Network/FileDownload.h"
 
 namespace {

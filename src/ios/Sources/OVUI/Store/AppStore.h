@@ -2,11 +2,11 @@
 
 #include "Conversation/Approval.h"
 #include "Conversation/Execution.h"
+#include "Conversation/InboxItem.h"
 #include "Conversation/QuestionRequest.h"
 #include "Network/APIClient.h"
 #include "Network/AccountSession.h"
 #include "Network/LocalServerTrust.h"
-#include "Room/InboxItem.h"
 #include "Room/MatrixState.h"
 #include "Store/ArtifactSelection.h"
 #include "Store/Clock.h"
@@ -94,9 +94,8 @@ public:
         QList<Execution> runs;
     };
     //! A room whose access changed while an operation waited.
-    struct RoomAccessChanged : std::exception {
-        //! The user text itself, so every describer words it the same.
-        const char* what() const noexcept override { return "房间权限已变化，请重试。"; }
+    struct RoomAccessChanged : ReadableError {
+        RoomAccessChanged() : ReadableError(QStringLiteral("房间权限已变化，请重试。")) {}
     };
     //! Asked before a local-network server's own root certificate is trusted.
     using ConfirmTrust = std::function<QCoro::Task<bool>(LocalTrustPrompt)>;
@@ -305,7 +304,7 @@ public:
     void removeQueued(const QueuedMessage& message, const QString& room);
     QList<Execution> latest(const QString& room) const;
     QList<Execution> active(const QString& room) const;
-    ChatRoom::StopRequest stopRequest(const Execution& execution, const QString& room) const;
+    StopRequest stopRequest(const Execution& execution, const QString& room) const;
     std::optional<JSONValue> readAudience(const ChatRoom& room, const JSONObject& content) const;
     QSet<QString> humanIDs() const;
 

@@ -1,5 +1,7 @@
 #include "Store/AppStore.h"
 
+#include "Wire/WireNames.h"
+
 #include <algorithm>
 
 namespace {
@@ -135,7 +137,7 @@ bool AppStore::canPost(const QString& room, const QString& event) const {
 }
 
 bool AppStore::canAnswer(const QuestionRequest& request) const {
-    if (!m_session || !canPost(request.roomID, QStringLiteral("m.room.message")))
+    if (!m_session || !canPost(request.roomID, wire::event::message))
         return false;
     bool admin = false;
     const Assistant* agent =
@@ -190,7 +192,7 @@ QList<Approval> AppStore::approvals() const {
     const QSet<QString> agents = agentIDs();
     QList<Approval> waiting;
     for (const ChatRoom& room : rooms()) {
-        if (!canPost(room.id, QStringLiteral("m.room.message")))
+        if (!canPost(room.id, wire::event::message))
             continue;
         for (const ChatMessage& message : room.messages()) {
             if ((m_session && message.sender == m_session->userID()) ||

@@ -1,3 +1,4 @@
+#include "Conversation/ConversationRow.h"
 #include "Store/AppStore.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ QCoro::Task<> AppStore::loadTaskContext(QString room, std::stop_token stop) {
     auto onlyRuns = [this, room, agents](const ChatRoom& candidate) {
         if (m_readOnly.contains(room))
             return false;
-        const QList<ConversationRow> rows = candidate.conversation(agents);
+        const QList<ConversationRow> rows = conversationRows(candidate, agents);
         return std::all_of(rows.begin(), rows.end(), [](const ConversationRow& row) {
             return row.process || row.message.execution();
         });
@@ -107,7 +108,7 @@ QCoro::Task<> AppStore::loadEarlierRows(QString room, std::optional<QString> bef
                                         std::optional<QString> thread, std::stop_token stop) {
     const QSet<QString> agents = agentIDs();
     auto stillFirst = [before, thread, agents](const ChatRoom& candidate) {
-        const QList<ConversationRow> rows = candidate.conversation(agents, thread);
+        const QList<ConversationRow> rows = conversationRows(candidate, agents, thread);
         if (rows.isEmpty())
             return !before;
         return before && rows.first().id() == *before;

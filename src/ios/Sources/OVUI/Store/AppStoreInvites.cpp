@@ -1,5 +1,7 @@
 #include "Store/AppStore.h"
 
+#include "Errors/Attempt.h"
+
 namespace {
 
 std::optional<QString> inviterOf(const MatrixState& matrix, const QString& room) {
@@ -46,10 +48,8 @@ QCoro::Task<> AppStore::respondToInvite(QString room, bool accept) {
 
 QCoro::Task<> AppStore::accept(AccountSession session, QString room, QString name,
                                std::optional<QString> inviter) {
-    try {
-        co_await m_api->join(session, room);
-    } catch (...) {
-        inviteFailure(session, room, inviter, std::current_exception());
+    if (const Failure failure = co_await attempt(m_api->join(session, room))) {
+        inviteFailure(session, room, inviter, failure);
         co_return;
     }
     if (!isCurrent(session.id()) ||
@@ -63,25 +63,21 @@ QCoro::Task<> AppStore::accept(AccountSession session, QString room, QString nam
 
 QCoro::Task<> AppStore::reject(AccountSession session, QString room,
                                std::optional<QString> inviter) {
-    QStringList joined;
-    try {
-        joined = co_await m_api->joinedRooms(session);
-    } catch (...) {
-        inviteFailure(session, room, inviter, std::current_exception());
+    std::optional<QStringList> joined;
+    if (const Failure failure = co_await attempt(m_api->joinedRooms(session), joined)) {
+        inviteFailure(session, room, inviter, failure);
         co_return;
     }
     if (!isCurrent(session.id()) || !m_matrix.invites.contains(room) ||
         m_matrix.rooms.contains(room) || inviterOf(m_matrix, room) != inviter)
         co_return;
-    if (joined.contains(room)) {
+    if (joined->contains(room)) {
         renewSyncRetry();
         forgetInvite(room);
         co_return;
     }
-    try {
-        co_await m_api->rejectInvite(session, room);
-    } catch (...) {
-        inviteFailure(session, room, inviter, std::current_exception());
+    if (const Failure failure = co_await attempt(m_api->rejectInvite(session, room))) {
+        inviteFailure(session, room, inviter, failure);
         co_return;
     }
     if (isCurrent(session.id()) && inviterOf(m_matrix, room) == inviter)
@@ -95,14 +91,9 @@ void AppStore::inviteFailure(const AccountSession& session, const QString& room,
         return;
     if (inviterOf(m_matrix, room) != inviter)
         return;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        if (error.isUnauthorized()) {
-            expire(session);
-            return;
-        }
-    } catch (...) {
+    if (const auto api = errorAs<APIError>(failure); api && api->isUnauthorized()) {
+        expire(session);
+        return;
     }
     QMap<QString, QString> errors = m_inviteErrors;
     errors.insert(room, connectionMessage(failure));

@@ -1,5 +1,7 @@
 #include "Store/AppStore.h"
 
+#include "Errors/Attempt.h"
+
 #include <QPointer>
 
 #include <chrono>
@@ -7,14 +9,8 @@
 namespace {
 
 std::optional<int> httpStatus(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        if (api.kind() == APIError::Kind::Http)
-            return api.status();
-    } catch (...) {
-    }
-    return std::nullopt;
+    const auto api = errorAs<APIError>(error);
+    return api && api->kind() == APIError::Kind::Http ? std::optional(api->status()) : std::nullopt;
 }
 
 bool isForbidden(const std::exception_ptr& error) {
@@ -24,23 +20,6 @@ bool isForbidden(const std::exception_ptr& error) {
 QString boardMessage(const std::exception_ptr& error) {
     return isForbidden(error) ? QStringLiteral("没有查看任务的权限")
                               : QStringLiteral("任务加载失败，请刷新重试");
-}
-
-//! A request's failure, empty after a success. (A task cannot yield a bare exception_ptr.)
-struct Failure {
-    std::exception_ptr error;
-    explicit operator bool() const { return bool(error); }
-    operator std::exception_ptr() const { return error; }
-};
-
-//! Runs one request; its failure comes back instead of being thrown.
-template <class T> QCoro::Task<Failure> attempt(QCoro::Task<T> request, std::optional<T>& result) {
-    try {
-        result.emplace(co_await std::move(request));
-    } catch (...) {
-        co_return Failure{std::current_exception()};
-    }
-    co_return Failure{};
 }
 
 } // namespace

@@ -1,20 +1,17 @@
 #include "Store/AppStore.h"
 
+#include "Errors/Attempt.h"
+
 #include <algorithm>
 
 namespace {
 
 //! An event the server refuses, does not know or sends unreadable: left out, not a failure.
 bool skippable(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() == APIError::Kind::InvalidResponse ||
-               (error.kind() == APIError::Kind::Http &&
-                (error.status() == 403 || error.status() == 404));
-    } catch (...) {
-        return false;
-    }
+    const auto error = errorAs<APIError>(failure);
+    return error && (error->kind() == APIError::Kind::InvalidResponse ||
+                     (error->kind() == APIError::Kind::Http &&
+                      (error->status() == 403 || error->status() == 404)));
 }
 
 void throwIfCancelled(const std::stop_token& stop) {
@@ -117,14 +114,13 @@ AppStore::fetchOriginals(AccountSession session, QString room, QStringList ids,
         throwIfCancelled(stop);
         if (!proceed())
             co_return std::nullopt;
-        std::exception_ptr failure;
-        try {
-            fetched.append(co_await m_api->originalMessage(session, room, id, stop));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        std::optional<MatrixEvent> original;
+        const Failure failure =
+            co_await attempt(m_api->originalMessage(session, room, id, stop), original);
         if (failure && !skippable(failure))
             std::rethrow_exception(failure);
+        if (original)
+            fetched.append(*original);
     }
     co_return fetched;
 }
@@ -222,22 +218,21 @@ QCoro::Task<> AppStore::openArchive(ArchivedRoomList::Room entry) {
     if (!m_session)
         co_return;
     const AccountSession session = *m_session;
-    MessagePage page;
-    try {
-        page = co_await m_api->archivedHistory(session, entry.room_id);
-    } catch (...) {
-        setError(errorDescription(std::current_exception()));
+    std::optional<MessagePage> page;
+    if (const Failure failure =
+            co_await attempt(m_api->archivedHistory(session, entry.room_id), page)) {
+        setError(failure.description());
         co_return;
     }
     if (!isCurrent(session.id()) || !m_readOnly.contains(entry.room_id))
         co_return;
     ChatRoom room = m_matrix.rooms.value(entry.room_id, ChatRoom(entry.room_id, entry.name));
     QList<MatrixEvent> events;
-    for (const MatrixEvent& event : page.chunk.value_or(QList<MatrixEvent>()))
+    for (const MatrixEvent& event : page->chunk.value_or(QList<MatrixEvent>()))
         if (!event.state_key)
             events.append(event);
     room.ingest(events);
-    room.previousBatch = page.end;
+    room.previousBatch = page->end;
     changeMatrix([&](MatrixState& matrix) { matrix.rooms.insert(entry.room_id, std::move(room)); });
     const auto task = std::find_if(m_tasks.begin(), m_tasks.end(),
                                    [&](const BoardTask& t) { return t.roomID == entry.room_id; });

@@ -1,7 +1,10 @@
 #include "Store/AppStore.h"
 
-#include "Network/Dashboard.h"
+#include "Conversation/Execution.h"
+#include "Errors/Attempt.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
+#include "Wire/WireNames.h"
 
 #include <QCoroTimer>
 
@@ -9,10 +12,6 @@
 
 namespace {
 
-const QString kMessage = QStringLiteral("m.room.message");
-const QString kGroupControl = QStringLiteral("com.orvanta.group_control");
-const QString kReadAudience = QStringLiteral("com.orvanta.read_audience");
-const QString kControl = QStringLiteral("com.orvanta.control");
 const QString kStale = QStringLiteral("执行状态已更新，请重新确认目标。");
 
 const JSONObject* member(const JSONObject& object, const QString& key) {
@@ -28,10 +27,10 @@ QString mentionPrefix(const QString& target) {
 
 QStringList mentionedIDs(const JSONObject& content) {
     QStringList ids;
-    if (const JSONObject* mentions = member(content, QStringLiteral("m.mentions")))
+    if (const JSONObject* mentions = member(content, wire::key::mentions))
         ids += mentions->value(QStringLiteral("user_ids")).strings();
-    if (const JSONObject* edited = member(content, QStringLiteral("m.new_content")))
-        if (const JSONObject* mentions = member(*edited, QStringLiteral("m.mentions")))
+    if (const JSONObject* edited = member(content, wire::key::newContent))
+        if (const JSONObject* mentions = member(*edited, wire::key::mentions))
             ids += mentions->value(QStringLiteral("user_ids")).strings();
     return ids;
 }
@@ -48,9 +47,9 @@ bool validFileReferences(const JSONObject& content, const QList<Team>& teams) {
 
 void setAudience(JSONObject& content, const std::optional<JSONValue>& audience) {
     if (audience)
-        content.insert(kReadAudience, *audience);
+        content.insert(wire::key::readAudience, *audience);
     else
-        content.remove(kReadAudience);
+        content.remove(wire::key::readAudience);
 }
 
 } // namespace
@@ -73,7 +72,7 @@ QList<Execution> AppStore::latest(const QString& room) const {
         std::all_of(memberIDs.begin(), memberIDs.end(),
                     [&](const QString& id) { return snapshot->members.contains(id); }))
         return snapshot->runs;
-    const QList<Execution> runs = found->latestExecutions(user, agents);
+    const QList<Execution> runs = latestExecutions(*found, user, agents);
     if (revision)
         m_executionSnapshot = ExecutionSnapshot{
             room, *revision, user, QSet<QString>(memberIDs.begin(), memberIDs.end()), agents, runs};
@@ -89,15 +88,15 @@ QList<Execution> AppStore::active(const QString& room) const {
     return running;
 }
 
-ChatRoom::StopRequest AppStore::stopRequest(const Execution& execution, const QString& room) const {
+StopRequest AppStore::stopRequest(const Execution& execution, const QString& room) const {
     const auto found = m_matrix.rooms.constFind(room);
     if (!m_session || found == m_matrix.rooms.constEnd())
-        return ChatRoom::StopRequest::None;
+        return StopRequest::None;
     std::optional<QString> pending;
     if (const auto stops = m_pendingStops.constFind(room); stops != m_pendingStops.constEnd())
         if (const auto id = stops->constFind(execution.id()); id != stops->constEnd())
             pending = *id;
-    return found->stopRequest(execution, m_session->userID(), pending);
+    return ::stopRequest(*found, execution, m_session->userID(), pending);
 }
 
 // ---- Read audience ----
@@ -121,11 +120,10 @@ std::optional<JSONValue> AppStore::readAudience(const ChatRoom& room,
                                                 const JSONObject& content) const {
     if (!room.hasMemberState || !m_session || !room.members.contains(m_session->userID()))
         return std::nullopt;
-    if (const JSONObject* relation = member(content, QStringLiteral("m.relates_to"));
-        relation &&
-        relation->value(QStringLiteral("rel_type")).string() == QStringLiteral("m.replace"))
+    if (const JSONObject* relation = member(content, wire::key::relatesTo);
+        relation && relation->value(QStringLiteral("rel_type")).string() == wire::rel::replace)
         return std::nullopt;
-    if (const JSONObject* control = member(content, kControl);
+    if (const JSONObject* control = member(content, wire::key::control);
         control && control->value(QStringLiteral("action")).string() == QStringLiteral("stop"))
         return std::nullopt;
     const QSet<QString> agents = agentIDs();
@@ -168,20 +166,20 @@ SendRoute AppStore::sendRoute(const Draft& draft, const QString& room,
             return SendRoute::message();
     }
     for (const Execution& candidate : candidates)
-        if (!candidate.steer || stopRequest(candidate, room) == ChatRoom::StopRequest::Waiting ||
+        if (!candidate.steer || stopRequest(candidate, room) == StopRequest::Waiting ||
             (draft.attachment && !candidate.media))
             return SendRoute::message();
     return SendRoute::to(candidates.first(), candidates.mid(1));
 }
 
 QList<Execution> AppStore::stoppableTargets(const Draft& draft, const QString& room) const {
-    if (!canPost(room, kGroupControl))
+    if (!canPost(room, wire::event::groupControl))
         return {};
     const QStringList targets = draft.targets();
     QList<Execution> stoppable;
     for (const Execution& execution : active(room))
         if (execution.group && execution.stop && targets.contains(execution.agent) &&
-            stopRequest(execution, room) != ChatRoom::StopRequest::Waiting)
+            stopRequest(execution, room) != StopRequest::Waiting)
             stoppable.append(execution);
     return stoppable;
 }
@@ -232,7 +230,7 @@ QCoro::Task<bool> AppStore::deliver(AccountSession session, QString room, QStrin
                                     JSONObject content) {
     if (!m_matrix.rooms.contains(room))
         co_return false;
-    if (!canPost(room, kMessage)) {
+    if (!canPost(room, wire::event::message)) {
         deliveryFailure(QStringLiteral("当前账号没有发言权限。"), room, transaction);
         co_return false;
     }
@@ -261,13 +259,8 @@ QCoro::Task<bool> AppStore::submit(AccountSession session, QString room, QString
     auto request = std::make_shared<std::stop_source>();
     m_sendingRooms.insert(room, PendingSend{transaction, group, request, false, false});
     emit sendingRoomsChanged();
-    std::exception_ptr failure;
-    try {
-        co_await performRequest(session, room, group, text, content, operation,
-                                request->get_token());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(
+        performRequest(session, room, group, text, content, operation, request->get_token()));
     bool delivered = isCurrent(session.id());
     if (failure && delivered) {
         const bool confirmed = m_sendingRooms.value(room).confirmed;
@@ -308,15 +301,14 @@ QCoro::Task<> AppStore::performRequest(AccountSession session, QString room, boo
         throw TransportError::cancelled();
     const auto reply = explicitReply(content);
     const QString msgtype =
-        content.value(QStringLiteral("msgtype")).string().value_or(QStringLiteral("m.text"));
+        content.value(QStringLiteral("msgtype")).string().value_or(wire::msgtype::text);
     const auto found = m_matrix.rooms.constFind(room);
-    if (msgtype == QLatin1String("m.text") &&
-        !content.contains(QStringLiteral("com.orvanta.answer")) && reply &&
+    if (msgtype == wire::msgtype::text && !content.contains(wire::key::answer) && reply &&
         found != m_matrix.rooms.constEnd() && found->events().contains(*reply)) {
         const auto local = found->events().value(*reply).reminderPrefix(room, session.userID());
         if (local && !found->wasRedacted(*reply)) {
             const qint64 revision = found->accessRevision;
-            const bool controls = group || content.contains(kControl);
+            const bool controls = group || content.contains(wire::key::control);
             const QList<Execution> executions = controls ? active(room) : QList<Execution>();
             const auto server = co_await m_api->reminderPrefix(session, room, *reply, stop);
             if (stop.stop_requested())
@@ -329,7 +321,8 @@ QCoro::Task<> AppStore::performRequest(AccountSession session, QString room, boo
                 text = *local + text;
         }
     }
-    if (!isCurrent(session.id()) || !canPost(room, group ? kGroupControl : kMessage))
+    if (!isCurrent(session.id()) ||
+        !canPost(room, group ? wire::event::groupControl : wire::event::message))
         throw RoomAccessChanged();
     co_await operation(text, stop);
 }
@@ -350,8 +343,7 @@ bool AppStore::refusedControl(const QList<Execution>& targets, bool stop, const 
     }
     const QList<Execution> running = active(room);
     for (const Execution& target : targets) {
-        if (!running.contains(target) ||
-            stopRequest(target, room) == ChatRoom::StopRequest::Waiting)
+        if (!running.contains(target) || stopRequest(target, room) == StopRequest::Waiting)
             return true;
         if (stop ? !target.stop
                  : (!target.steer || (extra.contains(QStringLiteral("url")) && !target.media)))
@@ -369,7 +361,7 @@ QCoro::Task<bool> AppStore::control(Execution first, QString room, bool stop, QS
         co_return false;
     }
     const bool group = first.group;
-    if (!canPost(room, group ? kGroupControl : kMessage)) {
+    if (!canPost(room, group ? wire::event::groupControl : wire::event::message)) {
         deliveryFailure(QStringLiteral("没有当前执行的控制权限。"), room, transaction);
         co_return false;
     }
@@ -472,7 +464,7 @@ bool AppStore::canQueue(const Execution& execution, const QString& room) const {
     if (!m_session || !allowsRoom(room) || m_readOnly.contains(room) ||
         found == m_matrix.rooms.constEnd())
         return false;
-    return found->canQueue(execution, m_session->userID(), roomAssistant(room));
+    return ::canQueue(*found, execution, m_session->userID(), roomAssistant(room));
 }
 
 void AppStore::checkQueue(const QString& room) {
@@ -517,7 +509,7 @@ QCoro::Task<> AppStore::sendQueued(QueuedMessage message, QString room, bool aut
         return e.agent == queued.waitingFor.agent;
     });
     if (execution == current.end() || !canQueue(*execution, room) ||
-        stopRequest(*execution, room) == ChatRoom::StopRequest::Waiting) {
+        stopRequest(*execution, room) == StopRequest::Waiting) {
         if (!automatic)
             setError(QStringLiteral("无法确认当前执行状态，请稍后重试。"));
         co_return;

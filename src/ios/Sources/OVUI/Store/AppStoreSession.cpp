@@ -1,5 +1,6 @@
 #include "Store/AppStore.h"
 
+#include "Errors/Attempt.h"
 #include "Store/CachedHistory.h"
 
 namespace {
@@ -39,18 +40,9 @@ QCoro::Task<bool> AppStore::login(QString matrix, QString controller, QString us
         setAuthenticating(false);
         co_return false;
     }
-    std::optional<QString> saveFailure;
-    try {
-        co_await m_vault->save(*session);
-    } catch (...) {
-        saveFailure = errorDescription(std::current_exception());
-    }
-    if (saveFailure) {
-        try {
-            co_await m_api->logout(*session);
-        } catch (...) {
-        }
-        setError(saveFailure);
+    if (const Failure saveFailure = co_await attempt(m_vault->save(*session))) {
+        co_await attempt(m_api->logout(*session));
+        setError(saveFailure.description());
         setAuthenticating(false);
         co_return false;
     }
@@ -112,12 +104,7 @@ QCoro::Task<> AppStore::connectDashboard(QString password, std::stop_token stop)
         co_await m_api->logoutDashboard(connected);
         throw TransportError::cancelled();
     }
-    std::exception_ptr saveFailure;
-    try {
-        co_await m_vault->save(connected);
-    } catch (...) {
-        saveFailure = std::current_exception();
-    }
+    Failure saveFailure = co_await attempt(m_vault->save(connected));
     if (saveFailure) {
         co_await m_api->logoutDashboard(connected);
         std::rethrow_exception(saveFailure);
@@ -131,20 +118,14 @@ QCoro::Task<> AppStore::logout() {
     if (!m_session)
         co_return;
     const AccountSession kept = *m_session;
-    try {
-        co_await m_vault->clear();
-    } catch (...) {
-        setError(errorDescription(std::current_exception()));
+    if (const Failure failure = co_await attempt(m_vault->clear())) {
+        setError(failure.description());
         co_return;
     }
     reset();
     dropLeftovers();
-    try {
-        co_await m_api->logout(kept);
-    } catch (...) {
-        setError(QStringLiteral("本地登录已清除，服务器注销未完成：") +
-                 errorDescription(std::current_exception()));
-    }
+    if (const Failure failure = co_await attempt(m_api->logout(kept)))
+        setError(QStringLiteral("本地登录已清除，服务器注销未完成：") + failure.description());
 }
 
 void AppStore::expire(const AccountSession& session) {

@@ -1,5 +1,6 @@
 #include "Store/AppStore.h"
 
+#include "Conversation/Execution.h"
 #include "Store/CachedHistory.h"
 #include "JSON/OffThread.h"
 
@@ -10,23 +11,13 @@ namespace {
 constexpr int kLongestBackoff = 30;
 
 std::optional<int> rateLimitSeconds(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIClient::RateLimit& limit) {
-        return limit.seconds;
-    } catch (...) {
-        return std::nullopt;
-    }
+    const auto limit = errorAs<APIClient::RateLimit>(error);
+    return limit ? std::optional(limit->seconds) : std::nullopt;
 }
 
 bool isUnauthorized(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        return api.isUnauthorized();
-    } catch (...) {
-        return false;
-    }
+    const auto api = errorAs<APIError>(error);
+    return api && api->isUnauthorized();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Store/CachedHistory.h"
 
+#include "Wire/WireNames.h"
 #include "JSON/JSONElement.h"
 
 #include <QMap>
@@ -20,7 +21,7 @@ template <class T> QHash<QString, T> toHash(const QMap<QString, T>& map) {
 //! Whether a stored event belongs with the kept messages: the message itself, an edit of one,
 //! or a redaction, which must stay so that a redacted message never comes back.
 bool keeps(const QSet<QString>& kept, const QString& id, const MatrixEvent& event) {
-    if (event.type == QStringLiteral("m.room.redaction"))
+    if (event.type == wire::event::redaction)
         return true;
     return kept.contains(event.replacementID().value_or(id));
 }

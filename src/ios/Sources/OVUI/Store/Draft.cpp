@@ -1,5 +1,6 @@
 #include "Store/Draft.h"
 
+#include "Conversation/Execution.h"
 #include "Network/AccountSession.h"
 
 #include <QRegularExpression>

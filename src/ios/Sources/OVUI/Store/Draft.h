@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Conversation/Execution.h"
-#include "Messages/ChatMention.h"
-#include "Network/Dashboard.h"
+#include "Store/ChatMention.h"
+#include "Tasks/Dashboard.h"
 #include "JSON/JSONValue.h"
 
 #include <QByteArray>

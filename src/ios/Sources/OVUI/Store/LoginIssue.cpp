@@ -1,12 +1,8 @@
 #include "Store/LoginIssue.h"
 
 #include "Network/APIClient.h"
-#include "Network/APIError.h"
-#include "Network/FileDownload.h"
-#include "Network/LocalServerTrust.h"
 #include "Network/ServerAddress.h"
-#include "Store/AppStore.h"
-#include "Store/SessionVault.h"
+#include "JSON/APIError.h"
 #include "JSON/JSONValue.h"
 
 #include <QHostAddress>
@@ -36,34 +32,19 @@ std::optional<Connection> connectionKind(QNetworkReply::NetworkError code) {
 }
 
 std::optional<Connection> connectionKind(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const TransportError& transport) {
-        return connectionKind(transport.code());
-    } catch (...) {
-        return std::nullopt;
-    }
+    const auto transport = errorAs<TransportError>(error);
+    return transport ? connectionKind(transport->code()) : std::nullopt;
 }
 
 bool isDecodingError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DecodingError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return errorAs<DecodingError>(error).has_value();
 }
 
 //! 401 or 403 from a server.
 bool isRefusal(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        return api.kind() == APIError::Kind::Http && (api.status() == 401 || api.status() == 403);
-    } catch (...) {
-        return false;
-    }
+    const auto api = errorAs<APIError>(error);
+    return api && api->kind() == APIError::Kind::Http &&
+           (api->status() == 401 || api->status() == 403);
 }
 
 bool isLocalIPv4(quint32 address) {
@@ -102,37 +83,6 @@ Place place(QString host) {
 
 } // namespace
 
-QString errorDescription(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        return api.errorDescription();
-    } catch (const APIClient::RateLimit& limit) {
-        return limit.errorDescription();
-    } catch (const TransportError& transport) {
-        if (transport.isCancelled())
-            return QStringLiteral("操作已取消。");
-        return transport.description();
-    } catch (const DecodingError& decoding) {
-        return decoding.description();
-    } catch (const EncodingError& encoding) {
-        return encoding.description();
-    } catch (const VaultError& vault) {
-        return vault.description();
-    } catch (const LocalServerTrust::Failure& trust) {
-        return trust.errorDescription();
-    } catch (const FileError& file) {
-        return file.description();
-    } catch (const APIClient::ControllerLoginError& login) {
-        return errorDescription(login.cause);
-    } catch (const AppStore::RoomAccessChanged& changed) {
-        return QString::fromUtf8(changed.what());
-    } catch (...) {
-        // Never a platform's or library's own (English) wording.
-        return QStringLiteral("发生未知错误。");
-    }
-}
-
 QString connectionMessage(const std::exception_ptr& error) {
     switch (connectionKind(error).value_or(Connection(-1))) {
     case Connection::Offline:
@@ -152,25 +102,16 @@ bool isConnectionFailure(const std::exception_ptr& error) {
 }
 
 std::optional<QString> missingTaskMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        if (api.kind() == APIError::Kind::Http && api.status() == 404)
-            return QStringLiteral("任务不存在");
-    } catch (...) {
-    }
+    const auto api = errorAs<APIError>(error);
+    if (api && api->kind() == APIError::Kind::Http && api->status() == 404)
+        return QStringLiteral("任务不存在");
     return std::nullopt;
 }
 
 LoginIssue::LoginIssue(const std::exception_ptr& error, const QString& matrix,
                        const QString& controller) {
-    std::exception_ptr cause;
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIClient::ControllerLoginError& login) {
-        cause = login.cause;
-    } catch (...) {
-    }
+    const auto login = errorAs<APIClient::ControllerLoginError>(error);
+    const std::exception_ptr cause = login ? login->cause : nullptr;
     field = cause ? Field::Controller : Field::Matrix;
     if (cause && isRefusal(cause))
         message = QStringLiteral("Controller 未授权此账号，请检查部署地址和 Human 账号权限。");

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
+
 #include <QString>
 
 #include <exception>
 #include <optional>
-
-//! The error's own user text, whatever its type; never the platform's English wording for a
-//! cancellation.
-QString errorDescription(const std::exception_ptr& error);
 
 //! The one user text of a failed request: connection failures by kind, anything else by its own
 //! description.

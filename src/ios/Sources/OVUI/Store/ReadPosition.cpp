@@ -1,4 +1,5 @@
 #include "Store/ReadPosition.h"
+#include "Conversation/ConversationRow.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ std::optional<ReadPosition> withMarker(const ChatRoom& room, const QString& mark
     if (const auto original = found->replacementID();
         original && !room.events().contains(*original))
         return std::nullopt;
-    if (const auto row = room.firstUnreadRow(agents))
+    if (const auto row = firstUnreadRow(room, agents))
         return ReadPosition::divider(*row);
     if (room.latestEventID() == marker)
         return ReadPosition::latest();
@@ -21,7 +22,7 @@ std::optional<ReadPosition> withMarker(const ChatRoom& room, const QString& mark
     for (const ChatMessage& message : room.messages())
         if (double(message.updatedAt) > markedAt)
             later.insert(message.id);
-    for (const ConversationRow& row : room.conversation(agents))
+    for (const ConversationRow& row : conversationRows(room, agents))
         if (row.eventIDs.intersects(later))
             return ReadPosition::unmarked(row.id());
     return ReadPosition::unavailable();
@@ -35,7 +36,7 @@ std::optional<ReadPosition> ReadPosition::decide(const ChatRoom& room,
         return withMarker(room, *room.fullyRead, agents);
     if (room.unread <= 0 && room.highlights < 1)
         return latest();
-    const QList<ConversationRow> rows = room.conversation(agents);
+    const QList<ConversationRow> rows = conversationRows(room, agents);
     if (rows.isEmpty())
         return std::nullopt;
     return unmarked(rows.first().id());

@@ -29,12 +29,9 @@ QCoro::Task<QKeychain::Error> run(QKeychain::Job& job) {
 } // namespace
 
 VaultError::VaultError(qint32 status)
-    : std::runtime_error("keychain call failed"), m_status(status) {}
-
-QString VaultError::description() const {
-    return QStringLiteral("无法访问系统钥匙串（") + QString::number(m_status) +
-           QStringLiteral("），请解锁设备后重试。");
-}
+    : ReadableError(QStringLiteral("无法访问系统钥匙串（") + QString::number(status) +
+                    QStringLiteral("），请解锁设备后重试。")),
+      m_status(status) {}
 
 SessionVault::SessionVault()
     : m_query{QStringLiteral("org.orvanta.ios.session"), QStringLiteral("current")} {}

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Errors/ReadableError.h"
 #include "Network/AccountSession.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 //! How the store persists its session; the store holds the vault only through this.
 class SessionStorage {
@@ -19,11 +19,10 @@ public:
 };
 
 //! A keychain call that did not succeed; `status` is the keychain's own error code.
-class VaultError : public std::runtime_error {
+class VaultError : public ReadableError {
 public:
     explicit VaultError(qint32 status);
     qint32 status() const { return m_status; }
-    QString description() const;
 
 private:
     qint32 m_status;

@@ -1,6 +1,6 @@
 #include "Store/TaskBoardFilter.h"
 
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 QList<TaskBoardFilter::Order> TaskBoardFilter::allOrders() {
     return {Order::Newest, Order::Oldest, Order::Name};
@@ -28,13 +28,7 @@ std::optional<TaskBoardFilter::Order> TaskBoardFilter::orderFromRawValue(const Q
 bool TaskBoardFilter::mayUseCachedWorkflow(const std::exception_ptr& error) {
     if (!error)
         return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError& api) {
-        return api.kind() == APIError::Kind::Http && (api.status() == 429 || api.status() > 499);
-    } catch (const TransportError&) {
-        return true;
-    } catch (...) {
-    }
-    return false;
+    if (const auto api = errorAs<APIError>(error))
+        return api->kind() == APIError::Kind::Http && (api->status() == 429 || api->status() > 499);
+    return errorAs<TransportError>(error).has_value();
 }

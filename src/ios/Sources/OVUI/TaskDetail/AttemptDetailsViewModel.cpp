@@ -1,9 +1,9 @@
 #include "TaskDetail/AttemptDetailsViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "Style/ChatDates.h"
 #include "TaskDetail/TaskDetailViewModel.h"
 #include "TaskDetail/TaskEventListViewModel.h"
 #include "Tasks/TaskEvent.h"

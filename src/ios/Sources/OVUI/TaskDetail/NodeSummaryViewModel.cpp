@@ -1,5 +1,6 @@
 #include "TaskDetail/NodeSummaryViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "TaskDetail/NodeLook.h"
@@ -146,12 +147,8 @@ QCoro::Task<> NodeSummaryViewModel::load(std::stop_token stop) {
     m_error.reset();
     emit changed();
     std::optional<JSONObject> meta;
-    std::exception_ptr failure;
-    try {
-        meta = co_await store->api().taskMetadata(session, m_detail->state().task, m_node, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(
+        store->api().taskMetadata(session, m_detail->state().task, m_node, stop), meta);
     if (!self || stop.stop_requested())
         co_return;
     // Neither a summary nor an error of another sign-in is shown.

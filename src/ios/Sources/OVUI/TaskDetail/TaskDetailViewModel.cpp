@@ -1,5 +1,6 @@
 #include "TaskDetail/TaskDetailViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/ArtifactTarget.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
@@ -131,12 +132,8 @@ QCoro::Task<> TaskDetailViewModel::load(std::stop_token stop) {
     emit changed();
     APIClient& api = m_store->api();
     std::optional<TaskSnapshot> reply;
-    QString failure;
-    try {
-        reply = co_await api.detail<TaskSnapshot>(session, task, std::nullopt, std::nullopt, stop);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const Failure failure = co_await attempt(
+        api.detail<TaskSnapshot>(session, task, std::nullopt, std::nullopt, stop), reply);
     if (!self || stop.stop_requested())
         co_return;
     bool current = sameSession(session);
@@ -145,8 +142,8 @@ QCoro::Task<> TaskDetailViewModel::load(std::stop_token stop) {
         m_topology.setNodes(m_state.nodes());
         openEntry();
     } else if (current) {
-        m_failures.append(u"概要 · "_s +
-                          (reply ? APIError::invalidResponse().errorDescription() : failure));
+        m_failures.append(u"概要 · "_s + (reply ? APIError::invalidResponse().description()
+                                                : failureText(failure)));
     }
     emit changed();
     if (current)
@@ -162,35 +159,28 @@ QCoro::Task<> TaskDetailViewModel::loadFiles(AccountSession session, BoardTask t
     QPointer<TaskDetailViewModel> self(this);
     APIClient& api = m_store->api();
     std::optional<JSONObject> meta;
-    QString failure;
-    try {
-        meta = co_await api.taskMetadata(session, task, std::nullopt, stop);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const Failure metaFailure =
+        co_await attempt(api.taskMetadata(session, task, std::nullopt, stop), meta);
     // Each reply counts only while the session it was asked with is still the store's.
     if (!self || stop.stop_requested() || !sameSession(session))
         co_return;
     if (meta)
         m_state.meta = *meta;
     else
-        m_failures.append(u"事件 · "_s + failure);
+        m_failures.append(u"事件 · "_s + failureText(metaFailure));
     emit changed();
     QList<Artifact> artifacts;
     if (m_state.snapshot)
         artifacts = m_state.snapshot->artifacts.value_or(QList<Artifact>());
     std::optional<ArtifactList> listed;
-    try {
-        listed = co_await api.detail<ArtifactList>(session, task, u"files"_s, std::nullopt, stop);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const Failure listFailure = co_await attempt(
+        api.detail<ArtifactList>(session, task, u"files"_s, std::nullopt, stop), listed);
     if (!self || stop.stop_requested() || !sameSession(session))
         co_return;
     if (listed)
         artifacts += listed->files.value_or(QList<Artifact>());
     else
-        m_failures.append(u"产物 · "_s + failure);
+        m_failures.append(u"产物 · "_s + failureText(listFailure));
     const auto resultPath = content::string(m_state.meta, u"result_path"_s);
     m_files = task.outputFiles(artifacts, resultPath);
 }

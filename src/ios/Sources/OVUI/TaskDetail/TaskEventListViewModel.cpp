@@ -1,7 +1,7 @@
 #include "TaskDetail/TaskEventListViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Store/AppStore.h"
+#include "Style/ChatDates.h"
 #include "TaskDetail/NodeLook.h"
 #include "TaskDetail/TaskDetailViewModel.h"
 

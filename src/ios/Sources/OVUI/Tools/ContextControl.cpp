@@ -1,4 +1,5 @@
 #include "Tools/ContextControl.h"
+#include "Conversation/Execution.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "Tools/ContextMeterViewModel.h"
+#include "Conversation/Execution.h"
 
 #include <algorithm>
 

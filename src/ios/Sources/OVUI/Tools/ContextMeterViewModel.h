@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation/Execution.h"
 #include "Store/AppStore.h"
 #include "Store/StoreSignals.h"
 #include "Tools/ContextControl.h"

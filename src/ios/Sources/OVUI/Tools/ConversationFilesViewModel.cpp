@@ -1,5 +1,6 @@
 #include "Tools/ConversationFilesViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tasks/Delivery.h"
@@ -8,27 +9,6 @@
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
-
-QList<ListedFile> conversationFiles(const ChatRoom& room, const QSet<QString>& agents,
-                                    const QList<Team>& teams) {
-    QList<ListedFile> listed;
-    QList<BrowserFile> seen;
-    const QList<ConversationRow> rows = room.conversation(agents);
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
-        QList<BrowserFile> items;
-        if (const std::optional<WorkspaceFile> attachment = row->message.attachment())
-            items.append(BrowserFile::workspace(*attachment));
-        for (const TeamFile& file : TeamFile::references(row->message, teams))
-            items.append(BrowserFile::team(file));
-        for (const BrowserFile& file : std::as_const(items)) {
-            if (seen.contains(file))
-                continue;
-            seen.append(file);
-            listed.append({file, row->message});
-        }
-    }
-    return listed;
-}
 
 ConversationFilesViewModel::ConversationFilesViewModel(QObject* parent) : QObject(parent) {}
 
@@ -124,12 +104,8 @@ QCoro::Task<> ConversationFilesViewModel::page(std::stop_token stop) {
             break;
         const QString token = *copy.previousBatch;
         std::optional<MessagePage> page;
-        std::exception_ptr failure;
-        try {
-            page = co_await m_store->api().messages(session, copy.id, token, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        Failure failure =
+            co_await attempt(m_store->api().messages(session, copy.id, token, stop), page);
         // A run replaced by a newer one leaves everything, `loading` included, to that run.
         if (stop.stop_requested())
             co_return;
@@ -159,7 +135,7 @@ QString ConversationFilesViewModel::origin(const ChatMessage& message) const {
     QString sender;
     if (m_store && m_store->session() && message.sender == m_store->session()->userID())
         sender = u"我"_s;
-    else if (message.delivery())
+    else if (messageDelivery(message))
         sender = u"任务交付"_s;
     else if (m_room && !m_room->members.value(message.sender).isEmpty())
         sender = m_room->members.value(message.sender);

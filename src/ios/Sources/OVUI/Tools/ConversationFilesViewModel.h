@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Files/BrowserFile.h"
+#include "Files/ConversationFiles.h"
 #include "Room/ChatRoom.h"
 #include "Room/SyncResponse.h"
 #include "Store/RunningTasks.h"
@@ -15,17 +15,6 @@
 #include <stop_token>
 
 class AppStore;
-
-//! A file shared in a conversation with the message that carried it.
-struct ListedFile {
-    BrowserFile file;
-    ChatMessage message;
-};
-
-//! Every file of a room's conversation, newest message first, each file once (at its newest
-//! message): a message's attachment, then the team files it references.
-QList<ListedFile> conversationFiles(const ChatRoom& room, const QSet<QString>& agents,
-                                    const QList<Team>& teams);
 
 //! The file shelf of a room: its files with who shared them and when, and paging of older
 //! history into its own copy of the room (the synced room is never changed). A new history

@@ -65,7 +65,7 @@ void ConversationToolsViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this,
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged}, this,
                         &ConversationToolsViewModel::updateActive);
     emit inputsChanged();
     updateActive();

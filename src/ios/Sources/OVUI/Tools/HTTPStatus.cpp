@@ -1,6 +1,6 @@
 #include "Tools/HTTPStatus.h"
 
-#include "Network/APIError.h"
+#include "JSON/APIError.h"
 
 std::optional<int> httpStatus(const std::exception_ptr& failure) {
     try {

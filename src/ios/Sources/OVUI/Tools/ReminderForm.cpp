@@ -1,6 +1,7 @@
 #include "Tools/ReminderForm.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
 #include "Tools/HTTPStatus.h"
@@ -143,13 +144,10 @@ QCoro::Task<> ReminderForm::update(bool save) {
     const QStringList path{u"api"_s, u"v1"_s, u"assistant"_s, u"context"_s};
     const QString method = save ? u"PUT"_s : u"GET"_s;
     std::optional<Settings> reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await api.request<Settings>(session.controller(), path, session.accessToken(),
-                                               method, query, body);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure =
+        co_await attempt(api.request<Settings>(session.controller(), path, session.accessToken(),
+                                               method, query, body),
+                         reply);
     if (!self)
         co_return;
     m_busy = false;

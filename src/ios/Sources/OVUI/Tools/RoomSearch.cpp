@@ -1,5 +1,7 @@
 #include "Tools/RoomSearch.h"
 
+#include "Wire/WireNames.h"
+
 #include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
@@ -37,9 +39,9 @@ bool searchable(const MatrixEvent& event, const ChatRoom& room) {
         return false;
     if (room.events().contains(event.event_id.value_or(QString())))
         return false;
-    if (event.type == u"m.room.message"_s)
+    if (event.type == wire::event::message)
         return true;
-    return event.type == u"com.orvanta.group_control"_s &&
+    return event.type == wire::event::groupControl &&
            event.content.value(u"action"_s) == JSONValue(u"steer"_s);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Conversation/RunProcess.h"
 #include "Room/ChatMessage.h"
 #include "Room/ChatRoom.h"
 #include "Room/MatrixEvent.h"
+#include "Room/RunProcess.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,11 @@
 #include "Tools/RoomSearchViewModel.h"
 
-#include "Chat/ChatDates.h"
 #include "Chat/ChatViewModel.h"
+#include "Errors/Attempt.h"
 #include "Runs/RunVocabulary.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
+#include "Style/ChatDates.h"
 #include "Text/Graphemes.h"
 #include "Text/MarkdownText.h"
 #include "Tools/HTTPStatus.h"
@@ -37,7 +38,8 @@ void RoomSearchViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &RoomSearchViewModel::changed);
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged, &ChatViewModel::positionChanged},
+                        this, &RoomSearchViewModel::changed);
     emit inputsChanged();
     emit changed();
 }
@@ -89,22 +91,18 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
     if (captured.attempt == 0 &&
         (!co_await m_store->clock().sleep(280ms, stop) || stop.stop_requested()))
         co_return;
-    std::exception_ptr failure;
     if (!m_searched || m_next) {
-        AppStore::SearchPage page;
-        try {
-            page = co_await m_store->searchMessages(roomID, term, m_next, m_remote, stop);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        std::optional<AppStore::SearchPage> page;
+        const Failure failure =
+            co_await attempt(m_store->searchMessages(roomID, term, m_next, m_remote, stop), page);
         if (stop.stop_requested() || m_query != captured)
             co_return;
         if (failure) {
             fail(failure, false);
             co_return;
         }
-        m_remote = page.events;
-        m_next = page.next;
+        m_remote = page->events;
+        m_next = page->next;
         m_searched = true;
         if (m_next) {
             m_failure.reset();
@@ -122,12 +120,9 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
         emit changed();
         co_return;
     }
-    AppStore::SearchPage page;
-    try {
-        page = co_await m_store->searchSupplements(roomID, *cursor, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::optional<AppStore::SearchPage> page;
+    const Failure failure =
+        co_await attempt(m_store->searchSupplements(roomID, *cursor, stop), page);
     if (stop.stop_requested() || m_query != captured)
         co_return;
     if (failure) {
@@ -135,8 +130,8 @@ QCoro::Task<> RoomSearchViewModel::search(RoomSearchQuery captured, std::stop_to
         co_return;
     }
     QList<MatrixEvent> events = m_supplements ? m_supplements->events : QList<MatrixEvent>();
-    events.append(page.events);
-    m_supplements = Supplements{std::move(events), page.next};
+    events.append(page->events);
+    m_supplements = Supplements{std::move(events), page->next};
     m_failure.reset();
     m_busy = false;
     emit changed();

@@ -1,6 +1,7 @@
 #include "Tools/SecureInputCardViewModel.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 #include "Tools/HTTPStatus.h"
 
@@ -156,12 +157,8 @@ QCoro::Task<> SecureInputCardViewModel::refresh(bool clearError, std::stop_token
     const ManagerChatContext context = *m_context;
     const QString id = m_marker->id;
     std::optional<SecureInputTicket> ticket;
-    std::exception_ptr failure;
-    try {
-        ticket = co_await context.api->secureInput(context.session, id, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure =
+        co_await ::attempt(context.api->secureInput(context.session, id, stop), ticket);
     if (!self || stop.stop_requested() || !context.active() || generation != m_generation)
         co_return;
     if (ticket) {
@@ -240,16 +237,11 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
     const ManagerChatContext context = *m_context;
     const QString id = m_marker->id;
     std::optional<SecureInputTicket> result;
-    std::exception_ptr failure;
     // One await of a task chosen before it: with an await in each branch GCC 12 runs both calls.
     QCoro::Task<SecureInputTicket> call =
         envelope ? context.api->submitSecureInput(context.session, id, *envelope, stop)
                  : context.api->cancelSecureInput(context.session, id, stop);
-    try {
-        result = co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Failure failure = co_await ::attempt(std::move(call), result);
     envelope.reset();
     if (!self)
         co_return;

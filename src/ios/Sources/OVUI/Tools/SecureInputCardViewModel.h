@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Chat/ChatViewModel.h"
+#include "Chat/ManagerChatContext.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
-#include "Tools/ManagerChatContext.h"
 
 #include <QObject>
 #include <QPointer>

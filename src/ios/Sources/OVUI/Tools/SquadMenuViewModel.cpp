@@ -1,5 +1,7 @@
 #include "Tools/SquadMenuViewModel.h"
 
+#include "Errors/Attempt.h"
+#include "Network/SquadCatalogFetch.h"
 #include "Store/AppStore.h"
 #include "Tools/HTTPStatus.h"
 
@@ -46,7 +48,7 @@ void SquadMenuViewModel::setChat(ChatViewModel* chat) {
     if (m_chat == chat)
         return;
     m_chat = chat;
-    m_chatSignals.watch(chat, {&ChatViewModel::changed}, this, &SquadMenuViewModel::update);
+    m_chatSignals.watch(chat, {&ChatViewModel::screenChanged}, this, &SquadMenuViewModel::update);
     emit inputsChanged();
     update();
 }
@@ -72,7 +74,7 @@ void SquadMenuViewModel::update() {
 QCoro::Task<> SquadMenuViewModel::load(std::stop_token stop) {
     QPointer<SquadMenuViewModel> self(this);
     const std::function<bool()> active = m_context->active;
-    QList<SquadTemplate> loaded = co_await SquadCatalog::load(stop);
+    QList<SquadTemplate> loaded = co_await loadSquadCatalog(stop);
     if (!self || stop.stop_requested() || !active())
         co_return;
     setTemplates(std::move(loaded));
@@ -166,13 +168,8 @@ void SquadMenuViewModel::submit() {
 QCoro::Task<> SquadMenuViewModel::send(QString prompt, QUuid request, std::stop_token stop) {
     QPointer<SquadMenuViewModel> self(this);
     const ManagerChatContext context = *m_context;
-    std::exception_ptr failure;
-    try {
-        co_await context.api->deploySquad(context.session, context.room, context.manager, prompt,
-                                          request, stop);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure = co_await attempt(context.api->deploySquad(
+        context.session, context.room, context.manager, prompt, request, stop));
     if (!self)
         co_return;
     m_submission.reset();

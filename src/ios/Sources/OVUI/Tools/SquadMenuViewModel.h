@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Chat/ChatViewModel.h"
+#include "Chat/ManagerChatContext.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/SquadCatalog.h"
-#include "Tools/ManagerChatContext.h"
 
 #include <QObject>
 #include <QPointer>

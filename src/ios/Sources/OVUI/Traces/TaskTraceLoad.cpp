@@ -1,7 +1,7 @@
 #include "Traces/TaskTraceLoad.h"
 
-#include "Network/APIError.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 using namespace Qt::StringLiterals;
 

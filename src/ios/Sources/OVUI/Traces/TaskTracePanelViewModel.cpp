@@ -1,6 +1,6 @@
 #include "Traces/TaskTracePanelViewModel.h"
 
-#include "Chat/ChatDates.h"
+#include "Style/ChatDates.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "Traces/TaskTraceReport.h"
 
-#include "Network/APIError.h"
 #include "Tasks/TaskEvent.h"
+#include "JSON/APIError.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 #include "ConversationTests.h"
 
+#include "Conversation/ConversationRow.h"
 #include "Room/ChatRoom.h"
 #include "RoomFixtures.h"
 
@@ -98,7 +99,7 @@ void ConversationTests::conversation() {
     JSONArray actual;
     const JSONValue expectValue = testCase.value("expect");
     const JSONArray* expected = expectValue.array();
-    const auto rows = room.conversation(stringSet(testCase.value("agents")), thread);
+    const auto rows = ::conversationRows(room, stringSet(testCase.value("agents")), thread);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const bool interval =
             i < expected->size() && expected->at(i).object()->contains("interval");
@@ -114,7 +115,7 @@ void ConversationTests::editedNoticeContinues() {
         {"id": "$n", "from": "@a:x", "ts": 1, "content": {"msgtype": "m.notice", "body": "处理中", "org.orvanta.progress_only": true, "org.orvanta.run_id": "qwenpaw:1"}},
         {"id": "$edit", "from": "@a:x", "ts": 2, "content": {"msgtype": "m.text", "body": "* 答案", "m.new_content": {"msgtype": "m.text", "body": "答案", "org.orvanta.run_id": "qwenpaw:1"}, "m.relates_to": {"rel_type": "m.replace", "event_id": "$n"}}},
         {"id": "$p", "from": "@a:x", "ts": 3, "content": {"msgtype": "m.notice", "body": "步骤", "org.orvanta.progress_only": true, "org.orvanta.run": {"version": "1", "run_id": "qwenpaw:1", "blocks": [{"type": "tool_call", "tool_call_id": "a"}]}}}]})"));
-    const auto rows = room.conversation({"@a:x"});
+    const auto rows = ::conversationRows(room, {"@a:x"});
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].id(), QStringLiteral("$n"));
     QCOMPARE(rows[0].message.body, QStringLiteral("答案"));
@@ -149,7 +150,7 @@ void ConversationTests::firstUnreadRow() {
         {"id": "$h2", "from": "@me:x", "ts": 5, "content": {"body": "人"}}]})"));
     if (!marker.isEmpty())
         room.fullyRead = marker;
-    QCOMPARE(room.firstUnreadRow({"@a:x"}).value_or(QString()), expect);
+    QCOMPARE(::firstUnreadRow(room, {"@a:x"}).value_or(QString()), expect);
 }
 
 void ConversationTests::appendedRows_data() {
@@ -213,7 +214,7 @@ void ConversationTests::appendedRows() {
     const QSet<QString> agents{QStringLiteral("@a:x")};
     const std::optional<QString> open = thread.isEmpty() ? std::nullopt : std::optional(thread);
     const QUuid before = *room.messageRevision();
-    const QList<ConversationRow> earlier = room.conversation(agents, open);
+    const QList<ConversationRow> earlier = ::conversationRows(room, agents, open);
     room.visibleMessages(true);
     const QList<MatrixEvent> events = eventsFromMessages(JSONValue::decode(added));
     if (separately)
@@ -224,13 +225,15 @@ void ConversationTests::appendedRows() {
 
     ChatRoom fresh(room.id);
     fresh.setEvents(room.events());
-    const std::optional<QList<ConversationRow>> appended = room.appendedRows(before, agents, open);
+    const std::optional<QList<ConversationRow>> appended =
+        ::appendedRows(room, before, agents, open);
     QCOMPARE(appended ? int(appended->size()) : -1, rows);
     if (appended)
-        QCOMPARE(described(earlier + *appended), described(fresh.conversation(agents, open)));
+        QCOMPARE(described(earlier + *appended),
+                 described(::conversationRows(fresh, agents, open)));
     // The kept visible messages and their run facts grow the same way, or are derived again.
-    QCOMPARE(described(room.conversation(agents, open)),
-             described(fresh.conversation(agents, open)));
+    QCOMPARE(described(::conversationRows(room, agents, open)),
+             described(::conversationRows(fresh, agents, open)));
     for (const bool mergeTools : {false, true})
         QCOMPARE(described(room.visibleMessages(mergeTools)),
                  described(fresh.visibleMessages(mergeTools)));

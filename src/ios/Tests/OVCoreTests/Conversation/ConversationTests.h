@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Conversation/ConversationRow.h"
+
 #include <QObject>
 
 class ConversationTests : public QObject {

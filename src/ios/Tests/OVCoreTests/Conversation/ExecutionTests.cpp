@@ -1,5 +1,6 @@
 #include "ExecutionTests.h"
 
+#include "Conversation/Execution.h"
 #include "Room/ChatRoom.h"
 #include "RoomFixtures.h"
 
@@ -50,17 +51,17 @@ void ExecutionTests::latestExecutions() {
     QFETCH(JSONObject, testCase);
     const ChatRoom chat = roomFromMessages(testCase);
     JSONArray actual;
-    for (const auto& e : chat.latestExecutions("@me:x", stringSet(testCase.value("agents"))))
+    for (const auto& e : ::latestExecutions(chat, "@me:x", stringSet(testCase.value("agents"))))
         actual.append(describe(e));
     QCOMPARE(JSONValue(actual).encode(), testCase.value("expect").encode());
-    QVERIFY(ChatRoom("!e:x").latestExecutions("@me:x", {"@a:x"}).isEmpty());
+    QVERIFY(::latestExecutions(ChatRoom("!e:x"), "@me:x", {"@a:x"}).isEmpty());
 }
 
 void ExecutionTests::runningOnly() {
     const ChatRoom chat = room(R"({"members": ["@me:x", "@a:x", "@b:x"], "messages": [
         {"id": "$1", "from": "@a:x", "ts": 1, "content": {"com.orvanta.execution": {"run_id": "A", "status": "completed", "capabilities": ["group_stop"], "message_run_id": "m", "controllers": ["@me:x"]}}},
         {"id": "$2", "from": "@b:x", "ts": 2, "content": {"com.orvanta.execution": {"run_id": "B", "status": "running", "capabilities": ["group_stop"], "message_run_id": "m", "controllers": ["@me:x"]}}}]})");
-    const auto list = chat.executions("@me:x", {"@a:x", "@b:x"});
+    const auto list = ::runningExecutions(chat, "@me:x", {"@a:x", "@b:x"});
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0].id(), QStringLiteral("@b:x/B"));
 }
@@ -152,10 +153,10 @@ void ExecutionTests::stopRequest() {
     e.status = status;
     const ChatRoom chat = roomFromMessages(events);
     const auto pendingID = pending.isEmpty() ? std::nullopt : std::optional<QString>(pending);
-    QCOMPARE(int(chat.stopRequest(e, "@me:x", pendingID)), expect);
+    QCOMPARE(int(::stopRequest(chat, e, "@me:x", pendingID)), expect);
     e.stop = false;
     if (status == QStringLiteral("running"))
-        QCOMPARE(chat.stopRequest(e, "@me:x", pendingID), ChatRoom::StopRequest::None);
+        QCOMPARE(::stopRequest(chat, e, "@me:x", pendingID), StopRequest::None);
 }
 
 void ExecutionTests::controlTarget() {
@@ -163,28 +164,28 @@ void ExecutionTests::controlTarget() {
         {"id": "$q", "from": "@b:x", "ts": 1, "content": {"body": "x", "org.orvanta.run_id": "m-B"}}]})");
     const Execution a = running("@a:x", "A", true), b = running("@b:x", "B", true);
     const Execution direct = running("@c:x", "C");
-    QVERIFY(!chat.controlTarget({a, b}, QStringLiteral("@z:x"), std::nullopt, true));
-    QCOMPARE(chat.controlTarget({a, b}, QStringLiteral("@b:x"), std::nullopt, false), b);
-    QCOMPARE(chat.controlTarget({a, direct}, std::nullopt, std::nullopt, false), direct);
-    QCOMPARE(chat.controlTarget({a, b}, std::nullopt, QStringLiteral("$q"), false), b);
-    QVERIFY(!chat.controlTarget({a, b}, std::nullopt, QStringLiteral("$nothing"), true));
-    QVERIFY(!chat.controlTarget({a, b}, std::nullopt, std::nullopt, true));
-    QVERIFY(!chat.controlTarget({a}, std::nullopt, std::nullopt, false));
-    QCOMPARE(chat.controlTarget({a}, std::nullopt, std::nullopt, true), a);
+    QVERIFY(!::controlTarget(chat, {a, b}, QStringLiteral("@z:x"), std::nullopt, true));
+    QCOMPARE(::controlTarget(chat, {a, b}, QStringLiteral("@b:x"), std::nullopt, false), b);
+    QCOMPARE(::controlTarget(chat, {a, direct}, std::nullopt, std::nullopt, false), direct);
+    QCOMPARE(::controlTarget(chat, {a, b}, std::nullopt, QStringLiteral("$q"), false), b);
+    QVERIFY(!::controlTarget(chat, {a, b}, std::nullopt, QStringLiteral("$nothing"), true));
+    QVERIFY(!::controlTarget(chat, {a, b}, std::nullopt, std::nullopt, true));
+    QVERIFY(!::controlTarget(chat, {a}, std::nullopt, std::nullopt, false));
+    QCOMPARE(::controlTarget(chat, {a}, std::nullopt, std::nullopt, true), a);
     chat.members.remove("@b:x");
-    QCOMPARE(chat.controlTarget({a}, std::nullopt, std::nullopt, false), a);
+    QCOMPARE(::controlTarget(chat, {a}, std::nullopt, std::nullopt, false), a);
 }
 
 void ExecutionTests::canQueue() {
     ChatRoom chat = room(R"({"members": ["@me:x", "@a:x"], "messages": []})");
-    QVERIFY(chat.canQueue(running("@a:x", "A"), "@me:x", std::nullopt));
-    QVERIFY(chat.canQueue(running("@a:x", "A", true), "@me:x", QStringLiteral("@a:x")));
-    QVERIFY(!chat.canQueue(running("@a:x", "A", true), "@me:x", QStringLiteral("@b:x")));
+    QVERIFY(::canQueue(chat, running("@a:x", "A"), "@me:x", std::nullopt));
+    QVERIFY(::canQueue(chat, running("@a:x", "A", true), "@me:x", QStringLiteral("@a:x")));
+    QVERIFY(!::canQueue(chat, running("@a:x", "A", true), "@me:x", QStringLiteral("@b:x")));
     chat.encrypted = true;
-    QVERIFY(!chat.canQueue(running("@a:x", "A"), "@me:x", std::nullopt));
+    QVERIFY(!::canQueue(chat, running("@a:x", "A"), "@me:x", std::nullopt));
     chat.encrypted = false;
     chat.members.insert("@b:x", "b");
-    QVERIFY(!chat.canQueue(running("@a:x", "A"), "@me:x", std::nullopt));
+    QVERIFY(!::canQueue(chat, running("@a:x", "A"), "@me:x", std::nullopt));
 }
 
 void ExecutionTests::queueRelease() {

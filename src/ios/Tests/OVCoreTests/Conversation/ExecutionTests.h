@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Conversation/Execution.h"
+
 #include <QObject>
 
 class ExecutionTests : public QObject {

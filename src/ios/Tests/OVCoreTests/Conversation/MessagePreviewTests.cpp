@@ -99,7 +99,7 @@ void MessagePreviewTests::excerpt_data() {
 
 void MessagePreviewTests::excerpt() {
     QFETCH(QByteArray, content);
-    QTEST(message(content).excerpt(), "excerpt");
+    QTEST(messageExcerpt(message(content)), "excerpt");
 }
 
 void MessagePreviewTests::listSummary_data() {
@@ -130,7 +130,7 @@ void MessagePreviewTests::listSummary_data() {
 
 void MessagePreviewTests::listSummary() {
     QFETCH(QByteArray, content);
-    QTEST(message(content).listSummary(), "summary");
+    QTEST(::listSummary(message(content)), "summary");
 }
 
 void MessagePreviewTests::markdownPlainText_data() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Conversation/MessagePreview.h"
+
 #include <QObject>
 
 class MessagePreviewTests : public QObject {

@@ -1,7 +1,7 @@
 #include "RunContentTests.h"
 
-#include "Conversation/RunContent.h"
 #include "Room/ChatMessage.h"
+#include "Room/RunContent.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "SecureInputTests.h"
 
 #include "Conversation/SecureInput.h"
-#include "Network/APIError.h"
 #include "TestSupport.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 

@@ -194,7 +194,7 @@ void APIClientInputsTests::replyChecks() {
     QCOMPARE(error->status(), expected);
     // The server's own text never shows: it might echo what was sent.
     QCOMPARE(error->serverText(), standardReasonPhrase(expected));
-    QVERIFY(!error->errorDescription().contains("c2VhbGVk"));
+    QVERIFY(!error->description().contains("c2VhbGVk"));
 }
 
 void APIClientInputsTests::refusesTicketCallsWithoutSending_data() {
@@ -284,7 +284,7 @@ void APIClientInputsTests::deploymentIsRefused() {
     QVERIFY(error);
     QCOMPARE(error->status(), 403);
     QCOMPARE(error->serverText(), QString("默认 Manager 未就绪或当前账号未加入私聊"));
-    QCOMPARE(error->errorDescription(),
+    QCOMPARE(error->description(),
              QString("当前账号没有访问权限：默认 Manager 未就绪或当前账号未加入私聊"));
     // Only the two readings went out; nothing was posted.
     QByteArrayList calls;

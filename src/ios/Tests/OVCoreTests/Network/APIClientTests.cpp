@@ -30,12 +30,12 @@ template <class T> Outcome outcomeOf(QCoro::Task<T> task) {
         awaitTask(std::move(task));
         return {};
     } catch (const APIClient::RateLimit& limit) {
-        return {Outcome::RateLimited, limit.seconds, limit.errorDescription()};
+        return {Outcome::RateLimited, limit.seconds, limit.description()};
     } catch (const APIError& error) {
         if (error.kind() == APIError::Kind::InvalidResponse)
-            return {Outcome::Invalid, 0, error.errorDescription()};
+            return {Outcome::Invalid, 0, error.description()};
         if (error.kind() == APIError::Kind::TooLarge)
-            return {Outcome::TooLarge, 0, error.errorDescription()};
+            return {Outcome::TooLarge, 0, error.description()};
         return {Outcome::HTTP, error.status(), error.serverText()};
     } catch (const TransportError& error) {
         return {Outcome::Transport, int(error.code()), error.description()};
@@ -196,8 +196,7 @@ void APIClientTests::requestTurnsRateLimitsIntoHTTP429() {
         QFAIL("a rate limit must fail");
     } catch (const APIError& error) {
         QCOMPARE(error.status(), 429);
-        QCOMPARE(error.errorDescription(),
-                 QString("请求失败（429）：请求过于频繁，请在 3 秒后重试。"));
+        QCOMPARE(error.description(), QString("请求失败（429）：请求过于频繁，请在 3 秒后重试。"));
     }
 }
 
@@ -358,10 +357,10 @@ void APIClientTests::errorTexts() {
     QFETCH(QString, text);
     QFETCH(bool, unauthorized);
     const APIError error = APIError::http(status, server);
-    QCOMPARE(error.errorDescription(), text);
+    QCOMPARE(error.description(), text);
     QCOMPARE(error.isUnauthorized(), unauthorized);
     QVERIFY(!APIError::invalidResponse().isUnauthorized());
-    QCOMPARE(APIError::invalidResponse().errorDescription(), QString("服务返回了无法识别的响应。"));
+    QCOMPARE(APIError::invalidResponse().description(), QString("服务返回了无法识别的响应。"));
 }
 
 void APIClientTests::uploadPercentages_data() {

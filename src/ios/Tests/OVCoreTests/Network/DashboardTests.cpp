@@ -2,6 +2,7 @@
 
 #include "LoopbackServer.h"
 #include "Network/APIClient.h"
+#include "Network/DashboardWire.h"
 #include "TestSupport.h"
 
 #include <QTest>

@@ -110,8 +110,7 @@ void FileDownloadTests::refusesUnsafeNames() {
         try {
             make();
         } catch (const APIError& error) {
-            return error.kind() == APIError::Kind::InvalidAddress ? error.errorDescription()
-                                                                  : QString();
+            return error.kind() == APIError::Kind::InvalidAddress ? error.description() : QString();
         }
         return QString();
     };

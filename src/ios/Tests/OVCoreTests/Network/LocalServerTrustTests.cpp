@@ -184,7 +184,7 @@ void LocalServerTrustTests::validate() {
     } catch (const LocalServerTrust::Failure& failure) {
         QVERIFY(!valid);
         QCOMPARE(failure.kind(), Kind::Invalid);
-        QCOMPARE(failure.errorDescription(),
+        QCOMPARE(failure.description(),
                  QStringLiteral("无法验证局域网证书，请检查证书有效期和绑定的 IP 地址。"));
     }
 }

@@ -1,7 +1,7 @@
 #include "ServerAddressTests.h"
 
-#include "Network/APIError.h"
 #include "Network/ServerAddress.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 
 #include "LoopbackServer.h"
 #include "Network/APIClient.h"
+#include "Network/SquadCatalogFetch.h"
 #include "Tasks/SquadCatalog.h"
 #include "Tasks/TaskEvent.h"
 #include "Tasks/TaskSnapshot.h"
@@ -177,7 +178,7 @@ void TaskIntegrationTests::loadsTheSquadCatalogue() {
     QSettings("Orvanta", "OrvantaMobile")
         .setValue(SquadCatalog::settingsKey(), deployment.address() + "/skills");
     QCOMPARE(SquadCatalog::baseAddress(), deployment.address() + "/skills/");
-    const QList<SquadTemplate> templates = awaitTask(SquadCatalog::load());
+    const QList<SquadTemplate> templates = awaitTask(loadSquadCatalog());
     // The demo's "dev-squad" carries a repository field and an MCP server, which only the
     // template "development-squad" may; it is refused like any other broken template.
     QCOMPARE(templates.size(), 1);

@@ -1,10 +1,11 @@
 #include "FileModelTests.h"
 
-#include "Network/Dashboard.h"
 #include "Room/ChatMessage.h"
+#include "Tasks/Dashboard.h"
 #include "Tasks/Delivery.h"
 #include "Tasks/Models.h"
 #include "Tasks/Team.h"
+#include "Tasks/Workspace.h"
 
 #include <QTest>
 
@@ -70,7 +71,7 @@ void FileModelTests::readsAttachments() {
     QFETCH(QString, body);
     QFETCH(OptionalName, name);
     QFETCH(OptionalSize, size);
-    const auto file = message(content, body).attachment();
+    const auto file = messageAttachment(message(content, body));
     QCOMPARE(file.has_value(), name.has_value());
     if (!file)
         return;
@@ -78,7 +79,7 @@ void FileModelTests::readsAttachments() {
     QCOMPARE(file->size, size);
     QCOMPARE(file->path(), QStringList());
     QCOMPARE(std::get<WorkspaceFile::Matrix>(file->source).uri, QString("mxc://h/1"));
-    QCOMPARE(message(content, body).imageURI(), std::nullopt);
+    QCOMPARE(messageImageURI(message(content, body)), std::nullopt);
 }
 
 void FileModelTests::readsPersonalPageItems_data() {
@@ -157,8 +158,8 @@ void FileModelTests::recognisesDeliveries() {
     QFETCH(bool, delivered);
     QFETCH(QString, caption);
     const ChatMessage chat = message(content, body);
-    QCOMPARE(chat.delivery().has_value(), delivered);
-    QCOMPARE(chat.captionOrText(), caption);
+    QCOMPARE(messageDelivery(chat).has_value(), delivered);
+    QCOMPARE(captionOrText(chat), caption);
 }
 
 void FileModelTests::resolvesDeliveries() {

@@ -560,6 +560,7 @@ void ChatViewModelTests::contextFilesFollowTheRows() {
     Screen screen(rooms::room({sharedFile("$a", "a.txt", "m.file", 60'000),
                                sharedFile("$b", "b.txt", "m.file", 120'000),
                                sharedFile("$c", "a.txt", "m.file", 180'000)}));
+    screen.model.openContext();
     QCOMPARE(contextFileNames(screen.model), (QStringList{"a.txt", "b.txt", "a.txt"}));
 }
 
@@ -580,6 +581,7 @@ void ChatViewModelTests::contextGalleryWantsTwoImages() {
         events.append(sharedFile("$" + QString::number(events.size()), image, "m.image",
                                  60'000 * (events.size() + 1)));
     Screen screen(rooms::room(events));
+    screen.model.openContext();
     QCOMPARE(screen.model.contextGallery(), gallery);
     // Every image is a file row too.
     QCOMPARE(contextFileNames(screen.model).size(), images.size() + 1);
@@ -587,13 +589,12 @@ void ChatViewModelTests::contextGalleryWantsTwoImages() {
 
 void ChatViewModelTests::anAnnouncedTask_data() {
     QTest::addColumn<QString>("taskRoom");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RowKind::Content>("kind");
     QTest::addColumn<QString>("title");
-    QTest::newRow("on the board in this room") << rooms::kRoom << "task"
-                                               << "实现登录页面";
-    QTest::newRow("on the board in another room") << "!other:h"
-                                                  << "agentText"
-                                                  << "";
+    QTest::newRow("on the board in this room")
+        << rooms::kRoom << RowKind::Content::Task << "实现登录页面";
+    QTest::newRow("on the board in another room")
+        << "!other:h" << RowKind::Content::AgentText << "";
 }
 
 void ChatViewModelTests::anAnnouncedTask() {
@@ -666,6 +667,7 @@ void ChatViewModelTests::activityOfARunReadsItsStatusAndAction() {
         QStringLiteral("run-1"), 2 * 60'000));
     Screen screen(rooms::room(events));
     screen.store->setWorkers({rooms::agent()});
+    screen.model.openContext();
     QStringList summaries;
     for (const QVariant& entry : screen.model.contextActivity())
         summaries.append(entry.toMap().value(QStringLiteral("summary")).toString());
@@ -681,6 +683,7 @@ void ChatViewModelTests::contextFilesAreTheConversationsFiles() {
     QList<MatrixEvent> events = rooms::messages(2, 3);
     events.prepend(shared);
     Screen screen(rooms::room(events));
+    screen.model.openContext();
     QStringList names;
     for (const QVariant& entry : screen.model.contextFiles())
         names.append(

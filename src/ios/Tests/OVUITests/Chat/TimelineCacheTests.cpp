@@ -1,6 +1,7 @@
 #include "TimelineCacheTests.h"
 
 #include "Chat/TimelineCache.h"
+#include "Conversation/ConversationRow.h"
 #include "Support/RoomSupport.h"
 
 #include <QTest>
@@ -120,12 +121,12 @@ void TimelineCacheTests::aPersonsMessageOnlyAddsItsRow() {
     QStringList expected;
     for (const ConversationRow& row : rows)
         ids << row.id();
-    for (const ConversationRow& row : room.conversation(kAgents))
+    for (const ConversationRow& row : conversationRows(room, kAgents))
         expected << row.id();
     QCOMPARE(ids, expected);
     QCOMPARE(ids.last(), QStringLiteral("$n"));
     QCOMPARE(cache.turnDurations(),
-             TimelineCache::durations(room.conversation(kAgents), room.messages()));
+             TimelineCache::durations(conversationRows(room, kAgents), room.messages()));
     QCOMPARE(cache.turnDurations().value("$a"), QStringLiteral("用时 1 分 05 秒"));
     // An agent's message may fold into earlier rows: everything is derived again.
     room.ingest({agentText("$b", 90'000)});

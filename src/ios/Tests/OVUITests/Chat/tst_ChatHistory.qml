@@ -73,7 +73,7 @@ Item {
             tryVerify(() => findChild(view, "chat.row.$h150") !== null, 10000);
             verify(findChild(view, "chat.row.$h1") === null);
             let pages = 0;
-            while (view.chat.historyHeader === "pull" && pages < 5) {
+            while (view.chat.historyHeader === ChatChoice.PullHistory && pages < 5) {
                 const count = timeline.count;
                 timeline.positionViewAtEnd();
                 const oldest = timeline.itemAtIndex(count - 1).row.id;
@@ -82,7 +82,7 @@ Item {
                 const before = rowTop(view, oldest);
                 // The last page may bring only the room's creation, and no rows.
                 tryVerify(() => !view.chat.loadingHistory
-                          && (timeline.count > count || view.chat.historyHeader === "none"), 15000);
+                          && (timeline.count > count || view.chat.historyHeader === ChatChoice.NoHistory), 15000);
                 if (timeline.count === count)
                     break;
                 // The row read before the page came in stands where it stood.
@@ -90,7 +90,7 @@ Item {
                        "moved by " + (rowTop(view, oldest) - before));
                 ++pages;
             }
-            compare(view.chat.historyHeader, "none");
+            compare(view.chat.historyHeader, ChatChoice.NoHistory);
             verify(pages >= 2);
             compare(timeline.count, 150);
         }

@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 #include "Composer/AttachmentIntake.h"
 #include "Composer/ComposerViewModel.h"
+#include "Conversation/Execution.h"
 #include "LoopbackServer.h"
 #include "MatrixTestSession.h"
 #include "Support/RoomSupport.h"
@@ -469,6 +470,67 @@ void ComposerViewModelTests::attachmentSize() {
             Attachment{QUuid::createUuid(), "记录.txt", "text/plain", QByteArray(bytes, 'x'), {}};
     });
     QTEST(screen.composer.attachmentSize(), "text");
+}
+
+namespace {
+
+//! A chat screen of another room beside the fixture's, with its composer.
+struct OtherScreen {
+    ChatViewModel chat;
+    ComposerViewModel composer;
+    quint64 derivations() const { return chat.derivations() + composer.derivations(); }
+};
+
+//! Room `id` with messages of its own.
+ChatRoom otherRoom(const QString& id) {
+    QList<MatrixEvent> events = messages(1, 3);
+    for (MatrixEvent& event : events)
+        event.room_id = id;
+    ChatRoom chat = room(events);
+    chat.id = id;
+    return chat;
+}
+
+} // namespace
+
+// Typing derives the typing screen's composer once; the other open screens, and the typing
+// screen's own chat, derive nothing until their own draft changes.
+void ComposerViewModelTests::aKeystrokeDerivesOnlyItsOwnComposer() {
+    Composer screen;
+    const QStringList others{QStringLiteral("!s:h"), QStringLiteral("!t:h")};
+    screen.store->changeMatrix([&](MatrixState& state) {
+        for (const QString& id : others)
+            state.rooms.insert(id, otherRoom(id));
+    });
+    QList<Route> path = screen.store->path();
+    for (const QString& id : others)
+        path.append(Route::room({id, QStringLiteral("其他"), {}, {}, {}, false}));
+    screen.store->setPath(path);
+    std::array<OtherScreen, 2> open;
+    for (int at = 0; at < 2; ++at) {
+        open[at].chat.setStore(screen.store.store.get());
+        open[at].chat.setPathIndex(at + 1);
+        open[at].composer.setChat(&open[at].chat);
+    }
+    const quint64 chat = screen.chat.derivations();
+    const quint64 composer = screen.composer.derivations();
+    const std::array<quint64, 2> before{open[0].derivations(), open[1].derivations()};
+
+    screen.composer.setText(QStringLiteral("你"));
+    QCOMPARE(screen.composer.text(), QStringLiteral("你"));
+    QCOMPARE(screen.composer.derivations(), composer + 1);
+    QCOMPARE(screen.chat.derivations(), chat);
+    QCOMPARE(open[0].derivations(), before[0]);
+    QCOMPARE(open[1].derivations(), before[1]);
+
+    // Another screen's keystroke is that screen's alone.
+    const quint64 typing = open[1].composer.derivations();
+    open[1].composer.setText(QStringLiteral("好"));
+    QCOMPARE(open[1].composer.text(), QStringLiteral("好"));
+    QCOMPARE(open[1].composer.derivations(), typing + 1);
+    QCOMPARE(screen.composer.derivations(), composer + 1);
+    QCOMPARE(screen.composer.text(), QStringLiteral("你"));
+    QCOMPARE(open[0].derivations(), before[0]);
 }
 
 QTEST_MAIN(ComposerViewModelTests)

@@ -27,4 +27,5 @@ private slots:
     void uploadLine();
     void attachmentSize_data();
     void attachmentSize();
+    void aKeystrokeDerivesOnlyItsOwnComposer();
 };

@@ -148,14 +148,14 @@ Item {
                 if (panel.composer.uploadVisible)
                     seen.push(panel.composer.uploadPercent);
             };
-            panel.composer.changed.connect(watch);
+            panel.composer.panelChanged.connect(watch);
             panel.composer.pickFile(files.text("说明.md", "# 计划\n\n先做登录页。"));
             tryCompare(item(view, "draft.name"), "text", "说明.md");
             verify(item(view, "draft.preview").visible);
             compare(item(view, "draft.preview.excerpt").visible, true);
             send(view);
             const sent = content(scene.manager, "说明.md");
-            panel.composer.changed.disconnect(watch);
+            panel.composer.panelChanged.disconnect(watch);
             compare(sent.msgtype, "m.file");
             compare(sent.filename, "说明.md");
             verify(sent.url.startsWith("mxc://"), sent.url);

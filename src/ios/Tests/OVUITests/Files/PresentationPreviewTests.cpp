@@ -1,9 +1,9 @@
 #include "PresentationPreviewTests.h"
 
 #include "Files/PresentationPreview.h"
-#include "Network/APIError.h"
 #include "Support/ZipSupport.h"
 #include "TestSupport.h"
+#include "JSON/APIError.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

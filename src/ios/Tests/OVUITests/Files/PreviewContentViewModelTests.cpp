@@ -2,8 +2,8 @@
 
 #include "Files/FilePreviewIssue.h"
 #include "Files/PreviewContentViewModel.h"
-#include "Network/APIError.h"
 #include "Store/LoginIssue.h"
+#include "JSON/APIError.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,9 +4,9 @@
 #include "Files/PresentationPreview.h"
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
-#include "Network/APIError.h"
 #include "Support/DeckSupport.h"
 #include "TestSupport.h"
+#include "JSON/APIError.h"
 
 #include <QBuffer>
 #include <QColor>

@@ -1,6 +1,7 @@
 #include "ComposerFixture.h"
 
 #include "Composer/Attachments.h"
+#include "Conversation/Execution.h"
 
 namespace {
 

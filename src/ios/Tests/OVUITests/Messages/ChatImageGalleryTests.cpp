@@ -1,7 +1,8 @@
 #include "ChatImageGalleryTests.h"
 
+#include "Conversation/ConversationRow.h"
+#include "Files/RoomImages.h"
 #include "Messages/ChatImageGalleryViewModel.h"
-#include "Messages/RoomImages.h"
 #include "Support/CardSupport.h"
 #include "TestSupport.h"
 
@@ -118,7 +119,7 @@ void ChatImageGalleryTests::roomPhotosNewestFirstOnce() {
                           carrying("$2", 120'000, "", {devFile("shared.png"), devFile("x.pdf")}),
                           carrying("$3", 180'000, "three", {}),
                           carrying("$4", 240'000, "", {devFile("shared.png")})});
-    const RoomFiles files = roomFiles(chat.conversation({}, std::nullopt), teams());
+    const RoomFiles files = roomFiles(conversationRows(chat, {}, std::nullopt), teams());
     // Every attachment and reference, repeats kept.
     QCOMPARE(files.items.size(), 6);
     QCOMPARE(keys(files.photos),

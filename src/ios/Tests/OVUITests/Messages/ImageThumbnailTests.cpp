@@ -2,8 +2,8 @@
 
 #include "Messages/ImageThumbnail.h"
 #include "Messages/ImageThumbnailViewModel.h"
-#include "Network/APIError.h"
 #include "Support/CardSupport.h"
+#include "JSON/APIError.h"
 
 #include <QBuffer>
 #include <QImageWriter>

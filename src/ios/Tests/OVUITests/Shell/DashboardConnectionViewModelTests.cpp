@@ -123,10 +123,9 @@ void DashboardConnectionViewModelTests::failureTexts_data() {
     QTest::newRow("refused password")
         << std::make_exception_ptr(APIError::http(401, QStringLiteral("Unauthorized"))) << kRefused;
     const APIError forbidden = APIError::http(403, QStringLiteral("无权访问"));
-    QTest::newRow("forbidden") << std::make_exception_ptr(forbidden)
-                               << forbidden.errorDescription();
+    QTest::newRow("forbidden") << std::make_exception_ptr(forbidden) << forbidden.description();
     QTest::newRow("invalid response") << std::make_exception_ptr(APIError::invalidResponse())
-                                      << APIError::invalidResponse().errorDescription();
+                                      << APIError::invalidResponse().description();
     QTest::newRow("network") << std::make_exception_ptr(
                                     TransportError(QNetworkReply::ConnectionRefusedError,
                                                    QStringLiteral("Connection refused")))
@@ -148,7 +147,7 @@ void DashboardConnectionViewModelTests::failedAttemptEmptiesThePassword() {
     QTRY_VERIFY(!model.loading());
     QCOMPARE(model.password(), QString());
     QVERIFY(model.failureVisible());
-    QCOMPARE(model.failure(), APIError::invalidResponse().errorDescription());
+    QCOMPARE(model.failure(), APIError::invalidResponse().description());
     QVERIFY(!model.buttonEnabled());
 }
 

@@ -1,12 +1,12 @@
 #include "HomePagesTests.h"
 
+#include "Shell/AvatarViewModel.h"
 #include "Shell/ConversationRowViewModel.h"
 #include "Shell/HomeEntries.h"
 #include "Shell/HomeListViewModel.h"
+#include "Shell/Portrait.h"
 #include "Shell/TabPagesViewModel.h"
 #include "Shell/WorkbenchViewModel.h"
-#include "Style/AvatarViewModel.h"
-#include "Style/Portrait.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"
 

@@ -1,5 +1,6 @@
 #include "AppStoreExecutionsIntegrationTests.h"
 
+#include "Conversation/Execution.h"
 #include "Support/FixtureSupport.h"
 #include "Support/StoreSupport.h"
 #include "TestDeployment.h"
@@ -157,19 +158,19 @@ void AppStoreExecutionsIntegrationTests::stopEndsTheRunAndTheRoomShowsItStopped(
     QVERIFY(started);
     const Execution execution = *started;
     QVERIFY(execution.stop);
-    QCOMPARE(store->stopRequest(execution, kRoom), ChatRoom::StopRequest::None);
+    QCOMPARE(store->stopRequest(execution, kRoom), StopRequest::None);
 
     const QString transaction = newTransactionID();
     QVERIFY(awaitTask(store->control(execution, kRoom, true, "停止当前执行", transaction, {}, {})));
     // Until the Manager answers, the stop waits (recorded, or through its echo).
-    QCOMPARE(store->stopRequest(execution, kRoom), ChatRoom::StopRequest::Waiting);
+    QCOMPARE(store->stopRequest(execution, kRoom), StopRequest::Waiting);
 
     QTRY_COMPARE_WITH_TIMEOUT(managerRun(*store.store).value_or(Execution()).status,
                               QStringLiteral("stopped"), kWait);
     const Execution stopped = *managerRun(*store.store);
     QCOMPARE(stopped.run, execution.run);
     QVERIFY(store->active(kRoom).isEmpty());
-    QCOMPARE(store->stopRequest(stopped, kRoom), ChatRoom::StopRequest::None);
+    QCOMPARE(store->stopRequest(stopped, kRoom), StopRequest::None);
     QVERIFY(!store->pendingStops().contains(kRoom));
     QVERIFY(!store->sending(kRoom));
 

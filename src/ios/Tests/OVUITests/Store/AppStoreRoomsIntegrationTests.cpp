@@ -1,5 +1,6 @@
 #include "AppStoreRoomsIntegrationTests.h"
 
+#include "Conversation/ConversationRow.h"
 #include "Support/FixtureSupport.h"
 #include "Support/StoreSupport.h"
 #include "TestDeployment.h"
@@ -220,9 +221,8 @@ void AppStoreRoomsIntegrationTests::aRepliedRunShowsOneProcess() {
     QVERIFY(awaitTask(store->send(kManagerRoom, "你好", std::nullopt, "txn-hello", {})));
     // The scripted run: progress with its steps, the reply, then the execution's end.
     const auto rowsOfTheRun = [&] {
-        const QList<ConversationRow> rows = store->matrix()
-                                                .rooms.value(kManagerRoom, ChatRoom(kManagerRoom))
-                                                .conversation(store->agentIDs());
+        const QList<ConversationRow> rows = conversationRows(
+            store->matrix().rooms.value(kManagerRoom, ChatRoom(kManagerRoom)), store->agentIDs());
         const auto trigger = std::find_if(rows.begin(), rows.end(), [](const ConversationRow& row) {
             return row.message.body == QStringLiteral("你好");
         });

@@ -396,7 +396,7 @@ void AppStoreRoomsTests::searchRefusals() {
         store->setReadOnly({kRoom});
     const auto refusal = failureOf<APIError>(store->searchMessages(kRoom, "找", {}, {}));
     QVERIFY(refusal.has_value());
-    QCOMPARE(refusal->errorDescription(), QStringLiteral("当前账号没有访问权限：无法检索此会话。"));
+    QCOMPARE(refusal->description(), QStringLiteral("当前账号没有访问权限：无法检索此会话。"));
     QVERIFY(failureOf<APIError>(store->searchSupplements(kRoom, "t1")).has_value());
     QCOMPARE(server.requests().size(), 0);
 }

@@ -1,5 +1,6 @@
 #include "AppStoreRulesTests.h"
 
+#include "Conversation/Execution.h"
 #include "Support/StoreSupport.h"
 #include "TestSupport.h"
 
@@ -65,9 +66,7 @@ std::exception_ptr failureOf(const std::function<void()>& work) {
 }
 
 std::exception_ptr controllerFailure(std::exception_ptr cause) {
-    APIClient::ControllerLoginError error;
-    error.cause = std::move(cause);
-    return std::make_exception_ptr(error);
+    return std::make_exception_ptr(APIClient::ControllerLoginError(std::move(cause)));
 }
 
 using Paths = QList<Route>;

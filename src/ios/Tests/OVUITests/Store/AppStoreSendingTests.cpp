@@ -1,5 +1,6 @@
 #include "AppStoreSendingTests.h"
 
+#include "Conversation/Execution.h"
 #include "MatrixTestSession.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"

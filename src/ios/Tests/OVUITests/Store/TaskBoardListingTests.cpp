@@ -1,7 +1,7 @@
 #include "TaskBoardListingTests.h"
 
-#include "Network/APIError.h"
 #include "Store/TaskBoardListing.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 

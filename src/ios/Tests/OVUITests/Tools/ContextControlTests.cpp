@@ -1,5 +1,6 @@
 #include "ContextControlTests.h"
 
+#include "Conversation/Execution.h"
 #include "Support/StoreSupport.h"
 #include "Tools/ContextControl.h"
 #include "Tools/ContextMeterViewModel.h"

@@ -1,13 +1,13 @@
 #include "ManagerInputsTests.h"
 
 #include "Chat/ChatViewModel.h"
-#include "Network/APIError.h"
+#include "Chat/ManagerChatContext.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"
-#include "Tools/ManagerChatContext.h"
 #include "Tools/ReminderForm.h"
 #include "Tools/SecureInputCardViewModel.h"
 #include "Tools/SquadMenuViewModel.h"
+#include "JSON/APIError.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -106,22 +106,24 @@ void ManagerInputsTests::aSecureRequestShowsItsMessageThenItsCard_data() {
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("card");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RowKind::Content>("kind");
     QTest::addColumn<QString>("text");
     QTest::newRow("the Manager's request")
         << rooms::kAgent
         << u"为完成配置，请提供密钥。\n\n"_s + marker + u"\n\n安全输入请求\n用于连接模型服务。"_s
-        << true << u"agentText"_s << u"为完成配置，请提供密钥。"_s;
-    QTest::newRow("the marker alone") << rooms::kAgent << marker << true << QString() << QString();
+        << true << RowKind::Content::AgentText << u"为完成配置，请提供密钥。"_s;
+    QTest::newRow("the marker alone")
+        << rooms::kAgent << marker << true << RowKind::Content::NoContent << QString();
     QTest::newRow("another person's marker")
-        << rooms::kPeer << u"看：\n\n"_s + marker << false << u"text"_s << u"看：\n\n"_s + marker;
+        << rooms::kPeer << u"看：\n\n"_s + marker << false << RowKind::Content::PersonText
+        << u"看：\n\n"_s + marker;
 }
 
 void ManagerInputsTests::aSecureRequestShowsItsMessageThenItsCard() {
     QFETCH(QString, sender);
     QFETCH(QString, body);
     QFETCH(bool, card);
-    QFETCH(QString, kind);
+    QFETCH(RowKind::Content, kind);
     QFETCH(QString, text);
     TestStore store{sessionFor(rooms::kMe)};
     Assistant manager;

@@ -1,7 +1,7 @@
 #include "TaskTraceLoadTests.h"
 
-#include "Network/APIError.h"
 #include "Traces/TaskTraceLoad.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 

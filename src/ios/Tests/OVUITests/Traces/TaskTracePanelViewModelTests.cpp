@@ -1,6 +1,6 @@
 #include "TaskTracePanelViewModelTests.h"
 
-#include "Chat/ChatDates.h"
+#include "Style/ChatDates.h"
 #include "Support/StoreSupport.h"
 #include "Traces/TaskTracePanelViewModel.h"
 #include "Traces/TaskTraceSectionViewModel.h"

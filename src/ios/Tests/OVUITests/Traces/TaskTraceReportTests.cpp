@@ -1,7 +1,7 @@
 #include "TaskTraceReportTests.h"
 
-#include "Network/APIError.h"
 #include "Traces/TaskTraceReport.h"
+#include "JSON/APIError.h"
 
 #include <QTest>
 
@@ -99,7 +99,7 @@ void TaskTraceReportTests::rejects() {
         QFAIL("accepted");
     } catch (const APIError& error) {
         QCOMPARE(error.kind(), APIError::Kind::InvalidResponse);
-        QCOMPARE(error.errorDescription(), QString("服务返回了无法识别的响应。"));
+        QCOMPARE(error.description(), QString("服务返回了无法识别的响应。"));
     }
 }
 
