@@ -757,6 +757,7 @@ enum class Part : quint8 {
     Text,
     Paragraph,
     Run,
+    LineBreak, // read as a run: its properties give it its size
     RunProperties,
 };
 
@@ -1149,17 +1150,22 @@ void SheetReader::openedInText() {
         m_endSize = 0;
         m_firstRunSize = 0;
         m_firstRunColour.clear();
+        m_runFonts = {};
     } else if (m_xml.is(drawingNS, "pPr") && above() == Part::Paragraph) {
         openedParagraphProperties();
-    } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
+    } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld") ||
+                m_xml.is(drawingNS, "br")) &&
                above() == Part::Paragraph) {
-        enter(Part::Run);
+        const bool lineBreak = m_xml.name() == QLatin1String("br");
+        enter(lineBreak ? Part::LineBreak : Part::Run);
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
         m_runHighlight.clear();
-        m_runFonts = {};
-    } else if (m_xml.is(drawingNS, "rPr") && above() == Part::Run) {
+        // A break keeps the typeface of the run before it unless it names its own.
+        if (!lineBreak)
+            m_runFonts = {};
+    } else if (m_xml.is(drawingNS, "rPr") && (above() == Part::Run || above() == Part::LineBreak)) {
         enter(Part::RunProperties);
         m_runSize = number(m_xml.attribute("sz")) / 100;
         if (flag(m_xml.attribute("b")))
@@ -1196,8 +1202,6 @@ void SheetReader::openedInText() {
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                                    escaped(m_xml.text()) + QStringLiteral("</span>"));
         readToEnd();
-    } else if (m_xml.is(drawingNS, "br") && above() == Part::Paragraph) {
-        write(m_paragraphText, QStringLiteral("<br/>"));
     }
 }
 
@@ -1384,6 +1388,15 @@ void SheetReader::closed() {
         break;
     case Part::Paragraph:
         closeParagraph();
+        break;
+    case Part::LineBreak:
+        // At its size and in its typeface, so that a line it leaves empty keeps a line's
+        // height and one it ends keeps its own.
+        write(m_paragraphText,
+              QStringLiteral("<span style=\"font-size:") +
+                  QString::number(scaled(m_runSize > 0 ? m_runSize : defaultSize()), 'g', 6) +
+                  QStringLiteral("pt") + fontFamily(m_runFonts) +
+                  QStringLiteral("\"><br/></span>"));
         break;
     case Part::CellBorder:
         m_border = nullptr;

@@ -1079,6 +1079,45 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     }
 }
 
+void SlideConverterTests::lineBreaksKeepTheirSize_data() {
+    QTest::addColumn<QString>("before");     // the paragraph's runs ahead of the break
+    QTest::addColumn<QString>("properties"); // the break's "a:rPr"
+    QTest::addColumn<QString>("bodyProperties");
+    QTest::addColumn<QString>("style"); // the break's
+    const QString plain = "<a:bodyPr/>";
+    const QString small = "<a:rPr sz=\"1200\"/>";
+    // A break ahead of the text leaves an empty line as tall as the break.
+    QTest::newRow("its own size") << "" << small << plain << "font-size:12pt";
+    QTest::newRow("its level's size") << ""
+                                      << "" << plain << "font-size:18pt";
+    QTest::newRow("shrunk with its text")
+        << "" << small << "<a:bodyPr><a:normAutofit fontScale=\"50000\"/></a:bodyPr>"
+        << "font-size:6pt";
+    // One after a run is in the run's typeface, so that the line it ends keeps its height.
+    QTest::newRow("the typeface of the run before it")
+        << "<a:r><a:rPr sz=\"2000\"><a:latin typeface=\"Arial\"/></a:rPr><a:t>一</a:t></a:r>"
+        << small << plain << "font-size:12pt;font-family:'Arial',sans-serif,'Noto Sans CJK SC'";
+}
+
+void SlideConverterTests::lineBreaksKeepTheirSize() {
+    QFETCH(QString, before);
+    QFETCH(QString, properties);
+    QFETCH(QString, bodyProperties);
+    QFETCH(QString, style);
+    const auto page = converted(decksupport::deck(
+        {{textShape({},
+                    "<a:p>" + before + "<a:br>" + properties +
+                        "</a:br><a:r><a:rPr sz=\"2000\"/><a:t>二</a:t></a:r></a:p>",
+                    {}, bodyProperties)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& paragraph = slides->child(0).child(0).child(0).child(0);
+    QCOMPARE(paragraph.allText(), before.isEmpty() ? "二" : "一二");
+    const Node& lineBreak = paragraph.child(paragraph.children.size() - 2);
+    QCOMPARE(lineBreak.style(), style);
+    QVERIFY(lineBreak.contains("br"));
+}
+
 void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data() {
     QTest::addColumn<QString>("properties"); // of the paragraph
     QTest::addColumn<QString>("runColour");

@@ -34,6 +34,8 @@ private slots:
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
     void paragraphsTakeTheirListLevels();
+    void lineBreaksKeepTheirSize_data();
+    void lineBreaksKeepTheirSize();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
     void tableCellsInAPlaceholderTakeNoBullets();
