@@ -1,6 +1,8 @@
 // Draws every slide of a presentation as the slide viewer shows it, offscreen, into one PNG
 // file per slide (slide-1.png …) in a folder. Arguments: the package, the folder, and the
-// view's width and height in pixels.
+// slide's width and height in pixels: the view is larger by the inset the viewer leaves around
+// the slide, and each shot is the slide alone.
+#include "Files/SlidesPreviewViewModel.h"
 #include "Files/WebContent.h"
 
 #include <QDir>
@@ -55,11 +57,12 @@ int main(int argc, char** argv) {
         return 1;
     const int width = arguments.value(3, QStringLiteral("960")).toInt();
     const int height = arguments.value(4, QString::number(width * 9 / 16)).toInt();
+    const int inset = SlidesPreviewViewModel::slideInset;
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(Qt::white);
-    view.resize(width, height);
+    view.resize(width + 2 * inset, height + 2 * inset);
     QQmlComponent component(view.engine());
     component.setData(canvas, QUrl());
     QQuickItem* root = qobject_cast<QQuickItem*>(component.create());
@@ -77,7 +80,9 @@ int main(int argc, char** argv) {
         QMetaObject::invokeMethod(model, "move", Q_ARG(int, slide));
         runUntil([model, slide] { return model->property("page").toInt() == slide; }, 20'000);
         settle();
-        if (!view.grabWindow().save(out.filePath(QStringLiteral("slide-%1.png").arg(slide + 1))))
+        if (!view.grabWindow()
+                 .copy(inset, inset, width, height)
+                 .save(out.filePath(QStringLiteral("slide-%1.png").arg(slide + 1))))
             return 1;
     }
     QTextStream(stdout) << count << '\n';

@@ -16,8 +16,10 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace SlideConverter {
 
@@ -342,6 +344,10 @@ QString decimal(double value) {
     return QString::number(value, 'g', 6);
 }
 
+//! How far a circular gradient reaches: half its box's diagonal, which a box states as this
+//! custom property wherever the centre stands; without it, the farthest corner.
+const QString halfDiagonal = QStringLiteral("--half-diagonal");
+
 //! A gradient's stops in CSS: out from `centre` (an "at" position, none for the middle) in
 //! a circle or an ellipse, or along a line at `angle` degrees clockwise from the
 //! left-to-right direction.
@@ -359,7 +365,13 @@ struct Gradient {
         if (!radial)
             return QStringLiteral("linear-gradient(") + decimal(angle + 90) +
                    QStringLiteral("deg,") + joined + QLatin1Char(')');
-        QString shape = circle ? QStringLiteral("circle farthest-corner") : QString();
+        QString shape;
+        // An office suite ends a circle half the box's diagonal out: the farthest corner only
+        // from the box's middle.
+        if (circle)
+            shape = centre.isEmpty() ? QStringLiteral("circle farthest-corner")
+                                     : QStringLiteral("circle var(") + halfDiagonal +
+                                           QStringLiteral(",farthest-corner)");
         if (!centre.isEmpty())
             shape += QStringLiteral(" at ") + centre;
         return QStringLiteral("radial-gradient(") +
@@ -367,6 +379,16 @@ struct Gradient {
                QLatin1Char(')');
     }
 };
+
+//! A fill as the background of a box of `width` by `height` EMU, with the reach of a circular
+//! gradient in it.
+QString backgroundStyle(const QString& fill, double width, double height) {
+    QString style = QStringLiteral(";background:") + fill;
+    if (fill.contains(halfDiagonal))
+        style += QLatin1Char(';') + halfDiagonal + QLatin1Char(':') +
+                 points(std::hypot(width, height) / 2);
+    return style;
+}
 
 //! The middle of a path gradient's focus ("a:fillToRect", insets from each side in
 //! thousandths of a per cent) as a CSS position; none for the box's middle.
@@ -557,6 +579,7 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
         bulletColour = name == QLatin1String("buClr");
         spacing = name == QLatin1String("spcBef")   ? &level.before
                   : name == QLatin1String("spcAft") ? &level.after
+                  : name == QLatin1String("lnSpc")  ? &level.lineSpacing
                                                     : nullptr;
         if (name == QLatin1String("buNone"))
             level.bullet = SlideText::Bullet{};
@@ -734,6 +757,7 @@ enum class Part : quint8 {
     Text,
     Paragraph,
     Run,
+    LineBreak, // read as a run: its properties give it its size
     RunProperties,
 };
 
@@ -811,6 +835,7 @@ private:
     SlideText::Level m_level;   // of the paragraph being read
     int m_levelIndex = 0;
     std::array<int, SlideText::levelCount> m_numbered{}; // paragraphs numbered so far, per level
+    bool m_firstParagraph = false; // the paragraph being read is its text's first
     double m_firstRunSize = 0;
     QString m_firstRunColour;
     Sheet m_sheet;
@@ -1125,17 +1150,22 @@ void SheetReader::openedInText() {
         m_endSize = 0;
         m_firstRunSize = 0;
         m_firstRunColour.clear();
+        m_runFonts = {};
     } else if (m_xml.is(drawingNS, "pPr") && above() == Part::Paragraph) {
         openedParagraphProperties();
-    } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld")) &&
+    } else if ((m_xml.is(drawingNS, "r") || m_xml.is(drawingNS, "fld") ||
+                m_xml.is(drawingNS, "br")) &&
                above() == Part::Paragraph) {
-        enter(Part::Run);
+        const bool lineBreak = m_xml.name() == QLatin1String("br");
+        enter(lineBreak ? Part::LineBreak : Part::Run);
         m_runStyle.clear();
         m_runSize = 0;
         m_runColour.clear();
         m_runHighlight.clear();
-        m_runFonts = {};
-    } else if (m_xml.is(drawingNS, "rPr") && above() == Part::Run) {
+        // A break keeps the typeface of the run before it unless it names its own.
+        if (!lineBreak)
+            m_runFonts = {};
+    } else if (m_xml.is(drawingNS, "rPr") && (above() == Part::Run || above() == Part::LineBreak)) {
         enter(Part::RunProperties);
         m_runSize = number(m_xml.attribute("sz")) / 100;
         if (flag(m_xml.attribute("b")))
@@ -1172,8 +1202,6 @@ void SheetReader::openedInText() {
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                                    escaped(m_xml.text()) + QStringLiteral("</span>"));
         readToEnd();
-    } else if (m_xml.is(drawingNS, "br") && above() == Part::Paragraph) {
-        write(m_paragraphText, QStringLiteral("<br/>"));
     }
 }
 
@@ -1250,6 +1278,7 @@ void SheetReader::openedText() {
     shape.text = !shape.table;
     m_levels = inheritedLevels();
     m_numbered.fill(0);
+    m_firstParagraph = true;
 }
 
 SlideText::Levels SheetReader::inheritedLevels() const {
@@ -1305,9 +1334,15 @@ void SheetReader::closeParagraph() {
     const double size = scaled(m_endSize > 0 ? m_endSize : defaultSize());
     QString& html = m_shape->paragraphs;
     const double lineSize = m_firstRunSize > 0 ? m_firstRunSize : size;
-    write(html, QStringLiteral("<p style=\"margin:0") +
-                    SlideText::paragraphStyle(m_level, lineSize) + QStringLiteral("\">") +
-                    bullet());
+    // A text's first paragraph starts at its top inset, whatever space it asks for before it.
+    SlideText::Level level = m_level;
+    if (std::exchange(m_firstParagraph, false))
+        level.before.reset();
+    // The paragraph has no size of its own: its runs alone set its lines' height, not the
+    // page's default size in the slide's typeface.
+    write(html, QStringLiteral("<p style=\"font-size:0;margin:0") +
+                    SlideText::paragraphStyle(level, lineSize, m_shape->lineReduction) +
+                    QStringLiteral("\">") + bullet());
     // The paragraph's text was taken from the budget as it was read.
     if (m_paragraphText.isEmpty())
         write(html, QStringLiteral("<span style=\"font-size:") + QString::number(size, 'g', 6) +
@@ -1353,6 +1388,15 @@ void SheetReader::closed() {
         break;
     case Part::Paragraph:
         closeParagraph();
+        break;
+    case Part::LineBreak:
+        // At its size and in its typeface, so that a line it leaves empty keeps a line's
+        // height and one it ends keeps its own.
+        write(m_paragraphText,
+              QStringLiteral("<span style=\"font-size:") +
+                  QString::number(scaled(m_runSize > 0 ? m_runSize : defaultSize()), 'g', 6) +
+                  QStringLiteral("pt") + fontFamily(m_runFonts) +
+                  QStringLiteral("\"><br/></span>"));
         break;
     case Part::CellBorder:
         m_border = nullptr;
@@ -1403,9 +1447,11 @@ private:
     //! A layout's or master's relationships, read once; none when it has no relationships part.
     const QHash<QString, Relationship>& sheetRelationships(const QString& path);
     QString slide(const QString& path, const Presentation& deck);
-    //! The style and class of the first of `sheets` (with their paths) that has a background.
+    //! The style and class of the first of `sheets` (with their paths) that has a background,
+    //! for a slide of `width` by `height` EMU.
     std::pair<QString, QString> background(const QList<std::pair<const Sheet*, QString>>& sheets,
-                                           const QHash<QString, Relationship>& own);
+                                           const QHash<QString, Relationship>& own, double width,
+                                           double height);
     //! The shapes a layout or master draws behind every slide of it (placeholders are the
     //! slides' to fill), made once and taken from the budget on every slide.
     QString sharedShapes(const QString& path, const Sheet& sheet);
@@ -1540,7 +1586,8 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Sheet own =
         SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
     const auto [backgroundStyle, backgroundClass] =
-        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships);
+        background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships,
+                   deck.width, deck.height);
     QString html = QStringLiteral("<div class=\"slide") +
                    (backgroundClass.isEmpty() ? QString() : QLatin1Char(' ') + backgroundClass) +
                    QStringLiteral("\" style=\"position:relative;overflow:hidden;"
@@ -1574,13 +1621,13 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
 
 std::pair<QString, QString>
 Converter::background(const QList<std::pair<const Sheet*, QString>>& sheets,
-                      const QHash<QString, Relationship>& own) {
+                      const QHash<QString, Relationship>& own, double width, double height) {
     for (const auto& [sheet, path] : sheets) {
         const Fill& fill = sheet->background;
         if (fill.empty())
             continue;
         if (!fill.css.isEmpty())
-            return {QStringLiteral(";background:") + fill.css, {}};
+            return {backgroundStyle(fill.css, width, height), {}};
         const auto& relationships = sheet == sheets.front().first ? own : sheetRelationships(path);
         return {{}, pictureClass(media(fill.picture, relationships))};
     }
@@ -1819,7 +1866,7 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     if (!drawing.isEmpty() || !layer.isEmpty())
         html += QStringLiteral(";isolation:isolate");
     if (!shape.fill.isEmpty() && box && layer.isEmpty())
-        html += QStringLiteral(";background:") + shape.fill;
+        html += backgroundStyle(shape.fill, frame.width, frame.height);
     if (box && shape.geometry == QLatin1String("ellipse"))
         html += QStringLiteral(";border-radius:50%");
     if (box)
@@ -1872,7 +1919,8 @@ QString Converter::fillLayer(const Shape& shape, const Frame& frame,
                               : QStringLiteral(" class=\"") + picture + QLatin1Char('"')) +
            QStringLiteral(" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
                           "z-index:-1") +
-           (picture.isEmpty() ? QStringLiteral(";background:") + shape.fill : QString()) +
+           (picture.isEmpty() ? backgroundStyle(shape.fill, frame.width, frame.height)
+                              : QString()) +
            (paths ? pathMask(shape, frame) : QString()) + QStringLiteral("\"></div>");
 }
 

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SlideText {
 
 namespace {
@@ -135,7 +138,8 @@ Level Level::over(const Level& fallback) const {
             bulletColour ? bulletColour : fallback.bulletColour,
             bulletScale ? bulletScale : fallback.bulletScale,
             before ? before : fallback.before,
-            after ? after : fallback.after};
+            after ? after : fallback.after,
+            lineSpacing ? lineSpacing : fallback.lineSpacing};
 }
 
 Levels over(const Levels& own, const Levels& fallback) {
@@ -174,7 +178,7 @@ QString bulletCharacter(const QString& character, const QString& font) {
     return printable(shown.toUcs4().front()) ? shown : QStringLiteral("•");
 }
 
-QString paragraphStyle(const Level& level, double size) {
+QString paragraphStyle(const Level& level, double size, double lineReduction) {
     static const QHash<QString, QString> alignments{
         {"ctr", "center"}, {"r", "right"}, {"just", "justify"}, {"dist", "justify"}};
     QString style;
@@ -193,6 +197,19 @@ QString paragraphStyle(const Level& level, double size) {
         style += QStringLiteral(";margin-top:") + space(*level.before);
     if (level.after && level.after->value > 0)
         style += QStringLiteral(";margin-bottom:") + space(*level.after);
+    const std::optional<Spacing>& lines = level.lineSpacing;
+    if (!lines || lines->value <= 0)
+        return style;
+    // A share of single spacing is a bare number, so that each run's size sets its line's height.
+    const double share = lines->lines ? 1.2 * std::max(lines->value - lineReduction, 0.1) : 0;
+    style += QStringLiteral(";line-height:") +
+             (lines->lines ? QString::number(share, 'g', 4)
+                           : QString::number(lines->value, 'g', 6) + QStringLiteral("pt"));
+    // A slide sets what spacing adds or takes above each line, where a page splits it around.
+    const double shift = ((lines->lines ? share * size : lines->value) - 1.2 * size) / 2;
+    if (std::abs(shift) >= 0.01)
+        style += QStringLiteral(";position:relative;top:") + QString::number(shift, 'g', 4) +
+                 QStringLiteral("pt");
     return style;
 }
 

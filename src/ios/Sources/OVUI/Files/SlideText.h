@@ -33,6 +33,7 @@ struct Level {
     std::optional<QString> bulletColour; // else the text's
     std::optional<double> bulletScale;   // of the text's size
     std::optional<Spacing> before, after;
+    std::optional<Spacing> lineSpacing; // a line's height: points, or a share of single spacing
 
     //! This level with each property it leaves open taken from `fallback`.
     Level over(const Level& fallback) const;
@@ -52,9 +53,11 @@ QString numberLabel(const QString& scheme, int number);
 //! not know) is a plain bullet.
 QString bulletCharacter(const QString& character, const QString& font);
 
-//! The paragraph's style after its margin: alignment, start and first-line indent, and the
-//! space before and after it, a line being 1.2 times `size` points.
-QString paragraphStyle(const Level& level, double size);
+//! The paragraph's style after its margin: alignment, start and first-line indent, the space
+//! before and after it, a line being 1.2 times `size` points, and its lines' height less
+//! `lineReduction` (a share of single spacing that shrinking on overflow took), the difference
+//! from single spacing above the lines.
+QString paragraphStyle(const Level& level, double size, double lineReduction = 0);
 
 //! The bullet ahead of a paragraph's text: `label` escaped, at the text's size and colour, as
 //! wide as the hanging indent so that the text starts at the margin.

@@ -190,8 +190,11 @@ QString SlidesPreviewViewModel::show(int index, const QColor& edge) {
            QStringLiteral("];"
                           "if (!page) return 0;"
                           "const fit = () => {"
-                          " const scale = Math.min((body.clientWidth - 16) / page.offsetWidth,"
-                          " (body.clientHeight - 16) / page.offsetHeight);"
+                          " const scale = Math.min((body.clientWidth - ") +
+           QString::number(2 * slideInset) +
+           QStringLiteral(") / page.offsetWidth, (body.clientHeight - ") +
+           QString::number(2 * slideInset) +
+           QStringLiteral(") / page.offsetHeight);"
                           " if (!isFinite(scale) || scale <= 0) return;"
                           " page.style.transform = 'scale(' + scale + ')';"
                           // The edge and shadow keep one pixel's width under the scale.

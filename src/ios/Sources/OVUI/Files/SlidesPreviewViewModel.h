@@ -103,8 +103,10 @@ public:
     double zoom() const { return m_zoom; }
     int hovering() const { return m_hovering.value_or(-1); }
 
-    //! The page script for the zero-based slide `index`, drawn a little inside the view with an
-    //! `edge` and a shadow so that a white slide stands out on the canvas.
+    //! How far inside the view the page script draws the slide, in pixels on each side.
+    static constexpr int slideInset = 8;
+    //! The page script for the zero-based slide `index`, drawn `slideInset` inside the view with
+    //! an `edge` and a shadow so that a white slide stands out on the canvas.
     static QString show(int index, const QColor& edge);
     Q_INVOKABLE QString script(int index, const QColor& edge) const { return show(index, edge); }
     static int scriptWorld();

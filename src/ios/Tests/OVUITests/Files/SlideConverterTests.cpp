@@ -424,7 +424,9 @@ void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
         << "rect"
         << gradientFill("<a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"100000\" "
                         "r=\"50000\" b=\"0\"/></a:path>")
-        << "radial-gradient(circle farthest-corner at 50% 100%,#FF0000 0%,#0000FF 100%)" << false;
+        << "radial-gradient(circle var(--half-diagonal,farthest-corner) at 50% 100%,#FF0000 "
+           "0%,#0000FF 100%)"
+        << false;
     QTest::newRow("a pattern, as its background")
         << "rect"
         << "<a:pattFill prst=\"lgGrid\"><a:fgClr><a:srgbClr val=\"3465A4\"/></a:fgClr><a:bgClr>"
@@ -668,6 +670,60 @@ void SlideConverterTests::customShapesFilledBeyondColoursAreCutToTheirPaths() {
     QVERIFY(mask.startsWith("data:image/svg+xml,"));
     const QString svg = QUrl::fromPercentEncoding(mask.toLatin1());
     QVERIFY2(svg.contains("<path d='M 0 0L 100 0L 50 100Z'/>"), qPrintable(svg));
+}
+
+void SlideConverterTests::circularGradientsReachHalfTheirBoxsDiagonal_data() {
+    QTest::addColumn<QString>("filled"); // "shape", "slide" or "path"
+    QTest::addColumn<QString>("focus");  // the path's "a:fillToRect"
+    QTest::addColumn<QString>("centre"); // the gradient's, after "circle"
+    QTest::addColumn<QString>("reach");  // the box's half diagonal; none for the farthest corner
+    const QString foot = "<a:fillToRect l=\"50000\" t=\"100000\" r=\"50000\" b=\"0\"/>";
+    const QString reaching = " var(--half-diagonal,farthest-corner) at ";
+    // The shape is 30 × 40 pt, the slide 300 × 400 pt, the custom shape 100 × 50 pt.
+    QTest::newRow("a shape's, out from its foot's middle")
+        << "shape" << foot << reaching + "50% 100%"
+        << "25pt";
+    QTest::newRow("the slide's, out from a corner")
+        << "slide"
+        << "<a:fillToRect l=\"0\" t=\"0\" r=\"100000\" b=\"100000\"/>" << reaching + "0% 0%"
+        << "250pt";
+    QTest::newRow("a custom shape's, in the layer cut to its path")
+        << "path" << foot << reaching + "50% 100%"
+        << "55.9017pt";
+    QTest::newRow("out from the middle, to the corners") << "shape"
+                                                         << ""
+                                                         << " farthest-corner"
+                                                         << "";
+}
+
+void SlideConverterTests::circularGradientsReachHalfTheirBoxsDiagonal() {
+    QFETCH(QString, filled);
+    QFETCH(QString, focus);
+    QFETCH(QString, centre);
+    QFETCH(QString, reach);
+    const QString fill = gradientFill("<a:path path=\"circle\">" + focus + "</a:path>");
+    QString shape = decksupport::filledShape(2, 0, 0, 381'000, 508'000, "000000");
+    shape.replace("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>", fill);
+    const QString triangle = "<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                             "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>";
+    decksupport::Options options;
+    options.width = 3'810'000;
+    options.height = 5'080'000;
+    const auto page =
+        converted(decksupport::deck({filled == "slide"  ? Slide({}, backgroundOf(fill))
+                                     : filled == "path" ? Slide(customShape(triangle, fill))
+                                                        : Slide(shape)},
+                                    options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& slide = slides->child(0);
+    const Node& box = filled == "slide"  ? slide
+                      : filled == "path" ? slide.child(0).child(slide.child(0).children.size() - 2)
+                                         : slide.child(0);
+    const QString style = box.style();
+    QCOMPARE(style.section(";background:", 1).section(",#", 0, 0),
+             "radial-gradient(circle" + centre);
+    QCOMPARE(style.section(";--half-diagonal:", 1).section(';', 0, 0), reach);
 }
 
 void SlideConverterTests::presetsAreCutToTheirOutlines_data() {
@@ -950,16 +1006,39 @@ void SlideConverterTests::paragraphsTakeTheirListLevels_data() {
                                                  .arg(QChar(0xF095))))
         << QString() << QStringList{"●一"} << QStringList{hanging} << QStringList{"28pt"};
     QTest::newRow("space before and after in points")
-        << textShape({}, paragraph("一", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
-                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>") +
-                             paragraph("二"))
+        << textShape({},
+                     paragraph("一") +
+                         paragraph("二", "<a:pPr><a:spcBef><a:spcPts val=\"1200\"/></a:spcBef>"
+                                         "<a:spcAft><a:spcPts val=\"600\"/></a:spcAft></a:pPr>"))
         << QString() << QStringList{"一", "二"}
-        << QStringList{";margin-top:12pt;margin-bottom:6pt", ""} << QStringList{"18pt", "18pt"};
-    QTest::newRow("space before in lines, from the list style")
-        << textShape({}, paragraph("一"),
+        << QStringList{"", ";margin-top:12pt;margin-bottom:6pt"} << QStringList{"18pt", "18pt"};
+    // The first paragraph stands at the text's top inset.
+    QTest::newRow("space before in lines, from the list style, but not above the first")
+        << textShape({}, paragraph("一") + paragraph("二"),
                      "<a:lvl1pPr><a:spcBef><a:spcPct val=\"50000\"/></a:spcBef><a:defRPr "
                      "sz=\"2000\"/></a:lvl1pPr>")
-        << QString() << QStringList{"一"} << QStringList{";margin-top:12pt"} << QStringList{"20pt"};
+        << QString() << QStringList{"一", "二"} << QStringList{"", ";margin-top:12pt"}
+        << QStringList{"20pt", "20pt"};
+    // A line is 1.2 times its text's size, as the slide's own line height has it; what spacing
+    // adds goes above the line.
+    const QString widerLines = "<a:lnSpc><a:spcPct val=\"115000\"/></a:lnSpc>";
+    QTest::newRow("lines spaced as a share of single spacing")
+        << textShape({}, paragraph("一", "<a:pPr>" + widerLines + "</a:pPr>") + paragraph("二"))
+        << QString() << QStringList{"一", "二"}
+        << QStringList{";line-height:1.38;position:relative;top:1.62pt", ""}
+        << QStringList{"18pt", "18pt"};
+    QTest::newRow("small text")
+        << textShape({}, "<a:p><a:r><a:rPr sz=\"1100\"/><a:t>一</a:t></a:r></a:p>") << QString()
+        << QStringList{"一"} << QStringList{""} << QStringList{"11pt"};
+    QTest::newRow("lines spaced in points, from the list style")
+        << textShape({}, paragraph("一"),
+                     "<a:lvl1pPr><a:lnSpc><a:spcPts val=\"3000\"/></a:lnSpc></a:lvl1pPr>")
+        << QString() << QStringList{"一"}
+        << QStringList{";line-height:30pt;position:relative;top:4.2pt"} << QStringList{"18pt"};
+    QTest::newRow("lines spaced less what shrinking took")
+        << textShape({}, paragraph("一", "<a:pPr>" + widerLines + "</a:pPr>"), {},
+                     "<a:bodyPr><a:normAutofit lnSpcReduction=\"15000\"/></a:bodyPr>")
+        << QString() << QStringList{"一"} << QStringList{";line-height:1.2"} << QStringList{"18pt"};
 }
 
 void SlideConverterTests::paragraphsTakeTheirListLevels() {
@@ -975,16 +1054,19 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
     const Node* slides = body(page);
     QVERIFY(slides);
     const Node& text = slides->child(0).child(0).child(0);
-    QStringList shownTexts, shownStyles, shownSizes;
+    QStringList shownTexts, shownStyles, shownSizes, paragraphSizes;
     for (const auto& paragraph : text.children) {
         QCOMPARE(paragraph->name, "p");
         shownTexts.append(paragraph->allText());
         shownStyles.append(paragraph->style().section("margin:0", 1));
         shownSizes.append(runSize(*paragraph));
+        paragraphSizes.append(paragraph->style().section("font-size:", 1).section(';', 0, 0));
     }
     QCOMPARE(shownTexts, texts);
     QCOMPARE(shownStyles, styles);
     QCOMPARE(shownSizes, sizes);
+    // A paragraph has no size of its own, so that the page's makes no line taller than its text.
+    QCOMPARE(paragraphSizes, QStringList(sizes.size(), "0"));
     // A bullet takes its text's size and hangs as far as the text is indented.
     for (const auto& paragraph : text.children) {
         if (paragraph->children.size() < 2)
@@ -995,6 +1077,45 @@ void SlideConverterTests::paragraphsTakeTheirListLevels() {
         if (!indent.isEmpty())
             QVERIFY2(bullet.contains("min-width:" + indent), qPrintable(bullet));
     }
+}
+
+void SlideConverterTests::lineBreaksKeepTheirSize_data() {
+    QTest::addColumn<QString>("before");     // the paragraph's runs ahead of the break
+    QTest::addColumn<QString>("properties"); // the break's "a:rPr"
+    QTest::addColumn<QString>("bodyProperties");
+    QTest::addColumn<QString>("style"); // the break's
+    const QString plain = "<a:bodyPr/>";
+    const QString small = "<a:rPr sz=\"1200\"/>";
+    // A break ahead of the text leaves an empty line as tall as the break.
+    QTest::newRow("its own size") << "" << small << plain << "font-size:12pt";
+    QTest::newRow("its level's size") << ""
+                                      << "" << plain << "font-size:18pt";
+    QTest::newRow("shrunk with its text")
+        << "" << small << "<a:bodyPr><a:normAutofit fontScale=\"50000\"/></a:bodyPr>"
+        << "font-size:6pt";
+    // One after a run is in the run's typeface, so that the line it ends keeps its height.
+    QTest::newRow("the typeface of the run before it")
+        << "<a:r><a:rPr sz=\"2000\"><a:latin typeface=\"Arial\"/></a:rPr><a:t>一</a:t></a:r>"
+        << small << plain << "font-size:12pt;font-family:'Arial',sans-serif,'Noto Sans CJK SC'";
+}
+
+void SlideConverterTests::lineBreaksKeepTheirSize() {
+    QFETCH(QString, before);
+    QFETCH(QString, properties);
+    QFETCH(QString, bodyProperties);
+    QFETCH(QString, style);
+    const auto page = converted(decksupport::deck(
+        {{textShape({},
+                    "<a:p>" + before + "<a:br>" + properties +
+                        "</a:br><a:r><a:rPr sz=\"2000\"/><a:t>二</a:t></a:r></a:p>",
+                    {}, bodyProperties)}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& paragraph = slides->child(0).child(0).child(0).child(0);
+    QCOMPARE(paragraph.allText(), before.isEmpty() ? "二" : "一二");
+    const Node& lineBreak = paragraph.child(paragraph.children.size() - 2);
+    QCOMPARE(lineBreak.style(), style);
+    QVERIFY(lineBreak.contains("br"));
 }
 
 void SlideConverterTests::bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data() {

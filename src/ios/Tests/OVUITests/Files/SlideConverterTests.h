@@ -24,6 +24,8 @@ private slots:
     void customShapesAreDrawnAlongTheirPaths();
     void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
     void customShapesFilledBeyondColoursAreCutToTheirPaths();
+    void circularGradientsReachHalfTheirBoxsDiagonal_data();
+    void circularGradientsReachHalfTheirBoxsDiagonal();
     void presetsAreCutToTheirOutlines_data();
     void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
@@ -32,6 +34,8 @@ private slots:
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
     void paragraphsTakeTheirListLevels();
+    void lineBreaksKeepTheirSize_data();
+    void lineBreaksKeepTheirSize();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
     void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
     void tableCellsInAPlaceholderTakeNoBullets();
