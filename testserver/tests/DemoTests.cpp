@@ -1,6 +1,8 @@
 #include "Helpers.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <utility>
 
 // The demo is the first thing a person sees of the app: what it shows must read as a real
@@ -156,8 +158,12 @@ int postsAfter(FollowUp followUp) {
     const auto due = [&] {
         return server.request("POST", "/_test/hurry_agents", json::object()).body.value("due", -1);
     };
-    for (int turn = 0; turn < 400 && due() != 0; ++turn)
+    // A bound a loaded machine (the sanitizer run) stays inside; the posts are hurried, not timed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (due() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (due() != 0)
+        return -1;
     const json reply{{"m.in_reply_to", {{"event_id", first}}}};
     switch (followUp) {
     case FollowUp::message:

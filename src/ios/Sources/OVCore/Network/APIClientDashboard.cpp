@@ -1,4 +1,6 @@
 #include "Network/APIClient.h"
+
+#include "Errors/Attempt.h"
 #include "Network/DashboardWire.h"
 
 #include <QUuid>
@@ -107,18 +109,12 @@ QCoro::Task<AccountSession> APIClient::connectDashboard(AccountSession session, 
     connected.setDashboard(DashboardAccess{QUuid::createUuid(), *cookie, token});
     const bool accepted = answer.value(QStringLiteral("success")).boolean() == true && matches &&
                           !token.isEmpty() && token != session.accessToken();
-    std::exception_ptr failure;
-    if (accepted) {
-        try {
-            const Profile profile = co_await me(session, stop);
-            if (!userNameIs(answer, profile.name))
-                throw APIError::invalidResponse();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    } else {
-        failure = std::make_exception_ptr(APIError::invalidResponse());
-    }
+    std::optional<Profile> profile;
+    Failure failure;
+    if (accepted)
+        failure = co_await attempt(me(session, stop), profile);
+    if (!failure && (!profile || !userNameIs(answer, profile->name)))
+        failure.error = std::make_exception_ptr(APIError::invalidResponse());
     if (!failure)
         co_return connected;
     // A rejected dashboard session is closed even when the caller has given up.
@@ -129,20 +125,14 @@ QCoro::Task<AccountSession> APIClient::connectDashboard(AccountSession session, 
 QCoro::Task<> APIClient::logoutDashboard(AccountSession session, std::stop_token stop) {
     if (!session.dashboard())
         co_return;
-    try {
-        QNetworkRequest request = dashboardURLRequest(session, {"auth", "logout"});
-        request.setRawHeader("Content-Type", "application/json");
-        co_await send(request, QByteArrayLiteral("POST"), QByteArrayLiteral("{}"),
-                      TransferOptions::standard(stop));
-    } catch (...) {
-    }
+    QNetworkRequest request = dashboardURLRequest(session, {"auth", "logout"});
+    request.setRawHeader("Content-Type", "application/json");
+    co_await attempt(send(request, QByteArrayLiteral("POST"), QByteArrayLiteral("{}"),
+                          TransferOptions::standard(stop)));
     const QString token = session.dashboard()->matrixToken;
     if (token.isEmpty() || token == session.accessToken())
         co_return;
-    try {
-        co_await logoutToken(session.matrix(), token, stop);
-    } catch (...) {
-    }
+    co_await attempt(logoutToken(session.matrix(), token, stop));
 }
 
 QCoro::Task<QByteArray> APIClient::dashboardAvatar(AccountSession session, QString name, bool agent,

@@ -24,10 +24,7 @@ QCoro::Task<AccountSession> APIClient::loginHuman(ServerAddress matrix, ServerAd
     if (!refusal)
         co_return session;
     // The token must not stay valid, so this sign-out runs even when the caller has given up.
-    try {
-        co_await logout(session);
-    } catch (...) {
-    }
+    co_await attempt(logout(session));
     throw ControllerLoginError(refusal);
 }
 

@@ -1,5 +1,6 @@
 #include "Network/APIClient.h"
 
+#include "Errors/Attempt.h"
 #include "Network/MatrixPath.h"
 #include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
@@ -182,16 +183,15 @@ QCoro::Task<std::optional<QString>> APIClient::reminderPrefix(AccountSession ses
                                                               QString event, std::stop_token stop) {
     if (!isRoomID(room) || !isEventID(event))
         co_return std::nullopt;
-    try {
-        const MatrixEvent reply = co_await perform<MatrixEvent>(
-            session.matrix(), matrixPath::room(room, "event", event), session.accessToken(), "GET",
-            {}, std::nullopt, 3.5, false, std::move(stop));
-        if (reply.event_id != event || reply.room_id != room)
-            co_return std::nullopt;
-        co_return reply.reminderPrefix(room, session.userID());
-    } catch (const std::exception&) {
+    std::optional<MatrixEvent> reply;
+    const Failure failure = co_await attempt(
+        perform<MatrixEvent>(session.matrix(), matrixPath::room(room, "event", event),
+                             session.accessToken(), "GET", {}, std::nullopt, 3.5, false,
+                             std::move(stop)),
+        reply);
+    if (failure || reply->event_id != event || reply->room_id != room)
         co_return std::nullopt;
-    }
+    co_return reply->reminderPrefix(room, session.userID());
 }
 
 QCoro::Task<QList<MatrixEvent>> APIClient::roomState(AccountSession session, QString room,

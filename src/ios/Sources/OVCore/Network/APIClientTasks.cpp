@@ -1,5 +1,6 @@
 #include "Network/APIClient.h"
 
+#include "Errors/Attempt.h"
 #include "JSON/JSONContent.h"
 
 using namespace Qt::StringLiterals;
@@ -57,15 +58,14 @@ QCoro::Task<QMap<QString, JSONObject>> APIClient::nodeHistory(AccountSession ses
     const auto worker = [&]() -> QCoro::Task<> {
         while (!ids.isEmpty() && !stop.stop_requested()) {
             const QString id = ids.takeFirst();
-            try {
-                const JSONObject metadata = co_await taskMetadata(session, task, id, stop);
-                const auto known = std::find_if(attempts.cbegin(), attempts.cend(),
-                                                [&id](const TaskAttempt& a) { return a.id == id; });
-                if (known == attempts.cend() || known->matches(metadata, task))
-                    answer.insert(id, metadata);
-            } catch (...) {
-                // An unreadable id is simply left out; the caller may ask again for it.
-            }
+            std::optional<JSONObject> metadata;
+            // An unreadable id is simply left out; the caller may ask again for it.
+            if (co_await attempt(taskMetadata(session, task, id, stop), metadata))
+                continue;
+            const auto known = std::find_if(attempts.cbegin(), attempts.cend(),
+                                            [&id](const TaskAttempt& a) { return a.id == id; });
+            if (known == attempts.cend() || known->matches(*metadata, task))
+                answer.insert(id, *metadata);
         }
     };
     std::vector<QCoro::Task<>> workers;

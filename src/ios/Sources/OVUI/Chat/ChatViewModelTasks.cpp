@@ -50,10 +50,7 @@ QCoro::Task<> ChatViewModel::prepare() {
         }
     }
     if (!destination.event && !destination.mention) {
-        try {
-            co_await store->loadTaskContext(destination.id, stop);
-        } catch (...) {
-        }
+        co_await attempt(store->loadTaskContext(destination.id, stop));
         if (stop.stop_requested() || !store)
             co_return;
     }
@@ -124,12 +121,7 @@ QCoro::Task<> ChatViewModel::markRead(QString event) {
     QPointer<ChatViewModel> self = this;
     QPointer<AppStore> store = m_store;
     const QString roomID = m_destination.id;
-    bool failed = false;
-    try {
-        co_await store->markRead(roomID, event);
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed = bool(co_await attempt(store->markRead(roomID, event)));
     // Not bound to the screen: a screen that went away takes no outcome.
     if (!self)
         co_return;
@@ -173,12 +165,8 @@ QCoro::Task<> ChatViewModel::page(std::optional<QString> before, QString cursor)
     const std::stop_token stop = m_paging.get_token();
     QPointer<AppStore> store = m_store;
     const QString screen = key();
-    bool failed = false;
-    try {
-        co_await store->loadEarlierRows(m_destination.id, before, m_thread, stop);
-    } catch (...) {
-        failed = true;
-    }
+    const bool failed =
+        bool(co_await attempt(store->loadEarlierRows(m_destination.id, before, m_thread, stop)));
     if (stop.stop_requested() || !store)
         co_return;
     // The list keeps the rows on screen where they are: older rows join at its far end.
@@ -405,11 +393,8 @@ QCoro::Task<> ChatViewModel::retractMessage(ChatMessage message) {
     if (!store || !store->session() || store->session()->userID() != message.sender ||
         !store->canPost(m_destination.id, wire::event::redaction))
         co_return;
-    try {
-        co_await store->api().redact(*store->session(), m_destination.id, message.id,
-                                     newTransactionID());
-    } catch (...) {
-        if (self)
-            setRoomError(errorDescription(std::current_exception()));
-    }
+    const Failure failure = co_await attempt(
+        store->api().redact(*store->session(), m_destination.id, message.id, newTransactionID()));
+    if (failure && self)
+        setRoomError(failure.description());
 }

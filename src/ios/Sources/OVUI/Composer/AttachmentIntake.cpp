@@ -39,21 +39,16 @@ QCoro::Task<> receive(QPointer<AppStore> store, QList<Attachments::ItemProvider>
         co_return;
     }
     const QUuid session = store->session()->id();
-    std::exception_ptr failure;
-    try {
-        // Built outside co_await: GCC 12 mishandles lambdas inside one, and destroyed the
-        // providers twice.
-        const Loader load = [providers, imagesOnly]() {
-            return Attachments::imported(providers, imagesOnly);
-        };
-        co_await read(store, key, load);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // Built outside co_await: GCC 12 mishandles lambdas inside one, and destroyed the providers
+    // twice.
+    const Loader load = [providers, imagesOnly]() {
+        return Attachments::imported(providers, imagesOnly);
+    };
+    const Failure failure = co_await attempt(read(store, key, load));
     if (!failure || !store || !store->session() || store->session()->id() != session ||
         isCancellation(failure))
         co_return;
-    store->setError(errorDescription(failure));
+    store->setError(failure.description());
 }
 
 QCoro::Task<> read(QPointer<AppStore> store, QString key, Loader load) {

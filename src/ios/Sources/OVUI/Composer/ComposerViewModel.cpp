@@ -4,6 +4,7 @@
 #include "Composer/DraftThumbnail.h"
 #include "Conversation/Execution.h"
 #include "Conversation/MessagePreview.h"
+#include "Errors/Attempt.h"
 #include "Files/PreviewRules.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Messages/Mentions.h"
@@ -483,13 +484,10 @@ void ComposerViewModel::readInto(AttachmentIntake::Loader load) {
     QPointer<ComposerViewModel> self = this;
     m_running.start([](QPointer<ComposerViewModel> self, QPointer<AppStore> store, QString key,
                        AttachmentIntake::Loader load) -> QCoro::Task<> {
-        try {
-            co_await AttachmentIntake::read(store, key, load);
-        } catch (...) {
-            if (self) {
-                self->m_failure = errorDescription(std::current_exception());
-                self->notify();
-            }
+        const Failure failure = co_await attempt(AttachmentIntake::read(store, key, load));
+        if (failure && self) {
+            self->m_failure = failure.description();
+            self->notify();
         }
     }(self, store(), m_chat->key(), std::move(load)));
 }

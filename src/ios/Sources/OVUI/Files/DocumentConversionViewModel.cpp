@@ -1,5 +1,6 @@
 #include "Files/DocumentConversionViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/PresentationPreview.h"
 
 namespace {
@@ -52,14 +53,12 @@ QCoro::Task<> DocumentConversionViewModel::run(QString path, std::stop_token sto
     if (!pdf && m_slides) {
         m_repairing = true;
         emit changed();
-        std::shared_ptr<FileDownload> copy;
-        try {
-            copy = co_await PresentationPreview::compatibleCopy(path, stop);
-        } catch (...) {
-            // A package that cannot be read has no copy; the original's failure stands.
-        }
+        // A package that cannot be read has no copy; the original's failure stands.
+        std::optional<std::shared_ptr<FileDownload>> made;
+        co_await attempt(PresentationPreview::compatibleCopy(path, stop), made);
         if (stop.stop_requested())
             co_return;
+        std::shared_ptr<FileDownload> copy = made.value_or(nullptr);
         if (copy) {
             pdf = co_await m_conversion.toPDF(copy->path(), stop);
             if (stop.stop_requested())

@@ -1,5 +1,6 @@
 #include "Files/FilePreviewViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/PreviewRules.h"
 #include "Store/AppStore.h"
 #include "JSON/APIError.h"
@@ -166,13 +167,9 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
     const std::optional<qint64> declared = m_file.size();
     if (!m_requestedOriginal && declared && !PreviewRules::withinLimit(extension(), *declared))
         co_return;
-    std::shared_ptr<FileDownload> copy;
-    std::exception_ptr error;
-    try {
-        copy = co_await BrowserFile::original(m_file, m_store, session, stop);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    std::optional<std::shared_ptr<FileDownload>> copy;
+    const Failure error =
+        co_await attempt(BrowserFile::original(m_file, m_store, session, stop), copy);
     // A stopped load belongs to a page that moved on or went; it touches nothing.
     if (stop.stop_requested())
         co_return;
@@ -185,9 +182,9 @@ QCoro::Task<> FilePreviewViewModel::load(std::stop_token stop) {
             emit galleryDownload(m_file, QString(), -1);
         co_return;
     }
-    if (!copy)
+    if (!*copy)
         co_return;
-    m_download = std::move(copy);
+    m_download = std::move(*copy);
     readSource();
     m_wasWide = wideSlides();
     emit changed();

@@ -1,5 +1,6 @@
 #include "Files/SlidesPreviewViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/PageLabels.h"
 #include "Files/PresentationPreview.h"
 #include "Files/PreviewRules.h"
@@ -81,19 +82,16 @@ void SlidesPreviewViewModel::start() {
 }
 
 QCoro::Task<> SlidesPreviewViewModel::convert(QString path, std::stop_token stop) {
-    std::optional<QByteArray> page;
-    try {
-        page = co_await SlideConverter::convert(path, stop);
-    } catch (...) {
-        // An archive that cannot be read shows no slides, like one the converter refuses.
-    }
+    // An archive that cannot be read shows no slides, like one the converter refuses.
+    std::optional<std::optional<QByteArray>> page;
+    co_await attempt(SlideConverter::convert(path, stop), page);
     if (stop.stop_requested())
         co_return;
-    if (!page) {
+    if (!page || !*page) {
         fail();
         co_return;
     }
-    setPageUrl(pages()->add(*page));
+    setPageUrl(pages()->add(**page));
     emit changed();
 }
 
@@ -120,14 +118,12 @@ void SlidesPreviewViewModel::fail() {
 }
 
 QCoro::Task<> SlidesPreviewViewModel::repair(std::stop_token stop) {
-    std::shared_ptr<FileDownload> copy;
-    try {
-        copy = co_await PresentationPreview::compatibleCopy(m_url.toLocalFile(), stop);
-    } catch (...) {
-        // No copy: the quick preview of the file itself follows.
-    }
+    // No copy on a failure: the quick preview of the file itself follows.
+    std::optional<std::shared_ptr<FileDownload>> made;
+    co_await attempt(PresentationPreview::compatibleCopy(m_url.toLocalFile(), stop), made);
     if (stop.stop_requested())
         co_return;
+    std::shared_ptr<FileDownload> copy = made.value_or(nullptr);
     m_attempted = true;
     m_repairing = false;
     if (!copy) {

@@ -1,6 +1,7 @@
 #include "Messages/ChatImageGalleryViewModel.h"
 
 #include "Conversation/ConversationRow.h"
+#include "Errors/Attempt.h"
 #include "Files/RoomImages.h"
 #include "Messages/ImageThumbnail.h"
 #include "Runs/RunWaits.h"
@@ -348,31 +349,26 @@ QCoro::Task<> ChatImageGalleryViewModel::download(BrowserFile file, std::stop_to
         co_return;
     }
     const AccountSession session = *m_store->session();
-    std::shared_ptr<FileDownload> copy;
-    std::optional<int> refused;
-    bool failed = false;
-    try {
-        copy = co_await BrowserFile::original(file, m_store, session, stop);
-    } catch (const APIError& error) {
-        failed = true;
-        if (error.kind() == APIError::Kind::Http)
-            refused = error.status();
-    } catch (...) {
-        failed = true;
-    }
+    std::optional<std::shared_ptr<FileDownload>> copy;
+    const Failure failure =
+        co_await attempt(BrowserFile::original(file, m_store, session, stop), copy);
     if (!self || stop.stop_requested())
         co_return;
     m_preparing.reset();
     const bool sameSession =
         m_store && m_store->session() && m_store->session()->id() == session.id();
-    if (failed && sameSession) {
+    if (failure && sameSession) {
+        const std::optional<APIError> error = errorAs<APIError>(failure);
+        const std::optional<int> refused = error && error->kind() == APIError::Kind::Http
+                                               ? std::optional(error->status())
+                                               : std::nullopt;
         if (refused == 401 || refused == 403 || refused == 404) {
             markUnavailable(galleryKey(file));
             co_return;
         }
         m_shareFailed = true;
     }
-    m_shared = std::move(copy);
+    m_shared = copy.value_or(nullptr);
     emit changed();
 }
 

@@ -1,5 +1,6 @@
 #include "Messages/ImageThumbnailViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Messages/ImageThumbnail.h"
 #include "Store/AppStore.h"
 
@@ -57,17 +58,13 @@ QCoro::Task<> ImageThumbnailViewModel::load(quint64 generation, std::stop_token 
     if (!m_draftID.isEmpty()) {
         bytes = m_draftData;
     } else {
-        bool fetched = false;
-        try {
-            bytes = co_await ImageThumbnail::matrixData(*m_store, m_uri, stop);
-            fetched = true;
-        } catch (...) {
-        }
-        if (!fetched) {
+        std::optional<QByteArray> fetched;
+        if (co_await attempt(ImageThumbnail::matrixData(*m_store, m_uri, stop), fetched)) {
             if (self && !stop.stop_requested())
                 self->apply(generation, {}, true);
             co_return;
         }
+        bytes = std::move(*fetched);
     }
     std::optional<QImage> image =
         co_await ImageThumbnail::decode(std::move(bytes), ImageThumbnail::kMaxPixels);

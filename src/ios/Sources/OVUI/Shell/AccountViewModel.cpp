@@ -1,5 +1,6 @@
 #include "Shell/AccountViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 
 #include <QTimer>
@@ -45,13 +46,8 @@ QString AccountViewModel::controllerAddress() const {
 QCoro::Task<> AccountViewModel::runClearing(QPointer<AppStore> store,
                                             QPointer<AccountViewModel> model) {
     bool cleared = false;
-    try {
-        if (store) {
-            co_await store->clearMessageCache();
-            cleared = true;
-        }
-    } catch (...) {
-    }
+    if (store)
+        cleared = !co_await attempt(store->clearMessageCache());
     if (model)
         model->setCacheResult(cleared ? QStringLiteral("消息缓存已清除")
                                       : QStringLiteral("清除失败，请重试"));

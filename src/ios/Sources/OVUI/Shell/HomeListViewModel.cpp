@@ -1,5 +1,6 @@
 #include "Shell/HomeListViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Shell/InboxPanelViewModel.h"
 #include "Store/AppStore.h"
 
@@ -47,13 +48,9 @@ void HomeListViewModel::setRefreshing(bool refreshing) {
 
 QCoro::Task<> HomeListViewModel::awaitRefresh(QPointer<HomeListViewModel> model) {
     QPointer<AppStore> store = model ? model->m_store : nullptr;
-    if (store) {
-        try {
-            co_await store->refresh();
-        } catch (...) {
-            // The store words its own failures in the resource errors.
-        }
-    }
+    // The store words its own failures in the resource errors.
+    if (store)
+        co_await attempt(store->refresh());
     if (model)
         model->setRefreshing(false);
 }

@@ -1,5 +1,6 @@
 #include "Shell/RootViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 
 namespace {
@@ -8,10 +9,7 @@ namespace {
 QCoro::Task<> run(QPointer<AppStore> store, std::function<QCoro::Task<>(AppStore&)> operation) {
     if (!store)
         co_return;
-    try {
-        co_await operation(*store);
-    } catch (...) {
-    }
+    co_await attempt(operation(*store));
 }
 
 } // namespace

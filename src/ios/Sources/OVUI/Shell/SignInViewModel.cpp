@@ -1,5 +1,6 @@
 #include "Shell/SignInViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 
 #include <QCoroSignal>
@@ -158,12 +159,10 @@ QCoro::Task<> SignInViewModel::runSignIn(QPointer<SignInViewModel> form, QPointe
             co_return false;
         co_return co_await form->confirmTrust(std::move(prompt));
     };
-    bool signedIn = false;
-    try {
-        signedIn =
-            co_await store->login(address, address, username, password, fingerprint, confirm);
-    } catch (...) {
-    }
+    std::optional<bool> outcome;
+    co_await attempt(store->login(address, address, username, password, fingerprint, confirm),
+                     outcome);
+    const bool signedIn = outcome.value_or(false);
     if (!store)
         co_return;
     if (!signedIn) {

@@ -1,5 +1,6 @@
 #include "Shell/TeamPageViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Store/AppStore.h"
 
 #include <algorithm>
@@ -10,10 +11,7 @@ namespace {
 QCoro::Task<> loadTeamRoom(QPointer<AppStore> store, QString room, std::stop_token stop) {
     if (!store)
         co_return;
-    try {
-        co_await store->loadRoom(room, stop);
-    } catch (...) {
-    }
+    co_await attempt(store->loadRoom(room, stop));
 }
 
 QList<TeamMemberRow> rowsOf(const QList<TeamDirectory::Entry>& entries, bool agents,

@@ -1,6 +1,7 @@
 #include "Store/AppStore.h"
 
 #include "Conversation/Execution.h"
+#include "Errors/Attempt.h"
 #include "Network/FileDownload.h"
 
 namespace {
@@ -41,11 +42,11 @@ AppStore::~AppStore() {
 }
 
 QCoro::Task<> AppStore::loadSavedSession(const SessionVault& vault) {
-    try {
-        setSession(co_await vault.load());
-    } catch (...) {
-        setError(errorDescription(std::current_exception()));
-    }
+    std::optional<std::optional<AccountSession>> saved;
+    if (const Failure failure = co_await attempt(vault.load(), saved))
+        setError(failure.description());
+    else
+        setSession(std::move(*saved));
 }
 
 void AppStore::setSession(std::optional<AccountSession> session) {
@@ -187,13 +188,9 @@ void AppStore::afterPathChange(const QList<Route>& old) {
 }
 
 QCoro::Task<> AppStore::refreshProfileAvatar(AccountSession session, std::stop_token stop) {
-    std::optional<QString> avatar;
-    try {
-        avatar = co_await m_api->profileAvatar(session, stop);
-    } catch (...) {
+    std::optional<std::optional<QString>> avatar;
+    const Failure failure = co_await attempt(m_api->profileAvatar(session, stop), avatar);
+    if (failure || stop.stop_requested() || !isCurrent(session.id()))
         co_return;
-    }
-    if (stop.stop_requested() || !isCurrent(session.id()))
-        co_return;
-    assign(m_profileAvatar, std::move(avatar), &AppStore::profileAvatarChanged);
+    assign(m_profileAvatar, std::move(*avatar), &AppStore::profileAvatarChanged);
 }

@@ -27,15 +27,15 @@ QCoro::Task<bool> AppStore::login(QString matrix, QString controller, QString us
     setAuthenticating(true);
     setError(std::nullopt);
     setLoginIssue(std::nullopt);
-    std::optional<AccountSession> session;
-    try {
-        session = co_await signIn(matrix, controller, username, password, expectedFingerprint,
-                                  confirmTrust, stop);
-    } catch (...) {
-        setLoginIssue(LoginIssue(std::current_exception(), matrix, controller));
+    std::optional<std::optional<AccountSession>> signedIn;
+    if (const Failure failure = co_await attempt(
+            signIn(matrix, controller, username, password, expectedFingerprint, confirmTrust, stop),
+            signedIn)) {
+        setLoginIssue(LoginIssue(failure, matrix, controller));
         setAuthenticating(false);
         co_return false;
     }
+    const std::optional<AccountSession> session = *signedIn;
     if (!session) {
         setAuthenticating(false);
         co_return false;
@@ -135,13 +135,7 @@ void AppStore::expire(const AccountSession& session) {
         co_await api->logoutDashboard(copy);
     };
     m_running.start(logoutDashboard(m_api.get(), *m_session));
-    auto clearVault = [](SessionStorage* vault) -> QCoro::Task<> {
-        try {
-            co_await vault->clear();
-        } catch (...) {
-        }
-    };
-    m_running.start(clearVault(m_vault.get()));
+    m_running.start(attempt(m_vault->clear()));
     m_expiredSession = ExpiredSession{session.userID(), session.matrix(), session.controller()};
     m_restorePath = m_path;
     reset();

@@ -1,5 +1,6 @@
 #include "TaskDetail/AttemptDetailsViewModel.h"
 
+#include "Errors/Attempt.h"
 #include "Files/BrowserFile.h"
 #include "Store/AppStore.h"
 #include "Store/LoginIssue.h"
@@ -152,7 +153,7 @@ QCoro::Task<> AttemptDetailsViewModel::load(std::stop_token stop) {
         co_return;
     QPointer<AttemptDetailsViewModel> self(this);
     const AccountSession session = *store->session();
-    const TaskAttempt attempt = *m_attempt;
+    const TaskAttempt shown = *m_attempt;
     const BoardTask task = m_detail->state().task;
     m_failure.reset();
     emit changed();
@@ -160,31 +161,24 @@ QCoro::Task<> AttemptDetailsViewModel::load(std::stop_token stop) {
         return self && !stop.stop_requested() && store && store->session() &&
                store->session()->id() == session.id();
     };
-    std::exception_ptr failure;
-    std::optional<JSONObject> meta = m_events ? m_events->cached(attempt.id) : std::nullopt;
-    try {
-        if (!meta)
-            meta = co_await store->api().taskMetadata(session, task, attempt.id, stop);
-        if (current() && !attempt.matches(*meta, task))
-            throw APIError::invalidResponse();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Failure failure;
+    std::optional<JSONObject> meta = m_events ? m_events->cached(shown.id) : std::nullopt;
+    if (!meta)
+        failure = co_await attempt(store->api().taskMetadata(session, task, shown.id, stop), meta);
+    if (!failure && current() && !shown.matches(*meta, task))
+        failure.error = std::make_exception_ptr(APIError::invalidResponse());
     if (!current())
         co_return;
     if (!failure) {
         m_meta = meta;
         emit changed();
-        try {
-            const auto files =
-                co_await store->api().nodeOutputs(session, task, attempt.id, false, stop);
-            if (current())
-                m_files = files;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        std::optional<QList<WorkspaceFile>> files;
+        failure =
+            co_await attempt(store->api().nodeOutputs(session, task, shown.id, false, stop), files);
         if (!current())
             co_return;
+        if (files)
+            m_files = std::move(files);
     }
     if (failure)
         m_failure = connectionMessage(failure);

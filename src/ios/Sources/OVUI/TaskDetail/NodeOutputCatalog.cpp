@@ -1,5 +1,6 @@
 #include "TaskDetail/NodeOutputCatalog.h"
 
+#include "Errors/Attempt.h"
 #include "Network/APIClient.h"
 
 #include <vector>
@@ -46,14 +47,11 @@ NodeOutputCatalog::load(QList<NodeOutputSource> sources, APIClient& api, Account
     const auto worker = [&]() -> QCoro::Task<> {
         while (next < sources.size() && !stop.stop_requested()) {
             const NodeOutputSource source = sources.at(next++);
-            Result result;
-            try {
-                result = co_await api.nodeOutputs(session, task, source.id,
-                                                  source.status == u"pending"_s, stop);
-            } catch (...) {
-                result = std::current_exception();
-            }
-            answer.insert(source, std::move(result));
+            std::optional<QList<WorkspaceFile>> files;
+            const Failure failure = co_await attempt(
+                api.nodeOutputs(session, task, source.id, source.status == u"pending"_s, stop),
+                files);
+            answer.insert(source, failure ? Result(failure.error) : Result(std::move(*files)));
         }
     };
     std::vector<QCoro::Task<>> workers;

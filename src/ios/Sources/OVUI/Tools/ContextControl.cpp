@@ -1,5 +1,6 @@
 #include "Tools/ContextControl.h"
 #include "Conversation/Execution.h"
+#include "Errors/Attempt.h"
 
 #include <algorithm>
 
@@ -205,22 +206,18 @@ void ContextControl::runsChanged(const QList<Execution>& old, const QList<Execut
 
 QCoro::Task<> ContextControl::poll(QString id, std::optional<ContextAction> action, bool afterReply,
                                    std::stop_token stop) {
-    for (int attempt = 0;; ++attempt) {
+    for (int round = 0;; ++round) {
         if (stop.stop_requested())
             co_return;
         std::optional<ChatContextUsage> usage;
-        try {
-            usage = co_await m_fetch(id, attempt == 0 ? action : std::nullopt, stop);
-        } catch (...) {
-            usage.reset();
-        }
+        co_await attempt(m_fetch(id, round == 0 ? action : std::nullopt, stop), usage);
         if (stop.stop_requested())
             co_return;
         if (!usage) {
             failed(id);
             co_return;
         }
-        const auto wait = received(id, action, afterReply, attempt, *usage);
+        const auto wait = received(id, action, afterReply, round, *usage);
         if (!wait)
             co_return;
         if (!co_await m_clock.sleep(*wait, stop) || stop.stop_requested())

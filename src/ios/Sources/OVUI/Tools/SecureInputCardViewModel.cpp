@@ -255,16 +255,12 @@ QCoro::Task<> SecureInputCardViewModel::attempt(std::optional<SecureInputEnvelop
         if (!m_ticket->canEnter(now()))
             wipe();
         if (const std::optional<QString> receipt = m_ticket->receipt()) {
-            bool posted = true;
-            try {
-                co_await context.api->send(context.session, context.room, *receipt,
-                                           receiptTransaction(id), context.manager, {}, stop);
-            } catch (...) {
-                posted = false;
-            }
+            const Failure failure = co_await ::attempt(
+                context.api->send(context.session, context.room, *receipt, receiptTransaction(id),
+                                  context.manager, {}, stop));
             if (!self)
                 co_return;
-            if (!posted && !stop.stop_requested() && context.active())
+            if (failure && !stop.stop_requested() && context.active())
                 m_error = u"状态已更新，私聊回执未确认。"_s;
         }
         m_operation.reset();

@@ -12,6 +12,7 @@ Rectangle {
     DeploymentSteps {
         id: steps
         steps: [() => steps.openRoom("!leader-zhangwei:orvanta.local"), () => {
+                steps.chat.openContext();
                 sheet.open();
                 return true;
             }, () => {

@@ -12,6 +12,7 @@ Rectangle {
     DeploymentSteps {
         id: steps
         steps: [() => steps.openRoom("!team-dev:orvanta.local"), () => {
+                steps.chat.openContext();
                 sheet.open();
                 return true;
             }, () => steps.find(sheet.contentItem, "chat.context.file") !== null]
