@@ -152,17 +152,16 @@ ColumnLayout {
         spacing: 8
 
         Repeater {
-            model: (bar.hasTask ? [] : root.actionList).map(action => Object.assign({
-                        "busy": bar.busy,
-                        "pick": () => bar.request(action.action)
-                    }, action))
+            model: bar.hasTask ? [] : bar.roomActions
             delegate: ActionButton {
                 id: button
-                required property var modelData
+                required property roomActionEntry modelData
                 objectName: "actions.button." + button.modelData.action
                 text: button.modelData.label
-                enabled: !button.modelData.busy
-                onClicked: button.modelData.pick()
+            }
+            onItemAdded: (index, item) => {
+                item.enabled = Qt.binding(() => !bar.busy);
+                item.clicked.connect(() => bar.request(item.modelData.action));
             }
         }
     }

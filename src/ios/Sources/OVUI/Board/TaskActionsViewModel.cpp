@@ -146,13 +146,13 @@ QList<RoomAction> TaskActionsViewModel::roomActions() const {
     return actions;
 }
 
-QVariantList TaskActionsViewModel::roomActionList() const {
-    QVariantList list;
+QList<RoomActionEntry> TaskActionsViewModel::roomActionList() const {
+    QList<RoomActionEntry> list;
     for (const RoomAction action : roomActions())
-        list.append(QVariantMap{{u"action"_s, int(action)},
-                                {u"label"_s, texts(action).label},
-                                {u"symbol"_s, texts(action).symbol},
-                                {u"destructive"_s, action == RoomAction::Delete}});
+        list.append({.action = int(action),
+                     .label = texts(action).label,
+                     .symbol = texts(action).symbol,
+                     .destructive = action == RoomAction::Delete});
     return list;
 }
 

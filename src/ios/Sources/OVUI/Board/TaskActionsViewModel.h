@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Board/RoomActionEntry.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/Lifecycle.h"
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -39,8 +39,8 @@ class TaskActionsViewModel : public QObject {
     Q_PROPERTY(bool allowed READ allowed NOTIFY changed)
     Q_PROPERTY(QString cancellationStatus READ cancellationStatusText NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    //! One {action, label, symbol, destructive} per offered room action, in order.
-    Q_PROPERTY(QVariantList roomActions READ roomActionList NOTIFY changed)
+    //! The offered room actions, in order.
+    Q_PROPERTY(QList<RoomActionEntry> roomActions READ roomActionList NOTIFY changed)
     Q_PROPERTY(bool showTaskRoom READ showTaskRoom NOTIFY changed)
     Q_PROPERTY(bool showSource READ showSource NOTIFY changed)
     Q_PROPERTY(QString sourceLabel READ sourceLabel NOTIFY changed)
@@ -85,7 +85,7 @@ public:
     QString cancellationStatusText() const { return cancellationStatus().value_or(QString()); }
     bool failed() const { return m_failed; }
     QList<RoomAction> roomActions() const;
-    QVariantList roomActionList() const;
+    QList<RoomActionEntry> roomActionList() const;
     bool showTaskRoom() const;
     bool showSource() const { return !m_source.isEmpty(); }
     QString sourceLabel() const;

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Chat/ContextActivity.h"
+#include "Chat/ContextMember.h"
+#include "Chat/ContextTask.h"
+#include "Chat/ReadStatus.h"
+#include "Files/BrowserFile.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! The choices of the chat screen that its view tells apart. Plain enums: QML's compiled bindings
@@ -72,11 +78,11 @@ struct ChatState {
     };
     //! The lists of the read-status and context sheets, empty while those are closed.
     struct Sheets {
-        QVariantList readingLines;
-        QVariantList contextMembers;
-        QVariantList contextTasks;
-        QVariantList contextActivity;
-        QVariantList contextFiles;
+        QList<ReadStatusLine> readingLines;
+        QList<ContextMember> contextMembers;
+        QList<ContextTask> contextTasks;
+        QList<ContextActivity> contextActivity;
+        QList<BrowserFile> contextFiles;
         bool contextGallery = false;
         QString contextGalleryKey;
         bool operator==(const Sheets&) const = default;

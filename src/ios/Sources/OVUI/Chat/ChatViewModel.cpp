@@ -564,22 +564,18 @@ void ChatViewModel::closeReading() {
     acknowledge();
 }
 
-QVariantList ChatViewModel::readingLinesOf() const {
-    QVariantList lines;
+QList<ReadStatusLine> ChatViewModel::readingLinesOf() const {
     const ChatRoom* chat = room();
     if (!m_reading || !chat || !m_store)
-        return lines;
+        return {};
     const QList<ChatMessage> messages = chat->messages();
     const auto found = std::find_if(messages.begin(), messages.end(),
                                     [&](const ChatMessage& m) { return m.id == m_reading->id; });
     if (found == messages.end())
-        return lines;
+        return {};
     const bool group = m_store->matrix().usesGroupReadStatus(m_destination.id, assistantRoom());
-    for (const ReadStatusLine& line :
-         readStatusLines(chat->readers(*found, agents(), m_store->humanIDs(), group),
-                         chat->supplementReceipts(*found), group, chat->members))
-        lines.append(QVariant::fromValue(line));
-    return lines;
+    return readStatusLines(chat->readers(*found, agents(), m_store->humanIDs(), group),
+                           chat->supplementReceipts(*found), group, chat->members);
 }
 
 void ChatViewModel::openContext() {
@@ -593,23 +589,21 @@ void ChatViewModel::closeContext() {
     acknowledge();
 }
 
-QVariantList ChatViewModel::contextMembersOf() const {
-    QVariantList members;
+QList<ContextMember> ChatViewModel::contextMembersOf() const {
+    QList<ContextMember> members;
     const ChatRoom* chat = room();
     if (!chat || !m_store)
         return members;
     // QMap keeps its keys in plain ascending order.
     for (auto member = chat->members.cbegin(); member != chat->members.cend(); ++member)
-        members.append(QVariantMap{
-            {QStringLiteral("id"), member.key()},
-            {QStringLiteral("name"), member.value().isEmpty() ? member.key() : member.value()},
-            {QStringLiteral("role"), m_store->memberRole(member.key(), m_destination.id)},
-        });
+        members.append({.id = member.key(),
+                        .name = member.value().isEmpty() ? member.key() : member.value(),
+                        .role = m_store->memberRole(member.key(), m_destination.id)});
     return members;
 }
 
-QVariantList ChatViewModel::contextTasksOf() const {
-    QVariantList tasks;
+QList<ContextTask> ChatViewModel::contextTasksOf() const {
+    QList<ContextTask> tasks;
     if (!m_store)
         return tasks;
     QList<BoardTask> listed;
@@ -621,13 +615,12 @@ QVariantList ChatViewModel::contextTasksOf() const {
                 listed.append(task);
     }
     for (const BoardTask& task : listed)
-        tasks.append(
-            QVariantMap{{QStringLiteral("id"), task.id}, {QStringLiteral("title"), task.title}});
+        tasks.append({.id = task.id, .title = task.title});
     return tasks;
 }
 
-QVariantList ChatViewModel::contextActivityOf() {
-    QVariantList activity;
+QList<ContextActivity> ChatViewModel::contextActivityOf() {
+    QList<ContextActivity> activity;
     const ChatRoom* chat = room();
     if (!chat)
         return activity;
@@ -637,12 +630,10 @@ QVariantList ChatViewModel::contextActivityOf() {
     const QLocale locale = chatLocale();
     for (qsizetype at = std::max<qsizetype>(0, rows.size() - 5); at < rows.size(); ++at) {
         const ChatMessage& message = rows.at(at).message;
-        activity.append(QVariantMap{
-            {QStringLiteral("id"), rows.at(at).id()},
-            {QStringLiteral("name"), chat->members.value(message.sender, message.sender)},
-            {QStringLiteral("time"), chatTimeText(message.timestamp, locale)},
-            {QStringLiteral("summary"), activitySummary(rows.at(at))},
-        });
+        activity.append({.id = rows.at(at).id(),
+                         .name = chat->members.value(message.sender, message.sender),
+                         .time = chatTimeText(message.timestamp, locale),
+                         .summary = activitySummary(rows.at(at))});
     }
     return activity;
 }
@@ -661,11 +652,8 @@ RoomFiles ChatViewModel::contextRoomFiles() const {
     return roomFiles(conversationRows(*chat, agents()), m_store->teams());
 }
 
-QVariantList ChatViewModel::contextFilesOf() const {
-    QVariantList files;
-    for (const BrowserFile& file : contextRoomFiles().items)
-        files.append(QVariantMap{{QStringLiteral("file"), QVariant::fromValue(file)}});
-    return files;
+QList<BrowserFile> ChatViewModel::contextFilesOf() const {
+    return contextRoomFiles().items;
 }
 
 bool ChatViewModel::contextGalleryOf() const {

@@ -69,14 +69,14 @@ class ChatViewModel : public QObject {
     Q_PROPERTY(bool searchEnabled READ searchEnabled NOTIFY screenChanged)
     Q_PROPERTY(bool searching READ searching WRITE setSearching NOTIFY screenChanged)
     Q_PROPERTY(bool readingVisible READ readingVisible NOTIFY screenChanged)
-    Q_PROPERTY(QVariantList readingLines READ readingLines NOTIFY sheetsChanged)
+    Q_PROPERTY(QList<ReadStatusLine> readingLines READ readingLines NOTIFY sheetsChanged)
     Q_PROPERTY(bool retractVisible READ retractVisible NOTIFY screenChanged)
     Q_PROPERTY(bool contextVisible READ contextVisible NOTIFY screenChanged)
-    Q_PROPERTY(QVariantList contextMembers READ contextMembers NOTIFY sheetsChanged)
-    Q_PROPERTY(QVariantList contextTasks READ contextTasks NOTIFY sheetsChanged)
-    Q_PROPERTY(QVariantList contextActivity READ contextActivity NOTIFY sheetsChanged)
-    //! Maps of `file` (`BrowserFile`): every file the conversation carries, in row order.
-    Q_PROPERTY(QVariantList contextFiles READ contextFiles NOTIFY sheetsChanged)
+    Q_PROPERTY(QList<ContextMember> contextMembers READ contextMembers NOTIFY sheetsChanged)
+    Q_PROPERTY(QList<ContextTask> contextTasks READ contextTasks NOTIFY sheetsChanged)
+    Q_PROPERTY(QList<ContextActivity> contextActivity READ contextActivity NOTIFY sheetsChanged)
+    //! Every file the conversation carries, in row order.
+    Q_PROPERTY(QList<BrowserFile> contextFiles READ contextFiles NOTIFY sheetsChanged)
     //! The conversation holds two images or more: the files start with the room's gallery.
     Q_PROPERTY(bool contextGallery READ contextGallery NOTIFY sheetsChanged)
     //! The dashboard sign-in the gallery was started under; a new one starts it afresh.
@@ -157,14 +157,14 @@ public:
     bool searching() const { return m_searching; }
     void setSearching(bool searching);
     bool readingVisible() const { return m_reading.has_value(); }
-    QVariantList readingLines() const { return m_state.sheets.readingLines; }
+    QList<ReadStatusLine> readingLines() const { return m_state.sheets.readingLines; }
     bool retractVisible() const { return m_retract.has_value(); }
     bool contextVisible() const { return m_context; }
     //! The context sheet's lists, derived while it is open.
-    QVariantList contextMembers() const { return m_state.sheets.contextMembers; }
-    QVariantList contextTasks() const { return m_state.sheets.contextTasks; }
-    QVariantList contextActivity() const { return m_state.sheets.contextActivity; }
-    QVariantList contextFiles() const { return m_state.sheets.contextFiles; }
+    QList<ContextMember> contextMembers() const { return m_state.sheets.contextMembers; }
+    QList<ContextTask> contextTasks() const { return m_state.sheets.contextTasks; }
+    QList<ContextActivity> contextActivity() const { return m_state.sheets.contextActivity; }
+    QList<BrowserFile> contextFiles() const { return m_state.sheets.contextFiles; }
     bool contextGallery() const { return m_state.sheets.contextGallery; }
     QString contextGalleryKey() const { return m_state.sheets.contextGalleryKey; }
     QString memberName() const { return m_member ? m_member->name : QString(); }
@@ -340,11 +340,11 @@ private:
     ChatState::Sheets deriveSheets();
     bool assistantRoom() const;
     bool encryptedRoom() const;
-    QVariantList readingLinesOf() const;
-    QVariantList contextMembersOf() const;
-    QVariantList contextTasksOf() const;
-    QVariantList contextActivityOf();
-    QVariantList contextFilesOf() const;
+    QList<ReadStatusLine> readingLinesOf() const;
+    QList<ContextMember> contextMembersOf() const;
+    QList<ContextTask> contextTasksOf() const;
+    QList<ContextActivity> contextActivityOf();
+    QList<BrowserFile> contextFilesOf() const;
     bool contextGalleryOf() const;
     QString contextGalleryKeyOf() const;
     //! A store change of the drafts: only this screen's own draft is followed.

@@ -6,14 +6,18 @@ import Orvanta.UI
 AbstractButton {
     id: root
 
-    required property var modelData
+    property string entryID
+    // The sender and time line; empty for a task.
+    property string name
+    property string time
+    property string line
 
     signal tapped(string id)
 
-    objectName: "chat.context.entry." + root.modelData.id
+    objectName: "chat.context.entry." + root.entryID
     width: parent ? parent.width : 0
     height: Math.max(44, lines.implicitHeight + 8)
-    onClicked: root.tapped(root.modelData.id)
+    onClicked: root.tapped(root.entryID)
 
     Column {
         id: lines
@@ -23,14 +27,14 @@ AbstractButton {
 
         // The sender on one line at the leading edge, the time at the trailing one.
         Item {
-            visible: (root.modelData.name ?? "") !== ""
+            visible: root.name !== ""
             width: parent.width
             height: Math.max(sender.implicitHeight, time.implicitHeight)
 
             Text {
                 id: sender
                 width: parent.width - time.width - 8
-                text: root.modelData.name ?? ""
+                text: root.name
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -41,7 +45,7 @@ AbstractButton {
             Text {
                 id: time
                 anchors.right: parent.right
-                text: root.modelData.time ?? ""
+                text: root.time
                 textFormat: Text.PlainText
                 font: Style.font.meta
                 color: Style.color.muted
@@ -50,7 +54,7 @@ AbstractButton {
 
         Text {
             width: parent.width
-            text: root.modelData.title ?? root.modelData.summary ?? ""
+            text: root.line
             textFormat: Text.PlainText
             maximumLineCount: 2
             wrapMode: Text.Wrap

@@ -5,7 +5,7 @@ import Orvanta.UI
 Row {
     id: root
 
-    required property var modelData
+    required property contextMember modelData
     property AppStore store
     property string roomID
 

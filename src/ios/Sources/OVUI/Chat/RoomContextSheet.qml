@@ -71,7 +71,12 @@ Sheet {
             Repeater {
                 id: tasks
                 model: root.visible && root.chat ? root.chat.contextTasks : []
-                delegate: ContextEntry {}
+                delegate: ContextEntry {
+                    id: taskEntry
+                    required property contextTask modelData
+                    entryID: taskEntry.modelData.id
+                    line: taskEntry.modelData.title
+                }
                 onItemAdded: (index, item) => item.tapped.connect(id => {
                     root.close();
                     root.chat.openTask(id);
@@ -110,9 +115,9 @@ Sheet {
                 model: root.visible && root.chat ? root.chat.contextFiles : []
                 delegate: FileRow {
                     id: fileEntry
-                    required property var modelData
+                    required property browserFile modelData
                     objectName: "chat.context.file"
-                    file: fileEntry.modelData.file
+                    file: fileEntry.modelData
                     showOrigin: true
                     inList: true
                 }
@@ -130,7 +135,14 @@ Sheet {
 
             Repeater {
                 model: root.visible && root.chat ? root.chat.contextActivity : []
-                delegate: ContextEntry {}
+                delegate: ContextEntry {
+                    id: activityEntry
+                    required property contextActivity modelData
+                    entryID: activityEntry.modelData.id
+                    name: activityEntry.modelData.name
+                    time: activityEntry.modelData.time
+                    line: activityEntry.modelData.summary
+                }
                 onItemAdded: (index, item) => item.tapped.connect(id => {
                     root.close();
                     root.chat.openActivity(id);

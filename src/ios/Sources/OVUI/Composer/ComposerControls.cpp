@@ -8,10 +8,8 @@
 
 namespace {
 
-QVariantMap stopEntry(const Execution& execution, const QString& title) {
-    return QVariantMap{{QStringLiteral("agent"), execution.agent},
-                       {QStringLiteral("run"), execution.run},
-                       {QStringLiteral("title"), title}};
+StopTarget stopEntry(const Execution& execution, const QString& title) {
+    return {.agent = execution.agent, .run = execution.run, .title = title};
 }
 
 } // namespace
@@ -86,8 +84,8 @@ QString ComposerViewModel::statusTextOf() const {
     return {};
 }
 
-QVariantList ComposerViewModel::stopsOf(bool menu) const {
-    QVariantList entries;
+QList<StopTarget> ComposerViewModel::stopsOf(bool menu) const {
+    QList<StopTarget> entries;
     if (!store() || !m_chat)
         return entries;
     if (m_selected && m_chat->thread()) {
@@ -107,13 +105,12 @@ bool ComposerViewModel::stopMenuOf() const {
            !store()->stoppableTargets(m_draft, roomID()).isEmpty();
 }
 
-QVariantList ComposerViewModel::targetChoicesOf() const {
-    QVariantList choices;
+QList<TargetChoice> ComposerViewModel::targetChoicesOf() const {
+    QList<TargetChoice> choices;
     if (!store() || m_selected || !m_draft.targets().isEmpty() || m_draft.edit)
         return choices;
     for (const Execution& execution : store()->active(roomID()))
-        choices.append(QVariantMap{{QStringLiteral("id"), execution.agent},
-                                   {QStringLiteral("title"), displayName(execution.agent)}});
+        choices.append({.id = execution.agent, .title = displayName(execution.agent)});
     return choices;
 }
 
@@ -189,8 +186,8 @@ void ComposerViewModel::closeQueue() {
     notify();
 }
 
-QVariantList ComposerViewModel::queueRowsOf(const QList<QueuedMessage>& messages) const {
-    QVariantList rows;
+QList<QueuedMessageRow> ComposerViewModel::queueRowsOf(const QList<QueuedMessage>& messages) const {
+    QList<QueuedMessageRow> rows;
     for (qsizetype index = 0; index < messages.size(); ++index) {
         const QueuedMessage& message = messages.at(index);
         const QString position = QString::number(index + 1);
@@ -205,17 +202,16 @@ QVariantList ComposerViewModel::queueRowsOf(const QList<QueuedMessage>& messages
             stateColor = QStringLiteral("waiting");
         }
         const QString send = message.failed() ? QStringLiteral("重试") : QStringLiteral("提前发送");
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), message.id},
-            {QStringLiteral("text"), position + QStringLiteral(". ") + message.text},
-            {QStringLiteral("file"), file && *file != message.text ? *file : QString()},
-            {QStringLiteral("state"), state},
-            {QStringLiteral("stateColor"), stateColor},
-            {QStringLiteral("sendText"), send},
-            {QStringLiteral("sendLabel"), send + u'第' + position + QStringLiteral("条排队消息")},
-            {QStringLiteral("removeLabel"),
-             QStringLiteral("移除第") + position + QStringLiteral("条排队消息")},
-            {QStringLiteral("expanded"), m_expandedQueued == message.id}});
+        rows.append(
+            {.id = message.id,
+             .text = position + QStringLiteral(". ") + message.text,
+             .file = file && *file != message.text ? *file : QString(),
+             .state = state,
+             .stateColor = stateColor,
+             .sendText = send,
+             .sendLabel = send + u'第' + position + QStringLiteral("条排队消息"),
+             .removeLabel = QStringLiteral("移除第") + position + QStringLiteral("条排队消息"),
+             .expanded = m_expandedQueued == message.id});
     }
     return rows;
 }

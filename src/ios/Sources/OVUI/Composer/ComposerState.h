@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Composer/DraftReference.h"
+#include "Composer/MentionCandidate.h"
+#include "Composer/QueuedMessageRow.h"
+#include "Composer/StopTarget.h"
+#include "Composer/TargetChoice.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! The choices of the composer that its view tells apart. Plain enums: QML's compiled bindings
@@ -54,7 +60,7 @@ struct ComposerState {
     struct Panel {
         bool lockVisible = false;
         QString lockText;
-        QVariantList references;
+        QList<DraftReference> references;
         bool referencesEnabled = false;
         bool attachmentVisible = false;
         QString attachmentName;
@@ -80,7 +86,7 @@ struct ComposerState {
     struct Picker {
         bool visible = false;
         QString query;
-        QVariantList candidates;
+        QList<MentionCandidate> candidates;
         int candidatesHeight = 0;
         bool operator==(const Picker&) const = default;
     };
@@ -89,17 +95,17 @@ struct ComposerState {
         bool controlsVisible = false;
         QString statusText;
         QString statusColor;
-        QVariantList stops;
+        QList<StopTarget> stops;
         bool stopMenu = false;
         bool stopEnabled = false;
-        QVariantList targetChoices;
+        QList<TargetChoice> targetChoices;
         bool queueToggleVisible = false;
         QString queueToggleText;
         bool queueToggleWarning = false;
         bool showQueue = false;
         bool queueInline = false;
         bool queueSheet = false;
-        QVariantList queueRows;
+        QList<QueuedMessageRow> queueRows;
         bool queueBusy = false;
         bool queueSendEnabled = false;
         int queueHeight = -1;

@@ -125,11 +125,10 @@ ComposerState::Panel ComposerViewModel::derivePanel() {
             : QStringLiteral("当前账号没有发言权限");
     for (const TeamFile& file : m_draft.references) {
         const QString text = file.team + QStringLiteral(" / ") + file.displayName();
-        panel.references.append(QVariantMap{
-            {QStringLiteral("id"), file.id()},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("label"), QStringLiteral("预览引用 ") + text},
-            {QStringLiteral("removeLabel"), QStringLiteral("移除引用 ") + file.displayName()}});
+        panel.references.append({.id = file.id(),
+                                 .text = text,
+                                 .label = QStringLiteral("预览引用 ") + text,
+                                 .removeLabel = QStringLiteral("移除引用 ") + file.displayName()});
     }
     panel.referencesEnabled = !m_draft.busy() && !sending();
     if (const std::optional<Attachment>& attachment = m_draft.attachment) {
@@ -417,19 +416,18 @@ void ComposerViewModel::clearMention() {
 
 // ---- Mention picker ----
 
-QVariantList ComposerViewModel::candidatesOf(const QString& query) const {
-    QVariantList rows;
+QList<MentionCandidate> ComposerViewModel::candidatesOf(const QString& query) const {
+    QList<MentionCandidate> rows;
     const ChatRoom* chatRoom = room();
     const std::optional<QString> user = userID();
     if (!chatRoom || !user)
         return rows;
     for (const ChatMention& mention : Mentions::candidates(*chatRoom, *user, query)) {
         const QString shown = u'@' + mention.name;
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), mention.id},
-            {QStringLiteral("name"), shown},
-            {QStringLiteral("token"), mention.token == shown ? QString() : mention.token},
-            {QStringLiteral("label"), mention.name + QStringLiteral("，") + mention.id}});
+        rows.append({.id = mention.id,
+                     .name = shown,
+                     .token = mention.token == shown ? QString() : mention.token,
+                     .label = mention.name + QStringLiteral("，") + mention.id});
     }
     return rows;
 }

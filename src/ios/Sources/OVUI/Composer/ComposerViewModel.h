@@ -64,8 +64,7 @@ class ComposerViewModel : public QObject {
     // Panel parts, top to bottom.
     Q_PROPERTY(bool lockVisible READ lockVisible NOTIFY panelChanged)
     Q_PROPERTY(QString lockText READ lockText NOTIFY panelChanged)
-    //! Maps of id, text, label ("预览引用 …") and removeLabel.
-    Q_PROPERTY(QVariantList references READ references NOTIFY panelChanged)
+    Q_PROPERTY(QList<DraftReference> references READ references NOTIFY panelChanged)
     Q_PROPERTY(bool referencesEnabled READ referencesEnabled NOTIFY panelChanged)
     Q_PROPERTY(bool attachmentVisible READ attachmentVisible NOTIFY panelChanged)
     Q_PROPERTY(QString attachmentName READ attachmentName NOTIFY panelChanged)
@@ -89,8 +88,7 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString mentionChip READ mentionChip NOTIFY panelChanged)
     Q_PROPERTY(bool pickerVisible READ pickerVisible NOTIFY pickerChanged)
     Q_PROPERTY(QString pickerQuery READ pickerQuery NOTIFY pickerChanged)
-    //! Maps of id, name ("@" and the name), token (empty when it repeats the name) and label.
-    Q_PROPERTY(QVariantList candidates READ candidates NOTIFY pickerChanged)
+    Q_PROPERTY(QList<MentionCandidate> candidates READ candidates NOTIFY pickerChanged)
     Q_PROPERTY(int candidatesHeight READ candidatesHeight NOTIFY pickerChanged)
 
     // Execution controls and queue.
@@ -98,20 +96,19 @@ class ComposerViewModel : public QObject {
     Q_PROPERTY(QString statusText READ statusText NOTIFY controlsChanged)
     //! The status text's colour token.
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY controlsChanged)
-    //! Maps of agent, run and title: the stop button (one) or the several-targets stop menu.
-    Q_PROPERTY(QVariantList stops READ stops NOTIFY controlsChanged)
+    //! The stop button (one) or the several-targets stop menu.
+    Q_PROPERTY(QList<StopTarget> stops READ stops NOTIFY controlsChanged)
     Q_PROPERTY(bool stopMenu READ stopMenu NOTIFY controlsChanged)
     Q_PROPERTY(bool stopEnabled READ stopEnabled NOTIFY controlsChanged)
-    //! Maps of id and title of the target menu "选择执行中的 Agent"; empty when not offered.
-    Q_PROPERTY(QVariantList targetChoices READ targetChoices NOTIFY controlsChanged)
+    //! Empty when the target menu is not offered.
+    Q_PROPERTY(QList<TargetChoice> targetChoices READ targetChoices NOTIFY controlsChanged)
     Q_PROPERTY(bool queueToggleVisible READ queueToggleVisible NOTIFY controlsChanged)
     Q_PROPERTY(QString queueToggleText READ queueToggleText NOTIFY controlsChanged)
     Q_PROPERTY(bool queueToggleWarning READ queueToggleWarning NOTIFY controlsChanged)
     Q_PROPERTY(bool showQueue READ showQueue NOTIFY controlsChanged)
     Q_PROPERTY(bool queueInline READ queueInline NOTIFY controlsChanged)
     Q_PROPERTY(bool queueSheet READ queueSheet NOTIFY controlsChanged)
-    //! Maps of id, text, file, state, stateColor, sendText, sendLabel, removeLabel, expanded.
-    Q_PROPERTY(QVariantList queueRows READ queueRows NOTIFY controlsChanged)
+    Q_PROPERTY(QList<QueuedMessageRow> queueRows READ queueRows NOTIFY controlsChanged)
     Q_PROPERTY(bool queueBusy READ queueBusy NOTIFY controlsChanged)
     Q_PROPERTY(bool queueSendEnabled READ queueSendEnabled NOTIFY controlsChanged)
     //! -1 for no limit.
@@ -151,7 +148,7 @@ public:
 
     bool lockVisible() const { return m_state.panel.lockVisible; }
     QString lockText() const { return m_state.panel.lockText; }
-    QVariantList references() const { return m_state.panel.references; }
+    QList<DraftReference> references() const { return m_state.panel.references; }
     bool referencesEnabled() const { return m_state.panel.referencesEnabled; }
     bool attachmentVisible() const { return m_state.panel.attachmentVisible; }
     QString attachmentName() const { return m_state.panel.attachmentName; }
@@ -175,23 +172,23 @@ public:
 
     bool pickerVisible() const { return m_state.picker.visible; }
     QString pickerQuery() const { return m_state.picker.query; }
-    QVariantList candidates() const { return m_state.picker.candidates; }
+    QList<MentionCandidate> candidates() const { return m_state.picker.candidates; }
     int candidatesHeight() const { return m_state.picker.candidatesHeight; }
 
     bool controlsVisible() const { return m_state.controls.controlsVisible; }
     QString statusText() const { return m_state.controls.statusText; }
     QString statusColor() const { return m_state.controls.statusColor; }
-    QVariantList stops() const { return m_state.controls.stops; }
+    QList<StopTarget> stops() const { return m_state.controls.stops; }
     bool stopMenu() const { return m_state.controls.stopMenu; }
     bool stopEnabled() const { return m_state.controls.stopEnabled; }
-    QVariantList targetChoices() const { return m_state.controls.targetChoices; }
+    QList<TargetChoice> targetChoices() const { return m_state.controls.targetChoices; }
     bool queueToggleVisible() const { return m_state.controls.queueToggleVisible; }
     QString queueToggleText() const { return m_state.controls.queueToggleText; }
     bool queueToggleWarning() const { return m_state.controls.queueToggleWarning; }
     bool showQueue() const { return m_state.controls.showQueue; }
     bool queueInline() const { return m_state.controls.queueInline; }
     bool queueSheet() const { return m_state.controls.queueSheet; }
-    QVariantList queueRows() const { return m_state.controls.queueRows; }
+    QList<QueuedMessageRow> queueRows() const { return m_state.controls.queueRows; }
     bool queueBusy() const { return m_state.controls.queueBusy; }
     bool queueSendEnabled() const { return m_state.controls.queueSendEnabled; }
     int queueHeight() const { return m_state.controls.queueHeight; }
@@ -304,13 +301,13 @@ private:
     QString contextTextOf() const;
     ComposerChoice::Preview attachmentPreviewOf(const QUrl& image, const QString& excerpt) const;
     QUrl attachmentImageOf();
-    QVariantList candidatesOf(const QString& query) const;
+    QList<MentionCandidate> candidatesOf(const QString& query) const;
     QString statusTextOf() const;
-    QVariantList stopsOf(bool menu) const;
+    QList<StopTarget> stopsOf(bool menu) const;
     bool stopMenuOf() const;
-    QVariantList targetChoicesOf() const;
+    QList<TargetChoice> targetChoicesOf() const;
     QString queueToggleTextOf(const QList<QueuedMessage>& messages) const;
-    QVariantList queueRowsOf(const QList<QueuedMessage>& messages) const;
+    QList<QueuedMessageRow> queueRowsOf(const QList<QueuedMessage>& messages) const;
     int queueHeightOf(const QList<QueuedMessage>& messages) const;
     bool queueSendAllowed() const;
 

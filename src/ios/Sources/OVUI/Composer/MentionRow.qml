@@ -9,7 +9,7 @@ AbstractButton {
 
     focusPolicy: Qt.NoFocus
 
-    required property var modelData
+    required property mentionCandidate modelData
     property AppStore store
     property string roomID: ""
     property color nameColor: Style.color.ink

@@ -6,7 +6,7 @@ import Orvanta.UI
 Column {
     id: row
 
-    required property var modelData
+    required property queuedMessageRow modelData
     required property int index
     property bool busy: false
     property bool sendEnabled: false

@@ -7,7 +7,7 @@ import Orvanta.UI
 Rectangle {
     id: chip
 
-    required property var modelData
+    required property draftReference modelData
     required property int index
     signal open(string id)
     signal remove(string id)

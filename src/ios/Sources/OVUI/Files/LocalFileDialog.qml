@@ -103,6 +103,7 @@ Sheet {
 
             delegate: AbstractButton {
                 id: entry
+                // A `folderEntry`; typed, qmllint would flag this delegate's use of the dialog's ids.
                 required property var modelData
                 objectName: "fileDialog.entry." + entry.modelData.name
                 x: 16

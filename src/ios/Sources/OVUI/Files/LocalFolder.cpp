@@ -14,14 +14,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QVariantMap entry(const QFileInfo& info, const QLocale& locale) {
+FolderEntry entry(const QFileInfo& info, const QLocale& locale) {
     const QString day = chatDayText(info.lastModified().toMSecsSinceEpoch(), locale);
-    return {
-        {u"name"_s, info.fileName()},
-        {u"path"_s, info.absoluteFilePath()},
-        {u"url"_s, QUrl::fromLocalFile(info.absoluteFilePath())},
-        {u"folder"_s, info.isDir()},
-        {u"detail"_s, info.isDir() ? day : PreviewRules::byteCount(info.size()) + u" · "_s + day}};
+    return {.name = info.fileName(),
+            .path = info.absoluteFilePath(),
+            .url = QUrl::fromLocalFile(info.absoluteFilePath()),
+            .folder = info.isDir(),
+            .detail = info.isDir() ? day : PreviewRules::byteCount(info.size()) + u" · "_s + day};
 }
 
 } // namespace
@@ -37,7 +36,7 @@ bool LocalFolder::canGoUp() const {
     return !m_path.isEmpty() && !QDir(m_path).isRoot();
 }
 
-QVariantList LocalFolder::entries() const {
+QList<FolderEntry> LocalFolder::entries() const {
     if (m_path.isEmpty())
         return {};
     QFileInfoList found =
@@ -54,7 +53,7 @@ QVariantList LocalFolder::entries() const {
         return localizedStandardCompare(a.fileName(), b.fileName()) < 0;
     });
     const QLocale locale = chatLocale();
-    QVariantList rows;
+    QList<FolderEntry> rows;
     for (const QFileInfo& info : found)
         rows.append(entry(info, locale));
     return rows;

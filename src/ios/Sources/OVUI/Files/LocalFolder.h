@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Files/FolderEntry.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! One folder of this machine as the app's own file dialogs list it: its folders, then its files
@@ -16,8 +17,7 @@ class LocalFolder : public QObject {
     //! The folder's own name, or "/" at the root.
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool canGoUp READ canGoUp NOTIFY changed)
-    //! Maps of `name`, `path`, `url`, `folder` (bool) and `detail` ("12 KB · 12月27日").
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY changed)
+    Q_PROPERTY(QList<FolderEntry> entries READ entries NOTIFY changed)
     //! Lower-case suffixes a listed file must have; empty lists every file.
     Q_PROPERTY(QStringList suffixes READ suffixes WRITE setSuffixes NOTIFY changed)
 
@@ -27,7 +27,7 @@ public:
     QString path() const { return m_path; }
     QString title() const;
     bool canGoUp() const;
-    QVariantList entries() const;
+    QList<FolderEntry> entries() const;
     QStringList suffixes() const { return m_suffixes; }
     void setSuffixes(const QStringList& suffixes);
 

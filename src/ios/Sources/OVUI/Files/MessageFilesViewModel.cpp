@@ -27,13 +27,6 @@ void MessageFilesViewModel::setMessageID(const QString& message) {
     update();
 }
 
-QVariantList MessageFilesViewModel::files() const {
-    QVariantList list;
-    for (const BrowserFile& file : m_files)
-        list.append(QVariant::fromValue(file));
-    return list;
-}
-
 void MessageFilesViewModel::update() {
     QList<BrowserFile> files;
     const auto room = m_store ? m_store->matrix().rooms.constFind(m_roomID)

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class AppStore;
@@ -17,8 +16,7 @@ class MessageFilesViewModel : public QObject {
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY changed)
     Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY changed)
     Q_PROPERTY(QString messageID READ messageID WRITE setMessageID NOTIFY changed)
-    //! `browserFile` values, one per row.
-    Q_PROPERTY(QVariantList files READ files NOTIFY changed)
+    Q_PROPERTY(QList<BrowserFile> files READ fileList NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -29,8 +27,6 @@ public:
     void setRoomID(const QString& room);
     QString messageID() const { return m_messageID; }
     void setMessageID(const QString& message);
-    QVariantList files() const;
-
     QList<BrowserFile> fileList() const { return m_files; }
 
 signals:

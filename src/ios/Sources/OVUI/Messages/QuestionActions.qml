@@ -79,7 +79,7 @@ Item {
 
                 delegate: ColumnLayout {
                     id: asked
-                    required property var modelData
+                    required property askedQuestion modelData
                     required property int index
                     readonly property var chosen: card.selection[modelData.id] ?? []
 
@@ -112,7 +112,7 @@ Item {
 
                         delegate: AbstractButton {
                             id: option
-                            required property var modelData
+                            required property questionOption modelData
                             required property int index
                             readonly property bool picked: asked.chosen.indexOf(modelData.id) >= 0
 

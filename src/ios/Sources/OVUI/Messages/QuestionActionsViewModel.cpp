@@ -35,22 +35,19 @@ void QuestionActionsViewModel::setSegment(int segment) {
 
 namespace {
 
-QVariantList questionRows(const QuestionRequest& request) {
-    QVariantList rows;
+QList<AskedQuestion> questionRows(const QuestionRequest& request) {
+    QList<AskedQuestion> rows;
     for (const HumanQuestion& question : request.questions) {
-        QVariantList options;
+        QList<QuestionOption> options;
         for (const HumanQuestion::Option& option : question.options)
-            options.append(QVariantMap{
-                {u"id"_s, option.id},
-                {u"label"_s, option.recommended ? option.label + u" · 推荐"_s : option.label},
-                {u"detail"_s, option.detail.value_or(QString())}});
+            options.append(
+                {.id = option.id,
+                 .label = option.recommended ? option.label + u" · 推荐"_s : option.label,
+                 .detail = option.detail.value_or(QString())});
         const QString hint = question.options.isEmpty() ? QString()
                              : question.multiSelect     ? u"可多选，也可填写回答"_s
                                                         : u"单选，也可填写回答"_s;
-        rows.append(QVariantMap{{u"id"_s, question.id},
-                                {u"text"_s, question.text},
-                                {u"hint"_s, hint},
-                                {u"options"_s, options}});
+        rows.append({.id = question.id, .text = question.text, .hint = hint, .options = options});
     }
     return rows;
 }
@@ -69,7 +66,7 @@ void QuestionActionsViewModel::update() {
     }
     m_request = std::move(request);
     m_status = m_request ? m_store->status(*m_request) : DecisionStatus::Pending;
-    QVariantList rows = m_request ? questionRows(*m_request) : QVariantList();
+    QList<AskedQuestion> rows = m_request ? questionRows(*m_request) : QList<AskedQuestion>();
     const bool questionsDiffer = rows != m_questions;
     m_questions = std::move(rows);
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Conversation/QuestionRequest.h"
+#include "Messages/AskedQuestion.h"
 #include "Messages/DecisionCardViewModel.h"
 
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,9 +24,8 @@ class QuestionActionsViewModel : public DecisionCardViewModel {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString requestedOfText READ requestedOfText NOTIFY changed)
     Q_PROPERTY(bool canAnswer READ canAnswer NOTIFY changed)
-    //! Maps of id, text, hint and options (maps of id, label, detail); changes only with the
-    //! request, so the fields being typed into stay.
-    Q_PROPERTY(QVariantList questions READ questions NOTIFY questionsChanged)
+    //! Changes only with the request, so the fields being typed into stay.
+    Q_PROPERTY(QList<AskedQuestion> questions READ questions NOTIFY questionsChanged)
     //! Question id to the list of chosen option ids.
     Q_PROPERTY(QVariantMap selection READ selection NOTIFY changed)
     //! Question id to its free answer.
@@ -50,7 +49,7 @@ public:
     bool busy() const;
     QString requestedOfText() const;
     bool canAnswer() const;
-    QVariantList questions() const { return m_questions; }
+    QList<AskedQuestion> questions() const { return m_questions; }
     QVariantMap selection() const;
     QVariantMap customTexts() const;
     QString statusText() const;
@@ -83,5 +82,5 @@ private:
     QString m_eventID;
     int m_segment = -1;
     std::optional<QuestionRequest> m_request;
-    QVariantList m_questions;
+    QList<AskedQuestion> m_questions;
 };

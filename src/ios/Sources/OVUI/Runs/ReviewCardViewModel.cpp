@@ -4,8 +4,6 @@
 #include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -101,17 +99,17 @@ bool ReviewCardViewModel::writable() const {
     return room != m_store->matrix().rooms.cend() && room->members.contains(m_sender);
 }
 
-QVariantList ReviewCardViewModel::issues() const {
-    QVariantList rows;
+QList<ReviewIssue> ReviewCardViewModel::issues() const {
+    QList<ReviewIssue> rows;
     if (!m_report)
         return rows;
     for (const ReviewReport::Issue& issue : m_report->issues)
-        rows.append(QVariantMap{{u"id"_s, issue.id},
-                                {u"line"_s, issue.severity + u" · "_s + issue.anchor},
-                                {u"repro"_s, issue.repro.value_or(QString())},
-                                {u"owner"_s, issue.owner.value_or(QString())},
-                                {u"picked"_s, m_picked.contains(issue.id)},
-                                {u"writable"_s, writable()}});
+        rows.append({.id = issue.id,
+                     .line = issue.severity + u" · "_s + issue.anchor,
+                     .repro = issue.repro.value_or(QString()),
+                     .owner = issue.owner.value_or(QString()),
+                     .picked = m_picked.contains(issue.id),
+                     .writable = writable()});
     return rows;
 }
 

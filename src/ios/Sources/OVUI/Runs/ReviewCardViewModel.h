@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Runs/ReviewIssue.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/Delivery.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -32,7 +32,7 @@ class ReviewCardViewModel : public QObject {
     Q_PROPERTY(QString countsText READ countsText NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(bool writable READ writable NOTIFY changed)
-    Q_PROPERTY(QVariantList issues READ issues NOTIFY changed)
+    Q_PROPERTY(QList<ReviewIssue> issues READ issues NOTIFY changed)
     Q_PROPERTY(QString addTitle READ addTitle NOTIFY changed)
     Q_PROPERTY(bool addEnabled READ addEnabled NOTIFY changed)
     Q_PROPERTY(QString taskTitle READ taskTitle NOTIFY changed)
@@ -56,7 +56,7 @@ public:
     QString countsText() const;
     QString summary() const { return m_report ? m_report->summary.value_or(QString()) : QString(); }
     bool writable() const;
-    QVariantList issues() const;
+    QList<ReviewIssue> issues() const;
     QString addTitle() const;
     bool addEnabled() const;
     //! The one board task of this room and the report's project; empty without exactly one.

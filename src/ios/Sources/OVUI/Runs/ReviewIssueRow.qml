@@ -8,7 +8,7 @@ import Orvanta.UI
 AbstractButton {
     id: root
 
-    required property var modelData
+    required property reviewIssue modelData
     required property int index
 
     signal toggled(string issue)

@@ -13,7 +13,6 @@ Flickable {
     property alias events: attempt.events
     property alias attempt: attempt.attempt
     readonly property AttemptDetailsViewModel model: attempt
-    readonly property var fileRows: attempt.files
     property bool summaryShown: false
     property bool eventsShown: false
 
@@ -151,7 +150,7 @@ Flickable {
                 delegate: ColumnLayout {
                     id: event
 
-                    required property var modelData
+                    required property attemptEvent modelData
 
                     Layout.fillWidth: true
                     Layout.topMargin: 4
@@ -225,20 +224,20 @@ Flickable {
                 spacing: 9
 
                 Repeater {
-                    model: root.fileRows.map(row => Object.assign({
-                                "store": attempt.detail ? attempt.detail.store : null
-                            }, row))
+                    model: attempt.files
 
                     delegate: FileRow {
-                        required property var modelData
+                        required property browserFile modelData
                         required property int index
 
                         objectName: "attempt.file." + index
                         // The column gives the width; the row's own size never feeds back.
                         width: parent ? parent.width : 0
-                        store: modelData.store
-                        file: modelData.file
+                        file: modelData
                         showOrigin: true
+                    }
+                    onItemAdded: (index, item) => {
+                        item.store = Qt.binding(() => attempt.detail ? attempt.detail.store : null);
                     }
                 }
             }

@@ -103,19 +103,19 @@ QString AttemptDetailsViewModel::eventsTitle() const {
     return u"执行事件 · "_s + QString::number(eventRows().size());
 }
 
-QVariantList AttemptDetailsViewModel::eventRows() const {
-    QVariantList rows;
+QList<AttemptEvent> AttemptDetailsViewModel::eventRows() const {
+    QList<AttemptEvent> rows;
     if (!m_meta)
         return rows;
     const QLocale locale = chatLocale();
     for (const TaskEvent& event : TaskEvent::timeline(*m_meta, {}))
-        rows.append(QVariantMap{{u"id"_s, event.id()},
-                                {u"label"_s, event.label},
-                                {u"date"_s, chatMomentText(event.date, locale)},
-                                {u"actor"_s, event.actor.value_or(QString())},
-                                {u"hasActor"_s, event.actor.has_value()},
-                                {u"note"_s, event.note.value_or(QString())},
-                                {u"hasNote"_s, event.note.has_value()}});
+        rows.append({.id = event.id(),
+                     .label = event.label,
+                     .date = chatMomentText(event.date, locale),
+                     .actor = event.actor.value_or(QString()),
+                     .hasActor = event.actor.has_value(),
+                     .note = event.note.value_or(QString()),
+                     .hasNote = event.note.has_value()});
     return rows;
 }
 
@@ -123,10 +123,10 @@ QString AttemptDetailsViewModel::filesTitle() const {
     return u"节点产物 · "_s + QString::number(m_files ? m_files->size() : 0);
 }
 
-QVariantList AttemptDetailsViewModel::fileRows() const {
-    QVariantList rows;
+QList<BrowserFile> AttemptDetailsViewModel::fileRows() const {
+    QList<BrowserFile> rows;
     for (const WorkspaceFile& file : m_files.value_or(QList<WorkspaceFile>()))
-        rows.append(QVariantMap{{u"file"_s, QVariant::fromValue(BrowserFile::workspace(file))}});
+        rows.append(BrowserFile::workspace(file));
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Store/RunningTasks.h"
+#include "TaskDetail/AttemptEvent.h"
 #include "TaskDetail/TaskDetailViewModel.h"
 #include "TaskDetail/TaskEventListViewModel.h"
 #include "Tasks/TaskAttempt.h"
@@ -10,7 +11,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -37,12 +37,10 @@ class AttemptDetailsViewModel : public QObject {
     Q_PROPERTY(bool fullNote READ fullNote WRITE setFullNote NOTIFY changed)
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString eventsTitle READ eventsTitle NOTIFY changed)
-    //! {id, label, date, actor, hasActor, note, hasNote}.
-    Q_PROPERTY(QVariantList eventRows READ eventRows NOTIFY changed)
+    Q_PROPERTY(QList<AttemptEvent> eventRows READ eventRows NOTIFY changed)
     Q_PROPERTY(bool filesShown READ filesShown NOTIFY changed)
     Q_PROPERTY(QString filesTitle READ filesTitle NOTIFY changed)
-    //! {file}.
-    Q_PROPERTY(QVariantList files READ fileRows NOTIFY changed)
+    Q_PROPERTY(QList<BrowserFile> files READ fileRows NOTIFY changed)
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
@@ -67,10 +65,10 @@ public:
     void setFullNote(bool full);
     QString summary() const;
     QString eventsTitle() const;
-    QVariantList eventRows() const;
+    QList<AttemptEvent> eventRows() const;
     bool filesShown() const { return m_files.has_value(); }
     QString filesTitle() const;
-    QVariantList fileRows() const;
+    QList<BrowserFile> fileRows() const;
     QString failure() const { return m_failure.value_or(QString()); }
 
     //! A note is long past 180 characters, or with 5 line breaks (a CR LF pair counts once).

@@ -82,10 +82,10 @@ QString NodeDetailsViewModel::scopeLabel() const {
     return shown.isEmpty() ? u"节点已变更"_s : shown.first().title;
 }
 
-QVariantList NodeDetailsViewModel::scopeItems() const {
-    QVariantList items;
+QList<NodeSource> NodeDetailsViewModel::scopeItems() const {
+    QList<NodeSource> items;
     for (const NodeOutputSource& source : sources())
-        items.append(QVariantMap{{u"id"_s, source.id}, {u"title"_s, source.title}});
+        items.append({.id = source.id, .title = source.title});
     return items;
 }
 
@@ -108,25 +108,24 @@ QString NodeDetailsViewModel::notice() const {
     return {};
 }
 
-QVariantList NodeDetailsViewModel::groups() const {
-    QVariantList groups;
+QList<NodeOutputGroup> NodeDetailsViewModel::groups() const {
+    QList<NodeOutputGroup> groups;
     const QString own = m_detail ? m_detail->state().task.taskID : QString();
     for (const NodeOutputSource& source : visible()) {
         const auto found = m_catalog.results.constFind(source);
         if (found == m_catalog.results.cend())
             continue;
-        QVariantMap group{{u"id"_s, source.id}, {u"title"_s, source.title}};
+        NodeOutputGroup group;
+        group.id = source.id;
+        group.title = source.title;
         if (const auto* failure = std::get_if<std::exception_ptr>(&*found)) {
-            group.insert(u"error"_s, source.title + u" · "_s + connectionMessage(*failure));
+            group.error = source.title + u" · "_s + connectionMessage(*failure);
         } else {
             const auto& files = std::get<QList<WorkspaceFile>>(*found);
-            QVariantList rows;
             for (const WorkspaceFile& file : files)
-                rows.append(
-                    QVariantMap{{u"file"_s, QVariant::fromValue(BrowserFile::workspace(file))},
-                                {u"origin"_s, source.id == own ? QString() : source.title}});
-            group.insert(u"files"_s, rows);
-            group.insert(u"heading"_s, !files.isEmpty() && !m_scope);
+                group.files.append({.file = BrowserFile::workspace(file),
+                                    .origin = source.id == own ? QString() : source.title});
+            group.heading = !files.isEmpty() && !m_scope;
         }
         groups.append(group);
     }

@@ -2,11 +2,12 @@
 
 #include "Store/RunningTasks.h"
 #include "TaskDetail/NodeOutputCatalog.h"
+#include "TaskDetail/NodeOutputGroup.h"
+#include "TaskDetail/NodeSource.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -29,13 +30,12 @@ class NodeDetailsViewModel : public QObject {
     Q_PROPERTY(QString current READ current NOTIFY changed)
     Q_PROPERTY(bool hasScope READ hasScope NOTIFY changed)
     Q_PROPERTY(QString scopeLabel READ scopeLabel NOTIFY changed)
-    //! The menu's sources: {id, title}.
-    Q_PROPERTY(QVariantList scopeItems READ scopeItems NOTIFY changed)
+    //! The menu's sources.
+    Q_PROPERTY(QList<NodeSource> scopeItems READ scopeItems NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString countText READ countText NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
-    //! {id, title, heading, error, files: [{file, origin}]}.
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(QList<NodeOutputGroup> groups READ groups NOTIFY changed)
     Q_PROPERTY(bool retryShown READ retryShown NOTIFY changed)
 
 public:
@@ -52,11 +52,11 @@ public:
     QString current() const;
     bool hasScope() const { return m_scope.has_value(); }
     QString scopeLabel() const;
-    QVariantList scopeItems() const;
+    QList<NodeSource> scopeItems() const;
     bool loading() const { return m_loading; }
     QString countText() const;
     QString notice() const;
-    QVariantList groups() const;
+    QList<NodeOutputGroup> groups() const;
     bool retryShown() const { return !m_loading && unresolved(); }
     const NodeOutputCatalog& catalog() const { return m_catalog; }
 

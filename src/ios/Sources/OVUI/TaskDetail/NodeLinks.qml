@@ -24,23 +24,25 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.links.map(link => Object.assign({
-                    "name": root.objectName,
-                    "list": root
-                }, link))
+        model: root.links
+        onItemAdded: (index, item) => {
+            item.name = Qt.binding(() => root.objectName);
+            item.clicked.connect(() => root.follow(item.modelData.id));
+        }
 
         delegate: AbstractButton {
             id: entry
 
-            required property var modelData
+            required property nodeLink modelData
+            // The list's own name.
+            property string name
 
             Layout.fillWidth: true
-            objectName: entry.modelData.name + (entry.modelData.link ? ".link." : ".plain.") + entry.modelData.id
+            objectName: entry.name + (entry.modelData.link ? ".link." : ".plain.") + entry.modelData.id
             enabled: entry.modelData.link
             implicitHeight: entry.modelData.link ? Math.max(44, row.implicitHeight) : row.implicitHeight
             Accessible.role: entry.modelData.link ? Accessible.Button : Accessible.StaticText
             Accessible.name: entry.modelData.title
-            onClicked: entry.modelData.list.follow(entry.modelData.id)
 
             RowLayout {
                 id: row
@@ -58,8 +60,8 @@ ColumnLayout {
 
                 Status {
                     visible: entry.modelData.link
-                    label: entry.modelData.statusLabel || ""
-                    tone: entry.modelData.tone || "muted"
+                    label: entry.modelData.statusLabel
+                    tone: entry.modelData.tone
                     dot: 6
                 }
 

@@ -9,20 +9,20 @@ ColumnLayout {
     id: root
 
     required property TaskDetailViewModel detail
-    readonly property var rows: root.detail.nodeRows
 
     spacing: 0
 
     Repeater {
-        model: root.rows.map(row => Object.assign({
-                    "detail": root.detail
-                }, row))
+        model: root.detail.nodeRows
+        onItemAdded: (index, item) => item.chosen.connect(() => root.detail.selectRow(item.index))
 
         delegate: ColumnLayout {
             id: row
 
-            required property var modelData
+            required property nodeListRow modelData
             required property int index
+
+            signal chosen
 
             Layout.fillWidth: true
             spacing: 0
@@ -33,7 +33,7 @@ ColumnLayout {
                 implicitHeight: Math.max(44, line.implicitHeight)
                 Accessible.role: Accessible.Button
                 Accessible.name: row.modelData.title + "，" + row.modelData.statusLabel
-                onClicked: row.modelData.detail.selectRow(row.index)
+                onClicked: row.chosen()
 
                 RowLayout {
                     id: line

@@ -84,14 +84,14 @@ QString shownName(const QString& assignee, const QList<Assistant>& agents) {
     return first;
 }
 
-QVariantList attemptRows(const QList<TaskAttempt>& attempts) {
-    QVariantList rows;
+QList<AttemptRow> attemptRows(const QList<TaskAttempt>& attempts) {
+    QList<AttemptRow> rows;
     for (const TaskAttempt& attempt : attempts)
-        rows.append(QVariantMap{{u"id"_s, attempt.id},
-                                {u"title"_s, attempt.title},
-                                {u"line"_s, attempt.assignee + u" · "_s + attempt.id.left(13)},
-                                {u"statusLabel"_s, TaskStage::label(attempt.status)},
-                                {u"tone"_s, stageTone(attempt.status)}});
+        rows.append({.id = attempt.id,
+                     .title = attempt.title,
+                     .line = attempt.assignee + u" · "_s + attempt.id.left(13),
+                     .statusLabel = TaskStage::label(attempt.status),
+                     .tone = stageTone(attempt.status)});
     return rows;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TaskDetail/AttemptRow.h"
 #include "Tasks/Models.h"
 #include "Tasks/TaskAttempt.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 //! How a node's status and assignee are drawn on its topology card and in its lists.
 namespace NodeLook {
@@ -23,7 +23,7 @@ const Assistant* agent(const QString& assignee, const QList<Assistant>& agents);
 //! text before ":" without its "@"s.
 QString shownName(const QString& assignee, const QList<Assistant>& agents);
 
-//! The rows of earlier attempts: {id, title, line, statusLabel, tone}.
-QVariantList attemptRows(const QList<TaskAttempt>& attempts);
+//! The rows of earlier attempts.
+QList<AttemptRow> attemptRows(const QList<TaskAttempt>& attempts);
 
 } // namespace NodeLook

@@ -143,14 +143,14 @@ ColumnLayout {
             }
 
             Repeater {
-                model: root.groups.map(group => Object.assign({
-                            "store": root.store
-                        }, group))
+                model: root.groups
+                onItemAdded: (index, item) => item.store = Qt.binding(() => root.store)
 
                 delegate: ColumnLayout {
                     id: group
 
-                    required property var modelData
+                    required property nodeOutputGroup modelData
+                    property AppStore store
 
                     objectName: "outputs.group." + modelData.id
                     Layout.fillWidth: true
@@ -159,13 +159,13 @@ ColumnLayout {
                     ErrorBanner {
                         objectName: "outputs.error." + group.modelData.id
                         Layout.fillWidth: true
-                        visible: group.modelData.error !== undefined
-                        text: group.modelData.error || ""
+                        visible: group.modelData.error !== ""
+                        text: group.modelData.error
                     }
 
                     Text {
                         Layout.topMargin: 4
-                        visible: group.modelData.heading === true
+                        visible: group.modelData.heading
                         text: group.modelData.title
                         textFormat: Text.PlainText
                         font: Style.font.bar
@@ -174,20 +174,19 @@ ColumnLayout {
                     }
 
                     Repeater {
-                        model: (group.modelData.files || []).map(row => Object.assign({
-                                    "store": group.modelData.store,
-                                    "group": group.modelData.id
-                                }, row))
+                        model: group.modelData.files
 
                         delegate: FileRow {
-                            required property var modelData
+                            required property originFile modelData
                             required property int index
 
-                            objectName: "outputs.file." + modelData.group + "." + index
                             Layout.fillWidth: true
-                            store: modelData.store
                             file: modelData.file
                             origin: modelData.origin
+                        }
+                        onItemAdded: (index, item) => {
+                            item.objectName = "outputs.file." + group.modelData.id + "." + index;
+                            item.store = Qt.binding(() => group.store);
                         }
                     }
                 }

@@ -82,36 +82,40 @@ QString NodeSummaryViewModel::error() const {
     return m_error ? u"执行结果 · "_s + *m_error : QString();
 }
 
-QVariantList NodeSummaryViewModel::attemptRows() const {
-    return m_detail ? NodeLook::attemptRows(m_detail->attempts({m_node})) : QVariantList();
+QList<AttemptRow> NodeSummaryViewModel::attemptRows() const {
+    return m_detail ? NodeLook::attemptRows(m_detail->attempts({m_node})) : QList<AttemptRow>();
 }
 
-QVariantList NodeSummaryViewModel::links(const QStringList& ids) const {
-    QVariantList rows;
+QList<NodeLink> NodeSummaryViewModel::links(const QStringList& ids) const {
+    QList<NodeLink> rows;
     const QList<TaskNode> nodes = m_detail ? m_detail->nodes() : QList<TaskNode>();
     for (const QString& id : ids) {
         const auto found = std::find_if(nodes.cbegin(), nodes.cend(),
                                         [&id](const TaskNode& node) { return node.taskId == id; });
         if (found == nodes.cend()) {
-            rows.append(QVariantMap{{u"id"_s, id}, {u"link"_s, false}, {u"title"_s, id}});
+            rows.append({.id = id,
+                         .link = false,
+                         .title = id,
+                         .statusLabel = QString(),
+                         .tone = u"muted"_s});
             continue;
         }
         const QString status = found->status.value_or(QString());
-        rows.append(QVariantMap{{u"id"_s, id},
-                                {u"link"_s, true},
-                                {u"title"_s, found->title.value_or(found->id)},
-                                {u"statusLabel"_s, TaskStage::label(status)},
-                                {u"tone"_s, NodeLook::stageTone(status)}});
+        rows.append({.id = id,
+                     .link = true,
+                     .title = found->title.value_or(found->id),
+                     .statusLabel = TaskStage::label(status),
+                     .tone = NodeLook::stageTone(status)});
     }
     return rows;
 }
 
-QVariantList NodeSummaryViewModel::upstream() const {
+QList<NodeLink> NodeSummaryViewModel::upstream() const {
     const auto node = shown();
     return links(node ? node->dependsOn.value_or(QStringList()) : QStringList());
 }
 
-QVariantList NodeSummaryViewModel::downstream() const {
+QList<NodeLink> NodeSummaryViewModel::downstream() const {
     QStringList ids;
     if (m_detail)
         for (const TaskNode& node : m_detail->nodes())

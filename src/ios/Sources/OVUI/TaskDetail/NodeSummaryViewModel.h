@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Store/RunningTasks.h"
+#include "TaskDetail/AttemptRow.h"
+#include "TaskDetail/NodeLink.h"
 #include "Tasks/TaskSnapshot.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -34,10 +35,9 @@ class NodeSummaryViewModel : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY changed)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(QVariantList attempts READ attemptRows NOTIFY changed)
-    //! {id, link, title, statusLabel, tone}.
-    Q_PROPERTY(QVariantList upstream READ upstream NOTIFY changed)
-    Q_PROPERTY(QVariantList downstream READ downstream NOTIFY changed)
+    Q_PROPERTY(QList<AttemptRow> attempts READ attemptRows NOTIFY changed)
+    Q_PROPERTY(QList<NodeLink> upstream READ upstream NOTIFY changed)
+    Q_PROPERTY(QList<NodeLink> downstream READ downstream NOTIFY changed)
 
 public:
     explicit NodeSummaryViewModel(QObject* parent = nullptr);
@@ -57,9 +57,9 @@ public:
     QString summary() const { return m_summary.value_or(QString()); }
     QString error() const;
     bool loading() const { return m_loading; }
-    QVariantList attemptRows() const;
-    QVariantList upstream() const;
-    QVariantList downstream() const;
+    QList<AttemptRow> attemptRows() const;
+    QList<NodeLink> upstream() const;
+    QList<NodeLink> downstream() const;
 
     Q_INVOKABLE void retry();
 
@@ -70,7 +70,7 @@ signals:
 private:
     std::optional<TaskNode> shown() const;
     QString status() const;
-    QVariantList links(const QStringList& ids) const;
+    QList<NodeLink> links(const QStringList& ids) const;
     void restart();
     QCoro::Task<> load(std::stop_token stop);
 

@@ -54,7 +54,7 @@ ColumnLayout {
         delegate: AbstractButton {
             id: row
 
-            required property var modelData
+            required property attemptRow modelData
 
             objectName: "attempt.link." + modelData.id
             Layout.fillWidth: true

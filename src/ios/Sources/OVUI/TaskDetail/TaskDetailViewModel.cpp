@@ -237,48 +237,29 @@ void TaskDetailViewModel::setTab(int tab) {
     emit tabChanged();
 }
 
-QVariantMap TaskDetailViewModel::overview() const {
-    const TaskOverview o =
-        TaskOverview::make(m_state, m_store ? m_store->taskIndex() : QList<TaskRecord>());
-    return {{u"progress"_s, o.progress},
-            {u"progressTitle"_s, o.progressTitle},
-            {u"progressStep"_s, o.progressStep},
-            {u"completed"_s, o.completed},
-            {u"total"_s, o.total},
-            {u"assignee"_s, o.assignee},
-            {u"assigneeName"_s, o.assigneeName},
-            {u"assigneeLabel"_s, u"负责人 "_s + o.assignee},
-            {u"group"_s, o.group},
-            {u"groupSymbol"_s, o.groupSymbol},
-            {u"dependencies"_s, o.dependencies},
-            {u"result"_s, o.result},
-            {u"duration"_s, o.duration},
-            {u"descriptionLabel"_s, o.descriptionLabel},
-            {u"description"_s, o.description},
-            {u"taskID"_s, m_state.task.taskID},
-            {u"summary"_s, o.summary},
-            {u"roomNotice"_s, o.roomNotice}};
+TaskOverview TaskDetailViewModel::overview() const {
+    return TaskOverview::make(m_state, m_store ? m_store->taskIndex() : QList<TaskRecord>());
 }
 
-QVariantList TaskDetailViewModel::fileRows() const {
+QList<OriginFile> TaskDetailViewModel::fileRows() const {
     const ArtifactOrigins origins{m_state.nodes()};
-    QVariantList rows;
+    QList<OriginFile> rows;
     for (const WorkspaceFile& file : m_files)
-        rows.append(QVariantMap{{u"file"_s, QVariant::fromValue(BrowserFile::workspace(file))},
-                                {u"origin"_s, origins.title(file).value_or(QString())}});
+        rows.append({.file = BrowserFile::workspace(file),
+                     .origin = origins.title(file).value_or(QString())});
     return rows;
 }
 
-QVariantList TaskDetailViewModel::nodeRows() const {
+QList<NodeListRow> TaskDetailViewModel::nodeRows() const {
     const QList<TaskNode> nodes = m_state.nodes();
-    QVariantList rows;
+    QList<NodeListRow> rows;
     for (const TaskNode& node : nodes) {
         const QString status = node.status.value_or(QString());
-        rows.append(QVariantMap{{u"id"_s, node.id},
-                                {u"title"_s, node.title.value_or(node.id)},
-                                {u"statusLabel"_s, TaskStage::label(status)},
-                                {u"tone"_s, NodeLook::stageTone(status)},
-                                {u"hairline"_s, node.id != nodes.last().id}});
+        rows.append({.id = node.id,
+                     .title = node.title.value_or(node.id),
+                     .statusLabel = TaskStage::label(status),
+                     .tone = NodeLook::stageTone(status),
+                     .hairline = node.id != nodes.last().id});
     }
     return rows;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Files/OriginFile.h"
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
+#include "TaskDetail/NodeListRow.h"
 #include "TaskDetail/TaskOverview.h"
 #include "TaskDetail/TaskTopology.h"
 #include "Tasks/TaskAttempt.h"
@@ -11,8 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <stop_token>
@@ -47,11 +47,11 @@ class TaskDetailViewModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QStringList failures READ failures NOTIFY changed)
     Q_PROPERTY(bool entryNotice READ entryNotice NOTIFY changed)
-    Q_PROPERTY(QVariantMap overview READ overview NOTIFY changed)
-    //! Delivered files: {file, origin}.
-    Q_PROPERTY(QVariantList files READ fileRows NOTIFY changed)
+    Q_PROPERTY(TaskOverview overview READ overview NOTIFY changed)
+    //! Delivered files.
+    Q_PROPERTY(QList<OriginFile> files READ fileRows NOTIFY changed)
     //! The node list: {id, title, statusLabel, tone, hairline}.
-    Q_PROPERTY(QVariantList nodeRows READ nodeRows NOTIFY changed)
+    Q_PROPERTY(QList<NodeListRow> nodeRows READ nodeRows NOTIFY changed)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     //! The selected node's task id: the root of the node page sheet.
     Q_PROPERTY(QString selectedTask READ selectedTask NOTIFY selectionChanged)
@@ -85,9 +85,9 @@ public:
     bool loading() const { return m_loading; }
     QStringList failures() const { return m_failures; }
     bool entryNotice() const;
-    QVariantMap overview() const;
-    QVariantList fileRows() const;
-    QVariantList nodeRows() const;
+    TaskOverview overview() const;
+    QList<OriginFile> fileRows() const;
+    QList<NodeListRow> nodeRows() const;
     bool hasSelection() const { return m_selected.has_value(); }
     QString selectedTask() const { return m_selected ? m_selected->taskId : QString(); }
     QString focusedNode() const { return m_focused; }

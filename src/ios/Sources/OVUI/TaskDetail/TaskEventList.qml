@@ -11,7 +11,6 @@ ColumnLayout {
 
     property alias detail: timeline.detail
     readonly property TaskEventListViewModel model: timeline
-    readonly property var rows: timeline.rows
     readonly property bool large: Environment.accessibilitySize
 
     spacing: 8
@@ -118,12 +117,12 @@ ColumnLayout {
             width: parent.width
 
             Repeater {
-                model: root.rows.map(row => Object.assign({
-                            "timeline": timeline,
-                            "show": id => sheet.show(id)
-                        }, row))
+                model: timeline.rows
 
-                delegate: TaskEventRow {}
+                delegate: TaskEventRow {
+                    timeline: timeline
+                    onShowAttempt: id => sheet.show(id)
+                }
             }
         }
     }

@@ -50,24 +50,25 @@ std::optional<JSONObject> TaskEventListViewModel::cached(const QString& id) cons
     return found == m_history.cend() ? std::nullopt : std::optional(*found);
 }
 
-QVariantList TaskEventListViewModel::attemptRows() const {
-    return m_detail ? NodeLook::attemptRows(m_detail->attempts()) : QVariantList();
+QList<AttemptRow> TaskEventListViewModel::attemptRows() const {
+    return m_detail ? NodeLook::attemptRows(m_detail->attempts()) : QList<AttemptRow>();
 }
 
-QVariantList TaskEventListViewModel::rows() const {
+QList<TaskEventEntry> TaskEventListViewModel::rows() const {
     const QList<TaskNode> nodes = m_detail ? m_detail->nodes() : QList<TaskNode>();
     const QList<TaskAttempt> attempts = m_detail ? m_detail->attempts() : QList<TaskAttempt>();
     const QLocale locale = chatLocale();
-    QVariantList rows;
+    QList<TaskEventEntry> rows;
     for (const TaskEvent& event : m_events) {
-        QVariantMap row{{u"id"_s, event.id()},
-                        {u"label"_s, event.label},
-                        {u"date"_s, chatMomentText(event.date, locale)},
-                        {u"actor"_s, event.actor.value_or(QString())},
-                        {u"note"_s, event.note.value_or(QString())},
-                        {u"node"_s, event.nodeID.value_or(QString())},
-                        {u"hasNode"_s, event.nodeID.has_value()},
-                        {u"link"_s, QString()}};
+        TaskEventEntry row{.id = event.id(),
+                           .label = event.label,
+                           .date = chatMomentText(event.date, locale),
+                           .actor = event.actor.value_or(QString()),
+                           .note = event.note.value_or(QString()),
+                           .node = event.nodeID.value_or(QString()),
+                           .hasNode = event.nodeID.has_value(),
+                           .link = QString(),
+                           .linkText = QString()};
         if (event.nodeID) {
             const QString& id = *event.nodeID;
             const auto node = std::find_if(nodes.cbegin(), nodes.cend(),
@@ -75,11 +76,11 @@ QVariantList TaskEventListViewModel::rows() const {
             const bool attempt = std::any_of(attempts.cbegin(), attempts.cend(),
                                              [&id](const TaskAttempt& a) { return a.id == id; });
             if (node != nodes.cend()) {
-                row.insert(u"link"_s, u"node"_s);
-                row.insert(u"linkText"_s, node->title.value_or(node->id));
+                row.link = u"node"_s;
+                row.linkText = node->title.value_or(node->id);
             } else if (attempt) {
-                row.insert(u"link"_s, u"attempt"_s);
-                row.insert(u"linkText"_s, u"历史执行 · "_s + id.left(13));
+                row.link = u"attempt"_s;
+                row.linkText = u"历史执行 · "_s + id.left(13);
             }
         }
         rows.append(row);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Store/RunningTasks.h"
+#include "TaskDetail/AttemptRow.h"
+#include "TaskDetail/TaskEventEntry.h"
 #include "Tasks/TaskEvent.h"
 #include "JSON/JSONValue.h"
 
@@ -9,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -29,9 +30,8 @@ class TaskEventListViewModel : public QObject {
     //! "N 个节点暂无可读事件记录" once loaded with ids missing; empty otherwise.
     Q_PROPERTY(QString failedText READ failedText NOTIFY changed)
     Q_PROPERTY(bool emptyShown READ emptyShown NOTIFY changed)
-    //! {id, label, date, actor, note, link ("node", "attempt" or ""), linkText, node}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QVariantList attempts READ attemptRows NOTIFY changed)
+    Q_PROPERTY(QList<TaskEventEntry> rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<AttemptRow> attempts READ attemptRows NOTIFY changed)
 
 public:
     explicit TaskEventListViewModel(QObject* parent = nullptr);
@@ -43,8 +43,8 @@ public:
     bool loading() const { return m_loading; }
     QString failedText() const;
     bool emptyShown() const { return m_events.isEmpty() && !m_loading && failed().isEmpty(); }
-    QVariantList rows() const;
-    QVariantList attemptRows() const;
+    QList<TaskEventEntry> rows() const;
+    QList<AttemptRow> attemptRows() const;
     //! Node and attempt ids whose metadata is not read (yet).
     QSet<QString> failed() const;
     //! The metadata of a node or attempt read here.

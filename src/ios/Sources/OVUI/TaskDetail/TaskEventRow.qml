@@ -8,9 +8,12 @@ import Orvanta.UI
 RowLayout {
     id: root
 
-    required property var modelData
-    readonly property TaskEventListViewModel timeline: root.modelData.timeline
+    required property taskEventEntry modelData
+    property TaskEventListViewModel timeline
     readonly property bool large: Environment.accessibilitySize
+
+    // The attempt's event was tapped: its sheet opens.
+    signal showAttempt(string id)
 
     objectName: "event." + root.modelData.id
     width: root.parent ? root.parent.width : 0
@@ -84,12 +87,12 @@ RowLayout {
             Layout.fillWidth: true
             implicitHeight: Math.max(44, link.implicitHeight)
             Accessible.role: Accessible.Button
-            Accessible.name: root.modelData.linkText || ""
+            Accessible.name: root.modelData.linkText
             onClicked: {
                 if (root.modelData.link === "node")
                     root.timeline.openNode(root.modelData.node);
                 else
-                    root.modelData.show(root.modelData.node);
+                    root.showAttempt(root.modelData.node);
             }
 
             RowLayout {
@@ -107,7 +110,7 @@ RowLayout {
 
                 Text {
                     Layout.maximumWidth: root.width - 60
-                    text: root.modelData.linkText || ""
+                    text: root.modelData.linkText
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     maximumLineCount: root.large ? 1000 : 2

@@ -90,6 +90,8 @@ TaskOverview TaskOverview::make(const TaskDetailState& state, const QList<TaskRe
     const BoardTask& task = state.task;
     overview.assignee = state.assignee();
     overview.assigneeName = TaskBoardViewModel::assigneeName(overview.assignee);
+    overview.assigneeLabel = u"负责人 "_s + overview.assignee;
+    overview.taskID = task.taskID;
     const bool project = !task.projectID.isEmpty();
     overview.group = project ? task.projectTitle : task.teamID.value_or(QString());
     overview.groupSymbol = project ? u"folder"_s : u"person.2"_s;

@@ -5,7 +5,9 @@
 #include "Tasks/TaskSnapshot.h"
 #include "JSON/JSONValue.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -25,6 +27,28 @@ struct TaskDetailState {
 
 //! The overview tab's items, each empty when it has nothing to show.
 struct TaskOverview {
+    Q_GADGET
+    QML_VALUE_TYPE(taskOverview)
+    Q_PROPERTY(bool progress MEMBER progress)
+    Q_PROPERTY(QString progressTitle MEMBER progressTitle)
+    Q_PROPERTY(QString progressStep MEMBER progressStep)
+    Q_PROPERTY(double completed MEMBER completed)
+    Q_PROPERTY(double total MEMBER total)
+    Q_PROPERTY(QString assignee MEMBER assignee)
+    Q_PROPERTY(QString assigneeName MEMBER assigneeName)
+    Q_PROPERTY(QString assigneeLabel MEMBER assigneeLabel)
+    Q_PROPERTY(QString group MEMBER group)
+    Q_PROPERTY(QString groupSymbol MEMBER groupSymbol)
+    Q_PROPERTY(QString dependencies MEMBER dependencies)
+    Q_PROPERTY(QString result MEMBER result)
+    Q_PROPERTY(QString duration MEMBER duration)
+    Q_PROPERTY(QString descriptionLabel MEMBER descriptionLabel)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(QString taskID MEMBER taskID)
+    Q_PROPERTY(QString summary MEMBER summary)
+    Q_PROPERTY(bool roomNotice MEMBER roomNotice)
+
+public:
     bool progress = false;
     QString progressTitle; // "子任务 · 1 / 5"
     QString progressStep;
@@ -32,6 +56,7 @@ struct TaskOverview {
     double total = 0;
     QString assignee; // whole, as sent
     QString assigneeName;
+    QString assigneeLabel; // "负责人 " and the assignee
     QString group;
     QString groupSymbol;
     QString dependencies;
@@ -39,6 +64,7 @@ struct TaskOverview {
     QString duration;
     QString descriptionLabel;
     QString description;
+    QString taskID;
     QString summary;
     bool roomNotice = false;
 

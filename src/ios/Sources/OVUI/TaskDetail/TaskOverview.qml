@@ -10,8 +10,7 @@ ColumnLayout {
     id: root
 
     required property TaskDetailViewModel detail
-    readonly property var values: root.detail.overview
-    readonly property var files: root.detail.files
+    readonly property taskOverview values: root.detail.overview
     readonly property bool large: Environment.accessibilitySize
     property bool described: false
 
@@ -245,17 +244,15 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.files.map(row => Object.assign({
-                    "store": root.detail.store
-                }, row))
+        model: root.detail.files
+        onItemAdded: (index, item) => item.store = Qt.binding(() => root.detail.store)
 
         delegate: FileRow {
-            required property var modelData
+            required property originFile modelData
             required property int index
 
             objectName: "overview.file." + index
             Layout.fillWidth: true
-            store: modelData.store
             file: modelData.file
             origin: modelData.origin
             showOrigin: true

@@ -116,17 +116,17 @@ QVariantList TaskTopology::edges() const {
     return lines;
 }
 
-QVariantList TaskTopology::legend() const {
+QList<LegendChip> TaskTopology::legend() const {
     QStringList statuses;
     for (const TaskNode& node : m_nodes)
         statuses.append(node.status.value_or(QString()));
     statuses.removeDuplicates();
     std::sort(statuses.begin(), statuses.end());
-    QVariantList chips;
+    QList<LegendChip> chips;
     for (const QString& status : statuses)
-        chips.append(QVariantMap{{u"label"_s, TaskStage::label(status)},
-                                 {u"tone"_s, NodeLook::stageTone(status)},
-                                 {u"status"_s, status}});
+        chips.append({.label = TaskStage::label(status),
+                      .tone = NodeLook::stageTone(status),
+                      .status = status});
     return chips;
 }
 

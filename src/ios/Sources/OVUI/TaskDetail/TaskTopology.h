@@ -2,6 +2,7 @@
 
 #include "Style/Environment.h"
 #include "Style/KeyedListModel.h"
+#include "TaskDetail/LegendChip.h"
 #include "TaskDetail/TopologyLayout.h"
 
 #include <QColor>
@@ -73,8 +74,8 @@ class TaskTopology : public QObject {
     Q_PROPERTY(double diagramHeight READ diagramHeight NOTIFY changed)
     //! Each edge as a list of its two end points, for a multi-line path.
     Q_PROPERTY(QVariantList edges READ edges NOTIFY changed)
-    //! One chip per distinct status: {label, tone}.
-    Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
+    //! One chip per distinct status.
+    Q_PROPERTY(QList<LegendChip> legend READ legend NOTIFY changed)
     Q_PROPERTY(TopologyCardModel* cards READ cards CONSTANT)
 
 public:
@@ -100,7 +101,7 @@ public:
     double diagramWidth() const { return m_layout.size.width(); }
     double diagramHeight() const { return m_layout.size.height(); }
     QVariantList edges() const;
-    QVariantList legend() const;
+    QList<LegendChip> legend() const;
     TopologyCardModel* cards() { return &m_cards; }
     const TopologyLayout& layout() const { return m_layout; }
 

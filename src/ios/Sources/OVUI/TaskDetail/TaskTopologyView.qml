@@ -111,7 +111,7 @@ ColumnLayout {
                 model: root.topology.legend
 
                 delegate: Status {
-                    required property var modelData
+                    required property legendChip modelData
 
                     objectName: "topology.legend." + modelData.status
                     label: modelData.label

@@ -167,8 +167,8 @@ QString ContextMeterViewModel::targetName() const {
     return m_control && m_control->target() ? m_control->name(*m_control->target()) : QString();
 }
 
-QVariantList ContextMeterViewModel::rows() const {
-    QVariantList rows;
+QList<ContextMeterRow> ContextMeterViewModel::rows() const {
+    QList<ContextMeterRow> rows;
     if (!m_control)
         return rows;
     static const QStringList kinds{u"button"_s, u"progress"_s, u"label"_s, u"optimize"_s,
@@ -180,23 +180,22 @@ QVariantList ContextMeterViewModel::rows() const {
                                                           : std::optional<ChatContextUsage>(*found);
         const QString status = m_control->statusLine(id);
         const ContextControl::Action action = m_control->action(id);
-        rows.append(QVariantMap{
-            {u"id"_s, id},
-            {u"name"_s, m_control->name(id)},
-            {u"summary"_s, usage ? usage->summary().value_or(QString()) : QString()},
-            {u"status"_s, status},
-            {u"statusColor"_s, status == u"优化失败"_s ? u"danger"_s
-                               : status == u"执行中"_s ? u"muted"_s
-                                                       : u"success"_s},
-            {u"fraction"_s, usage ? usage->fraction().value_or(-1) : -1.0},
-            {u"tint"_s, bandColor(usage).value_or(QColor())},
-            {u"tinted"_s, bandColor(usage).has_value()},
-            {u"actionKind"_s, kinds.at(int(action.kind))},
-            {u"actionText"_s, action.text},
-            {u"actionTooltip"_s, action.tooltip},
-            {u"actionAccessible"_s, action.accessible},
-            {u"actionTap"_s, action.tap},
-        });
+        const std::optional<QColor> band = bandColor(usage);
+        rows.append({.id = id,
+                     .name = m_control->name(id),
+                     .summary = usage ? usage->summary().value_or(QString()) : QString(),
+                     .status = status,
+                     .statusColor = status == u"优化失败"_s ? u"danger"_s
+                                    : status == u"执行中"_s ? u"muted"_s
+                                                            : u"success"_s,
+                     .fraction = usage ? usage->fraction().value_or(-1) : -1.0,
+                     .tint = band.value_or(QColor()),
+                     .tinted = band.has_value(),
+                     .actionKind = kinds.at(int(action.kind)),
+                     .actionText = action.text,
+                     .actionTooltip = action.tooltip,
+                     .actionAccessible = action.accessible,
+                     .actionTap = action.tap});
     }
     return rows;
 }

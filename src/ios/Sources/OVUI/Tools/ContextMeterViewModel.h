@@ -4,11 +4,11 @@
 #include "Store/AppStore.h"
 #include "Store/StoreSignals.h"
 #include "Tools/ContextControl.h"
+#include "Tools/ContextMeterRow.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -35,9 +35,7 @@ class ContextMeterViewModel : public QObject {
     Q_PROPERTY(QString confirmButton READ confirmButton NOTIFY changed)
     Q_PROPERTY(QString targetID READ targetID NOTIFY changed)
     Q_PROPERTY(QString targetName READ targetName NOTIFY changed)
-    //! Maps of id, name, summary, status, statusColor, fraction, tint, tinted and the action
-    //! cell (actionKind, actionText, actionTooltip, actionAccessible, actionTap).
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<ContextMeterRow> rows READ rows NOTIFY changed)
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY changed)
     Q_PROPERTY(QString footer READ footer NOTIFY changed)
 
@@ -69,7 +67,7 @@ public:
     QString confirmButton() const;
     QString targetID() const;
     QString targetName() const;
-    QVariantList rows() const;
+    QList<ContextMeterRow> rows() const;
     bool scrolls() const { return m_control && m_control->ids().size() >= 7; }
     QString footer() const { return m_control ? m_control->footer() : QString(); }
     ContextControl* control() const { return m_control.get(); }

@@ -80,7 +80,7 @@ Column {
             Repeater {
                 model: root.meter ? root.meter.rows : []
                 delegate: ContextRow {
-                    required property var modelData
+                    required property contextMeterRow modelData
                     row: modelData
                 }
                 onItemAdded: (index, item) => {

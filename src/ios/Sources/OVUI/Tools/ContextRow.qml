@@ -6,7 +6,7 @@ import Orvanta.UI
 Item {
     id: root
 
-    property var row
+    property contextMeterRow row
     property AppStore store
     property string roomID
     signal tapped

@@ -32,7 +32,7 @@ Flickable {
         Repeater {
             model: files.rows
             delegate: FileRow {
-                required property var modelData
+                required property originFile modelData
                 objectName: "chat.file"
                 file: modelData.file
                 origin: modelData.origin

@@ -149,11 +149,10 @@ QString ConversationFilesViewModel::origin(const ChatMessage& message) const {
     return sender + u" · "_s + when;
 }
 
-QVariantList ConversationFilesViewModel::rows() const {
-    QVariantList rows;
+QList<OriginFile> ConversationFilesViewModel::rows() const {
+    QList<OriginFile> rows;
     for (const ListedFile& listed : files())
-        rows.append(QVariantMap{{u"file"_s, QVariant::fromValue(listed.file)},
-                                {u"origin"_s, origin(listed.message)}});
+        rows.append({.file = listed.file, .origin = origin(listed.message)});
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Files/ConversationFiles.h"
+#include "Files/OriginFile.h"
 #include "Room/ChatRoom.h"
 #include "Room/SyncResponse.h"
 #include "Store/RunningTasks.h"
@@ -8,7 +9,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,8 +24,7 @@ class ConversationFilesViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY changed)
     Q_PROPERTY(QString roomID READ roomID WRITE setRoomID NOTIFY changed)
-    //! Maps of file (`browserFile`) and origin.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<OriginFile> rows READ rows NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     //! "loading", "more", "retry", "empty" or "none".
@@ -39,7 +38,7 @@ public:
     void setStore(AppStore* store);
     QString roomID() const { return m_roomID; }
     void setRoomID(const QString& room);
-    QVariantList rows() const;
+    QList<OriginFile> rows() const;
     QList<ListedFile> files() const;
     QString errorText() const { return m_error.value_or(QString()); }
     bool loading() const { return m_loading; }

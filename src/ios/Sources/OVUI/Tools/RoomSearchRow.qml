@@ -7,7 +7,7 @@ import Orvanta.UI
 AbstractButton {
     id: root
 
-    property var row
+    property roomSearchHit row
     readonly property bool large: Environment.accessibilitySize
 
     objectName: root.row.identifier

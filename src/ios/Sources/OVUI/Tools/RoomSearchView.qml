@@ -129,7 +129,7 @@ Item {
             Repeater {
                 model: search.rows
                 delegate: RoomSearchRow {
-                    required property var modelData
+                    required property roomSearchHit modelData
                     row: modelData
                 }
                 onItemAdded: (index, item) => {

@@ -209,7 +209,7 @@ void RoomSearchViewModel::select(const QString& id) {
                           step && (!step->thinking() || m_largeText));
 }
 
-QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
+RoomSearchHit RoomSearchViewModel::row(const ChatMessage& hit) const {
     const ChatRoom* current = room();
     const QString trimmed = term();
     const std::optional<RunProcess::Step> step = matchingStep(hit, trimmed);
@@ -244,26 +244,23 @@ QVariantMap RoomSearchViewModel::row(const ChatMessage& hit) const {
     if (hint)
         value.append(*hint);
     const bool local = current && current->events().contains(hit.id);
-    return {
-        {u"id"_s, hit.id},
-        {u"name"_s, name},
-        {u"date"_s,
-         chatDayText(hit.timestamp, locale) + u' ' + chatTimeText(hit.timestamp, locale)},
-        {u"exitLabel"_s, exit.value_or(QString())},
-        {u"exitFailed"_s, failed},
-        {u"hint"_s, hint.value_or(QString())},
-        {u"before"_s, snippet.before},
-        {u"match"_s, snippet.match},
-        {u"after"_s, snippet.after},
-        {u"accessibleName"_s, snippet.before + snippet.match + snippet.after + u"，"_s + name +
-                                  u"，"_s + locale.toString(date, QLocale::LongFormat)},
-        {u"accessibleValue"_s, value.join(u"，"_s)},
-        {u"identifier"_s, (local ? u"search.local."_s : u"search.remote."_s) + hit.id},
-    };
+    return {.id = hit.id,
+            .name = name,
+            .date = chatDayText(hit.timestamp, locale) + u' ' + chatTimeText(hit.timestamp, locale),
+            .exitLabel = exit.value_or(QString()),
+            .exitFailed = failed,
+            .hint = hint.value_or(QString()),
+            .before = snippet.before,
+            .match = snippet.match,
+            .after = snippet.after,
+            .accessibleName = snippet.before + snippet.match + snippet.after + u"，"_s + name +
+                              u"，"_s + locale.toString(date, QLocale::LongFormat),
+            .accessibleValue = value.join(u"，"_s),
+            .identifier = (local ? u"search.local."_s : u"search.remote."_s) + hit.id};
 }
 
-QVariantList RoomSearchViewModel::rows() const {
-    QVariantList list;
+QList<RoomSearchHit> RoomSearchViewModel::rows() const {
+    QList<RoomSearchHit> list;
     if (!hasTerm())
         return list;
     for (const ChatMessage& hit : matches())

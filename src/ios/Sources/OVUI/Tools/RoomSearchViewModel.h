@@ -4,11 +4,11 @@
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tools/RoomSearch.h"
+#include "Tools/RoomSearchHit.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -35,9 +35,7 @@ class RoomSearchViewModel : public QObject {
     Q_PROPERTY(bool olderVisible READ olderVisible NOTIFY changed)
     Q_PROPERTY(QString olderText READ olderText NOTIFY changed)
     Q_PROPERTY(bool loadingHistory READ loadingHistory NOTIFY changed)
-    //! Maps of id, name, date, exitLabel, exitFailed, hint, before, match, after, accessibleName,
-    //! accessibleValue and identifier.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QList<RoomSearchHit> rows READ rows NOTIFY changed)
     Q_PROPERTY(bool largeText MEMBER m_largeText NOTIFY changed)
 
 public:
@@ -69,7 +67,7 @@ public:
     bool olderVisible() const;
     QString olderText() const;
     bool loadingHistory() const;
-    QVariantList rows() const;
+    QList<RoomSearchHit> rows() const;
     const QList<ChatMessage>& matches() const;
     const QList<MatrixEvent>& remote() const { return m_remote; }
     const std::optional<QString>& next() const { return m_next; }
@@ -92,7 +90,7 @@ private:
     QCoro::Task<> search(RoomSearchQuery captured, std::stop_token stop);
     void fail(const std::exception_ptr& failure, bool supplement);
     bool moreAfter() const;
-    QVariantMap row(const ChatMessage& hit) const;
+    RoomSearchHit row(const ChatMessage& hit) const;
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;

@@ -69,7 +69,7 @@ Sheet {
                 Repeater {
                     model: root.menu.fields
                     delegate: SquadField {
-                        required property var modelData
+                        required property squadFormField modelData
                         field: modelData
                     }
                     onItemAdded: (index, item) => {
@@ -110,7 +110,7 @@ Sheet {
                             // A role's lines wrap within the panel; a divider stands between roles.
                             delegate: Item {
                                 id: roleRow
-                                required property var modelData
+                                required property squadRole modelData
                                 required property int index
                                 width: parent ? parent.width : 0
                                 implicitHeight: role.implicitHeight

@@ -6,7 +6,7 @@ import Orvanta.UI
 Column {
     id: root
 
-    property var field
+    property squadFormField field
     signal edited(string text)
     signal chosen(int choice)
 

@@ -138,12 +138,9 @@ void SquadMenuViewModel::edit(const QString& field, const QString& text) {
 }
 
 void SquadMenuViewModel::choose(const QString& field, int index) {
-    for (const QVariant& entry : fields()) {
-        const QVariantMap map = entry.toMap();
-        const QStringList options = map.value(u"options"_s).toStringList();
-        if (map.value(u"id"_s) == field && index >= 0 && index < options.size())
-            edit(field, index == 0 ? QString() : options.at(index));
-    }
+    for (const SquadFormField& entry : fields())
+        if (entry.id == field && index >= 0 && index < entry.options.size())
+            edit(field, index == 0 ? QString() : entry.options.at(index));
 }
 
 void SquadMenuViewModel::submit() {
@@ -195,8 +192,8 @@ QString SquadMenuViewModel::version() const {
     return selected() ? u"清单版本 "_s + selected()->version : QString();
 }
 
-QVariantList SquadMenuViewModel::fields() const {
-    QVariantList list;
+QList<SquadFormField> SquadMenuViewModel::fields() const {
+    QList<SquadFormField> list;
     if (!selected())
         return list;
     for (const SquadTemplate::Field& field : selected()->fields) {
@@ -209,25 +206,25 @@ QVariantList SquadMenuViewModel::fields() const {
         QStringList options;
         if (field.id == u"model"_s && !field.options.isEmpty())
             options = QStringList{u"当前集群默认模型"_s} + field.options;
-        list.append(QVariantMap{
-            {u"id"_s, field.id},
-            {u"label"_s, field.label},
-            {u"text"_s, text},
-            {u"prompt"_s, prompt},
-            {u"options"_s, options},
-            {u"choice"_s, options.isEmpty() ? 0 : std::max<qsizetype>(options.indexOf(text), 0)}});
+        const int choice =
+            options.isEmpty() ? 0 : int(std::max<qsizetype>(options.indexOf(text), 0));
+        list.append({.id = field.id,
+                     .label = field.label,
+                     .text = text,
+                     .prompt = prompt,
+                     .options = options,
+                     .choice = choice});
     }
     return list;
 }
 
-QVariantList SquadMenuViewModel::roles() const {
-    QVariantList list;
+QList<SquadRole> SquadMenuViewModel::roles() const {
+    QList<SquadRole> list;
     if (!selected())
         return list;
     for (const SquadTemplate::Agent& agent : selected()->agents)
-        list.append(
-            QVariantMap{{u"title"_s, agent.title},
-                        {u"line"_s, m_draft.name + u"-"_s + agent.id + u" · "_s + agent.skill}});
+        list.append({.title = agent.title,
+                     .line = m_draft.name + u"-"_s + agent.id + u" · "_s + agent.skill});
     return list;
 }
 

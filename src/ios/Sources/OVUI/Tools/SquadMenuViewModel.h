@@ -5,11 +5,12 @@
 #include "Store/RunningTasks.h"
 #include "Store/StoreSignals.h"
 #include "Tasks/SquadCatalog.h"
+#include "Tools/SquadFormField.h"
+#include "Tools/SquadRole.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,10 +42,8 @@ class SquadMenuViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString description READ description NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
-    //! Maps of id, label, text, prompt and options (a picker when not empty).
-    Q_PROPERTY(QVariantList fields READ fields NOTIFY changed)
-    //! Maps of title and line.
-    Q_PROPERTY(QVariantList roles READ roles NOTIFY changed)
+    Q_PROPERTY(QList<SquadFormField> fields READ fields NOTIFY changed)
+    Q_PROPERTY(QList<SquadRole> roles READ roles NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY changed)
@@ -70,8 +69,8 @@ public:
     QString title() const { return selected() ? selected()->title : QString(); }
     QString description() const { return selected() ? selected()->description : QString(); }
     QString version() const;
-    QVariantList fields() const;
-    QVariantList roles() const;
+    QList<SquadFormField> fields() const;
+    QList<SquadRole> roles() const;
     QString notice() const;
     QString errorText() const { return m_draft.error.value_or(QString()); }
     QString submitLabel() const;

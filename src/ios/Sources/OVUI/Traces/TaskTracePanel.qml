@@ -106,14 +106,13 @@ ColumnLayout {
     }
 
     Repeater {
-        model: root.agentList.map(agent => Object.assign({
-                    "pick": () => panel.chooseAgent(agent.name)
-                }, agent))
+        model: root.agentList
+        onItemAdded: (index, item) => item.clicked.connect(() => panel.chooseAgent(item.modelData.name))
 
         delegate: AbstractButton {
             id: agentRow
 
-            required property var modelData
+            required property traceAgent modelData
 
             objectName: "trace.agent." + agentRow.modelData.name
             Layout.fillWidth: true
@@ -121,7 +120,6 @@ ColumnLayout {
             Accessible.role: Accessible.Button
             Accessible.name: agentRow.modelData.name
             Accessible.selected: agentRow.modelData.active
-            onClicked: agentRow.modelData.pick()
 
             RowLayout {
                 id: agentLine

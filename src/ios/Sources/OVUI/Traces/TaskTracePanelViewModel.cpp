@@ -113,15 +113,14 @@ const TaskTraceReport::Agent* TaskTracePanelViewModel::activeAgent() const {
     return &m_report->agents.first();
 }
 
-QVariantList TaskTracePanelViewModel::agents() const {
-    QVariantList list;
+QList<TraceAgent> TaskTracePanelViewModel::agents() const {
+    QList<TraceAgent> list;
     const TaskTraceReport::Agent* active = activeAgent();
     if (!m_report)
         return list;
     for (const TaskTraceReport::Agent& agent : m_report->agents)
-        list.append(QVariantMap{{u"name"_s, agent.name},
-                                {u"usage"_s, usageLine(agent.usage)},
-                                {u"active"_s, &agent == active}});
+        list.append(
+            {.name = agent.name, .usage = usageLine(agent.usage), .active = &agent == active});
     return list;
 }
 

@@ -2,12 +2,12 @@
 
 #include "Traces/TaskTracePanelRows.h"
 #include "Traces/TaskTraceReport.h"
+#include "Traces/TraceAgent.h"
 #include "Traces/TraceStepDetailsViewModel.h"
 
 #include <QObject>
 #include <QSet>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -28,8 +28,8 @@ class TaskTracePanelViewModel : public QObject {
     Q_PROPERTY(QString summaryTokens READ summaryTokens NOTIFY changed)
     Q_PROPERTY(QString summaryCounts READ summaryCounts NOTIFY changed)
     Q_PROPERTY(QString summaryBreakdown READ summaryBreakdown NOTIFY changed)
-    //! One {name, usage, active} per agent, in report order.
-    Q_PROPERTY(QVariantList agents READ agents NOTIFY changed)
+    //! In report order.
+    Q_PROPERTY(QList<TraceAgent> agents READ agents NOTIFY changed)
     Q_PROPERTY(TracePanelRows* rows READ rows CONSTANT)
     Q_PROPERTY(QString gapsTitle READ gapsTitle NOTIFY changed)
     Q_PROPERTY(QString gapsText READ gapsText NOTIFY changed)
@@ -51,7 +51,7 @@ public:
     QString summaryTokens() const;
     QString summaryCounts() const;
     QString summaryBreakdown() const;
-    QVariantList agents() const;
+    QList<TraceAgent> agents() const;
     TracePanelRows* rows() { return &m_rows; }
     QString gapsTitle() const;
     QString gapsText() const;

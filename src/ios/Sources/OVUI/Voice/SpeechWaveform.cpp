@@ -36,11 +36,8 @@ QList<QRectF> SpeechWaveform::bars(const QList<double>& heights, double width, d
     return rects;
 }
 
-QVariantList SpeechWaveform::barRects() const {
-    QVariantList list;
-    for (const QRectF& rect : bars(m_heights, 64, 24))
-        list.append(rect);
-    return list;
+QList<QRectF> SpeechWaveform::barRects() const {
+    return bars(m_heights, 64, 24);
 }
 
 float speechLevel(const std::vector<qint16>& samples) {

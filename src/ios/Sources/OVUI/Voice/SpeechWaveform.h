@@ -3,7 +3,6 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! The level meter of one recording: 40 bar heights from 2 to 22 points, oldest first, one bar
@@ -13,7 +12,7 @@ class SpeechWaveform : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The recorder makes one per recording")
     //! The bars of the recording bar's canvas, 64 by 24 points.
-    Q_PROPERTY(QVariantList bars READ barRects NOTIFY heightsChanged)
+    Q_PROPERTY(QList<QRectF> bars READ barRects NOTIFY heightsChanged)
 
 public:
     static constexpr int count = 40;
@@ -30,7 +29,7 @@ public:
     //! The bars of the newest 18 heights in a canvas of the given size: centred in their slots,
     //! at most 2 points wide.
     static QList<QRectF> bars(const QList<double>& heights, double width, double height);
-    QVariantList barRects() const;
+    QList<QRectF> barRects() const;
 
 signals:
     void heightsChanged();

@@ -83,7 +83,7 @@ Item {
                 model: button.menuLanguages
 
                 delegate: ItemDelegate {
-                    required property var modelData
+                    required property languageChoice modelData
                     signal picked(string raw)
                     objectName: "voice.languageMenu." + modelData.raw
                     width: 160

@@ -3,7 +3,6 @@
 #include "Style/TextStyle.h"
 
 #include <QSettings>
-#include <QVariantMap>
 
 using Phase = SpeechDraft::Phase;
 
@@ -114,14 +113,13 @@ int VoiceButtonViewModel::languageIndex() const {
     return int(SpeechLanguage::allCases().indexOf(storedLanguage()));
 }
 
-QVariantList VoiceButtonViewModel::menuLanguages() const {
-    QVariantList rows;
+QList<LanguageChoice> VoiceButtonViewModel::menuLanguages() const {
+    QList<LanguageChoice> rows;
     if (phase() != Phase::ready)
         return rows;
     const SpeechLanguage chosen = storedLanguage();
     for (const SpeechLanguage language : SpeechLanguage::allCases())
-        rows.append(QVariantMap{{QStringLiteral("raw"), language.rawValue()},
-                                {QStringLiteral("checked"), language == chosen}});
+        rows.append({.raw = language.rawValue(), .checked = language == chosen});
     return rows;
 }
 

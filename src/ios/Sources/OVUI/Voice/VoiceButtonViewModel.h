@@ -2,12 +2,12 @@
 
 #include "Store/RunningTasks.h"
 #include "Style/Environment.h"
+#include "Voice/LanguageChoice.h"
 #include "Voice/SignalGroup.h"
 #include "Voice/SpeechInput.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 //! The composer's microphone button and its permission sheet: a tap records at once when
@@ -25,8 +25,8 @@ class VoiceButtonViewModel : public QObject {
     Q_PROPERTY(QString language READ languageText NOTIFY changed)
     Q_PROPERTY(bool enabled READ enabled NOTIFY changed)
     Q_PROPERTY(QString accessibilityValue READ accessibilityValue NOTIFY changed)
-    //! The long-press menu's rows (`raw`, `checked`); none while a dictation is under way.
-    Q_PROPERTY(QVariantList menuLanguages READ menuLanguages NOTIFY changed)
+    //! The long-press menu's rows; none while a dictation is under way.
+    Q_PROPERTY(QList<LanguageChoice> menuLanguages READ menuLanguages NOTIFY changed)
     //! The sheet's picker: the three raw values and the chosen one's index.
     Q_PROPERTY(QStringList languageNames READ languageNames CONSTANT)
     Q_PROPERTY(int languageIndex READ languageIndex NOTIFY changed)
@@ -60,7 +60,7 @@ public:
     QString languageText() const { return storedLanguage().rawValue(); }
     bool enabled() const;
     QString accessibilityValue() const;
-    QVariantList menuLanguages() const;
+    QList<LanguageChoice> menuLanguages() const;
     static QStringList languageNames();
     int languageIndex() const;
     bool sheetOpen() const { return m_voice && m_voice->presented(); }

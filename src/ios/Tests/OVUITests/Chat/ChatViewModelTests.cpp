@@ -547,9 +547,8 @@ MatrixEvent sharedFile(const QString& id, const QString& name, const QString& ki
 
 QStringList contextFileNames(const ChatViewModel& model) {
     QStringList names;
-    for (const QVariant& entry : model.contextFiles())
-        names.append(
-            entry.toMap().value(QStringLiteral("file")).value<BrowserFile>().displayName());
+    for (const BrowserFile& file : model.contextFiles())
+        names.append(file.displayName());
     return names;
 }
 
@@ -669,8 +668,8 @@ void ChatViewModelTests::activityOfARunReadsItsStatusAndAction() {
     screen.store->setWorkers({rooms::agent()});
     screen.model.openContext();
     QStringList summaries;
-    for (const QVariant& entry : screen.model.contextActivity())
-        summaries.append(entry.toMap().value(QStringLiteral("summary")).toString());
+    for (const ContextActivity& entry : screen.model.contextActivity())
+        summaries.append(entry.summary);
     QCOMPARE(summaries, (QStringList{QStringLiteral("$1"), QStringLiteral("执行中 · 运行命令")}));
 }
 
@@ -685,8 +684,7 @@ void ChatViewModelTests::contextFilesAreTheConversationsFiles() {
     Screen screen(rooms::room(events));
     screen.model.openContext();
     QStringList names;
-    for (const QVariant& entry : screen.model.contextFiles())
-        names.append(
-            entry.toMap().value(QStringLiteral("file")).value<BrowserFile>().displayName());
+    for (const BrowserFile& file : screen.model.contextFiles())
+        names.append(file.displayName());
     QCOMPARE(names, QStringList{QStringLiteral("notes.txt")});
 }

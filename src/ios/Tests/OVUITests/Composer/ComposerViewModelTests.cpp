@@ -416,21 +416,20 @@ void ComposerViewModelTests::queueLabels() {
     QCOMPARE(screen.composer.queueToggleText(), label);
     QCOMPARE(screen.composer.queueToggleWarning(), warning);
     QCOMPARE(screen.composer.queueHeight(), failed ? 160 : 150);
-    const QVariantList rows = screen.composer.queueRows();
+    const QList<QueuedMessageRow> rows = screen.composer.queueRows();
     QCOMPARE(rows.size(), 3);
-    const QVariantMap second = rows.at(1).toMap();
-    QCOMPARE(second.value("text").toString(), QStringLiteral("2. 第1条"));
-    QCOMPARE(second.value("sendLabel").toString(), QStringLiteral("提前发送第2条排队消息"));
-    QCOMPARE(second.value("removeLabel").toString(), QStringLiteral("移除第2条排队消息"));
-    QCOMPARE(rows.at(2).toMap().value("file").toString(), QStringLiteral("附件.pdf"));
+    const QueuedMessageRow& second = rows.at(1);
+    QCOMPARE(second.text, QStringLiteral("2. 第1条"));
+    QCOMPARE(second.sendLabel, QStringLiteral("提前发送第2条排队消息"));
+    QCOMPARE(second.removeLabel, QStringLiteral("移除第2条排队消息"));
+    QCOMPARE(rows.at(2).file, QStringLiteral("附件.pdf"));
     if (failed) {
-        const QVariantMap first = rows.at(0).toMap();
-        QCOMPARE(first.value("sendText").toString(), QStringLiteral("重试"));
-        QCOMPARE(first.value("state").toString(), QStringLiteral("发送失败，内容已保留。"));
+        const QueuedMessageRow& first = rows.at(0);
+        QCOMPARE(first.sendText, QStringLiteral("重试"));
+        QCOMPARE(first.state, QStringLiteral("发送失败，内容已保留。"));
     }
     screen.composer.removeQueued(QStringLiteral("q0"));
-    QCOMPARE(screen.composer.queueRows().first().toMap().value("text").toString(),
-             QStringLiteral("1. 第1条"));
+    QCOMPARE(screen.composer.queueRows().first().text, QStringLiteral("1. 第1条"));
 }
 
 void ComposerViewModelTests::uploadLine_data() {

@@ -32,8 +32,8 @@ struct Fixture {
 
 QStringList names(const LocalFolder& folder) {
     QStringList listed;
-    for (const QVariant& entry : folder.entries())
-        listed.append(entry.toMap().value(u"name"_s).toString());
+    for (const FolderEntry& entry : folder.entries())
+        listed.append(entry.name);
     return listed;
 }
 
@@ -69,15 +69,13 @@ void LocalFolderTests::aFileShowsItsSizeAndDay() {
     Fixture fixture;
     LocalFolder folder;
     folder.enter(fixture.root.path());
-    const QVariantList entries = folder.entries();
-    const QVariantMap small = entries.last().toMap(); // the last in numeric order
-    QCOMPARE(small.value(u"name"_s).toString(), u"图片10.png"_s);
-    QVERIFY2(small.value(u"detail"_s).toString().startsWith(u"44 字节 · "_s),
-             qPrintable(small.value(u"detail"_s).toString()));
-    QVERIFY(small.value(u"detail"_s).toString().contains(u"月"_s));
-    QCOMPARE(small.value(u"url"_s).toUrl(),
-             QUrl::fromLocalFile(fixture.root.filePath(u"图片10.png"_s)));
-    QVERIFY(entries.first().toMap().value(u"folder"_s).toBool());
+    const QList<FolderEntry> entries = folder.entries();
+    const FolderEntry small = entries.last(); // the last in numeric order
+    QCOMPARE(small.name, u"图片10.png"_s);
+    QVERIFY2(small.detail.startsWith(u"44 字节 · "_s), qPrintable(small.detail));
+    QVERIFY(small.detail.contains(u"月"_s));
+    QCOMPARE(small.url, QUrl::fromLocalFile(fixture.root.filePath(u"图片10.png"_s)));
+    QVERIFY(entries.first().folder);
 
     // A file is no folder to enter.
     folder.enter(fixture.root.filePath(u"图片3.txt"_s));

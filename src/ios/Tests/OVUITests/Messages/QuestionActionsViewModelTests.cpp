@@ -112,17 +112,17 @@ void QuestionActionsViewModelTests::questionRows() {
         {"id": "other", "label": "其他"}]}, {"id": "q2", "question": "备注？"},
         {"id": "q3", "question": "哪些？", "multi_select": true, "options": [{"id": "x", "label": "X"}]}])",
                                R"(, "requested_of": "@me:h")"));
-    const QVariantList rows = shown.card.questions();
+    const QList<AskedQuestion> rows = shown.card.questions();
     QCOMPARE(rows.size(), 3);
-    const QVariantMap first = rows[0].toMap();
-    QCOMPARE(first.value("text").toString(), "模型？");
-    QCOMPARE(first.value("hint").toString(), "单选，也可填写回答");
-    const QVariantList options = first.value("options").toList();
-    QCOMPARE(options[0].toMap().value("label").toString(), "通义千问 · 推荐");
-    QCOMPARE(options[0].toMap().value("detail").toString(), "适合中文");
-    QCOMPARE(options[1].toMap().value("label").toString(), "其他");
-    QCOMPARE(rows[1].toMap().value("hint").toString(), "");
-    QCOMPARE(rows[2].toMap().value("hint").toString(), "可多选，也可填写回答");
+    const AskedQuestion& first = rows[0];
+    QCOMPARE(first.text, "模型？");
+    QCOMPARE(first.hint, "单选，也可填写回答");
+    const QList<QuestionOption>& options = first.options;
+    QCOMPARE(options[0].label, "通义千问 · 推荐");
+    QCOMPARE(options[0].detail, "适合中文");
+    QCOMPARE(options[1].label, "其他");
+    QCOMPARE(rows[1].hint, "");
+    QCOMPARE(rows[2].hint, "可多选，也可填写回答");
     QCOMPARE(shown.card.requestedOfText(), "指定答复人 · @me:h");
     // The recommended option starts chosen; tapping it clears it and renews the transaction.
     QCOMPARE(shown.chosen("q1"), QStringList{"qwen"});

@@ -296,15 +296,15 @@ void TaskDetailViewModelTests::loadsSnapshotMetadataAndFiles() {
     QCOMPARE(screen.detail.failures(), QStringList());
     QCOMPARE(screen.detail.source(), u"!source:h"_s);
     QCOMPARE(screen.detail.originEvent(), u"$origin"_s);
-    const QVariantList files = screen.detail.fileRows();
+    const QList<OriginFile> files = screen.detail.fileRows();
     QCOMPARE(files.size(), 2);
     // The snapshot's file names its node; the listed one belongs to the task itself.
-    QCOMPARE(files.at(0).toMap().value(u"origin"_s).toString(), u"甲"_s);
-    QCOMPARE(files.at(1).toMap().value(u"origin"_s).toString(), QString());
-    const QVariantList rows = screen.detail.nodeRows();
+    QCOMPARE(files.at(0).origin, u"甲"_s);
+    QCOMPARE(files.at(1).origin, QString());
+    const QList<NodeListRow> rows = screen.detail.nodeRows();
     QCOMPARE(rows.size(), 2);
-    QVERIFY(rows.at(0).toMap().value(u"hairline"_s).toBool());
-    QVERIFY(!rows.at(1).toMap().value(u"hairline"_s).toBool());
+    QVERIFY(rows.at(0).hairline);
+    QVERIFY(!rows.at(1).hairline);
     QCOMPARE(screen.detail.topology()->cards()->rowCount(), 2);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -156,20 +157,20 @@ void TaskEventListTests::rowTexts() {
     QFETCH(QString, note);
     Timeline timeline;
     timeline.load();
-    QVariantMap found;
-    for (const QVariant& row : timeline.events.rows()) {
-        if (row.toMap().value(u"label"_s) == label) {
-            QVERIFY2(found.isEmpty(), "one row per label");
-            found = row.toMap();
+    std::optional<TaskEventEntry> found;
+    for (const TaskEventEntry& row : timeline.events.rows()) {
+        if (row.label == label) {
+            QVERIFY2(!found, "one row per label");
+            found = row;
         }
     }
-    QVERIFY(!found.isEmpty());
-    QCOMPARE(found.value(u"hasNode"_s).toBool(), hasNode);
-    QCOMPARE(found.value(u"link"_s).toString(), link);
-    QCOMPARE(found.value(u"linkText"_s).toString(), linkText);
-    QCOMPARE(found.value(u"actor"_s).toString(), actor);
-    QCOMPARE(found.value(u"note"_s).toString(), note);
-    QVERIFY(!found.value(u"date"_s).toString().isEmpty());
+    QVERIFY(found);
+    QCOMPARE(found->hasNode, hasNode);
+    QCOMPARE(found->link, link);
+    QCOMPARE(found->linkText, linkText);
+    QCOMPARE(found->actor, actor);
+    QCOMPARE(found->note, note);
+    QVERIFY(!found->date.isEmpty());
 }
 
 void TaskEventListTests::failedLine_data() {

@@ -269,11 +269,11 @@ void TaskTopologyTests::legendHasOneChipPerStatus() {
     TaskNode bare = node(u"c"_s);
     topology.setNodes({node(u"a"_s, {}, u"pending"_s), node(u"b"_s, {}, u"pending"_s), bare,
                        node(u"d"_s, {}, u"completed"_s)});
-    const QVariantList legend = topology.legend();
+    const QList<LegendChip> legend = topology.legend();
     QCOMPARE(legend.size(), 3);
-    QCOMPARE(legend.at(0).toMap().value(u"label"_s).toString(), u"未知状态"_s);
-    QCOMPARE(legend.at(1).toMap().value(u"status"_s).toString(), u"completed"_s);
-    QCOMPARE(legend.at(2).toMap().value(u"status"_s).toString(), u"pending"_s);
+    QCOMPARE(legend.at(0).label, u"未知状态"_s);
+    QCOMPARE(legend.at(1).status, u"completed"_s);
+    QCOMPARE(legend.at(2).status, u"pending"_s);
 }
 
 void TaskTopologyTests::cardModelKeepsItsRows() {

@@ -262,8 +262,7 @@ void ManagerInputsTests::squadDraftIsKeptPerTemplate() {
     QCOMPARE(c.menu.draft().name, u"debate"_s);
     c.menu.edit(u"name"_s, u"arena"_s);
     const QUuid request = c.menu.draft().request;
-    QCOMPARE(c.menu.roles().first().toMap().value("line").toString(),
-             u"arena-pro · debate-squad-pro"_s);
+    QCOMPARE(c.menu.roles().first().line, u"arena-pro · debate-squad-pro"_s);
     c.menu.closeForm();
     c.menu.open(0);
     QCOMPARE(c.menu.draft().name, u"arena"_s);

@@ -142,10 +142,10 @@ void SearchJumpTests::anExcerptReadsThePlainText() {
     Searched s(false, {formatted});
     s.search.setText(u"登录页"_s);
     QCOMPARE(s.search.matches().size(), 1);
-    const QVariantMap row = s.search.rows().value(0).toMap();
-    QCOMPARE(row.value("before").toString(), u"请看 "_s);
-    QCOMPARE(row.value("match").toString(), u"登录页"_s);
-    QCOMPARE(row.value("after").toString(), u" 的 查看任务"_s);
+    const RoomSearchHit row = s.search.rows().value(0);
+    QCOMPARE(row.before, u"请看 "_s);
+    QCOMPARE(row.match, u"登录页"_s);
+    QCOMPARE(row.after, u" 的 查看任务"_s);
 }
 
 QTEST_MAIN(SearchJumpTests)

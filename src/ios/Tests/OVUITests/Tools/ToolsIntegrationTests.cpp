@@ -81,7 +81,7 @@ void ToolsIntegrationTests::compactionReturnsToReady() {
     QCOMPARE(meter.hint(), u"上下文用量 48.2K / 128K · 37.7%"_s);
     meter.tapRing();
     QVERIFY(meter.opened());
-    QTRY_VERIFY_WITH_TIMEOUT(meter.rows().value(0).toMap().value("actionTap") == "optimize", kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(meter.rows().value(0).actionTap == u"optimize"_s, kWait);
     meter.act(kManager);
     QVERIFY(meter.confirming());
     QCOMPARE(meter.confirmButton(), u"确认优化"_s);
@@ -89,7 +89,7 @@ void ToolsIntegrationTests::compactionReturnsToReady() {
     // Queued, then compacting, then ready with the summary's smaller figures.
     QTRY_VERIFY_WITH_TIMEOUT(meter.control()->completed().contains(kManager), kWait);
     QCOMPARE(meter.control()->values().value(kManager).status, u"ready"_s);
-    QCOMPARE(meter.rows().value(0).toMap().value("status").toString(), u"已优化"_s);
+    QCOMPARE(meter.rows().value(0).status, u"已优化"_s);
     QVERIFY(meter.fraction() < 0.1);
 }
 
@@ -171,12 +171,11 @@ void ToolsIntegrationTests::searchFindsServerHits() {
     QVERIFY(search.failureText().isEmpty());
     QVERIFY(search.scope().startsWith(u"本会话索引和已加载 · "_s));
     QVERIFY(!search.rows().isEmpty());
-    const QVariantMap first = search.rows().first().toMap();
-    QVERIFY(first.value("identifier").toString().startsWith(u"search."_s));
+    const RoomSearchHit first = search.rows().first();
+    QVERIFY(first.identifier.startsWith(u"search."_s));
     // Dates read in Chinese even when the session's locale is the bare C one.
-    QVERIFY2(first.value("date").toString().contains(u"月"_s),
-             qPrintable(first.value("date").toString()));
-    search.select(first.value("id").toString());
+    QVERIFY2(first.date.contains(u"月"_s), qPrintable(first.date));
+    search.select(first.id);
     QVERIFY(!screen->searching());
 }
 

@@ -87,12 +87,12 @@ void TaskTracePanelViewModelTests::noticesAndSummary() {
     QCOMPARE(panel.summaryTokens(), QString("模型用量 · 3400 Token（部分上报）"));
     QCOMPARE(panel.summaryCounts(), QString("模型调用 4 次 · 工具执行 7 次 · 时间跨度 4.0 秒"));
     QCOMPARE(panel.summaryBreakdown(), QString("完整上报 1 次 · 部分上报 1 次 · 未上报 2 次"));
-    const QVariantList agents = panel.agents();
+    const QList<TraceAgent> agents = panel.agents();
     QCOMPARE(agents.size(), 2);
-    QCOMPARE(agents[0].toMap()["usage"].toString(),
+    QCOMPARE(agents[0].usage,
              QString("3400 Token（部分） · 模型 4 次 · 工具 7 次 · 工具失败 1 次"));
-    QCOMPARE(agents[1].toMap()["usage"].toString(), QString("用量未上报 · 模型 0 次 · 工具 0 次"));
-    QVERIFY(agents[0].toMap()["active"].toBool());
+    QCOMPARE(agents[1].usage, QString("用量未上报 · 模型 0 次 · 工具 0 次"));
+    QVERIFY(agents[0].active);
 
     // A complete report without gaps, missing tasks or room matches has no notice.
     panel.setReport(report(R"([{"trace":{"id":"a"}}])", R"("retrieval_complete":true,)"));
@@ -136,7 +136,7 @@ void TaskTracePanelViewModelTests::agentPickAndFolds() {
     // back after one without it.
     panel.chooseAgent("reader");
     panel.setReport(report(R"([{"trace":{"id":"w9","userId":"writer"}}])"));
-    QVERIFY(panel.agents()[0].toMap()["active"].toBool());
+    QVERIFY(panel.agents()[0].active);
     panel.setReport(report(kTraces));
     QCOMPARE(keys(*panel.rows()), QStringList({"run:x1"}));
 }

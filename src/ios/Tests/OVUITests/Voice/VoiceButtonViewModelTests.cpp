@@ -37,8 +37,8 @@ struct Button {
     }
     QStringList menu() const {
         QStringList rows;
-        for (const QVariant& row : model.menuLanguages())
-            rows.append(row.toMap().value(QStringLiteral("raw")).toString());
+        for (const LanguageChoice& row : model.menuLanguages())
+            rows.append(row.raw);
         return rows;
     }
 };
