@@ -659,6 +659,8 @@ struct Shape {
     QString textColour; // its style reference's, for runs that name none
     QString lineColour;
     double lineWidth = 12'700;
+    QList<double> dashes; // dash and gap lengths, in line widths; none for a solid line
+    QString cap;          // the line's ends as SVG names them; none for round ones
     bool line = false;
     bool text = false;
     bool table = false;
@@ -679,6 +681,27 @@ struct Shape {
     double fontScale = 1;     // what shrinking on overflow left of its text's size
     double lineReduction = 0; // and of its lines' spacing
 };
+
+//! A preset dash ("a:prstDash") as dash and gap lengths in line widths; none for a solid line.
+QList<double> presetDashes(const QString& name) {
+    static const QHash<QString, QList<double>> dashes{{"dot", {1, 3}},
+                                                      {"dash", {4, 3}},
+                                                      {"lgDash", {8, 3}},
+                                                      {"dashDot", {4, 3, 1, 3}},
+                                                      {"lgDashDot", {8, 3, 1, 3}},
+                                                      {"lgDashDotDot", {8, 3, 1, 3, 1, 3}},
+                                                      {"sysDash", {3, 1}},
+                                                      {"sysDot", {1, 1}},
+                                                      {"sysDashDot", {3, 1, 1, 1}},
+                                                      {"sysDashDotDot", {3, 1, 1, 1, 1, 1}}};
+    return dashes.value(name);
+}
+
+//! A line's cap ("rnd", "sq", "flat") as SVG's stroke-linecap; none for another.
+QString lineCap(const QString& cap) {
+    static const QHash<QString, QString> caps{{"rnd", "round"}, {"sq", "square"}, {"flat", "butt"}};
+    return caps.value(cap);
+}
 
 //! A line, connector or elbow connector: drawn along its frame, not as a box around it.
 bool drawnAsLine(const Shape& shape) {
@@ -966,9 +989,16 @@ void SheetReader::openedInShape() {
         shape.line = true;
         shape.ownLineWidth = !m_xml.attribute("w").isEmpty();
         shape.lineWidth = number(m_xml.attribute("w"), shape.lineWidth);
+        shape.cap = lineCap(m_xml.attribute("cap"));
     } else if (above() == Part::Outline && m_xml.is(drawingNS, "noFill")) {
         shape.line = false;
         shape.ownLine = true;
+    } else if (above() == Part::Outline && m_xml.is(drawingNS, "prstDash")) {
+        shape.dashes = presetDashes(m_xml.attribute("val"));
+    } else if (above(2) == Part::Outline && m_xml.is(drawingNS, "ds")) {
+        // Custom dashes are in thousandths of a per cent of the line's width.
+        for (const char* length : {"d", "sp"})
+            shape.dashes.append(std::clamp(number(m_xml.attribute(length)), 0.0, 1e7) / 100'000);
     } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "noFill")) {
         shape.ownFill = true;
     } else if ((above() == Part::ShapeProperties || above() == Part::Outline) &&
@@ -1680,6 +1710,16 @@ QString linePoints(const Shape& shape, const Frame& frame) {
     return text.join(QLatin1Char(' '));
 }
 
+//! The line's dashes as an SVG attribute after another's value, in pixels; none when solid.
+QString dashArray(const Shape& shape) {
+    if (shape.dashes.isEmpty())
+        return {};
+    QStringList lengths;
+    for (const double dash : shape.dashes)
+        lengths.append(pixels(dash * shape.lineWidth / emuPerPixel));
+    return QStringLiteral("\" stroke-dasharray=\"") + lengths.join(QLatin1Char(' '));
+}
+
 //! The drawing reaches past the frame by the stroke's width, so that a line of no height or
 //! width still shows; its view box keeps the frame's pixels as its coordinates.
 QString lineDrawing(const Shape& shape, const Frame& frame) {
@@ -1694,10 +1734,11 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
            QStringLiteral("\" style=\"position:absolute;left:") + offset +
            QStringLiteral("px;top:") + offset + QStringLiteral("px;width:") + width +
            QStringLiteral("px;height:") + height +
-           QStringLiteral("px\"><polyline fill=\"none\" stroke-linecap=\"round\" "
-                          "stroke-linejoin=\"round\" stroke=\"") +
+           QStringLiteral("px\"><polyline fill=\"none\" stroke-linecap=\"") +
+           (shape.cap.isEmpty() ? QStringLiteral("round") : shape.cap) +
+           QStringLiteral("\" stroke-linejoin=\"round\" stroke=\"") +
            (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
-           QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) +
+           QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) + dashArray(shape) +
            QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
 }
 

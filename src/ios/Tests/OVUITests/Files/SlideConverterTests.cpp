@@ -849,6 +849,60 @@ void SlideConverterTests::linesAreDrawnAlongTheirFrame() {
     QCOMPARE(drawn.attributes.value("fill"), "none");
 }
 
+namespace {
+
+//! The one drawn element of a slide's only line, or null when there is none.
+const Node* lineOf(const std::shared_ptr<Node>& page) {
+    const Node* slides = body(page);
+    if (!slides || slides->child(0).children.size() != 1)
+        return nullptr;
+    const Node& box = slides->child(0).child(0);
+    return box.children.size() == 1 && box.child(0).name == "svg" ? &box.child(0) : nullptr;
+}
+
+} // namespace
+
+void SlideConverterTests::linesKeepTheirDashesAndCaps_data() {
+    QTest::addColumn<QString>("outline"); // the "a:ln" of a line 2 px wide
+    QTest::addColumn<QString>("dashes");  // stroke-dasharray in pixels; none when solid
+    QTest::addColumn<QString>("cap");
+    const auto outline = [](const QString& attributes, const QString& content) {
+        return "<a:ln w=\"19050\"" + attributes +
+               "><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill>" + content + "</a:ln>";
+    };
+    QTest::newRow("solid") << outline({}, "<a:prstDash val=\"solid\"/>") << ""
+                           << "round";
+    QTest::newRow("dots") << outline({}, "<a:prstDash val=\"dot\"/>") << "2 6"
+                          << "round";
+    QTest::newRow("dashes with flat ends")
+        << outline(" cap=\"flat\"", "<a:prstDash val=\"dash\"/>") << "8 6"
+        << "butt";
+    QTest::newRow("long dash dot dot")
+        << outline({}, "<a:prstDash val=\"lgDashDotDot\"/>") << "16 6 2 6 2 6"
+        << "round";
+    QTest::newRow("system dash dot with square ends")
+        << outline(" cap=\"sq\"", "<a:prstDash val=\"sysDashDot\"/>") << "6 2 2 2"
+        << "square";
+    QTest::newRow("custom dashes")
+        << outline({}, "<a:custDash><a:ds d=\"200000\" sp=\"100000\"/><a:ds d=\"50000\" "
+                       "sp=\"150000\"/></a:custDash>")
+        << "4 2 1 3"
+        << "round";
+}
+
+void SlideConverterTests::linesKeepTheirDashesAndCaps() {
+    QFETCH(QString, outline);
+    QFETCH(QString, dashes);
+    QFETCH(QString, cap);
+    const auto page = converted(decksupport::deck({{connector(preset("line"), {}, outline)}}));
+    const Node* line = lineOf(page);
+    QVERIFY(line);
+    const Node& drawn = line->child(0);
+    QCOMPARE(drawn.attributes.value("stroke-dasharray"), dashes);
+    QCOMPARE(drawn.attributes.value("stroke-linecap"), cap);
+    QCOMPARE(drawn.attributes.value("stroke"), "#1F4E79");
+}
+
 void SlideConverterTests::flipsMirrorPicturesButNeverText_data() {
     QTest::addColumn<QString>("shapes");
     QTest::addColumn<QString>("transform"); // of the first box; none when untransformed

@@ -30,6 +30,8 @@ private slots:
     void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
     void linesAreDrawnAlongTheirFrame();
+    void linesKeepTheirDashesAndCaps_data();
+    void linesKeepTheirDashesAndCaps();
     void flipsMirrorPicturesButNeverText_data();
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
