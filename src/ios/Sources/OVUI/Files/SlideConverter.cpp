@@ -646,9 +646,10 @@ struct Shape {
     std::optional<Frame> frame;
     double rotation = 0;
     Flips flips;
-    QString geometry;       // the preset's name
-    double adjustment = -1; // its preset's first adjustment, in 1/100000 (of its width, or its
-                            // shorter side)
+    QString geometry; // the preset's name
+    //! Its preset's adjustments ("adj1" or "adj", "adj2", "adj3"), in 1/100000 (of its width,
+    //! height or shorter side).
+    std::array<std::optional<double>, 3> adjustments;
     bool connector = false;
     QStringList placeholder; // lookup keys, best first
     QString fill;
@@ -661,6 +662,12 @@ struct Shape {
     double lineWidth = 12'700;
     QList<double> dashes; // dash and gap lengths, in line widths; none for a solid line
     QString cap;          // the line's ends as SVG names them; none for round ones
+    //! What a line draws at one of its ends ("a:headEnd", "a:tailEnd").
+    struct LineEnd {
+        QString kind;          // "triangle", "stealth", "diamond", "oval", "arrow"; none for none
+        QString width, length; // "sm", "med", "lg"
+    };
+    std::array<LineEnd, 2> ends; // at its start and its end
     bool line = false;
     bool text = false;
     bool table = false;
@@ -681,6 +688,12 @@ struct Shape {
     double fontScale = 1;     // what shrinking on overflow left of its text's size
     double lineReduction = 0; // and of its lines' spacing
 };
+
+//! Which of a shape's adjustments a guide's name sets; -1 for none.
+int adjustmentIndex(const QString& name) {
+    static const QStringList names{"adj1", "adj2", "adj3"};
+    return name == QLatin1String("adj") ? 0 : int(names.indexOf(name));
+}
 
 //! A preset dash ("a:prstDash") as dash and gap lengths in line widths; none for a solid line.
 QList<double> presetDashes(const QString& name) {
@@ -705,8 +718,14 @@ QString lineCap(const QString& cap) {
 
 //! A line, connector or elbow connector: drawn along its frame, not as a box around it.
 bool drawnAsLine(const Shape& shape) {
-    static const QSet<QString> lines{"line",           "straightConnector1", "bentConnector2",
-                                     "bentConnector3", "curvedConnector2",   "curvedConnector3"};
+    static const QSet<QString> lines{"line",
+                                     "straightConnector1",
+                                     "bentConnector2",
+                                     "bentConnector3",
+                                     "curvedConnector2",
+                                     "curvedConnector3",
+                                     "curvedConnector4",
+                                     "curvedConnector5"};
     return lines.contains(shape.geometry) ||
            (shape.connector && !shape.geometry.startsWith("rect"));
 }
@@ -966,9 +985,12 @@ void SheetReader::openedInShape() {
         // A line has an outline unless it says otherwise.
         shape.line = shape.line || drawnAsLine(shape);
     } else if (above(3) == Part::ShapeProperties && m_xml.is(drawingNS, "gd") &&
-               (m_xml.attribute("name") == QLatin1String("adj1") ||
-                m_xml.attribute("name") == QLatin1String("adj"))) {
-        shape.adjustment = number(m_xml.attribute("fmla").section(QLatin1Char(' '), -1), -1);
+               adjustmentIndex(m_xml.attribute("name")) >= 0) {
+        bool ok = false;
+        const double value = m_xml.attribute("fmla").section(QLatin1Char(' '), -1).toDouble(&ok);
+        if (ok)
+            shape.adjustments[adjustmentIndex(m_xml.attribute("name"))] =
+                std::clamp(value, -1e7, 1e7);
     } else if (above() == Part::ShapeProperties &&
                (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill") ||
                 m_xml.is(drawingNS, "blipFill"))) {
@@ -993,6 +1015,10 @@ void SheetReader::openedInShape() {
     } else if (above() == Part::Outline && m_xml.is(drawingNS, "noFill")) {
         shape.line = false;
         shape.ownLine = true;
+    } else if (above() == Part::Outline &&
+               (m_xml.is(drawingNS, "headEnd") || m_xml.is(drawingNS, "tailEnd"))) {
+        shape.ends[m_xml.name() == QLatin1String("tailEnd")] = {
+            m_xml.attribute("type"), m_xml.attribute("w"), m_xml.attribute("len")};
     } else if (above() == Part::Outline && m_xml.is(drawingNS, "prstDash")) {
         shape.dashes = presetDashes(m_xml.attribute("val"));
     } else if (above(2) == Part::Outline && m_xml.is(drawingNS, "ds")) {
@@ -1688,26 +1714,126 @@ QString pixels(double value) {
     return QString::number(value, 'g', 7);
 }
 
-//! The line's path from its start to its end, in CSS pixels of the frame, the flips applied.
-QString linePoints(const Shape& shape, const Frame& frame) {
-    const double width = frame.width / emuPerPixel, height = frame.height / emuPerPixel;
-    QList<QPointF> points{{0, 0}, {width, height}};
-    if (shape.geometry == QLatin1String("bentConnector2")) {
-        points.insert(1, {width, 0});
-    } else if (shape.geometry == QLatin1String("bentConnector3")) {
-        const double bend = width * (shape.adjustment >= 0 ? shape.adjustment : 50'000) / 100'000;
-        points.insert(1, {bend, 0});
-        points.insert(2, {bend, height});
+//! A line's course in CSS pixels of the frame, the flips applied: its corners, or for a curve
+//! its start and each cubic segment's two control points and end.
+struct Course {
+    QList<QPointF> points;
+    bool curved = false;
+};
+
+//! A curved connector's cubic segments over a frame of `w` by `h`, as office suites define them.
+QList<QPointF> curve(const Shape& shape, double w, double h) {
+    const auto x = [&](int index) { return w * shape.adjustments[index].value_or(50'000) / 1e5; };
+    const auto y = [&](int index) { return h * shape.adjustments[index].value_or(50'000) / 1e5; };
+    if (shape.geometry == QLatin1String("curvedConnector2"))
+        return {{0, 0}, {w / 2, 0}, {w, h / 2}, {w, h}};
+    if (shape.geometry == QLatin1String("curvedConnector3")) {
+        const double x2 = x(0);
+        return {{0, 0},          {x2 / 2, 0},       {x2, h / 4}, {x2, h / 2},
+                {x2, h * 3 / 4}, {(w + x2) / 2, h}, {w, h}};
     }
-    QStringList text;
-    for (QPointF point : points) {
+    const double y4 = y(1), y1 = y4 / 2, y2 = y1 / 2, y3 = (y1 + y4) / 2, y5 = (h + y4) / 2;
+    if (shape.geometry == QLatin1String("curvedConnector4")) {
+        const double x2 = x(0), x3 = (w + x2) / 2, x4 = (x2 + x3) / 2, x5 = (x3 + w) / 2;
+        return {{0, 0},   {x2 / 2, 0}, {x2, y2}, {x2, y1}, {x2, y3},
+                {x4, y4}, {x3, y4},    {x5, y4}, {w, y5},  {w, h}};
+    }
+    const double x3 = x(0), x6 = x(2), x1 = (x3 + x6) / 2, x2 = x3 / 2, x4 = (x3 + x1) / 2,
+                 x5 = (x6 + x1) / 2, x7 = (x6 + w) / 2, y6 = (y5 + y4) / 2, y7 = (y5 + h) / 2;
+    return {{0, 0},   {x2, 0},  {x3, y2}, {x3, y1}, {x3, y3}, {x4, y4}, {x1, y4},
+            {x5, y4}, {x6, y6}, {x6, y5}, {x6, y7}, {x7, h},  {w, h}};
+}
+
+Course course(const Shape& shape, const Frame& frame) {
+    const double width = frame.width / emuPerPixel, height = frame.height / emuPerPixel;
+    Course course{{{0, 0}, {width, height}}};
+    if (shape.geometry == QLatin1String("bentConnector2")) {
+        course.points.insert(1, {width, 0});
+    } else if (shape.geometry == QLatin1String("bentConnector3")) {
+        const double bend = width * shape.adjustments[0].value_or(50'000) / 100'000;
+        course.points.insert(1, {bend, 0});
+        course.points.insert(2, {bend, height});
+    } else if (shape.geometry.startsWith(QLatin1String("curvedConnector")) && drawnAsLine(shape)) {
+        course = {curve(shape, width, height), true};
+    }
+    for (QPointF& point : course.points) {
         if (shape.flips.horizontal)
             point.setX(width - point.x());
         if (shape.flips.vertical)
             point.setY(height - point.y());
-        text.append(pixels(point.x()) + QLatin1Char(',') + pixels(point.y()));
     }
+    return course;
+}
+
+QString pixels(const QPointF& point) {
+    return pixels(point.x()) + QLatin1Char(',') + pixels(point.y());
+}
+
+QString pointList(const QList<QPointF>& points) {
+    QStringList text;
+    for (const QPointF& point : points)
+        text.append(pixels(point));
     return text.join(QLatin1Char(' '));
+}
+
+//! An end's width or length ("sm", "med", "lg") in line widths.
+double endSize(const QString& size) {
+    return size == QLatin1String("sm") ? 2 : size == QLatin1String("lg") ? 5 : 3;
+}
+
+//! How far a line stops short of its end's tip, so that its cap stays under a pointed end.
+double endInset(const Shape::LineEnd& end, double stroke) {
+    const double length = endSize(end.length) * stroke;
+    return end.kind == QLatin1String("triangle")  ? length
+           : end.kind == QLatin1String("stealth") ? length / 2
+                                                  : 0;
+}
+
+//! The first point of `points` after the first that is not where it is: where the line comes
+//! into its end from; the end itself when there is none.
+QPointF approach(const QList<QPointF>& points) {
+    for (const QPointF& point : points) {
+        if (point != points.first())
+            return point;
+    }
+    return points.first();
+}
+
+//! The shape at one end of a line, pointing from `from` to `tip`, in the line's colour; its size
+//! counts line widths of `stroke` pixels. Empty for no end.
+QString lineEnd(const Shape::LineEnd& end, QPointF tip, QPointF from, double stroke,
+                const QString& colour) {
+    const QPointF along = tip - from;
+    const double distance = std::hypot(along.x(), along.y());
+    if (distance == 0)
+        return {};
+    const QPointF d = along / distance, n(-d.y(), d.x());
+    const double length = endSize(end.length) * stroke, half = endSize(end.width) * stroke / 2;
+    const QPointF back = tip - length * d;
+    if (end.kind == QLatin1String("oval"))
+        return QStringLiteral("<ellipse fill=\"") + colour + QStringLiteral("\" cx=\"") +
+               pixels(tip.x()) + QStringLiteral("\" cy=\"") + pixels(tip.y()) +
+               QStringLiteral("\" rx=\"") + pixels(length / 2) + QStringLiteral("\" ry=\"") +
+               pixels(half) + QStringLiteral("\" transform=\"rotate(") +
+               pixels(qRadiansToDegrees(std::atan2(d.y(), d.x()))) + QLatin1Char(' ') +
+               pixels(tip.x()) + QLatin1Char(' ') + pixels(tip.y()) + QStringLiteral(")\"/>");
+    if (end.kind == QLatin1String("arrow"))
+        return QStringLiteral("<polyline fill=\"none\" stroke-linecap=\"round\" "
+                              "stroke-linejoin=\"round\" stroke=\"") +
+               colour + QStringLiteral("\" stroke-width=\"") + pixels(stroke) +
+               QStringLiteral("\" points=\"") + pointList({back + half * n, tip, back - half * n}) +
+               QStringLiteral("\"/>");
+    QList<QPointF> corners;
+    if (end.kind == QLatin1String("triangle"))
+        corners = {tip, back + half * n, back - half * n};
+    else if (end.kind == QLatin1String("stealth"))
+        corners = {tip, back + half * n, tip - length / 2 * d, back - half * n};
+    else if (end.kind == QLatin1String("diamond"))
+        corners = {tip + length / 2 * d, tip + half * n, tip - length / 2 * d, tip - half * n};
+    else
+        return {};
+    return QStringLiteral("<polygon fill=\"") + colour + QStringLiteral("\" points=\"") +
+           pointList(corners) + QStringLiteral("\"/>");
 }
 
 //! The line's dashes as an SVG attribute after another's value, in pixels; none when solid.
@@ -1720,26 +1846,60 @@ QString dashArray(const Shape& shape) {
     return QStringLiteral("\" stroke-dasharray=\"") + lengths.join(QLatin1Char(' '));
 }
 
+//! The course as a polyline or, curved, a path, drawn with `stroke`'s attributes.
+QString courseElement(const Course& course, const QString& stroke) {
+    if (!course.curved)
+        return QStringLiteral("<polyline fill=\"none\"") + stroke + QStringLiteral(" points=\"") +
+               pointList(course.points) + QStringLiteral("\"/>");
+    QString data = QStringLiteral("M ") + pixels(course.points.first());
+    for (qsizetype at = 1; at + 2 < course.points.size(); at += 3)
+        data += QStringLiteral(" C ") + pointList(course.points.mid(at, 3));
+    return QStringLiteral("<path fill=\"none\"") + stroke + QStringLiteral(" d=\"") + data +
+           QStringLiteral("\"/>");
+}
+
 //! The drawing reaches past the frame by the stroke's width, so that a line of no height or
-//! width still shows; its view box keeps the frame's pixels as its coordinates.
+//! width still shows, and shows its ends past it; its view box keeps the frame's pixels as its
+//! coordinates.
 QString lineDrawing(const Shape& shape, const Frame& frame) {
     if (!shape.line)
         return {};
-    const double margin = std::max(1.0, shape.lineWidth / emuPerPixel);
+    const double stroke = shape.lineWidth / emuPerPixel;
+    const double margin = std::max(1.0, stroke);
     const QString width = pixels(frame.width / emuPerPixel + 2 * margin);
     const QString height = pixels(frame.height / emuPerPixel + 2 * margin);
     const QString offset = pixels(-margin);
+    const QString colour =
+        shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour;
+    Course drawn = course(shape, frame);
+    QString ends;
+    for (int side = 0; side < 2; ++side) {
+        QList<QPointF> points = drawn.points;
+        if (side == 1)
+            std::reverse(points.begin(), points.end());
+        const Shape::LineEnd& end = shape.ends[side];
+        const QPointF from = approach(points);
+        ends += lineEnd(end, points.first(), from, stroke, colour);
+        // The line stops short within its first segment only.
+        const QPointF along = from - points.first();
+        const double distance = std::hypot(along.x(), along.y());
+        if (distance > 0) {
+            const double inset = std::min(endInset(end, stroke), distance);
+            QPointF& tip = side == 0 ? drawn.points.first() : drawn.points.last();
+            tip += along / distance * inset;
+        }
+    }
+    const QString strokeAttributes = QStringLiteral(" stroke-linecap=\"") +
+                                     (shape.cap.isEmpty() ? QStringLiteral("round") : shape.cap) +
+                                     QStringLiteral("\" stroke-linejoin=\"round\" stroke=\"") +
+                                     colour + QStringLiteral("\" stroke-width=\"") +
+                                     points(shape.lineWidth) + dashArray(shape) + QLatin1Char('"');
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"") + offset +
            QLatin1Char(' ') + offset + QLatin1Char(' ') + width + QLatin1Char(' ') + height +
            QStringLiteral("\" style=\"position:absolute;left:") + offset +
            QStringLiteral("px;top:") + offset + QStringLiteral("px;width:") + width +
-           QStringLiteral("px;height:") + height +
-           QStringLiteral("px\"><polyline fill=\"none\" stroke-linecap=\"") +
-           (shape.cap.isEmpty() ? QStringLiteral("round") : shape.cap) +
-           QStringLiteral("\" stroke-linejoin=\"round\" stroke=\"") +
-           (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
-           QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) + dashArray(shape) +
-           QStringLiteral("\" points=\"") + linePoints(shape, frame) + QStringLiteral("\"/></svg>");
+           QStringLiteral("px;height:") + height + QStringLiteral("px;overflow:visible\">") +
+           courseElement(drawn, strokeAttributes) + ends + QStringLiteral("</svg>");
 }
 
 bool plainColour(const QString& fill) {
@@ -1821,7 +1981,7 @@ QString outline(const Shape& shape, const Frame& frame) {
     if (found == defaults.cend() || frame.width <= 0 || frame.height <= 0)
         return {};
     const double adjustment =
-        std::clamp(shape.adjustment >= 0 ? shape.adjustment : *found, 0.0, 100'000.0) / 100'000;
+        std::clamp(shape.adjustments[0].value_or(*found), 0.0, 100'000.0) / 100'000;
     const double inset = std::min(frame.width, frame.height) * adjustment;
     if (shape.geometry == QLatin1String("roundRect"))
         return QStringLiteral(";border-radius:") + points(inset);

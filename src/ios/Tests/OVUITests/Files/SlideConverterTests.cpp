@@ -903,6 +903,107 @@ void SlideConverterTests::linesKeepTheirDashesAndCaps() {
     QCOMPARE(drawn.attributes.value("stroke"), "#1F4E79");
 }
 
+namespace {
+
+//! An end drawn on a line: its element's name and where it is, or why it is wrong.
+QString endOf(const Node& end) {
+    const QString colour = end.attributes.value(end.name == "polyline" ? "stroke" : "fill");
+    if (colour != "#1F4E79")
+        return "in " + colour;
+    if (end.name == "ellipse")
+        return QStringList{end.name, end.attributes.value("cx") + ',' + end.attributes.value("cy"),
+                           end.attributes.value("rx") + 'x' + end.attributes.value("ry")}
+            .join(' ');
+    return end.name + ' ' + end.attributes.value("points");
+}
+
+} // namespace
+
+void SlideConverterTests::lineEndsAreDrawnAtTheirEnds_data() {
+    QTest::addColumn<QString>("ends");      // "a:headEnd" and "a:tailEnd" of a line 2 px wide
+    QTest::addColumn<QString>("transform"); // of its "a:xfrm"
+    QTest::addColumn<QString>("path");      // in CSS pixels, stopped short of pointed ends
+    QTest::addColumn<QStringList>("drawn"); // its ends
+    QTest::newRow("no ends") << "<a:headEnd type=\"none\"/>"
+                             << ""
+                             << "0,0 100,0" << QStringList{};
+    QTest::newRow("a triangle at its end") << "<a:tailEnd type=\"triangle\"/>"
+                                           << ""
+                                           << "0,0 94,0" << QStringList{"polygon 100,0 94,3 94,-3"};
+    QTest::newRow("a mirrored triangle at its end")
+        << "<a:tailEnd type=\"triangle\"/>"
+        << " flipH=\"1\""
+        << "100,0 6,0" << QStringList{"polygon 0,0 6,-3 6,3"};
+    QTest::newRow("a long narrow stealth arrow at its start")
+        << "<a:headEnd type=\"stealth\" w=\"sm\" len=\"lg\"/>"
+        << ""
+        << "5,0 100,0" << QStringList{"polygon 0,0 10,-2 5,0 10,2"};
+    QTest::newRow("an oval and an open arrow")
+        << "<a:headEnd type=\"oval\"/><a:tailEnd type=\"arrow\"/>"
+        << ""
+        << "0,0 100,0" << QStringList{"ellipse 0,0 3x3", "polyline 94,3 100,0 94,-3"};
+    QTest::newRow("a diamond at its end")
+        << "<a:tailEnd type=\"diamond\"/>"
+        << ""
+        << "0,0 100,0" << QStringList{"polygon 103,0 100,3 97,0 100,-3"};
+}
+
+void SlideConverterTests::lineEndsAreDrawnAtTheirEnds() {
+    QFETCH(QString, ends);
+    QFETCH(QString, transform);
+    QFETCH(QString, path);
+    QFETCH(QStringList, drawn);
+    const QString outline =
+        "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill>" + ends +
+        "</a:ln>";
+    const auto page =
+        converted(decksupport::deck({{connector(preset("line"), transform, outline, 952'500, 0)}}));
+    const Node* line = lineOf(page);
+    QVERIFY(line);
+    QCOMPARE(line->child(0).attributes.value("points"), path);
+    QStringList shown;
+    for (qsizetype end = 1; end < line->children.size(); ++end)
+        shown.append(endOf(line->child(end)));
+    QCOMPARE(shown, drawn);
+}
+
+void SlideConverterTests::curvedConnectorsAreDrawnAsCubicCurves_data() {
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("path"); // over a frame of 100 × 50 px
+    QTest::newRow("two segments") << preset("curvedConnector2") << ""
+                                  << "M 0,0 C 50,0 100,25 100,50";
+    QTest::newRow("two segments flipped upright") << preset("curvedConnector2") << " flipV=\"1\""
+                                                  << "M 0,50 C 50,50 100,25 100,0";
+    QTest::newRow("three segments") << preset("curvedConnector3") << ""
+                                    << "M 0,0 C 25,0 50,12.5 50,25 C 50,37.5 75,50 100,50";
+    QTest::newRow("three segments bent at a quarter")
+        << preset("curvedConnector3", "<a:gd name=\"adj1\" fmla=\"val 25000\"/>") << ""
+        << "M 0,0 C 12.5,0 25,12.5 25,25 C 25,37.5 62.5,50 100,50";
+    QTest::newRow("four segments")
+        << preset("curvedConnector4") << ""
+        << "M 0,0 C 25,0 50,6.25 50,12.5 C 50,18.75 62.5,25 75,25 C 87.5,25 100,37.5 100,50";
+    QTest::newRow("five segments")
+        << preset("curvedConnector5", "<a:gd name=\"adj1\" fmla=\"val 20000\"/><a:gd "
+                                      "name=\"adj3\" fmla=\"val 80000\"/>")
+        << ""
+        << "M 0,0 C 10,0 20,6.25 20,12.5 C 20,18.75 35,25 50,25 C 65,25 80,31.25 80,37.5 C "
+           "80,43.75 "
+           "90,50 100,50";
+}
+
+void SlideConverterTests::curvedConnectorsAreDrawnAsCubicCurves() {
+    QFETCH(QString, geometry);
+    QFETCH(QString, transform);
+    QFETCH(QString, path);
+    const auto page = converted(decksupport::deck({{connector(geometry, transform, {})}}));
+    const Node* line = lineOf(page);
+    QVERIFY(line);
+    QCOMPARE(line->child(0).name, "path");
+    QCOMPARE(line->child(0).attributes.value("d"), path);
+    QCOMPARE(line->child(0).attributes.value("fill"), "none");
+}
+
 void SlideConverterTests::flipsMirrorPicturesButNeverText_data() {
     QTest::addColumn<QString>("shapes");
     QTest::addColumn<QString>("transform"); // of the first box; none when untransformed

@@ -32,6 +32,10 @@ private slots:
     void linesAreDrawnAlongTheirFrame();
     void linesKeepTheirDashesAndCaps_data();
     void linesKeepTheirDashesAndCaps();
+    void lineEndsAreDrawnAtTheirEnds_data();
+    void lineEndsAreDrawnAtTheirEnds();
+    void curvedConnectorsAreDrawnAsCubicCurves_data();
+    void curvedConnectorsAreDrawnAsCubicCurves();
     void flipsMirrorPicturesButNeverText_data();
     void flipsMirrorPicturesButNeverText();
     void paragraphsTakeTheirListLevels_data();
