@@ -626,10 +626,24 @@ bool flag(const QString& value) {
     return value == QLatin1String("1") || value == QLatin1String("true");
 }
 
-//! A group's own frame and flips, and the frame its children are placed in.
+//! A group's own frame, flips and rotation (degrees clockwise about its middle), and the frame
+//! its children are placed in.
 struct Group {
     Frame frame, child;
     Flips flips;
+    double rotation = 0;
+
+    //! A placed frame carried round the group's middle by its rotation.
+    Frame turned(const Frame& frame) const {
+        const double radians = qDegreesToRadians(rotation);
+        const double x = frame.x + frame.width / 2 - (this->frame.x + this->frame.width / 2);
+        const double y = frame.y + frame.height / 2 - (this->frame.y + this->frame.height / 2);
+        const double turnedX = x * std::cos(radians) - y * std::sin(radians);
+        const double turnedY = x * std::sin(radians) + y * std::cos(radians);
+        return {this->frame.x + this->frame.width / 2 + turnedX - frame.width / 2,
+                this->frame.y + this->frame.height / 2 + turnedY - frame.height / 2, frame.width,
+                frame.height};
+    }
 
     Frame placed(const Frame& frame) const {
         const double sx = child.width > 0 ? this->frame.width / child.width : 1;
@@ -925,6 +939,7 @@ void SheetReader::opened() {
     } else if (above() == Part::GroupProperties && m_xml.is(drawingNS, "xfrm")) {
         enter(Part::GroupFrame);
         m_groups.last().flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
+        m_groups.last().rotation = number(m_xml.attribute("rot")) / 60'000;
     } else if (above() == Part::GroupFrame && m_xml.in(drawingNS)) {
         Group& group = m_groups.last();
         const QStringView name = m_xml.name();
@@ -1428,6 +1443,11 @@ void SheetReader::closeShape() {
             // One mirror turns the shape's rotation the other way.
             if (group->flips.horizontal != group->flips.vertical)
                 shape.rotation = -shape.rotation;
+            // The group turns about its middle, and each shape with it.
+            if (group->rotation != 0) {
+                *shape.frame = group->turned(*shape.frame);
+                shape.rotation += group->rotation;
+            }
         }
         for (const QString& key : shape.placeholder)
             m_sheet.placeholders.insert(key, *shape.frame);

@@ -1039,6 +1039,17 @@ void SlideConverterTests::flipsMirrorPicturesButNeverText_data() {
         << group("flipV=\"1\"", transformed(picture, "rot=\"1800000\""))
         << "rotate(-30deg) scale(1,-1)"
         << "left:10pt;top:90pt;width:20pt;height:10pt";
+    // Turned a quarter about the group's middle, (50, 50) pt: the picture's middle at (20, 5) pt
+    // goes to (95, 20) pt.
+    QTest::newRow("a picture in a turned group")
+        << group("rot=\"5400000\"", picture) << "rotate(90deg)"
+        << "left:85pt;top:15pt;width:20pt;height:10pt";
+    QTest::newRow("a turned text box in a turned group")
+        << group("rot=\"5400000\"", transformed(text, "rot=\"1800000\"")) << "rotate(120deg)"
+        << "left:85pt;top:15pt;width:20pt;height:10pt";
+    QTest::newRow("a picture in a group flipped across and turned")
+        << group("rot=\"5400000\" flipH=\"1\"", picture) << "rotate(90deg) scale(-1,1)"
+        << "left:85pt;top:75pt;width:20pt;height:10pt";
 }
 
 void SlideConverterTests::flipsMirrorPicturesButNeverText() {
