@@ -295,6 +295,7 @@ struct Palette {
     QList<Fill> fills;             // the theme's fill styles, for shapes' references
     QList<LineStyle> lines;        // and its line styles
     QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
+    SlideText::Levels defaults;    // the presentation's default text style, in these colours
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -560,12 +561,24 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
     if (!xml.attribute("algn").isEmpty())
         level.align = xml.attribute("algn");
     bool bulletColour = false;
+    bool runProperties = false;
     std::optional<SlideText::Spacing>* spacing = nullptr;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
             continue;
         if (depth == 2 && spacing)
             readSpacing(xml, *spacing);
+        if (depth == 2 && runProperties && xml.name() == QLatin1String("latin"))
+            level.latinTypeface = xml.attribute("typeface");
+        else if (depth == 2 && runProperties && xml.name() == QLatin1String("ea"))
+            level.eastAsianTypeface = xml.attribute("typeface");
+        if (depth == 3 && runProperties && isColour(xml.name())) {
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (!level.colour && !colour.isEmpty())
+                level.colour = colour;
+            continue;
+        }
         if (depth == 2 && bulletColour && isColour(xml.name())) {
             const QString colour = readColour(xml, palette);
             --depth; // read to its end
@@ -577,6 +590,7 @@ SlideText::Level readLevel(Xml& xml, const Palette& palette) {
             continue;
         const QStringView name = xml.name();
         bulletColour = name == QLatin1String("buClr");
+        runProperties = name == QLatin1String("defRPr");
         spacing = name == QLatin1String("spcBef")   ? &level.before
                   : name == QLatin1String("spcAft") ? &level.after
                   : name == QLatin1String("lnSpc")  ? &level.lineSpacing
@@ -869,6 +883,10 @@ private:
     //! A run's size when it names none: its level's, else 18 points.
     double defaultSize() const;
     double scaled(double size) const { return size * m_shape->fontScale; }
+    //! A run's colour: its own, else its level's unless its shape's style names one.
+    QString runColour() const;
+    //! A run's typefaces: its own, else its level's.
+    std::array<QString, 2> runTypefaces() const;
     //! What the element `generations` above the one being read is; Other past the root.
     Part above(int generations = 1) const {
         const qsizetype at = m_open.size() - 1 - generations;
@@ -1261,14 +1279,15 @@ void SheetReader::openedInText() {
         const double size = scaled(m_runSize > 0 ? m_runSize : defaultSize());
         QString style = QStringLiteral("font-size:") + QString::number(size, 'g', 6) +
                         QStringLiteral("pt") + m_runStyle;
-        if (!m_runColour.isEmpty())
-            style += QStringLiteral(";color:") + m_runColour;
+        const QString colour = runColour();
+        if (!colour.isEmpty())
+            style += QStringLiteral(";color:") + colour;
         if (!m_runHighlight.isEmpty())
             style += QStringLiteral(";background-color:") + m_runHighlight;
-        style += fontFamily(m_runFonts);
+        style += fontFamily(runTypefaces());
         if (m_firstRunSize == 0) {
             m_firstRunSize = size;
-            m_firstRunColour = m_runColour;
+            m_firstRunColour = colour;
         }
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
                                    escaped(m_xml.text()) + QStringLiteral("</span>"));
@@ -1354,11 +1373,12 @@ void SheetReader::openedText() {
 
 SlideText::Levels SheetReader::inheritedLevels() const {
     const QStringList& keys = m_shape->placeholder;
-    // A table's cells keep their own styles, in a placeholder too.
+    // A table's cells keep their own styles over the presentation's, in a placeholder too.
     if (keys.isEmpty() || m_shape->table)
-        return {};
-    SlideText::Levels levels =
-        keys.contains(QLatin1String("type:title")) ? m_palette.title : m_palette.body;
+        return m_palette.defaults;
+    SlideText::Levels levels = SlideText::over(
+        keys.contains(QLatin1String("type:title")) ? m_palette.title : m_palette.body,
+        m_palette.defaults);
     for (auto parent = m_parents.crbegin(); parent != m_parents.crend(); ++parent) {
         for (const QString& key : keys) {
             const auto found = (*parent)->placeholderLevels.constFind(key);
@@ -1376,6 +1396,22 @@ void SheetReader::openedParagraphProperties() {
     m_levelIndex = std::clamp(m_xml.attribute("lvl").toInt(), 0, SlideText::levelCount - 1);
     m_level = readLevel(m_xml, m_palette).over(m_levels[m_levelIndex]);
     readToEnd();
+}
+
+QString SheetReader::runColour() const {
+    if (!m_runColour.isEmpty() || !m_shape->textColour.isEmpty())
+        return m_runColour;
+    return m_level.colour.value_or(QString());
+}
+
+std::array<QString, 2> SheetReader::runTypefaces() const {
+    std::array<QString, 2> typefaces = m_runFonts;
+    const std::optional<QString> levels[] = {m_level.latinTypeface, m_level.eastAsianTypeface};
+    for (int script = 0; script < 2; ++script) {
+        if (typefaces[script].isEmpty() && levels[script])
+            typefaces[script] = family(*levels[script], m_palette);
+    }
+    return typefaces;
 }
 
 double SheetReader::defaultSize() const {
@@ -1471,7 +1507,7 @@ void SheetReader::closed() {
         write(m_paragraphText,
               QStringLiteral("<span style=\"font-size:") +
                   QString::number(scaled(m_runSize > 0 ? m_runSize : defaultSize()), 'g', 6) +
-                  QStringLiteral("pt") + fontFamily(m_runFonts) +
+                  QStringLiteral("pt") + fontFamily(runTypefaces()) +
                   QStringLiteral("\"><br/></span>"));
         break;
     case Part::CellBorder:
@@ -1516,6 +1552,8 @@ private:
         double width = 9'144'000, height = 6'858'000;
     };
     Presentation presentation();
+    //! The presentation's default text style in a master's colours and typefaces.
+    SlideText::Levels defaultTextStyle(const Palette& palette) const;
     //! Kept for every slide that uses it; held by pointer, so that later sheets leave it in place.
     const Sheet& sheet(const QString& path, const Palette& palette,
                        const QList<const Sheet*>& parents);
@@ -1557,6 +1595,7 @@ private:
     QHash<QString, Shared> m_shared;
     QHash<QString, QString> m_pictureClasses; // by the picture's part
     QString m_styleSheet;
+    QByteArray m_presentationPart;
 };
 
 Converter::Presentation Converter::presentation() {
@@ -1570,7 +1609,8 @@ Converter::Presentation Converter::presentation() {
     if (!relationships)
         throw Refused{};
     Presentation deck;
-    Xml xml(m_package.part(path));
+    m_presentationPart = m_package.part(path);
+    Xml xml(m_presentationPart);
     bool slideList = false;
     int masters = 0;
     while (xml.next()) {
@@ -1625,7 +1665,17 @@ const Palette& Converter::palette(const QString& master) {
             palette.body = readLevels(xml, palette);
         }
     }
+    palette.defaults = defaultTextStyle(palette);
     return *m_palettes.insert(master, std::move(palette));
+}
+
+SlideText::Levels Converter::defaultTextStyle(const Palette& palette) const {
+    Xml xml(m_presentationPart);
+    while (xml.next()) {
+        if (xml.start() && xml.is(presentationNS, "defaultTextStyle"))
+            return readLevels(xml, palette);
+    }
+    return {};
 }
 
 const Sheet& Converter::sheet(const QString& path, const Palette& palette,

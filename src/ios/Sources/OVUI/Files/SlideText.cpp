@@ -139,7 +139,10 @@ Level Level::over(const Level& fallback) const {
             bulletScale ? bulletScale : fallback.bulletScale,
             before ? before : fallback.before,
             after ? after : fallback.after,
-            lineSpacing ? lineSpacing : fallback.lineSpacing};
+            lineSpacing ? lineSpacing : fallback.lineSpacing,
+            colour ? colour : fallback.colour,
+            latinTypeface ? latinTypeface : fallback.latinTypeface,
+            eastAsianTypeface ? eastAsianTypeface : fallback.eastAsianTypeface};
 }
 
 Levels over(const Levels& own, const Levels& fallback) {

@@ -34,6 +34,8 @@ struct Level {
     std::optional<double> bulletScale;   // of the text's size
     std::optional<Spacing> before, after;
     std::optional<Spacing> lineSpacing; // a line's height: points, or a share of single spacing
+    std::optional<QString> colour;      // of runs that name none
+    std::optional<QString> latinTypeface, eastAsianTypeface; // of runs that name none
 
     //! This level with each property it leaves open taken from `fallback`.
     Level over(const Level& fallback) const;

@@ -1725,6 +1725,50 @@ void SlideConverterTests::placeholdersTakeTheirMastersTextSizes() {
     QCOMPARE(size(2), "font-size:18pt");
 }
 
+void SlideConverterTests::textTakesThePresentationsDefaultStyleLast_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("paragraph"); // the style its paragraph has
+    QTest::addColumn<QString>("run");       // and its run
+    const QString run = "<a:p><a:r><a:rPr lang=\"zh-CN\"%1/><a:t>文字</a:t></a:r></a:p>";
+    QTest::newRow("a text box") << textShape({}, run.arg("")) << "text-align:center"
+                                << "font-size:32pt;color:#4472C4;font-family:'Arial','SimSun',";
+    QTest::newRow("a run's own size and colour")
+        << textShape({}, "<a:p><a:r><a:rPr sz=\"1200\"><a:solidFill><a:srgbClr val=\"00FF00\"/>"
+                         "</a:solidFill></a:rPr><a:t>文字</a:t></a:r></a:p>")
+        << "text-align:center"
+        << "font-size:12pt;color:#00FF00;font-family:'Arial','SimSun',";
+    // The master's body style sets the size and the bullet; the rest is the presentation's.
+    QTest::newRow("a body placeholder")
+        << textShape("body", run.arg("")) << "text-align:center"
+        << "font-size:28pt;color:#4472C4;font-family:'Arial','SimSun',";
+    QTest::newRow("a second level")
+        << textShape({}, run.arg("").replace("<a:r>", "<a:pPr lvl=\"1\"/><a:r>")) << ""
+        << "font-size:10pt;font-family:'Times New Roman',sans-serif";
+}
+
+void SlideConverterTests::textTakesThePresentationsDefaultStyleLast() {
+    QFETCH(QString, shape);
+    QFETCH(QString, paragraph);
+    QFETCH(QString, run);
+    decksupport::Options options;
+    options.masterTextStyles = masterStyles;
+    options.defaultTextStyle =
+        "<p:defaultTextStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"3200\"><a:solidFill>"
+        "<a:schemeClr val=\"accent1\"/></a:solidFill><a:latin typeface=\"Arial\"/><a:ea "
+        "typeface=\"SimSun\"/></a:defRPr></a:lvl1pPr><a:lvl2pPr><a:defRPr sz=\"1000\"><a:latin "
+        "typeface=\"Times New Roman\"/></a:defRPr></a:lvl2pPr></p:defaultTextStyle>";
+    const auto page = converted(decksupport::deck({{shape}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& text = slides->child(0).child(0).child(0);
+    const Node& shown = text.child(0);
+    QVERIFY2(paragraph.isEmpty() ? !shown.style().contains("text-align")
+                                 : shown.style().contains(paragraph),
+             qPrintable(shown.style()));
+    QVERIFY2(shown.children.last()->style().startsWith(run),
+             qPrintable(shown.children.last()->style()));
+}
+
 void SlideConverterTests::strictReadersRefuse_data() {
     QTest::addColumn<Parts>("parts");
     QTest::addColumn<bool>("shown");

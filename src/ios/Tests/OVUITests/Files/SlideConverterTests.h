@@ -64,6 +64,8 @@ private slots:
     void aSharedPictureIsKeptOnce();
     void aPlaceholderTakesItsLayoutsFrame();
     void placeholdersTakeTheirMastersTextSizes();
+    void textTakesThePresentationsDefaultStyleLast_data();
+    void textTakesThePresentationsDefaultStyleLast();
     void strictReadersRefuse_data();
     void strictReadersRefuse();
     void theBrokenFamilyShowsOnlyOnceRepaired();

@@ -42,6 +42,8 @@ struct Options {
     QString masterTextStyles;
     //! The order of the slides in the presentation, by their one-based part number.
     QList<int> order;
+    //! The presentation's default text style, as its "p:defaultTextStyle" element.
+    QString defaultTextStyle;
 };
 
 inline QString frame(qint64 x, qint64 y, qint64 cx, qint64 cy) {
@@ -259,9 +261,10 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                                  "r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst>") +
                   slideList +
                   QStringLiteral("</p:sldIdLst><p:sldSz cx=\"%1\" cy=\"%2\"/><p:notesSz "
-                                 "cx=\"6858000\" cy=\"9144000\"/></p:presentation>")
+                                 "cx=\"6858000\" cy=\"9144000\"/>")
                       .arg(options.width)
-                      .arg(options.height))
+                      .arg(options.height) +
+                  options.defaultTextStyle + QStringLiteral("</p:presentation>"))
                      .toUtf8());
     parts.insert("ppt/_rels/presentation.xml.rels", relationships(presentationTargets));
     parts.insert("ppt/slideMasters/slideMaster1.xml",
