@@ -10,9 +10,22 @@ namespace pagechecks {
 
 inline bool allowedAttribute(const QString& element, const QString& name, const QString& value) {
     static const QSet<QString> anywhere{"style", "class", "colspan", "rowspan"};
-    static const QSet<QString> drawing{"xmlns",          "viewBox",        "fill",
-                                       "stroke",         "points",         "stroke-width",
-                                       "stroke-linecap", "stroke-linejoin"};
+    static const QSet<QString> drawing{"xmlns",
+                                       "viewBox",
+                                       "fill",
+                                       "stroke",
+                                       "points",
+                                       "stroke-width",
+                                       "stroke-linecap",
+                                       "stroke-linejoin",
+                                       "stroke-dasharray",
+                                       "d",
+                                       "cx",
+                                       "cy",
+                                       "rx",
+                                       "ry",
+                                       "transform"};
+    static const QSet<QString> drawn{"svg", "polyline", "path", "polygon", "ellipse"};
     if (anywhere.contains(name))
         return !value.contains(QLatin1String("url(")) && !value.contains(QLatin1Char('\\')) &&
                !value.contains(QLatin1String("@import"));
@@ -22,15 +35,14 @@ inline bool allowedAttribute(const QString& element, const QString& name, const 
     if (element == QLatin1String("meta"))
         return name == QLatin1String("charset") || name == QLatin1String("http-equiv") ||
                name == QLatin1String("content");
-    return (element == QLatin1String("svg") || element == QLatin1String("polyline")) &&
-           drawing.contains(name);
+    return drawn.contains(element) && drawing.contains(name);
 }
 
 //! The page holds only what the converter writes, each slide straight under the body.
 inline bool sound(const QByteArray& page) {
-    static const QSet<QString> elements{"html", "head", "meta",  "body",     "div", "p",
-                                        "span", "br",   "table", "colgroup", "col", "tr",
-                                        "td",   "img",  "svg",   "polyline"};
+    static const QSet<QString> elements{
+        "html", "head", "meta", "body", "div", "p",        "span", "br",      "table",  "colgroup",
+        "col",  "tr",   "td",   "img",  "svg", "polyline", "path", "polygon", "ellipse"};
     QXmlStreamReader reader(page);
     int depth = 0;
     while (!reader.atEnd()) {
