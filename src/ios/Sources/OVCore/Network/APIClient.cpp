@@ -370,19 +370,13 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     result.headers = raw->rawHeaderPairs();
     // Only its document tells whether such a body is whole; a large one is read off this thread.
     // The reply may be gone once the scan returns (its client went with its owner), so nothing
-    // of it is read after the wait, and, as in the transfer's wait, only a stop resumes the
-    // caller then: its owner is gone.
+    // of it is read after the wait.
     if (!options.sink && endsAtClose(*raw, method, result.status) && isJSON(*raw)) {
         const QByteArray& body = received.body;
         QCoro::Task<bool> scan = offThread([&body] {
             return jsonCutShort({body.constData(), std::size_t(body.size())});
         });
-        const bool cutShort = co_await std::move(scan);
-        if (!reply && !options.stop.stop_requested())
-            co_await qCoro(&wake, &QTimer::timeout);
-        if (!reply)
-            throw TransportError::cancelled();
-        if (cutShort)
+        if (co_await std::move(scan))
             throw TransportError(QNetworkReply::RemoteHostClosedError,
                                  QStringLiteral("The reply ended inside its document."));
     }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Store/RunningTasks.h"
-
-#include <QCoroTask>
-#include <QImage>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -68,7 +65,7 @@ signals:
 
 private:
     void frameArrived(const QVideoFrame& frame);
-    QCoro::Task<> readFrame(QImage image);
+    void frameRead();
     void connectSink();
 
     Coordinator m_coordinator;
@@ -77,6 +74,5 @@ private:
     QMetaObject::Connection m_frames;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
-    bool m_reading = false;
-    RunningTasks m_running;
+    QFutureWatcher<QList<std::optional<QString>>> m_reading;
 };
