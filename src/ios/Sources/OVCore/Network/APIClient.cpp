@@ -370,13 +370,19 @@ QCoro::Task<HTTPReply> APIClient::send(QNetworkRequest request, QByteArray metho
     result.headers = raw->rawHeaderPairs();
     // Only its document tells whether such a body is whole; a large one is read off this thread.
     // The reply may be gone once the scan returns (its client went with its owner), so nothing
-    // of it is read after the wait.
+    // of it is read after the wait, and, as in the transfer's wait, only a stop resumes the
+    // caller then: its owner is gone.
     if (!options.sink && endsAtClose(*raw, method, result.status) && isJSON(*raw)) {
         const QByteArray& body = received.body;
         QCoro::Task<bool> scan = offThread([&body] {
             return jsonCutShort({body.constData(), std::size_t(body.size())});
         });
-        if (co_await std::move(scan))
+        const bool cutShort = co_await std::move(scan);
+        if (!reply && !options.stop.stop_requested())
+            co_await qCoro(&wake, &QTimer::timeout);
+        if (!reply)
+            throw TransportError::cancelled();
+        if (cutShort)
             throw TransportError(QNetworkReply::RemoteHostClosedError,
                                  QStringLiteral("The reply ended inside its document."));
     }

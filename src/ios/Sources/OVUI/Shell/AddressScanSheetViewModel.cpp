@@ -1,12 +1,13 @@
 #include "Shell/AddressScanSheetViewModel.h"
 
 #include "Shell/AddressQRCode.h"
+#include "JSON/OffThread.h"
 
 #include <QCameraDevice>
 #include <QFile>
 #include <QImageReader>
 #include <QMediaDevices>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 
 AddressScanSheetViewModel::AddressScanSheetViewModel(QObject* parent) : QObject(parent) {}
 
@@ -56,7 +57,7 @@ void AddressScanSheetViewModel::pickerClosed() {
 
 void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     m_choosing = false;
-    m_reading.reset();
+    ++m_photos;
     if (!file.isLocalFile()) {
         m_photo.reset();
         m_message = QString::fromUtf8(kLoadFailed);
@@ -66,26 +67,32 @@ void AddressScanSheetViewModel::photoChosen(const QUrl& file) {
     const QString path = file.toLocalFile();
     m_photo = path;
     emit stateChanged();
-    m_reading = std::make_unique<QFutureWatcher<PhotoRead>>();
-    connect(m_reading.get(), &QFutureWatcherBase::finished, this,
-            &AddressScanSheetViewModel::photoRead);
-    m_reading->setFuture(QtConcurrent::run([path] {
-        PhotoRead read;
-        QFile photo(path);
-        if (!photo.open(QIODevice::ReadOnly))
-            return read;
-        const QByteArray data = photo.readAll();
-        if (photo.error() != QFileDevice::NoError)
-            return read;
-        read.loaded = true;
-        read.text = addressQRCode(data);
-        return read;
-    }));
+    m_running.start(readPhoto(path, m_photos));
 }
 
-void AddressScanSheetViewModel::photoRead() {
-    const PhotoRead read = m_reading->result();
-    // The watcher stays until the next photo: it is the sender of this very call.
+AddressScanSheetViewModel::PhotoRead AddressScanSheetViewModel::PhotoRead::of(const QString& path) {
+    PhotoRead read;
+    QFile photo(path);
+    if (!photo.open(QIODevice::ReadOnly))
+        return read;
+    const QByteArray data = photo.readAll();
+    if (photo.error() != QFileDevice::NoError)
+        return read;
+    read.loaded = true;
+    read.text = addressQRCode(data);
+    return read;
+}
+
+QCoro::Task<> AddressScanSheetViewModel::readPhoto(QString path, quint64 photo) {
+    QPointer<AddressScanSheetViewModel> self(this);
+    // Built outside co_await: GCC 12 mishandles lambdas inside one.
+    const auto work = [path] { return PhotoRead::of(path); };
+    const PhotoRead read = co_await offThread(work);
+    if (self && photo == m_photos)
+        photoRead(read);
+}
+
+void AddressScanSheetViewModel::photoRead(const PhotoRead& read) {
     m_photo.reset();
     if (!read.loaded)
         m_message = QString::fromUtf8(kLoadFailed);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QFutureWatcher>
+#include "Store/RunningTasks.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <optional>
 
 //! The address scan sheet's state and decisions: whether the camera is usable, whether the photo
@@ -67,15 +68,18 @@ private:
     struct PhotoRead {
         bool loaded = false;
         std::optional<QString> text;
+        static PhotoRead of(const QString& path);
     };
 
-    void photoRead();
+    QCoro::Task<> readPhoto(QString path, quint64 photo);
+    void photoRead(const PhotoRead& read);
     void deliver(const QString& text);
 
     std::optional<bool> m_cameraReady;
     bool m_choosing = false;
     std::optional<QString> m_photo;
     std::optional<QString> m_message;
-    // Replaced for each photo: a dropped watcher's result never arrives.
-    std::unique_ptr<QFutureWatcher<PhotoRead>> m_reading;
+    // Counts the chosen photos: a reading whose photo is no longer the last one comes to nothing.
+    quint64 m_photos = 0;
+    RunningTasks m_running;
 };

@@ -1,12 +1,12 @@
 #include "Shell/AddressScanner.h"
 
 #include "Shell/AddressQRCode.h"
+#include "JSON/OffThread.h"
 
 #include <QCamera>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoFrame>
-#include <QtConcurrent/QtConcurrentRun>
 
 void AddressScanner::Coordinator::report(std::optional<QString> result) {
     if (!callback)
@@ -28,7 +28,6 @@ AddressScanner::AddressScanner(QObject* parent)
     m_ownSink = new QVideoSink(this);
     m_sink = m_ownSink;
     connectSink();
-    connect(&m_reading, &QFutureWatcherBase::finished, this, &AddressScanner::frameRead);
 }
 
 AddressScanner::~AddressScanner() {
@@ -83,18 +82,24 @@ void AddressScanner::stopScanning() {
 }
 
 void AddressScanner::frameArrived(const QVideoFrame& frame) {
-    if (m_coordinator.done() || m_reading.isRunning() || !frame.isValid())
+    if (m_coordinator.done() || m_reading || !frame.isValid())
         return;
     // The frame is turned into an image here: its buffer may belong to this thread's renderer.
     const QImage image = frame.toImage();
     if (image.isNull())
         return;
-    m_reading.setFuture(QtConcurrent::run([image] { return qrCodes(image); }));
+    m_reading = true;
+    m_running.start(readFrame(image));
 }
 
-void AddressScanner::frameRead() {
-    const auto codes = m_reading.result();
-    if (codes.isEmpty())
-        return;
-    m_coordinator.report(codes.front().value_or(QString()));
+QCoro::Task<> AddressScanner::readFrame(QImage image) {
+    QPointer<AddressScanner> self(this);
+    // Built outside co_await: GCC 12 mishandles lambdas inside one.
+    const auto work = [image] { return qrCodes(image); };
+    const QList<std::optional<QString>> codes = co_await offThread(work);
+    if (!self)
+        co_return;
+    m_reading = false;
+    if (!codes.isEmpty())
+        m_coordinator.report(codes.front().value_or(QString()));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QFutureWatcher>
+#include "Store/RunningTasks.h"
+
+#include <QCoroTask>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -65,7 +68,7 @@ signals:
 
 private:
     void frameArrived(const QVideoFrame& frame);
-    void frameRead();
+    QCoro::Task<> readFrame(QImage image);
     void connectSink();
 
     Coordinator m_coordinator;
@@ -74,5 +77,6 @@ private:
     QMetaObject::Connection m_frames;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
-    QFutureWatcher<QList<std::optional<QString>>> m_reading;
+    bool m_reading = false;
+    RunningTasks m_running;
 };
