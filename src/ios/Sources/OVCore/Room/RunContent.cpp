@@ -91,10 +91,6 @@ QString runEndStatus(RunEnd end) {
     }
 }
 
-QString zudarRunID(const QString& room, const QString& run) {
-    return u"zudar:message:"_s + room + u':' + run;
-}
-
 int executionPhaseRank(const std::optional<QString>& status) {
     if (!status)
         return -1;

@@ -56,6 +56,3 @@ int executionPhaseRank(const std::optional<QString>& status);
 inline bool endsCompleted(RunEnd end) {
     return end == RunEnd::Completed || end == RunEnd::Quiet;
 }
-
-//! "zudar:message:" + room + ":" + run, the run id one runtime gives the messages of a run.
-QString zudarRunID(const QString& room, const QString& run);
