@@ -82,10 +82,7 @@ QString TaskBoardViewModel::orderTitle() const {
 }
 
 QStringList TaskBoardViewModel::orderOptions() {
-    QStringList options;
-    for (const TaskBoardFilter::Order order : TaskBoardFilter::allOrders())
-        options.append(rawValue(order));
-    return options;
+    return TaskBoardFilter::orderTexts();
 }
 
 QList<bool> TaskBoardViewModel::orderChecks() const {
@@ -128,9 +125,8 @@ void TaskBoardViewModel::chooseProject(int option) {
 }
 
 void TaskBoardViewModel::chooseOrder(int option) {
-    const QList<TaskBoardFilter::Order> orders = TaskBoardFilter::allOrders();
-    if (option >= 0 && option < orders.size())
-        changeFilter([&](TaskBoardFilter& filter) { filter.order = orders.at(option); });
+    if (const std::optional<TaskBoardFilter::Order> order = TaskBoardFilter::orderAt(option))
+        changeFilter([&](TaskBoardFilter& filter) { filter.order = *order; });
 }
 
 void TaskBoardViewModel::toggle(const QString& group) {

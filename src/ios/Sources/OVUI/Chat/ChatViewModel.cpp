@@ -20,6 +20,7 @@
 
 ChatViewModel::ChatViewModel(QObject* parent) : QObject(parent), m_voice(new SpeechInput(this)) {
     m_timeline.setOwner(this, nullptr);
+    connect(m_runState, &RunViewState::inspecting, this, &ChatViewModel::inspectProcess);
 }
 
 ChatViewModel::~ChatViewModel() {
@@ -498,6 +499,7 @@ void ChatViewModel::scrollPhase(bool interacting, double bottomGap, double topGa
     const bool wasInteracting = m_interacting;
     m_interacting = interacting;
     if (interacting) {
+        m_readingProcess = false;
         m_following = atBottom(bottomGap);
     } else if (wasInteracting && atTop(topGap)) {
         pageBack(false);
@@ -507,8 +509,9 @@ void ChatViewModel::scrollPhase(bool interacting, double bottomGap, double topGa
 
 void ChatViewModel::scrollGeometry(double bottomGap) {
     const bool bottom = atBottom(bottomGap);
-    if (bottom && (m_interacting || m_following)) {
+    if (bottom && (m_interacting || m_following || m_readingProcess)) {
         const bool came = !m_following || m_newMessages;
+        m_readingProcess = false;
         m_following = true;
         m_newMessages = false;
         if (came)
@@ -525,6 +528,14 @@ void ChatViewModel::scrollGeometry(double bottomGap) {
                        !timelineCovered() && !m_scrollTarget && inFront();
     if (track && m_following && !m_interacting && needsRepin(bottomGap))
         emit pinRequested();
+}
+
+void ChatViewModel::inspectProcess() {
+    if (!m_following)
+        return;
+    m_readingProcess = true;
+    m_following = false;
+    notify();
 }
 
 QString ChatViewModel::replyRow() const {

@@ -249,6 +249,8 @@ public:
     //! from the visible edges to the ends of the content.
     Q_INVOKABLE void scrollPhase(bool interacting, double bottomGap, double topGap);
     Q_INVOKABLE void scrollGeometry(double bottomGap);
+    //! The person opened a process of the timeline: while following, following stops.
+    void inspectProcess();
     //! The keyboard starts to rise; `replyOnScreen` tells whether the top of the reply row lies
     //! in the viewport.
     Q_INVOKABLE void keyboardWillShow(bool replyOnScreen);
@@ -390,6 +392,8 @@ private:
     bool m_accessibilitySize = false;
     QString m_webLink;
     bool m_following = true;
+    //! The person opened a process while following; reaching the bottom again resumes following.
+    bool m_readingProcess = false;
     bool m_newMessages = false;
     std::optional<QString> m_scrollTarget;
     std::optional<QString> m_highlighted;

@@ -228,12 +228,11 @@ QStringList ArtifactsViewModel::extensionOptions() const {
 }
 
 QString ArtifactsViewModel::orderLabel() const {
-    const int order = m_store ? int(m_store->artifacts().order) : 0;
-    return orderOptions().value(order);
+    return rawValue(m_store ? m_store->artifacts().order : TaskBoardFilter::Order::Newest);
 }
 
 QStringList ArtifactsViewModel::orderOptions() {
-    return {QStringLiteral("最新优先"), QStringLiteral("最早优先"), QStringLiteral("按名称")};
+    return TaskBoardFilter::orderTexts();
 }
 
 bool ArtifactsViewModel::crumbsShown() const {
@@ -282,9 +281,8 @@ void ArtifactsViewModel::chooseExtension(int index) {
 }
 
 void ArtifactsViewModel::chooseOrder(int index) {
-    if (index < 0 || index >= orderOptions().size())
-        return;
-    select([&](ArtifactSelection& selection) { selection.order = TaskBoardFilter::Order(index); });
+    if (const std::optional<TaskBoardFilter::Order> order = TaskBoardFilter::orderAt(index))
+        select([&](ArtifactSelection& selection) { selection.order = *order; });
 }
 
 void ArtifactsViewModel::reload() {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Orvanta.UI
 
 // A breadcrumb's steps side by side, as high as its tallest step; a trail wider than the screen
 // scrolls sideways and shows where it stands while it moves.

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvanta.UI
 
 // Paging and zoom under a document: one row when both groups fit, else paging above zoom. The

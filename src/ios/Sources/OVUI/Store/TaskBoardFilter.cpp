@@ -18,11 +18,18 @@ QString rawValue(TaskBoardFilter::Order order) {
     return QStringLiteral("按名称");
 }
 
-std::optional<TaskBoardFilter::Order> TaskBoardFilter::orderFromRawValue(const QString& text) {
+QStringList TaskBoardFilter::orderTexts() {
+    QStringList texts;
     for (const Order order : allOrders())
-        if (rawValue(order) == text)
-            return order;
-    return std::nullopt;
+        texts.append(rawValue(order));
+    return texts;
+}
+
+std::optional<TaskBoardFilter::Order> TaskBoardFilter::orderAt(int index) {
+    const QList<Order> orders = allOrders();
+    if (index < 0 || index >= orders.size())
+        return std::nullopt;
+    return orders.at(index);
 }
 
 bool TaskBoardFilter::mayUseCachedWorkflow(const std::exception_ptr& error) {

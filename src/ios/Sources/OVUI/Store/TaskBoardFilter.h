@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -23,8 +24,10 @@ struct TaskBoardFilter {
     void setSearch(QString text) { (byProject ? projectSearch : statusSearch) = std::move(text); }
 
     static QList<Order> allOrders();
-    //! Exactly one of the three menu texts.
-    static std::optional<Order> orderFromRawValue(const QString& text);
+    //! The order menu's texts, in the order of allOrders().
+    static QStringList orderTexts();
+    //! The order at a menu index; absent outside the menu.
+    static std::optional<Order> orderAt(int index);
 
     //! Whether a failed project or workflow load may keep the board tasks already held: only
     //! when the server was busy or down (429, 5xx) or could not be reached, never when it refused.

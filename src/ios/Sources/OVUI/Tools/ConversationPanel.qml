@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Orvanta.UI
 
 // The sheet of one shelf of a room: its linked tasks, or its shared files.

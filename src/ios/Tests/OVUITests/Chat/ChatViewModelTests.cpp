@@ -520,6 +520,34 @@ void ChatViewModelTests::edges() {
     QTEST(ChatViewModel::needsRepin(gap), "repin");
 }
 
+void ChatViewModelTests::openingAProcessStopsFollowing_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("following");
+    QTest::newRow("opened while following") << "open" << false;
+    QTest::newRow("opened, then the bottom is reached again") << "open bottom" << true;
+    QTest::newRow("opened, then the person scrolls up and back down idle")
+        << "open drag-up release bottom" << false;
+    QTest::newRow("scrolled up, then opened, then the bottom")
+        << "drag-up release open bottom" << false;
+}
+
+void ChatViewModelTests::openingAProcessStopsFollowing() {
+    QFETCH(QString, steps);
+    Screen screen(rooms::room(rooms::messages(1, 5)));
+    QVERIFY(screen.model.following());
+    for (const QString& step : steps.split(u' ')) {
+        if (step == u"open")
+            screen.model.runState()->inspect();
+        else if (step == u"drag-up")
+            screen.model.scrollPhase(true, 300, 500);
+        else if (step == u"release")
+            screen.model.scrollPhase(false, 300, 500);
+        else if (step == u"bottom")
+            screen.model.scrollGeometry(0);
+    }
+    QTEST(screen.model.following(), "following");
+}
+
 void ChatViewModelTests::menuOfAnotherPersonsMessage() {
     Screen screen(rooms::room(rooms::messages(1, 2)));
     QStringList entries;

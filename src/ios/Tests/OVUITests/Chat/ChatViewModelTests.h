@@ -25,6 +25,8 @@ private slots:
     void floatingPlacement();
     void edges_data();
     void edges();
+    void openingAProcessStopsFollowing_data();
+    void openingAProcessStopsFollowing();
     void menuOfAnotherPersonsMessage();
     void subtitle_data();
     void subtitle();

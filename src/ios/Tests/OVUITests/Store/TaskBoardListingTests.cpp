@@ -258,20 +258,23 @@ void TaskBoardListingTests::eachModeKeepsItsSearch() {
     QCOMPARE(filter.statusSearch, QString("阶段"));
 }
 
-void TaskBoardListingTests::orderFromRawValue_data() {
-    QTest::addColumn<QString>("text");
+void TaskBoardListingTests::orderAt_data() {
+    QTest::addColumn<int>("index");
     QTest::addColumn<OptionalOrder>("order");
-    QTest::newRow("newest") << "最新优先" << OptionalOrder(TaskBoardFilter::Order::Newest);
-    QTest::newRow("oldest") << "最早优先" << OptionalOrder(TaskBoardFilter::Order::Oldest);
-    QTest::newRow("name") << "按名称" << OptionalOrder(TaskBoardFilter::Order::Name);
-    QTest::newRow("with a blank") << "按名称 " << OptionalOrder();
-    QTest::newRow("case name") << "name" << OptionalOrder();
+    QTest::addColumn<QString>("text");
+    QTest::newRow("newest") << 0 << OptionalOrder(TaskBoardFilter::Order::Newest) << "最新优先";
+    QTest::newRow("oldest") << 1 << OptionalOrder(TaskBoardFilter::Order::Oldest) << "最早优先";
+    QTest::newRow("name") << 2 << OptionalOrder(TaskBoardFilter::Order::Name) << "按名称";
+    QTest::newRow("past the menu") << 3 << OptionalOrder() << QString();
+    QTest::newRow("before the menu") << -1 << OptionalOrder() << QString();
 }
 
-void TaskBoardListingTests::orderFromRawValue() {
-    QFETCH(QString, text);
+void TaskBoardListingTests::orderAt() {
+    QFETCH(int, index);
     QFETCH(OptionalOrder, order);
-    QCOMPARE(TaskBoardFilter::orderFromRawValue(text), order);
+    QFETCH(QString, text);
+    QCOMPARE(TaskBoardFilter::orderAt(index), order);
+    QCOMPARE(TaskBoardFilter::orderTexts().value(index), text);
     if (order)
         QCOMPARE(rawValue(*order), text);
 }

@@ -16,8 +16,8 @@ private slots:
     void namesOrderNumbersByValue();
     void selectedGroupMayBeEmpty();
     void eachModeKeepsItsSearch();
-    void orderFromRawValue_data();
-    void orderFromRawValue();
+    void orderAt_data();
+    void orderAt();
     void mayUseCachedWorkflow_data();
     void mayUseCachedWorkflow();
 };
