@@ -31,15 +31,69 @@ Rectangle {
         id: model
         visible: root.visible
         accessibilitySize: Environment.accessibilitySize
-        // The list runs bottom to top: its beginning is the viewport's bottom edge.
-        onScrollRequested: (index, placement, animated, inset) => {
-            const mode = placement === ChatViewModel.Top ? ListView.End
-                       : placement === ChatViewModel.Bottom ? ListView.Beginning : ListView.Center;
-            timeline.positionViewAtIndex(index, mode);
-            if (placement === ChatViewModel.Top && inset > 0)
-                timeline.contentY = Math.max(timeline.originY - timeline.topMargin, timeline.contentY - inset);
+        onScrollRequested: (index, placement, animated, inset) => jump.start(index, placement, inset)
+        onPinRequested: {
+            jump.stop();
+            timeline.positionViewAtBeginning();
         }
-        onPinRequested: timeline.positionViewAtBeginning()
+    }
+
+    // A jump far along the list places its row among rows guessed from the ones built so far;
+    // once the rows on the way are built and laid out, their real heights move it. It is placed
+    // again until it stays where it was put for a few frames, or the person takes the list.
+    Timer {
+        id: jump
+
+        property int index: -1
+        property int placement: ChatViewModel.Centre
+        property real inset: 0
+        // Where the row last stood in the viewport, how often it was placed, and for how many
+        // frames since it has not moved.
+        property real placedAt: 0
+        property int placings: 0
+        property int still: 0
+
+        interval: 16
+        repeat: true
+
+        function start(index, placement, inset) {
+            jump.index = index;
+            jump.placement = placement;
+            jump.inset = inset;
+            jump.placings = 0;
+            jump.still = 0;
+            jump.place();
+            jump.restart();
+        }
+
+        // The list runs bottom to top: its beginning is the viewport's bottom edge.
+        function place() {
+            const mode = jump.placement === ChatViewModel.Top ? ListView.End
+                       : jump.placement === ChatViewModel.Bottom ? ListView.Beginning : ListView.Center;
+            timeline.positionViewAtIndex(jump.index, mode);
+            if (jump.placement === ChatViewModel.Top && jump.inset > 0)
+                timeline.contentY = Math.max(timeline.originY - timeline.topMargin, timeline.contentY - jump.inset);
+            jump.placings += 1;
+            jump.placedAt = jump.rowTop();
+        }
+
+        function rowTop() {
+            const row = timeline.itemAtIndex(jump.index);
+            return row ? row.mapToItem(timeline, 0, 0).y : NaN;
+        }
+
+        onTriggered: {
+            if (timeline.moving || jump.index >= timeline.count || jump.placings > 30) {
+                jump.stop();
+                return;
+            }
+            if (isNaN(jump.placedAt) || Math.abs(jump.rowTop() - jump.placedAt) > 1) {
+                jump.still = 0;
+                jump.place();
+            } else if (++jump.still >= 3) {
+                jump.stop();
+            }
+        }
     }
 
     function loadSlot(item) {
@@ -285,9 +339,10 @@ Rectangle {
         enabled: !model.searching
         clip: true
         verticalLayoutDirection: ListView.BottomToTop
-        spacing: 7
-        topMargin: 7
-        bottomMargin: 7
+        // With the rows' own 3-point padding, 7 points between them.
+        spacing: 1
+        topMargin: 4
+        bottomMargin: 4
         boundsBehavior: Flickable.StopAtBounds
         model: model.timeline
         Accessible.name: model.timelineValue

@@ -18,6 +18,10 @@ Column {
     x: 12
     width: ListView.view ? ListView.view.width - 24 : 0
     spacing: 9
+    // Room for the highlight's frame, 3 points beyond the bubble, inside the row: with the list's
+    // 1-point spacing rows still stand 7 points apart.
+    topPadding: 3
+    bottomPadding: 3
 
     TimelineDivider {
         objectName: "chat.day." + root.row.id

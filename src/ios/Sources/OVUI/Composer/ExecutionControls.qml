@@ -77,9 +77,9 @@ Column {
 
             OptionMenu {
                 id: stopMenu
-                // Every entry is 44 points high; the menu opens above its button.
-                height: options.length * 44 + topPadding + bottomPadding
-                y: -height
+                // Above its button by the size it asks for: the size the positioner gives it
+                // would move it again with every placing.
+                y: -implicitHeight
             }
         }
 
@@ -106,8 +106,7 @@ Column {
 
             OptionMenu {
                 id: targetMenu
-                height: options.length * 44 + topPadding + bottomPadding
-                y: -height
+                y: -implicitHeight
             }
         }
 

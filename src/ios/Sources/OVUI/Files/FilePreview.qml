@@ -348,7 +348,8 @@ Rectangle {
                 Menu {
                     id: saveMenu
                     objectName: "filePreview.saveMenu"
-                    y: -height
+                    // By the size it asks for, never the one the positioner gives it.
+                    y: -implicitHeight
                     Component.onCompleted: teamItems.active = true
 
                     MenuItem {

@@ -19,7 +19,10 @@ AbstractButton {
     readonly property bool largeText: Environment.accessibilitySize
     readonly property var metaItems: rowModel.metaItems
 
-    implicitWidth: root.imageURI !== "" ? tile.implicitWidth : content.implicitWidth + 16
+    // What the row asks for follows its content only: the content takes its width from the row,
+    // so a width read back from it would feed every layout change into the next.
+    implicitWidth: root.imageURI !== "" ? tile.implicitWidth
+                                        : 16 + 26 + 8 + Math.ceil(nameWidth.advanceWidth) + (chevron.visible ? chevron.width + 8 : 0)
     implicitHeight: root.imageURI !== "" ? tile.implicitHeight : Math.max(44, content.implicitHeight + 12)
     Accessible.role: Accessible.Button
     Accessible.name: root.imageURI !== "" ? tile.Accessible.name : rowModel.accessibleName
@@ -27,6 +30,12 @@ AbstractButton {
 
     FileRowViewModel {
         id: rowModel
+    }
+
+    TextMetrics {
+        id: nameWidth
+        font: Style.font.copy
+        text: rowModel.name
     }
 
     background: Rectangle {
@@ -88,10 +97,12 @@ AbstractButton {
 
                 Repeater {
                     // Each item carries the layout it needs, so the delegate reads nothing else.
+                    // The width is read through a function: a new width of the row moves the
+                    // items' edges and rebuilds none of them.
                     model: root.metaItems.map(text => ({
                                 "text": text,
                                 "large": root.largeText,
-                                "width": texts.width
+                                "width": () => texts.width
                             }))
 
                     delegate: Text {
@@ -99,8 +110,8 @@ AbstractButton {
                         required property int index
 
                         objectName: "fileRow.meta." + index
-                        width: modelData.large ? modelData.width : Math.min(implicitWidth,
-                                                                             modelData.width)
+                        width: modelData.large ? modelData.width() : Math.min(implicitWidth,
+                                                                               modelData.width())
                         text: modelData.text
                         textFormat: Text.PlainText
                         wrapMode: modelData.large ? Text.Wrap : Text.NoWrap

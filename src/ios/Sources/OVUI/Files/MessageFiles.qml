@@ -20,11 +20,12 @@ Column {
     }
 
     Repeater {
-        // Each item carries what its row needs, so the delegate reads nothing else.
+        // Each item carries what its row needs, so the delegate reads nothing else; the width
+        // through a function, so that a new width of the bubble rebuilds no row.
         model: root.files.map(file => ({
                     "file": file,
                     "store": root.store,
-                    "width": root.width,
+                    "width": () => root.width,
                     "name": "messageFiles." + (root.row ? root.row.messageID : "")
                 }))
 
@@ -33,7 +34,7 @@ Column {
             required property int index
 
             objectName: modelData.name + "." + index
-            width: modelData.width
+            width: modelData.width()
             store: modelData.store
             file: modelData.file
         }

@@ -47,7 +47,8 @@ Item {
         objectName: "context.popover"
         // Kept inside the window whole.
         margins: 8
-        y: -height - 6
+        // By the size it asks for, never the one the positioner gives it.
+        y: -implicitHeight - 6
         x: Math.min(0, (root.parent ? root.parent.width : 0) - width)
         width: 308
         padding: 12

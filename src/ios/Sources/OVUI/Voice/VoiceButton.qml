@@ -63,7 +63,9 @@ Item {
         objectName: "voice.languageMenu"
         // Kept inside the window whole.
         margins: 8
-        y: -height
+        // Above the button by the size it asks for: the size the positioner gives it would
+        // move it again with every placing.
+        y: -implicitHeight
         padding: 8
         background: Rectangle {
             color: Style.color.surface

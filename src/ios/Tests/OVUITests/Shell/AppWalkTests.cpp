@@ -7,6 +7,10 @@
 #include "Support/SignedInApp.h"
 
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
@@ -133,6 +137,74 @@ RoomDestination teamRoom() {
     return {u"!team-dev:orvanta.local"_s, u"研发团队"_s, {}, {}, {}, false};
 }
 
+const QString kLongRoom = u"!long:orvanta.local"_s;
+
+//! The demo with one more room, "长会话", of `count` messages between the person and 李娜, one
+//! to four lines long, so that rows far from the viewport differ from the ones it was laid out
+//! with. The last one quotes the message at `quoted`; only the one at `needle` says "needle".
+QString withLongRoom(const QString& folder, int count, int quoted, int needle) {
+    QFile demo(QStringLiteral(OV_TESTSERVER_FIXTURES "/demo.json"));
+    if (!demo.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject fixture = QJsonDocument::fromJson(demo.readAll()).object();
+    const QString person = u"@zhangwei:orvanta.local"_s;
+    const QString lina = u"@lina:orvanta.local"_s;
+    QJsonArray timeline;
+    for (int index = 1; index <= count; ++index) {
+        QString body = u"第 %1 条"_s.arg(index);
+        for (int line = 0; line < index % 4; ++line)
+            body += u"\n这一段补充说明周会的安排，以及接下来几天每个人的分工和交付时间。"_s;
+        if (index == needle)
+            body += u" needle"_s;
+        if (index == count)
+            body = u"> <%1> 第 %2 条\n\n回到第 %2 条再看一下。"_s.arg(lina).arg(quoted);
+        QJsonObject content{{u"msgtype"_s, u"m.text"_s}, {u"body"_s, body}};
+        if (index == count)
+            content[u"m.relates_to"_s] = QJsonObject{
+                {u"m.in_reply_to"_s, QJsonObject{{u"event_id"_s, u"$long%1"_s.arg(quoted)}}}};
+        timeline.append(QJsonObject{{u"id"_s, u"$long%1"_s.arg(index)},
+                                    {u"sender"_s, index % 2 == 0 ? person : lina},
+                                    {u"content"_s, content}});
+    }
+    QJsonArray rooms = fixture[u"rooms"_s].toArray();
+    rooms.append(QJsonObject{{u"id"_s, kLongRoom},
+                             {u"name"_s, u"长会话"_s},
+                             {u"creator"_s, lina},
+                             {u"members"_s, QJsonArray{QJsonObject{{u"user"_s, person}}}},
+                             {u"timeline"_s, timeline}});
+    fixture[u"rooms"_s] = rooms;
+    QFile written(folder + u"/long-room.json"_s);
+    if (!written.open(QIODevice::WriteOnly))
+        return {};
+    written.write(QJsonDocument(fixture).toJson(QJsonDocument::Compact));
+    return written.fileName();
+}
+
+//! Notes in `walk` when the row of `event` does not come to rest in the middle of the timeline.
+void expectCentred(Walk& walk, const QString& event, const QString& jump) {
+    walk.expect(
+        [&] {
+            QQuickItem* timeline = shown(walk.window, u"chat.timeline"_s);
+            QQuickItem* row = shown(walk.window, u"chat.row."_s + event);
+            if (!timeline || !row || timeline->property("moving").toBool())
+                return false;
+            const double centre = row->mapToItem(timeline, QPointF(0, row->height() / 2)).y();
+            return std::abs(centre - timeline->height() / 2) <= 2;
+        },
+        jump + u": the row of "_s + event + u" does not stand in the middle of the timeline"_s);
+}
+
+//! Opens the thread of a message through its context menu.
+void openThread(SignedInApp& app, const QString& message) {
+    QQuickItem* bubble = shown(app.window, u"chat.bubble."_s + message);
+    QVERIFY(bubble);
+    const QPointF centre = bubble->mapToScene(QPointF(bubble->width() / 2, bubble->height() / 2));
+    QTest::mouseClick(&app.window, Qt::RightButton, {}, centre.toPoint());
+    QTRY_VERIFY_WITH_TIMEOUT(shown(app.window, u"chat.menu.thread"_s), kWait);
+    app.driver.tap(shown(app.window, u"chat.menu.thread"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(app.window, u"chat.leaveThread"_s), kWait);
+}
+
 } // namespace
 
 void AppWalkTests::initTestCase() {
@@ -239,6 +311,45 @@ void AppWalkTests::walksTheWorkbenchTheTaskAndEveryPreview() {
     walk.expect([&] { return !shown(walk.window, u"filePreview.saveTeam.0"_s); },
                 u"saving into a team: the save menu is still drawn after the choice"_s);
     walk.check(u"saving into a team"_s);
+    QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
+}
+
+void AppWalkTests::jumpsBringTheirRowToTheMiddleOfALongRoom() {
+    QTemporaryDir folder;
+    TestDeployment deployment(withLongRoom(folder.path(), 300, 200, 30));
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    awaitHome(store);
+    Walk walk{demo.window, {}};
+    visit(store, walk, {Route::room({kLongRoom, u"长会话"_s, {}, {}, {}, false})},
+          u"chat.row.$long300"_s, u"long room"_s);
+
+    // A tapped quote, of a message a sync did not bring.
+    demo.driver.tap(shown(walk.window, u"chat.quote.$long300"_s));
+    expectCentred(walk, u"$long200"_s, u"the quote"_s);
+
+    // A search hit further back.
+    demo.driver.tap(shown(walk.window, u"chat.search"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"search.field"_s), kWait);
+    demo.driver.type(u"search.field"_s, u"needle"_s);
+    const auto hit = [&] {
+        QQuickItem* local = shown(walk.window, u"search.local.$long30"_s);
+        return local ? local : shown(walk.window, u"search.remote.$long30"_s);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hit(), kWait);
+    demo.driver.tap(hit());
+    expectCentred(walk, u"$long30"_s, u"the search hit"_s);
+
+    // Back from a thread opened on a message: the message it was opened on.
+    openThread(demo, u"$long30"_s);
+    if (QTest::currentTestFailed())
+        return;
+    demo.driver.tap(shown(walk.window, u"chat.leaveThread"_s));
+    expectCentred(walk, u"$long30"_s, u"the return from the thread"_s);
+    walk.check(u"long room after its jumps"_s);
     QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
 }
 

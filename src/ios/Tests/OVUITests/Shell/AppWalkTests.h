@@ -9,4 +9,5 @@ private slots:
     void initTestCase();
     void walksEveryRoomAgainFromItsCachedHistory();
     void walksTheWorkbenchTheTaskAndEveryPreview();
+    void jumpsBringTheirRowToTheMiddleOfALongRoom();
 };
