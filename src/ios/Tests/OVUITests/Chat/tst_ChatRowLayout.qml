@@ -22,7 +22,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ChatRowLayout"
         when: windowShown
 
