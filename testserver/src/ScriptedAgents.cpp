@@ -30,9 +30,18 @@ size_t ScriptedAgents::hurry() {
         for (Due& d : queue_)
             d.at = std::chrono::steady_clock::now();
         due = queue_.size();
+        // The post being sent may already be visible while the one after it is not queued yet.
+        if (posting_ && hasPostAfter(*posting_)) {
+            posting_->hurried = true;
+            ++due;
+        }
     }
     wake_.notify_all();
     return due;
+}
+
+bool ScriptedAgents::hasPostAfter(const Run& run) {
+    return run.stopped || run.next + 1 < run.posts->size();
 }
 
 static bool isEdit(const json& content) {
@@ -135,13 +144,18 @@ std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::stopAnswer(const Run& stopp
 void ScriptedAgents::schedule(std::shared_ptr<Run> run) {
     {
         std::lock_guard lock(mutex_);
-        if (run->stopped || run->next >= run->posts->size())
-            return;
-        const json& post = (*run->posts)[run->next];
-        auto delay = std::chrono::milliseconds(post.value("after_ms", 0));
-        queue_.push_back({std::chrono::steady_clock::now() + delay, std::move(run)});
+        enqueue(std::move(run));
     }
     wake_.notify_all();
+}
+
+void ScriptedAgents::enqueue(std::shared_ptr<Run> run) {
+    if (run->stopped || run->next >= run->posts->size())
+        return;
+    const json& post = (*run->posts)[run->next];
+    auto delay = std::chrono::milliseconds(run->hurried ? 0 : post.value("after_ms", 0));
+    run->hurried = false;
+    queue_.push_back({std::chrono::steady_clock::now() + delay, std::move(run)});
 }
 
 void ScriptedAgents::loop() {
@@ -163,19 +177,19 @@ void ScriptedAgents::loop() {
         queue_.erase(soonest);
         posting_ = run;
         lock.unlock();
-        post(*run);
+        const bool sent = post(*run);
         lock.lock();
+        run->next = sent ? run->next + 1 : run->posts->size();
         posting_.reset();
         if (run->stopped)
             run = stopAnswer(*run);
-        lock.unlock();
-        schedule(run);
-        lock.lock();
+        // Queued before the lock is let go, so that a hurry never finds the run in neither place.
+        enqueue(std::move(run));
     }
 }
 
-void ScriptedAgents::post(Run& run) {
-    const json& post = (*run.posts)[run.next++];
+bool ScriptedAgents::post(Run& run) {
+    const json& post = (*run.posts)[run.next];
     run.now = nowMs();
     json event{{"type", post.value("type", "m.room.message")},
                {"content", expand(post["content"], run)}};
@@ -187,9 +201,10 @@ void ScriptedAgents::post(Run& run) {
             return sendChecked(d, room, run.rule->agent, event).id();
         });
         run.posted.push_back(id);
+        return true;
     } catch (const ApiError&) {
         // The agent lost its place in the room; the rest of this run is dropped.
-        run.next = run.posts->size();
+        return false;
     }
 }
 

@@ -29,11 +29,14 @@ private:
         const json* posts;
         std::map<std::string, std::string> vars;
         std::vector<std::string> posted;
+        //! The post being sent, or the one to send next; the loop changes it with mutex_ held.
         size_t next = 0;
         //! One clock reading per post, so offsets inside a post ("now_ms-300") stay exact.
         int64_t now = 0;
         //! Guarded by mutex_: nothing more of these posts is scheduled.
         bool stopped = false;
+        //! Guarded by mutex_: its next post is due at once (hurried while a post was going out).
+        bool hurried = false;
     };
     struct Due {
         std::chrono::steady_clock::time_point at;
@@ -46,8 +49,13 @@ private:
     //! The same run, going on with its rule's stop posts.
     static std::shared_ptr<Run> stopAnswer(const Run& stopped);
     void schedule(std::shared_ptr<Run> run);
+    //! schedule() with mutex_ held.
+    void enqueue(std::shared_ptr<Run> run);
+    //! With mutex_ held: whether a post follows the one `run` is sending.
+    static bool hasPostAfter(const Run& run);
     void loop();
-    void post(Run& run);
+    //! Sends the run's next post; false when the agent could not.
+    bool post(Run& run);
     json expand(const json& value, const Run& run) const;
     std::string substitute(const std::string& text, const Run& run) const;
 

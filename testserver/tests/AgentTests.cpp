@@ -106,6 +106,25 @@ TEST_F(Agents, HurriedRunCompletesAtOnce) {
     EXPECT_EQ(post("/_test/hurry_agents", json::object(), "").body["due"], 0);
 }
 
+TEST_F(Agents, HurryWhileAPostGoesOutCountsThePostAfterIt) {
+    // A test hurries as soon as it sees a post; "nothing due" must then mean the run is over,
+    // even when the hurry lands while the agent is still sending the post it saw.
+    std::string since = server->sync(alice)["next_batch"];
+    for (int round = 0; round < 20; ++round) {
+        send(kDm, "长任务", alice, "long-hurried-" + std::to_string(round));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (post("/_test/hurry_agents", json::object(), "").body["due"] != 0)
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "round " << round;
+        json s = server->sync(alice, since, 0);
+        since = s["next_batch"];
+        std::vector<std::string> posted;
+        for (const auto& e : timelineOf(s, kDm))
+            if (e["sender"] == "@manager:orvanta.local")
+                posted.push_back(e["content"]["com.orvanta.execution"].value("status", ""));
+        ASSERT_EQ(posted, (std::vector<std::string>{"running", "completed"})) << "round " << round;
+    }
+}
+
 TEST_F(Agents, RunsStartWhileAnotherWaitsForItsNextPost) {
     std::string since = server->sync(alice)["next_batch"];
     send(kDm, "长任务", alice, "long-1");

@@ -48,7 +48,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "TaskBoard"
         when: windowShown
 

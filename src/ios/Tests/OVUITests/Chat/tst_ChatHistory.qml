@@ -24,7 +24,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ChatHistory"
         when: windowShown
 

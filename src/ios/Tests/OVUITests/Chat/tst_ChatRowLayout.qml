@@ -22,7 +22,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ChatRowLayout"
         when: windowShown
 
@@ -40,6 +40,16 @@ Item {
                 shownTexts(child, found);
             }
             return found;
+        }
+
+        // No item below `item` waits to be laid out or for a loader: the rows have settled.
+        function settled(item) {
+            if (isPolishScheduled(item) || (item instanceof Loader && item.status === Loader.Loading))
+                return false;
+            for (let index = 0; index < item.children.length; ++index)
+                if (!settled(item.children[index]))
+                    return false;
+            return true;
         }
 
         function test_historyRowsGiveTheirTextsTheirWidth_data() {
@@ -68,6 +78,8 @@ Item {
             tryVerify(() => view.chat.ready, 15000);
             const timeline = findChild(view, "chat.timeline");
             tryVerify(() => timeline.count > 0, 10000);
+            // A loaded machine lays the rows out late: they are measured once nothing is pending.
+            tryVerify(() => settled(timeline), 15000, "the history rows to settle");
             waitForRendering(view);
             let checked = 0;
             for (let index = 0; index < timeline.count; ++index) {

@@ -46,7 +46,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ChatComposer"
         when: windowShown
 

@@ -127,8 +127,12 @@ void MediaPreviewViewModelTests::aGeneratedTonePlaysSeeksAndEnds() {
     QTRY_VERIFY_WITH_TIMEOUT(model.playing(), kWait);
     QCOMPARE(model.label(), "暂停");
     QTRY_VERIFY_WITH_TIMEOUT(model.progress() > 0, kWait);
+    // Seeking while paused: the elapsed time stands at the seek, however slow the machine.
+    model.toggle();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.playing(), kWait);
     model.seek(0.75);
     QTRY_COMPARE_WITH_TIMEOUT(model.elapsed(), "0:03", kWait);
+    model.toggle();
     QTRY_COMPARE_WITH_TIMEOUT(model.progress(), 1.0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(!model.playing(), kWait);
     QCOMPARE(model.elapsed(), "0:04");

@@ -5,6 +5,7 @@
 #include "Support/ZipSupport.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPdfDocument>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <signal.h>
 
@@ -50,6 +52,15 @@ QList<qint64> idsOf(const QString& sandbox) {
         for (const QByteArray& id : file.readAll().simplified().split(' '))
             ids << id.toLongLong();
     return ids;
+}
+
+//! Waits, bounded by wall time, for the stand-in to write its ids without running the event
+//! loop: no time-out of the conversion can fire before its child is there.
+bool childStartedBeforeAnyEvent(const QString& sandbox) {
+    const QDeadlineTimer bound(std::chrono::seconds(60));
+    while (idsOf(sandbox).size() != 3 && !bound.hasExpired())
+        QThread::msleep(5);
+    return idsOf(sandbox).size() == 3;
 }
 
 //! An ended process that waits to be reaped counts as gone.
@@ -135,8 +146,8 @@ void OfficeConversionTests::anEndedConversionLeavesNothingRunning_data() {
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<int>("timeoutMs");
     QTest::newRow("stopped by the caller") << true << 600'000;
-    // Long enough for the stand-in to start its child first.
-    QTest::newRow("past its time-out") << false << 3'000;
+    // Due at once, it fires only when the event loop runs again: after the stand-in's child.
+    QTest::newRow("past its time-out") << false << 1;
 }
 
 void OfficeConversionTests::anEndedConversionLeavesNothingRunning() {
@@ -148,10 +159,9 @@ void OfficeConversionTests::anEndedConversionLeavesNothingRunning() {
     const OfficeConversion conversion({sandbox, "sh"}, std::chrono::milliseconds(timeoutMs));
     std::stop_source stop;
     QCoro::Task<std::optional<QString>> converting = conversion.toPDF(document, stop.get_token());
-    if (stopped) {
-        QTRY_COMPARE(idsOf(sandbox).size(), 3);
+    QVERIFY(childStartedBeforeAnyEvent(sandbox));
+    if (stopped)
         stop.request_stop();
-    }
     QVERIFY(!awaitTask(std::move(converting)));
     const QList<qint64> ids = idsOf(sandbox);
     QCOMPARE(ids.size(), 3);

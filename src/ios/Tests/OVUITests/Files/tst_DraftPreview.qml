@@ -37,7 +37,7 @@ Item {
         DraftPreviewPopup {}
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "DraftPreview"
         when: windowShown
 

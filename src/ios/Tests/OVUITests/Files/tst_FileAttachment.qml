@@ -23,7 +23,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "FileAttachment"
         when: windowShown
 

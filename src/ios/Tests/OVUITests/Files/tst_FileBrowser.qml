@@ -89,7 +89,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "FileBrowser"
         when: windowShown
 

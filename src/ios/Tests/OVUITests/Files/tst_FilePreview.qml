@@ -44,7 +44,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "FilePreview"
         when: windowShown
 

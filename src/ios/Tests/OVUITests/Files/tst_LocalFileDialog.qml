@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 // The app's own file dialog in the phone window.
 Item {
@@ -21,7 +22,7 @@ Item {
         signalName: "rejected"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "LocalFileDialog"
         when: windowShown
 

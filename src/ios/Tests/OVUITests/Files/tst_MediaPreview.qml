@@ -22,7 +22,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "MediaPreview"
         when: windowShown
 
@@ -32,6 +32,14 @@ Item {
             });
             tryVerify(() => findChild(preview, "quickPreview.play") !== null);
             return preview;
+        }
+
+        // Every value `prop` of `item` takes from now on, so that a state that passes quickly on
+        // a loaded machine is still seen.
+        function valuesOf(item, prop) {
+            const values = [item[prop]];
+            item[prop + "Changed"].connect(() => values.push(item[prop]));
+            return values;
         }
 
         function test_aToneOpensReadyToPlayWithItsLength() {
@@ -54,10 +62,12 @@ Item {
             tryVerify(() => play.enabled, 10000);
             mouseClick(play);
             tryCompare(play, "label", "暂停", 10000);
-            tryCompare(elapsed, "text", "0:01", 10000);
-            verify(scrubber.value > 0);
+            // A second into the six.
+            tryVerify(() => scrubber.value >= 1 / 6, 10000);
             mouseClick(play);
             tryCompare(play, "label", "播放", 10000);
+            // Paused, the elapsed time stands where playing took it.
+            verify(elapsed.text !== "0:00", elapsed.text);
             // Seventy per cent along the track of six seconds: into the fifth second.
             mouseClick(scrubber, scrubber.leftPadding + scrubber.availableWidth * 0.7,
                        scrubber.height / 2);
@@ -86,9 +96,10 @@ Item {
             const preview = open(files.audio("短.wav", 1500));
             const play = findChild(preview, "quickPreview.play");
             tryVerify(() => play.enabled, 10000);
+            const labels = valuesOf(play, "label");
             mouseClick(play);
-            tryCompare(play, "label", "暂停", 10000);
-            tryCompare(play, "label", "播放", 10000);
+            tryVerify(() => labels.includes("暂停") && play.label === "播放", 10000,
+                      "the pause label while it played, then play again");
             compare(findChild(preview, "quickPreview.elapsed").text, "0:01");
             compare(findChild(preview, "quickPreview.scrubber").value, 1);
             verify(play.enabled);
@@ -105,8 +116,9 @@ Item {
             verify(video.y + video.height <= play.parent.y);
             verify(!findChild(preview, "quickPreview.audio").visible);
             tryVerify(() => video.contentRect.width === preview.width, 10000);
+            const elapsed = findChild(preview, "quickPreview.elapsed");
             mouseClick(play);
-            tryCompare(findChild(preview, "quickPreview.elapsed"), "text", "0:01", 10000);
+            tryVerify(() => elapsed.text !== "0:00", 10000, "the elapsed time to move");
         }
 
         function test_aFileThatIsNotSoundSaysSoAndDisablesTheBar() {

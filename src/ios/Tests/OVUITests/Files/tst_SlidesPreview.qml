@@ -23,7 +23,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SlidesPreview"
         when: windowShown
 
@@ -152,21 +152,23 @@ Item {
             });
             tryVerify(() => findChild(preview, "slides.bar").visible, 30000);
             const view = findChild(preview, "slides.canvas");
-            const measure = () => JSON.stringify(inspect(view, "(function () {"
+            // The page's own fit, run for the size the page has now.
+            const measure = () => inspect(view, "(function () {"
+                                  + "if (window.onresize) window.onresize();"
                                   + "const page = Array.from(document.querySelectorAll('body > div.slide'))"
                                   + ".find(page => page.style.display === '');"
                                   + "const rect = page.getBoundingClientRect();"
-                                  + "return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };"
-                                  + "})()"));
-            // The slide is fitted again while the bars around it settle.
-            let rect = "";
+                                  + "return { left: rect.left, top: rect.top, width: rect.width, height: rect.height,"
+                                  + " pageWidth: document.body.clientWidth, pageHeight: document.body.clientHeight };"
+                                  + "})()");
+            // The slide is fitted again while the bars around it settle: it is measured once the
+            // page has the canvas's size.
+            let slide = null;
             tryVerify(() => {
-                const before = rect;
-                wait(50);
-                rect = measure();
-                return rect === before;
-            }, 10000);
-            const slide = JSON.parse(rect);
+                slide = measure();
+                return Math.abs(slide.pageWidth - view.width) < 1
+                        && Math.abs(slide.pageHeight - view.height) < 1;
+            }, 10000, "the page to take the canvas's size");
             waitForRendering(preview);
             const image = grabImage(preview);
             const canvas = luma(Style.color.canvas);

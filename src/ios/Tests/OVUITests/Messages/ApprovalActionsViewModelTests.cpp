@@ -197,13 +197,19 @@ void ApprovalActionsViewModelTests::repeatedDecisionKeepsItsTransaction() {
         QTRY_VERIFY(shown.fixture.store->sendingDecisions().isEmpty());
         QTRY_VERIFY(shown.card.actionsEnabled());
     }
+    // The third answer is held: the server has the request, the client not yet its reply.
+    const CannedReply failure = shown.fixture.send;
+    shown.fixture.send.hold = true;
     shown.card.choose(false);
     shown.card.confirm();
     QTRY_COMPARE(shown.fixture.sends(), 3);
     QCOMPARE(shown.fixture.sentTransaction(0), allow);
     QCOMPARE(shown.fixture.sentTransaction(1), allow);
     QCOMPARE(shown.fixture.sentTransaction(2), reject);
-    QCOMPARE(shown.card.statusText(), "等待处理");
+    QCOMPARE(shown.card.statusText(), "提交中…");
+    shown.fixture.server.answerHeld(failure);
+    QTRY_COMPARE(shown.card.statusText(), "等待处理");
+    QVERIFY(shown.card.actionsEnabled());
 }
 
 void ApprovalActionsViewModelTests::sendingShowsProgressThenSubmitted() {

@@ -46,7 +46,7 @@ Item {
         text: "preview"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ApprovalActions"
         when: windowShown
 

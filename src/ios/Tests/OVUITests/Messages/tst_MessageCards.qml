@@ -33,7 +33,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "MessageCards"
         when: windowShown
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 // The elapsed-time tip over a screen: it follows the pressed time column, below it in the upper
 // half and above it in the lower half, and goes when the column lets go.
@@ -39,7 +40,7 @@ Item {
         backdrop: content
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ElapsedTip"
         when: windowShown
 

@@ -56,7 +56,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "RunView"
         when: windowShown
 

@@ -28,7 +28,7 @@ Item {
         id: fixture
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ToolValue"
         when: windowShown
 

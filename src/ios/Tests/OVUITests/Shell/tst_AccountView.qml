@@ -38,7 +38,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "AccountView"
         when: windowShown
 

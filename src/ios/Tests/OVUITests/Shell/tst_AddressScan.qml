@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtMultimedia
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     id: scene
@@ -17,7 +18,7 @@ Item {
         id: devices
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "AddressScan"
         when: windowShown
 

@@ -20,7 +20,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Avatar"
         when: windowShown
 

@@ -35,7 +35,7 @@ Item {
         store: fixture.store
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "HomePages"
         when: windowShown
 

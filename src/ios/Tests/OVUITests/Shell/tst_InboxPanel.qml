@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     width: 390
@@ -17,7 +18,7 @@ Item {
         signalName: "tapped"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "InboxPanel"
         when: windowShown
 

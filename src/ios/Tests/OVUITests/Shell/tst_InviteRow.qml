@@ -17,7 +17,7 @@ Item {
         store: fixture.store
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "InviteRow"
         when: windowShown
 

@@ -28,7 +28,7 @@ Item {
         store: fixture.store
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Navigation"
         when: windowShown
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     id: scene
@@ -17,7 +18,7 @@ Item {
         signalName: "answered"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SignIn"
         when: windowShown
 

@@ -21,7 +21,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SignedInRoot"
         when: windowShown
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     width: 390
@@ -18,7 +19,7 @@ Item {
         signalName: "retryRequested"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SyncFailure"
         when: windowShown
 

@@ -17,7 +17,7 @@ Item {
         store: fixture.store
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "TeamPage"
         when: windowShown
 

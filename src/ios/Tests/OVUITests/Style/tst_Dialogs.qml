@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     id: scene
@@ -54,7 +55,7 @@ Item {
         signalName: "dismissed"
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Dialogs"
         when: windowShown
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     width: 390
@@ -19,7 +20,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Style"
         when: windowShown
 

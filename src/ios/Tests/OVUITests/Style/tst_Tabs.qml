@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import QtQuick.Window
 import Orvanta.UI
+import Orvanta.Fixtures
 
 Item {
     width: 390
@@ -13,7 +14,7 @@ Item {
         labels: ["助手", "我的团队", "工作台"]
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Tabs"
         when: windowShown
 

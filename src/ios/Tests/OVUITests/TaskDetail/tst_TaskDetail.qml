@@ -32,7 +32,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "TaskDetail"
         when: windowShown
 

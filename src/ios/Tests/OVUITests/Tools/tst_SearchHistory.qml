@@ -27,7 +27,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SearchHistory"
         when: windowShown
 

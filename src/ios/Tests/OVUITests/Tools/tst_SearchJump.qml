@@ -32,7 +32,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "SearchJump"
         when: windowShown
 

@@ -22,7 +22,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "TaskTraceSection"
         when: windowShown
 

@@ -49,7 +49,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "Voice"
         when: windowShown
 
