@@ -2,11 +2,23 @@
 
 // What a converted page may hold, for the fuzz targets that convert presentations.
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QXmlStreamReader>
 
 namespace pagechecks {
+
+//! A style that loads nothing: the only address it may hold is an inline drawing of numbers,
+//! names and encoded characters (a pattern's tile, a custom shape's mask).
+inline bool safeStyle(const QString& value) {
+    static const QRegularExpression drawing(
+        QStringLiteral("url\\('data:image/svg\\+xml,[A-Za-z0-9%/=:.,\\- ]*'\\)"));
+    QString rest = value;
+    rest.remove(drawing);
+    return !rest.contains(QLatin1String("url(")) && !rest.contains(QLatin1Char('\\')) &&
+           !rest.contains(QLatin1String("@import"));
+}
 
 inline bool allowedAttribute(const QString& element, const QString& name, const QString& value) {
     static const QSet<QString> anywhere{"style", "class", "colspan", "rowspan"};
@@ -24,11 +36,14 @@ inline bool allowedAttribute(const QString& element, const QString& name, const 
                                        "cy",
                                        "rx",
                                        "ry",
-                                       "transform"};
-    static const QSet<QString> drawn{"svg", "polyline", "path", "polygon", "ellipse"};
+                                       "transform",
+                                       "x",
+                                       "y",
+                                       "width",
+                                       "height"};
+    static const QSet<QString> drawn{"svg", "polyline", "path", "polygon", "ellipse", "rect"};
     if (anywhere.contains(name))
-        return !value.contains(QLatin1String("url(")) && !value.contains(QLatin1Char('\\')) &&
-               !value.contains(QLatin1String("@import"));
+        return safeStyle(value);
     if (element == QLatin1String("img"))
         return name == QLatin1String("alt") ||
                (name == QLatin1String("src") && value.startsWith(QLatin1String("data:image/")));
@@ -41,8 +56,8 @@ inline bool allowedAttribute(const QString& element, const QString& name, const 
 //! The page holds only what the converter writes, each slide straight under the body.
 inline bool sound(const QByteArray& page) {
     static const QSet<QString> elements{
-        "html", "head", "meta", "body", "div", "p",        "span", "br",      "table",  "colgroup",
-        "col",  "tr",   "td",   "img",  "svg", "polyline", "path", "polygon", "ellipse"};
+        "html", "head", "meta", "body", "div", "p",        "span", "br",      "table",   "colgroup",
+        "col",  "tr",   "td",   "img",  "svg", "polyline", "path", "polygon", "ellipse", "rect"};
     QXmlStreamReader reader(page);
     int depth = 0;
     while (!reader.atEnd()) {

@@ -2,17 +2,19 @@
 
 #include "Files/PackageArchive.h"
 #include "Files/SlideColour.h"
+#include "Files/SlidePattern.h"
 #include "Files/SlideText.h"
 #include "JSON/APIError.h"
+#include "JSON/OffThread.h"
 
-#include <QCoroFuture>
 #include <QHash>
 #include <QPointF>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
+#include <QTransform>
 #include <QUrl>
 #include <QXmlStreamReader>
-#include <QtConcurrent>
 #include <QtMath>
 
 #include <algorithm>
@@ -40,33 +42,61 @@ constexpr qint64 mediaBudget = 50 * 1024 * 1024;
 // shape, or for ten times their size in markup.
 constexpr qint64 shapeBudget = 20'000;
 constexpr qint64 markupBudget = 32 * 1024 * 1024; // characters, pictures aside
+// Groups within groups: decks nest a few levels, and every level is a placement to make and an
+// element more open while its shapes are read.
+constexpr qsizetype groupDepthBudget = 64;
+// Elements open at once in a part: the deepest groups and what their shapes hold.
+constexpr qsizetype nestingBudget = 256;
+// Elements the walk reads between looks at the stop.
+constexpr qint64 stopInterval = 256;
 constexpr double emuPerPoint = 12'700;
 
 //! The package is not one a strict reader accepts.
 struct Refused {};
 
-//! What one conversion may keep of the deck, whatever its parts ask for: shapes to draw and the
-//! page's markup (pictures have their own read budget).
+void throwIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested())
+        throw TransportError::cancelled();
+}
+
+[[noreturn]] void throwTooLarge() {
+    throw PackageArchive::ReadError(QStringLiteral("演示文稿过大。"));
+}
+
+//! What one conversion may keep of the deck, whatever its parts ask for: shapes to draw, the
+//! page's markup (pictures have their own read budget) and the nesting of what it reads; and
+//! the work it does, with the stop looked at as it goes.
 class Budget {
 public:
+    Budget(const std::stop_token& stop, Work* work) : m_stop(stop), m_work(work ? work : &m_own) {}
+
     void takeShape() { take(m_shapes, 1); }
     void takeMarkup(qsizetype characters) { take(m_markup, characters); }
+    //! One more element read, with `open` elements and `groups` groups open around it.
+    void takeElement(qsizetype open, qsizetype groups) {
+        if (open > nestingBudget || groups > groupDepthBudget)
+            throwTooLarge();
+        if (++m_work->elements % stopInterval != 0)
+            return;
+        if (m_work->looked)
+            m_work->looked(*m_work);
+        throwIfStopped(m_stop);
+    }
+    void placedGroup() { ++m_work->groups; }
 
 private:
     static void take(qint64& left, qint64 amount) {
         left -= amount;
         if (left < 0)
-            throw PackageArchive::ReadError(QStringLiteral("演示文稿过大。"));
+            throwTooLarge();
     }
 
     qint64 m_shapes = shapeBudget;
     qint64 m_markup = markupBudget;
+    std::stop_token m_stop;
+    Work m_own;
+    Work* m_work;
 };
-
-void throwIfStopped(const std::stop_token& stop) {
-    if (stop.stop_requested())
-        throw TransportError::cancelled();
-}
 
 struct Relationship {
     QString type; // the last component of the relationship type
@@ -402,15 +432,28 @@ QString focus(const Xml& xml) {
     return decimal(x) + QStringLiteral("% ") + decimal(y) + QLatin1Char('%');
 }
 
+//! A pattern's tile in its colours, black on white where it names none; one of the theme's in
+//! the colour it leaves to a reference is drawn as its background colour.
+QString patternCSS(const QString& preset, const QString& foreground, const QString& background) {
+    const QString front = foreground.isEmpty() ? QStringLiteral("#000000") : foreground;
+    const QString back = background.isEmpty() ? QStringLiteral("#FFFFFF") : background;
+    if (front.startsWith(placeholderColour) || back.startsWith(placeholderColour))
+        return back;
+    const QString tile = SlidePattern::background(preset, front, back);
+    return tile.isEmpty() ? back : tile;
+}
+
 //! A fill ("a:solidFill", "a:gradFill", "a:pattFill", "a:blipFill"); the reader then stands
-//! after its end. A pattern is drawn as its background colour.
+//! after its end.
 Fill readFill(Xml& xml, const Palette& palette) {
     const QStringView kind = xml.name();
     const bool gradientFill = kind == QLatin1String("gradFill");
     const bool pattern = kind == QLatin1String("pattFill");
+    const QString preset = xml.attribute("prst");
     Fill fill;
     Gradient gradient;
     QString position;
+    std::array<QString, 2> patternColours; // foreground, background
     bool patternBackground = false;
     for (int depth = 0; xml.within(depth);) {
         if (!xml.in(drawingNS))
@@ -423,8 +466,8 @@ Fill readFill(Xml& xml, const Palette& palette) {
                 gradient.stops.append(colour + QLatin1Char(' ') + position);
             else if (!gradientFill && !pattern && depth == 0 && fill.css.isEmpty())
                 fill.css = colour;
-            else if (pattern && depth == 1 && patternBackground)
-                fill.css = colour;
+            else if (pattern && depth == 1)
+                patternColours[patternBackground] = colour;
         } else if (pattern && depth == 1) {
             patternBackground = name == QLatin1String("bgClr");
         } else if (gradientFill && depth == 2 && name == QLatin1String("gs")) {
@@ -442,6 +485,8 @@ Fill readFill(Xml& xml, const Palette& palette) {
     }
     if (gradientFill)
         fill.css = gradient.css();
+    if (pattern)
+        fill.css = patternCSS(preset, patternColours[0], patternColours[1]);
     return fill;
 }
 
@@ -646,27 +691,55 @@ struct Group {
     Frame frame, child;
     Flips flips;
     double rotation = 0;
+};
 
-    //! A placed frame carried round the group's middle by its rotation.
-    Frame turned(const Frame& frame) const {
-        const double radians = qDegreesToRadians(rotation);
-        const double x = frame.x + frame.width / 2 - (this->frame.x + this->frame.width / 2);
-        const double y = frame.y + frame.height / 2 - (this->frame.y + this->frame.height / 2);
-        const double turnedX = x * std::cos(radians) - y * std::sin(radians);
-        const double turnedY = x * std::sin(radians) + y * std::cos(radians);
-        return {this->frame.x + this->frame.width / 2 + turnedX - frame.width / 2,
-                this->frame.y + this->frame.height / 2 + turnedY - frame.height / 2, frame.width,
-                frame.height};
+//! Where the groups around a shape take it, all levels made into one when each group opens, so
+//! that a shape is placed once however deep it lies: its middle carried by one affine map, its
+//! size scaled, its flips and its rotation (turned the other way by a single mirror) added.
+struct Placement {
+    QTransform middle;
+    double scaleX = 1, scaleY = 1;
+    Flips flips;
+    bool mirrored = false;
+    double rotation = 0;
+
+    //! This placement after that of `group`, one level inside it.
+    Placement inside(const Group& group) const {
+        const Frame& outer = group.frame;
+        const double sx = group.child.width > 0 ? outer.width / group.child.width : 1;
+        const double sy = group.child.height > 0 ? outer.height / group.child.height : 1;
+        // The child frame's middle into the group's frame, mirrored across it by a flip.
+        const double mx = group.flips.horizontal ? -sx : sx;
+        const double my = group.flips.vertical ? -sy : sy;
+        const double dx = group.flips.horizontal ? outer.x + outer.width + group.child.x * sx
+                                                 : outer.x - group.child.x * sx;
+        const double dy = group.flips.vertical ? outer.y + outer.height + group.child.y * sy
+                                               : outer.y - group.child.y * sy;
+        QTransform level(mx, 0, 0, my, dx, dy);
+        // Then turned about the group's middle.
+        if (group.rotation != 0) {
+            const QPointF centre(outer.x + outer.width / 2, outer.y + outer.height / 2);
+            level *= QTransform::fromTranslate(-centre.x(), -centre.y()) *
+                     QTransform().rotate(group.rotation) *
+                     QTransform::fromTranslate(centre.x(), centre.y());
+        }
+        Placement placement;
+        placement.middle = level * middle;
+        placement.scaleX = scaleX * sx;
+        placement.scaleY = scaleY * sy;
+        placement.flips = {flips.horizontal != group.flips.horizontal,
+                           flips.vertical != group.flips.vertical};
+        const bool mirror = group.flips.horizontal != group.flips.vertical;
+        placement.mirrored = mirrored != mirror;
+        placement.rotation = rotation + (mirrored ? -group.rotation : group.rotation);
+        return placement;
     }
 
     Frame placed(const Frame& frame) const {
-        const double sx = child.width > 0 ? this->frame.width / child.width : 1;
-        const double sy = child.height > 0 ? this->frame.height / child.height : 1;
-        const double x = (frame.x - child.x) * sx, y = (frame.y - child.y) * sy;
-        const double width = frame.width * sx, height = frame.height * sy;
-        return {this->frame.x + (flips.horizontal ? this->frame.width - x - width : x),
-                this->frame.y + (flips.vertical ? this->frame.height - y - height : y), width,
-                height};
+        const QPointF centre =
+            middle.map(QPointF(frame.x + frame.width / 2, frame.y + frame.height / 2));
+        const double width = frame.width * scaleX, height = frame.height * scaleY;
+        return {centre.x() - width / 2, centre.y() - height / 2, width, height};
     }
 };
 
@@ -750,6 +823,8 @@ bool drawnAsLine(const Shape& shape) {
                                      "straightConnector1",
                                      "bentConnector2",
                                      "bentConnector3",
+                                     "bentConnector4",
+                                     "bentConnector5",
                                      "curvedConnector2",
                                      "curvedConnector3",
                                      "curvedConnector4",
@@ -915,7 +990,8 @@ private:
     Sheet m_sheet;
     //! What each open element is, the root first: the one being read and what it belongs to.
     QList<Part> m_open;
-    QList<Group> m_groups;
+    Group m_group;                 // the group whose properties are being read
+    QList<Placement> m_placements; // one for each open group, the innermost last
     qsizetype m_cellStart = 0;
     qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
@@ -932,11 +1008,13 @@ private:
     double m_runSize = 0;
     QString m_runColour;
     QString m_runHighlight;
+    QString m_runPattern;              // the background that fills its letters
     std::array<QString, 2> m_runFonts; // latin, East Asian
 };
 
 void SheetReader::opened() {
     m_open.append(Part::Other);
+    m_budget.takeElement(m_open.size(), m_placements.size());
     if (m_xml.is(compatibilityNS, "Choice")) {
         // The fallback that follows is what a reader without the extension shows.
         m_xml.skip();
@@ -951,20 +1029,21 @@ void SheetReader::opened() {
     }
     if (m_xml.is(presentationNS, "grpSp")) {
         enter(Part::Group);
-        m_groups.append(Group());
-    } else if (m_xml.is(presentationNS, "grpSpPr") && !m_groups.isEmpty()) {
+        m_group = Group();
+        // Until its properties say otherwise, a group places its shapes where its parent does.
+        m_placements.append(m_placements.isEmpty() ? Placement() : m_placements.last());
+    } else if (m_xml.is(presentationNS, "grpSpPr") && !m_placements.isEmpty()) {
         enter(Part::GroupProperties);
     } else if (above() == Part::GroupProperties && m_xml.is(drawingNS, "xfrm")) {
         enter(Part::GroupFrame);
-        m_groups.last().flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
-        m_groups.last().rotation = number(m_xml.attribute("rot")) / 60'000;
+        m_group.flips = {flag(m_xml.attribute("flipH")), flag(m_xml.attribute("flipV"))};
+        m_group.rotation = number(m_xml.attribute("rot")) / 60'000;
     } else if (above() == Part::GroupFrame && m_xml.in(drawingNS)) {
-        Group& group = m_groups.last();
         const QStringView name = m_xml.name();
         if (name == QLatin1String("off") || name == QLatin1String("ext"))
-            read(group.frame);
+            read(m_group.frame);
         else if (name == QLatin1String("chOff") || name == QLatin1String("chExt"))
-            read(group.child);
+            read(m_group.child);
     } else if (m_xml.is(presentationNS, "sp") || m_xml.is(presentationNS, "pic") ||
                m_xml.is(presentationNS, "cxnSp") || m_xml.is(presentationNS, "graphicFrame")) {
         enter(Part::Shape);
@@ -1073,6 +1152,10 @@ void SheetReader::openedInShape() {
     } else if (above() == Part::CellProperties && m_xml.is(drawingNS, "solidFill")) {
         enter(Part::Fill);
         m_colour = &m_cellStyle.fill;
+    } else if (above() == Part::CellProperties &&
+               (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill"))) {
+        m_cellStyle.fill = readFill(m_xml, m_palette).css;
+        readToEnd();
     } else if (above() == Part::CellProperties && m_xml.in(drawingNS) &&
                CellStyle::side(m_xml.name()) >= 0) {
         enter(Part::CellBorder);
@@ -1251,6 +1334,7 @@ void SheetReader::openedInText() {
         m_runSize = 0;
         m_runColour.clear();
         m_runHighlight.clear();
+        m_runPattern.clear();
         // A break keeps the typeface of the run before it unless it names its own.
         if (!lineBreak)
             m_runFonts = {};
@@ -1266,6 +1350,9 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "solidFill") && above() == Part::RunProperties) {
         enter(Part::Fill);
         m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "pattFill") && above() == Part::RunProperties) {
+        m_runPattern = readFill(m_xml, m_palette).css;
+        readToEnd();
     } else if (m_xml.is(drawingNS, "highlight") && above() == Part::RunProperties) {
         enter(Part::Fill);
         m_colour = &m_runHighlight;
@@ -1284,6 +1371,11 @@ void SheetReader::openedInText() {
             style += QStringLiteral(";color:") + colour;
         if (!m_runHighlight.isEmpty())
             style += QStringLiteral(";background-color:") + m_runHighlight;
+        // A pattern fills the letters themselves.
+        if (!m_runPattern.isEmpty())
+            style += QStringLiteral(";background:") + m_runPattern +
+                     QStringLiteral(";-webkit-background-clip:text;background-clip:text;"
+                                    "-webkit-text-fill-color:transparent");
         style += fontFamily(runTypefaces());
         if (m_firstRunSize == 0) {
             m_firstRunSize = size;
@@ -1472,18 +1564,13 @@ void SheetReader::closeShape() {
         return;
     m_budget.takeShape();
     if (shape.frame) {
-        for (auto group = m_groups.crbegin(); group != m_groups.crend(); ++group) {
-            *shape.frame = group->placed(*shape.frame);
-            shape.flips.horizontal ^= group->flips.horizontal;
-            shape.flips.vertical ^= group->flips.vertical;
-            // One mirror turns the shape's rotation the other way.
-            if (group->flips.horizontal != group->flips.vertical)
-                shape.rotation = -shape.rotation;
-            // The group turns about its middle, and each shape with it.
-            if (group->rotation != 0) {
-                *shape.frame = group->turned(*shape.frame);
-                shape.rotation += group->rotation;
-            }
+        if (!m_placements.isEmpty()) {
+            const Placement& placement = m_placements.last();
+            *shape.frame = placement.placed(*shape.frame);
+            shape.flips = {shape.flips.horizontal != placement.flips.horizontal,
+                           shape.flips.vertical != placement.flips.vertical};
+            shape.rotation =
+                (placement.mirrored ? -shape.rotation : shape.rotation) + placement.rotation;
         }
         for (const QString& key : shape.placeholder)
             m_sheet.placeholders.insert(key, *shape.frame);
@@ -1522,8 +1609,15 @@ void SheetReader::closed() {
     case Part::Shape:
         closeShape();
         break;
+    case Part::GroupProperties:
+        // The group's own frame is read: its shapes are placed through it from here on.
+        m_placements.last() =
+            (m_placements.size() > 1 ? m_placements[m_placements.size() - 2] : Placement())
+                .inside(m_group);
+        m_budget.placedGroup();
+        break;
     case Part::Group:
-        m_groups.removeLast();
+        m_placements.removeLast();
         break;
     default: // the others hold nothing to finish
         break;
@@ -1542,7 +1636,8 @@ QString imageType(const QString& path) {
 //! The whole package as a page.
 class Converter {
 public:
-    Converter(const QString& path, const std::stop_token& stop) : m_package(path, stop) {}
+    Converter(const QString& path, const std::stop_token& stop, Work* work)
+        : m_package(path, stop), m_budget(stop, work) {}
 
     QByteArray page();
 
@@ -1819,10 +1914,26 @@ Course course(const Shape& shape, const Frame& frame) {
     Course course{{{0, 0}, {width, height}}};
     if (shape.geometry == QLatin1String("bentConnector2")) {
         course.points.insert(1, {width, 0});
-    } else if (shape.geometry == QLatin1String("bentConnector3")) {
-        const double bend = width * shape.adjustments[0].value_or(50'000) / 100'000;
-        course.points.insert(1, {bend, 0});
-        course.points.insert(2, {bend, height});
+    } else if (shape.geometry.startsWith(QLatin1String("bentConnector"))) {
+        // Its bends, as office suites define them: across at the first adjustment, down to the
+        // second, across to the third, and on to its end.
+        const auto along = [&](int index, double length) {
+            return length * shape.adjustments[index].value_or(50'000) / 100'000;
+        };
+        if (shape.geometry == QLatin1String("bentConnector3"))
+            course.points = {{0, 0}, {along(0, width), 0}, {along(0, width), height}};
+        else if (shape.geometry == QLatin1String("bentConnector4"))
+            course.points = {{0, 0},
+                             {along(0, width), 0},
+                             {along(0, width), along(1, height)},
+                             {width, along(1, height)}};
+        else if (shape.geometry == QLatin1String("bentConnector5"))
+            course.points = {{0, 0},
+                             {along(0, width), 0},
+                             {along(0, width), along(1, height)},
+                             {along(2, width), along(1, height)},
+                             {along(2, width), height}};
+        course.points.append({width, height});
     } else if (shape.geometry.startsWith(QLatin1String("curvedConnector")) && drawnAsLine(shape)) {
         course = {curve(shape, width, height), true};
     }
@@ -1906,6 +2017,11 @@ QString lineEnd(const Shape::LineEnd& end, QPointF tip, QPointF from, double str
            pointList(corners) + QStringLiteral("\"/>");
 }
 
+//! An outline's colour: its own, else black.
+QString lineColour(const Shape& shape) {
+    return shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour;
+}
+
 //! The line's dashes as an SVG attribute after another's value, in pixels; none when solid.
 QString dashArray(const Shape& shape) {
     if (shape.dashes.isEmpty())
@@ -1939,8 +2055,7 @@ QString lineDrawing(const Shape& shape, const Frame& frame) {
     const QString width = pixels(frame.width / emuPerPixel + 2 * margin);
     const QString height = pixels(frame.height / emuPerPixel + 2 * margin);
     const QString offset = pixels(-margin);
-    const QString colour =
-        shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour;
+    const QString colour = lineColour(shape);
     Course drawn = course(shape, frame);
     QString ends;
     for (int side = 0; side < 2; ++side) {
@@ -2013,9 +2128,8 @@ QString pathDrawing(const Shape& shape, const Frame& frame) {
                    QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
         if (shape.line)
             drawing += QStringLiteral(" vector-effect=\"non-scaling-stroke\" stroke=\"") +
-                       (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour) +
-                       QStringLiteral("\" stroke-width=\"") + points(shape.lineWidth) +
-                       QLatin1Char('"');
+                       lineColour(shape) + QStringLiteral("\" stroke-width=\"") +
+                       points(shape.lineWidth) + dashArray(shape) + QLatin1Char('"');
         drawing += QStringLiteral("/></svg>");
     }
     return drawing;
@@ -2040,8 +2154,14 @@ QString transform(const Shape& shape) {
     return value.trimmed();
 }
 
-//! A preset's outline other than a box's: round corners, or a polygon the box is cut to.
-QString outline(const Shape& shape, const Frame& frame) {
+//! A preset's outline other than a box's: the radius of its round corners in EMU, or the
+//! corners of the polygon it is cut to, in per cent of the box; neither for a box.
+struct Cut {
+    double radius = 0;
+    QList<QPointF> corners;
+};
+
+Cut presetCut(const Shape& shape, const Frame& frame) {
     static const QHash<QString, double> defaults{{"roundRect", 16'667}, {"parallelogram", 25'000},
                                                  {"trapezoid", 25'000}, {"hexagon", 25'000},
                                                  {"octagon", 29'289},   {"triangle", 50'000},
@@ -2054,7 +2174,7 @@ QString outline(const Shape& shape, const Frame& frame) {
         std::clamp(shape.adjustments[0].value_or(*found), 0.0, 100'000.0) / 100'000;
     const double inset = std::min(frame.width, frame.height) * adjustment;
     if (shape.geometry == QLatin1String("roundRect"))
-        return QStringLiteral(";border-radius:") + points(inset);
+        return {inset, {}};
     // The inset as a share of the width, in per cent, and the points in per cent of the box.
     const double x = std::min(inset / frame.width * 100, 100.0);
     const double y = std::min(inset / frame.height * 100, 100.0);
@@ -2078,12 +2198,60 @@ QString outline(const Shape& shape, const Frame& frame) {
         corners = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
     else
         corners = {{0, 0}, {0, 100}, {100, 100}}; // a right triangle
+    return {0, corners};
+}
+
+//! The preset's outline as the box's style: round corners, or the polygon it is cut to.
+QString outline(const Shape& shape, const Frame& frame) {
+    const Cut cut = presetCut(shape, frame);
+    if (cut.radius > 0)
+        return QStringLiteral(";border-radius:") + points(cut.radius);
+    if (cut.corners.isEmpty())
+        return {};
     QStringList polygon;
-    for (const QPointF& corner : corners)
+    for (const QPointF& corner : cut.corners)
         polygon.append(decimal(corner.x()) + QStringLiteral("% ") + decimal(corner.y()) +
                        QLatin1Char('%'));
     return QStringLiteral(";clip-path:polygon(") + polygon.join(QLatin1Char(',')) +
            QLatin1Char(')');
+}
+
+//! A box's dashed outline, which a border cannot draw in the suites' dash lengths: a drawing
+//! over the box, inside its edge as a border is, of its rectangle, ellipse, round corners or
+//! polygon (cut like the box). Empty for a solid or no outline.
+QString dashedOutline(const Shape& shape, const Frame& frame) {
+    if (!shape.line || shape.dashes.isEmpty())
+        return {};
+    const double width = frame.width / emuPerPixel, height = frame.height / emuPerPixel;
+    const double stroke = shape.lineWidth / emuPerPixel;
+    const Cut cut = presetCut(shape, frame);
+    QString drawn;
+    if (shape.geometry == QLatin1String("ellipse")) {
+        drawn = QStringLiteral("<ellipse cx=\"") + pixels(width / 2) + QStringLiteral("\" cy=\"") +
+                pixels(height / 2) + QStringLiteral("\" rx=\"") +
+                pixels(std::max(0.0, (width - stroke) / 2)) + QStringLiteral("\" ry=\"") +
+                pixels(std::max(0.0, (height - stroke) / 2)) + QLatin1Char('"');
+    } else if (!cut.corners.isEmpty()) {
+        QList<QPointF> corners;
+        for (const QPointF& corner : cut.corners)
+            corners.append({corner.x() * width / 100, corner.y() * height / 100});
+        drawn = QStringLiteral("<polygon points=\"") + pointList(corners) + QLatin1Char('"');
+    } else {
+        drawn = QStringLiteral("<rect x=\"") + pixels(stroke / 2) + QStringLiteral("\" y=\"") +
+                pixels(stroke / 2) + QStringLiteral("\" width=\"") +
+                pixels(std::max(0.0, width - stroke)) + QStringLiteral("\" height=\"") +
+                pixels(std::max(0.0, height - stroke)) + QStringLiteral("\" rx=\"") +
+                pixels(std::max(0.0, cut.radius / emuPerPixel - stroke / 2)) + QLatin1Char('"');
+    }
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ") +
+           pixels(width) + QLatin1Char(' ') + pixels(height) +
+           QStringLiteral("\" style=\"position:absolute;left:0;top:0;width:100%;height:100%;"
+                          "overflow:visible;z-index:-1\">") +
+           drawn + QStringLiteral(" fill=\"none\" stroke-linecap=\"") +
+           (shape.cap.isEmpty() ? QStringLiteral("butt") : shape.cap) +
+           QStringLiteral("\" stroke=\"") + lineColour(shape) +
+           QStringLiteral("\" stroke-width=\"") + pixels(stroke) + dashArray(shape) +
+           QStringLiteral("\"/></svg>");
 }
 
 //! The text element's start: its place in the box by the anchor, its insets and its spacing.
@@ -2134,7 +2302,8 @@ QString Converter::box(const Shape& shape, const Frame& frame,
     const QString drawing = line ? QString() : pathDrawing(shape, frame);
     const bool box = !line && drawing.isEmpty();
     const QString layer = line ? QString() : fillLayer(shape, frame, relationships);
-    if (!drawing.isEmpty() || !layer.isEmpty())
+    const QString dashed = box ? dashedOutline(shape, frame) : QString();
+    if (!drawing.isEmpty() || !layer.isEmpty() || !dashed.isEmpty())
         html += QStringLiteral(";isolation:isolate");
     if (!shape.fill.isEmpty() && box && layer.isEmpty())
         html += backgroundStyle(shape.fill, frame.width, frame.height);
@@ -2142,9 +2311,9 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += QStringLiteral(";border-radius:50%");
     if (box)
         html += outline(shape, frame);
-    if (shape.line && box)
+    if (shape.line && box && dashed.isEmpty())
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
-                (shape.lineColour.isEmpty() ? QStringLiteral("#000000") : shape.lineColour);
+                lineColour(shape);
     const QString turned = transform(shape);
     if (!turned.isEmpty())
         html += QStringLiteral(";transform:") + turned;
@@ -2174,7 +2343,7 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         end = QStringLiteral("\"/>");
     }
     // A custom shape's fill and drawing come after its text element, behind it.
-    end += layer + drawing + QStringLiteral("</div>");
+    end += layer + drawing + dashed + QStringLiteral("</div>");
     m_budget.takeMarkup(html.size() + end.size());
     return html + content + end;
 }
@@ -2239,19 +2408,26 @@ QByteArray Converter::page() {
 
 } // namespace
 
-std::optional<QByteArray> page(const QString& path, const std::stop_token& stop) {
+std::optional<QByteArray> page(const QString& path, const std::stop_token& stop, Work* work) {
     try {
-        return Converter(path, stop).page();
+        return Converter(path, stop, work).page();
     } catch (const Refused&) {
         return std::nullopt;
     }
 }
 
 QCoro::Task<std::optional<QByteArray>> convert(QString path, std::stop_token stop) {
-    // Built outside co_await: GCC 12 mishandles lambdas inside one.
-    const auto work = [path, stop] { return page(path, stop); };
-    QFuture<std::optional<QByteArray>> future = QtConcurrent::run(work);
-    co_return co_await future;
+    // A pool of its own: a deck that takes its time, or one a closed preview is still
+    // stopping, leaves the shared pool to the rest of the app; two, so that one such deck
+    // leaves room for the next.
+    static const std::unique_ptr<QThreadPool> pool = [] {
+        auto pool = std::make_unique<QThreadPool>();
+        pool->setMaxThreadCount(2);
+        return pool;
+    }();
+    return handedOver(
+        [](auto task) { pool->start(std::move(task)); },
+        [path = std::move(path), stop = std::move(stop)] { return page(path, stop); });
 }
 
 } // namespace SlideConverter

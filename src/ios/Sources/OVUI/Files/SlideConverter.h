@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -21,12 +22,24 @@
 //! outside DrawingML, bold written as an element.
 namespace SlideConverter {
 
-//! The page, or none for a package it refuses. Throws PackageArchive::ReadError when the
-//! archive or an entry cannot be read or the deck asks for more shapes or markup than a page
-//! keeps ("演示文稿过大。"), and the transport's cancellation error once stopped.
-std::optional<QByteArray> page(const QString& path, const std::stop_token& stop);
+//! What one conversion has done so far, counted for whoever watches its cost: the elements its
+//! walk of the sheets looked at, and the groups it placed (once each, whatever they hold).
+struct Work {
+    qint64 elements = 0;
+    qint64 groups = 0;
+    //! Called each time the walk looks at the stop, with the work done until then.
+    std::function<void(const Work&)> looked;
+};
 
-//! The same off the main thread.
+//! The page, or none for a package it refuses. Throws PackageArchive::ReadError when the
+//! archive or an entry cannot be read or the deck asks for more shapes, markup or nesting than
+//! a page keeps ("演示文稿过大。"), and the transport's cancellation error once stopped; the
+//! stop is looked at between parts and every few hundred elements of a part.
+std::optional<QByteArray> page(const QString& path, const std::stop_token& stop,
+                               Work* work = nullptr);
+
+//! The same on threads of its own, so that decks being converted never hold up the shared
+//! pool's other work.
 QCoro::Task<std::optional<QByteArray>> convert(QString path, std::stop_token stop);
 
 } // namespace SlideConverter

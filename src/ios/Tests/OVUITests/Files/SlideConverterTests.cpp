@@ -10,10 +10,14 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoroTask>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -100,6 +104,14 @@ std::shared_ptr<Node> converted(const Parts& parts) {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
     return page ? parsed(*page) : nullptr;
+}
+
+//! `shapes` inside `depth` groups, each one point further in than the one around it.
+QString nested(int depth, const QString& shapes) {
+    QString xml = shapes;
+    for (int level = 0; level < depth; ++level)
+        xml = decksupport::group(3, 12'700, 12'700, 100, 100, 0, 0, 100, 100, xml);
+    return xml;
 }
 
 QByteArray png() {
@@ -399,6 +411,144 @@ QString point(int x, int y) {
 
 } // namespace
 
+namespace {
+
+QString patternFill(const QString& preset, const QString& foreground = "FF0000",
+                    const QString& background = "0000FF") {
+    return "<a:pattFill prst=\"" + preset + "\"><a:fgClr><a:srgbClr val=\"" + foreground +
+           "\"/></a:fgClr><a:bgClr><a:srgbClr val=\"" + background + "\"/></a:bgClr></a:pattFill>";
+}
+
+//! The tile a style's pattern repeats, and the size it repeats at; a null image without one.
+std::pair<QImage, QString> patternTile(const QString& style) {
+    const QString start = "url('data:image/svg+xml,";
+    const qsizetype at = style.indexOf(start);
+    if (at < 0)
+        return {};
+    const qsizetype end = style.indexOf("')", at);
+    const QByteArray svg =
+        QUrl::fromPercentEncoding(style.mid(at + start.size(), end - at - start.size()).toLatin1())
+            .toUtf8();
+    return {QImage::fromData(svg, "SVG").convertToFormat(QImage::Format_RGB32),
+            style.mid(end + 2).section(';', 0, 0).section(',', 0, 0).trimmed()};
+}
+
+//! How many of the tile's pixels are `colour`.
+int pixelsOf(const QImage& tile, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < tile.height(); ++y) {
+        for (int x = 0; x < tile.width(); ++x)
+            count += tile.pixel(x, y) == colour;
+    }
+    return count;
+}
+
+//! The first style under `node` that repeats a pattern, its own included; empty without one.
+QString patternStyle(const Node& node) {
+    if (node.style().contains("url('data:image/svg+xml,"))
+        return node.style();
+    for (const auto& child : node.children) {
+        const QString found = patternStyle(*child);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+void SlideConverterTests::patternTilesCoverTheirShare_data() {
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("foreground"); // pixels of 64; -1: some, not all
+    QTest::addColumn<QList<int>>("top"); // the top row, 1 for the foreground; none: not checked
+    QTest::newRow("5 per cent") << "pct5" << 3 << QList<int>{};
+    QTest::newRow("half") << "pct50" << 32 << QList<int>{1, 0, 1, 0, 1, 0, 1, 0};
+    QTest::newRow("90 per cent") << "pct90" << 58 << QList<int>{};
+    QTest::newRow("horizontal lines") << "horz" << 8 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("vertical lines") << "vert" << 8 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("a grid") << "cross" << 15 << QList<int>{1, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("down diagonals") << "dnDiag" << 8 << QList<int>{1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("up diagonals") << "upDiag" << 8 << QList<int>{0, 0, 0, 0, 0, 0, 0, 1};
+    QTest::newRow("small checks") << "smCheck" << 32 << QList<int>{1, 1, 0, 0, 1, 1, 0, 0};
+    QTest::newRow("large checks") << "lgCheck" << 32 << QList<int>{1, 1, 1, 1, 0, 0, 0, 0};
+    // Every other preset the format defines draws a tile of both colours.
+    for (const char* preset :
+         {"pct10",      "pct20",     "pct25",     "pct30",     "pct40",    "pct60",
+          "pct70",      "pct75",     "pct80",     "ltHorz",    "ltVert",   "dkHorz",
+          "dkVert",     "narHorz",   "narVert",   "dashHorz",  "dashVert", "ltDnDiag",
+          "ltUpDiag",   "dkDnDiag",  "dkUpDiag",  "wdDnDiag",  "wdUpDiag", "dashDnDiag",
+          "dashUpDiag", "diagCross", "smGrid",    "lgGrid",    "dotGrid",  "smConfetti",
+          "lgConfetti", "horzBrick", "diagBrick", "solidDmnd", "openDmnd", "dotDmnd",
+          "plaid",      "sphere",    "weave",     "divot",     "shingle",  "wave",
+          "trellis",    "zigZag"})
+        QTest::newRow(preset) << preset << -1 << QList<int>{};
+}
+
+void SlideConverterTests::patternTilesCoverTheirShare() {
+    QFETCH(QString, preset);
+    QFETCH(int, foreground);
+    QFETCH(QList<int>, top);
+    const QString shape =
+        decksupport::filledShape(2, 0, 0, 1'270'000, 635'000, "000000")
+            .replace("<a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>", patternFill(preset));
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const auto [tile, size] = patternTile(slides->child(0).child(0).style());
+    QCOMPARE(tile.size(), QSize(8, 8));
+    // Eight pixels to a tile, as office suites draw it.
+    QCOMPARE(size, "0 0/6pt 6pt");
+    const int red = pixelsOf(tile, qRgb(255, 0, 0));
+    QCOMPARE(red + pixelsOf(tile, qRgb(0, 0, 255)), 64);
+    if (foreground < 0)
+        QVERIFY2(red > 0 && red < 64, qPrintable(QString::number(red)));
+    else
+        QCOMPARE(red, foreground);
+    for (int x = 0; x < top.size(); ++x)
+        QCOMPARE(tile.pixel(x, 0) == qRgb(255, 0, 0), top[x] == 1);
+}
+
+void SlideConverterTests::patternsFillShapesBackgroundsCellsAndText_data() {
+    QTest::addColumn<QString>("shapes");
+    QTest::addColumn<QString>("background"); // the slide's "p:bg"
+    QTest::addColumn<QString>("cut");        // what cuts the pattern to what it fills
+    const QString pattern = patternFill("smCheck", "00FF00", "FFFFFF");
+    QTest::newRow("a shape") << decksupport::filledShape(2, 0, 0, 1'270'000, 635'000, "000000")
+                                    .replace("<a:solidFill><a:srgbClr val=\"000000\"/>"
+                                             "</a:solidFill>",
+                                             pattern)
+                             << QString() << QString();
+    QTest::newRow("the slide's background") << QString() << backgroundOf(pattern) << QString();
+    QTest::newRow("a table cell") << table("<a:gridCol w=\"1270000\"/>",
+                                           "<a:tr h=\"370840\">" +
+                                               cell("格", {}, "<a:tcPr>" + pattern + "</a:tcPr>") +
+                                               "</a:tr>")
+                                  << QString() << QString();
+    QTest::newRow("a run's letters") << textShape({}, "<a:p><a:r><a:rPr sz=\"4000\">" + pattern +
+                                                          "</a:rPr><a:t>花纹</a:t></a:r></a:p>")
+                                     << QString() << "background-clip:text";
+    QTest::newRow("a custom shape, cut to its path")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                           "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>",
+                       pattern)
+        << QString() << "-webkit-mask:url(";
+}
+
+void SlideConverterTests::patternsFillShapesBackgroundsCellsAndText() {
+    QFETCH(QString, shapes);
+    QFETCH(QString, background);
+    QFETCH(QString, cut);
+    const auto page = converted(decksupport::deck({{shapes, background}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString style = patternStyle(slides->child(0));
+    const auto [tile, size] = patternTile(style);
+    QCOMPARE(tile.size(), QSize(8, 8));
+    QCOMPARE(pixelsOf(tile, qRgb(0, 255, 0)), 32);
+    QCOMPARE(pixelsOf(tile, qRgb(255, 255, 255)), 32);
+    QVERIFY(style.contains(cut));
+}
+
 void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
     QTest::addColumn<QString>("geometry");
     QTest::addColumn<QString>("fill");
@@ -427,9 +577,9 @@ void SlideConverterTests::shapesKeepTheirFillsAndRoundness_data() {
         << "radial-gradient(circle var(--half-diagonal,farthest-corner) at 50% 100%,#FF0000 "
            "0%,#0000FF 100%)"
         << false;
-    QTest::newRow("a pattern, as its background")
+    QTest::newRow("a pattern the format lacks, as its background")
         << "rect"
-        << "<a:pattFill prst=\"lgGrid\"><a:fgClr><a:srgbClr val=\"3465A4\"/></a:fgClr><a:bgClr>"
+        << "<a:pattFill prst=\"nonesuch\"><a:fgClr><a:srgbClr val=\"3465A4\"/></a:fgClr><a:bgClr>"
            "<a:srgbClr val=\"009EDA\"/></a:bgClr></a:pattFill>"
         << "#009EDA" << false;
 }
@@ -773,6 +923,89 @@ void SlideConverterTests::presetsAreCutToTheirOutlines() {
     QCOMPARE(shown, outline);
 }
 
+namespace {
+
+//! A shape of `geometry` in a frame of 100 × 50 pixels with a 2-pixel outline of `dash`.
+QString outlinedShape(const QString& geometry, const QString& dash) {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Shape\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr>" +
+           decksupport::frame(0, 0, 952'500, 476'250) + geometry +
+           "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E79\"/></a:solidFill>" + dash +
+           "</a:ln></p:spPr></p:sp>";
+}
+
+//! The first element under `node` that draws dashes; null without one.
+const Node* dashed(const Node& node) {
+    for (const auto& child : node.children) {
+        if (child->attributes.contains("stroke-dasharray"))
+            return child.get();
+        if (const Node* found = dashed(*child))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void SlideConverterTests::outlinesKeepTheirDashes_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("element");        // none: a solid border
+    QTest::addColumn<QStringList>("attributes"); // name=value, in pixels
+    QTest::addColumn<QString>("dashes");
+    const QString dash = "<a:prstDash val=\"dash\"/>";
+    QTest::newRow("a dashed box") << outlinedShape(preset("rect"), dash) << "rect"
+                                  << QStringList{"x=1", "y=1", "width=98", "height=48", "rx=0"}
+                                  << "8 6";
+    QTest::newRow("a dotted ellipse")
+        << outlinedShape(preset("ellipse"), "<a:prstDash val=\"sysDot\"/>") << "ellipse"
+        << QStringList{"cx=50", "cy=25", "rx=49", "ry=24"} << "2 2";
+    QTest::newRow("round corners, dashed and dotted")
+        << outlinedShape(preset("roundRect", "<a:gd name=\"adj\" fmla=\"val 20000\"/>"),
+                         "<a:prstDash val=\"lgDashDot\"/>")
+        << "rect" << QStringList{"width=98", "height=48", "rx=9"} << "16 6 2 6";
+    QTest::newRow("a dashed diamond") << outlinedShape(preset("diamond"), dash) << "polygon"
+                                      << QStringList{"points=50,0 100,25 50,50 0,25"} << "8 6";
+    QTest::newRow("custom dashes")
+        << outlinedShape(preset("rect"), "<a:custDash><a:ds d=\"300000\" "
+                                         "sp=\"100000\"/></a:custDash>")
+        << "rect" << QStringList{"width=98"} << "6 2";
+    QTest::newRow("a dashed custom shape")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 100) +
+                           "</a:lnTo>",
+                       "<a:noFill/><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"1F4E79\"/>"
+                       "</a:solidFill>" +
+                           dash + "</a:ln>")
+        << "path" << QStringList{"d=M 0 0L 100 100", "stroke-width=1.5pt"} << "8 6";
+    QTest::newRow("a solid box keeps its border")
+        << outlinedShape(preset("rect"), "<a:prstDash val=\"solid\"/>") << "" << QStringList{}
+        << "";
+}
+
+void SlideConverterTests::outlinesKeepTheirDashes() {
+    QFETCH(QString, shape);
+    QFETCH(QString, element);
+    QFETCH(QStringList, attributes);
+    QFETCH(QString, dashes);
+    const auto page = converted(decksupport::deck({{shape}}));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& box = slides->child(0).child(0);
+    const Node* drawn = dashed(box);
+    if (element.isEmpty()) {
+        QVERIFY(!drawn);
+        QVERIFY(box.style().contains(";border:1.5pt solid #1F4E79"));
+        return;
+    }
+    QVERIFY(drawn);
+    // The dashes are drawn, not a border of the browser's own dashes.
+    QVERIFY(!box.style().contains(";border:"));
+    QCOMPARE(drawn->name, element);
+    QCOMPARE(drawn->attributes.value("stroke-dasharray"), dashes);
+    QCOMPARE(drawn->attributes.value("stroke"), "#1F4E79");
+    for (const QString& attribute : attributes)
+        QCOMPARE(drawn->attributes.value(attribute.section('=', 0, 0)), attribute.section('=', 1));
+}
+
 void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QString>("path"); // in CSS pixels; none when nothing is drawn
@@ -802,6 +1035,33 @@ void SlideConverterTests::linesAreDrawnAlongTheirFrame_data() {
         << connector(preset("bentConnector3", "<a:gd name=\"adj1\" fmla=\"val 25000\"/>"), {},
                      outline)
         << "0,0 25,0 25,50 100,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("an elbow of four segments")
+        << connector(preset("bentConnector4"), {}, outline) << "0,0 50,0 50,25 100,25 100,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("an elbow of four segments bent where it says, mirrored")
+        << connector(preset("bentConnector4", "<a:gd name=\"adj1\" fmla=\"val 25000\"/>"
+                                              "<a:gd name=\"adj2\" fmla=\"val 75000\"/>"),
+                     " flipV=\"1\"", outline)
+        << "0,50 25,50 25,12.5 100,12.5 100,0"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("an elbow of five segments")
+        << connector(preset("bentConnector5", "<a:gd name=\"adj1\" fmla=\"val 20000\"/>"
+                                              "<a:gd name=\"adj2\" fmla=\"val 40000\"/>"
+                                              "<a:gd name=\"adj3\" fmla=\"val 80000\"/>"),
+                     {}, outline)
+        << "0,0 20,0 20,20 80,20 80,50 100,50"
+        << "#1F4E79"
+        << "1.5pt";
+    QTest::newRow("an elbow of five segments routed outside its frame")
+        << connector(preset("bentConnector5", "<a:gd name=\"adj1\" fmla=\"val -10000\"/>"
+                                              "<a:gd name=\"adj2\" fmla=\"val 120000\"/>"
+                                              "<a:gd name=\"adj3\" fmla=\"val 110000\"/>"),
+                     {}, outline)
+        << "0,0 -10,0 -10,60 110,60 110,50 100,50"
         << "#1F4E79"
         << "1.5pt";
     QTest::newRow("a mirrored corner connector")
@@ -1977,6 +2237,13 @@ void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge_data() {
     // Each empty paragraph of six bytes asks for some sixty characters of markup.
     QTest::newRow("markup past its budget")
         << QStringList{textShape({}, QStringLiteral("<a:p/>").repeated(600'000))} << tooLarge;
+    QTest::newRow("groups as deep as a page keeps") << QStringList{nested(64, placed)} << QString();
+    QTest::newRow("one group deeper") << QStringList{nested(65, placed)} << tooLarge;
+    const QString deepShape = "<p:sp><p:spPr><a:xfrm/></p:spPr><p:extLst>" +
+                              QStringLiteral("<a:ext>").repeated(300) +
+                              QStringLiteral("</a:ext>").repeated(300) + "</p:extLst></p:sp>";
+    QTest::newRow("a shape's elements nested past what a page keeps")
+        << QStringList{deepShape} << tooLarge;
 }
 
 void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge() {
@@ -1995,6 +2262,70 @@ void SlideConverterTests::decksPastWhatTheConverterKeepsAreTooLarge() {
         refused = error.description();
     }
     QCOMPARE(refused, refusal);
+}
+
+void SlideConverterTests::deepGroupsArePlacedOnceWhateverTheyHold() {
+    // Each group moves its shapes one point further: the shapes inside all of them stand 64
+    // points in, and placing them took one placement per group, not one per shape and level.
+    QString shapes;
+    for (int shape = 0; shape < 2'000; ++shape)
+        shapes += decksupport::filledShape(2, 0, 0, 12'700, 12'700, "FF0000");
+    QTemporaryDir folder;
+    const QString path = written(folder, decksupport::deck({{nested(64, shapes)}}));
+    SlideConverter::Work work;
+    const std::optional<QByteArray> page = SlideConverter::page(path, {}, &work);
+    QVERIFY(page);
+    const Node* slides = body(parsed(*page));
+    QVERIFY(slides);
+    QCOMPARE(slides->child(0).children.size(), 2'000);
+    QVERIFY(slides->child(0).child(1'999).style().contains("left:64pt;top:64pt;width:1pt"));
+    QCOMPARE(work.groups, 64);
+}
+
+void SlideConverterTests::theStopIsSeenInsideAPartsShapes() {
+    // One slide part of 20,000 shapes; the stop comes once a thousand elements were read.
+    const QString shape = "<p:sp><p:spPr><a:xfrm/></p:spPr></p:sp>";
+    QTemporaryDir folder;
+    const QString path = written(folder, decksupport::deck({{shape.repeated(20'000)}}));
+    std::stop_source stop;
+    SlideConverter::Work work;
+    work.looked = [&](const SlideConverter::Work& done) {
+        if (done.elements >= 1'000)
+            stop.request_stop();
+    };
+    bool cancelled = false;
+    try {
+        SlideConverter::page(path, stop.get_token(), &work);
+    } catch (const TransportError& error) {
+        cancelled = error.code() == TransportError::cancelled().code();
+    }
+    QVERIFY(cancelled);
+    // It ended soon after, well inside the part's 60,000 elements.
+    QVERIFY2(work.elements < 2'000, QByteArray::number(work.elements));
+}
+
+void SlideConverterTests::aBusySharedPoolHoldsUpNoConversion() {
+    // Every thread of the shared pool waits until the deck is shown.
+    QThreadPool* shared = QThreadPool::globalInstance();
+    QSemaphore release;
+    const int threads = shared->maxThreadCount();
+    for (int thread = 0; thread < threads; ++thread)
+        shared->start([&release] { release.acquire(); });
+    const auto freed = qScopeGuard([&] {
+        release.release(threads);
+        shared->waitForDone();
+    });
+    QTemporaryDir folder;
+    const QString path =
+        written(folder, decksupport::deck({{decksupport::textBox(2, 0, 0, 100, 100, {"一"})}}));
+    std::optional<std::optional<QByteArray>> page;
+    const auto convert = [&]() -> QCoro::Task<> {
+        page = co_await SlideConverter::convert(path, {});
+    };
+    auto converting = convert();
+    QTRY_VERIFY_WITH_TIMEOUT(page.has_value(), 120'000);
+    QVERIFY(*page);
+    QVERIFY(body(parsed(**page)));
 }
 
 QTEST_MAIN(SlideConverterTests)

@@ -16,6 +16,10 @@ private slots:
     void tablesKeepTheirColumnWidthsAndFills();
     void shapesKeepTheirFillsAndRoundness_data();
     void shapesKeepTheirFillsAndRoundness();
+    void patternTilesCoverTheirShare_data();
+    void patternTilesCoverTheirShare();
+    void patternsFillShapesBackgroundsCellsAndText_data();
+    void patternsFillShapesBackgroundsCellsAndText();
     void coloursTakeTheirModifiers_data();
     void coloursTakeTheirModifiers();
     void shapesTakeTheirThemeStyleReferences_data();
@@ -30,6 +34,8 @@ private slots:
     void presetsAreCutToTheirOutlines();
     void linesAreDrawnAlongTheirFrame_data();
     void linesAreDrawnAlongTheirFrame();
+    void outlinesKeepTheirDashes_data();
+    void outlinesKeepTheirDashes();
     void linesKeepTheirDashesAndCaps_data();
     void linesKeepTheirDashesAndCaps();
     void lineEndsAreDrawnAtTheirEnds_data();
@@ -76,4 +82,7 @@ private slots:
     void aDamagedEntryShowsNothingButAFailedReadThrows();
     void decksPastWhatTheConverterKeepsAreTooLarge_data();
     void decksPastWhatTheConverterKeepsAreTooLarge();
+    void deepGroupsArePlacedOnceWhateverTheyHold();
+    void theStopIsSeenInsideAPartsShapes();
+    void aBusySharedPoolHoldsUpNoConversion();
 };
