@@ -35,6 +35,8 @@ Rectangle {
         onPinRequested: {
             jump.stop();
             timeline.positionViewAtBeginning();
+            // The view's beginning is the newest row's edge; the bottom margin lies beyond it.
+            timeline.contentY = timeline.originY + timeline.contentHeight + timeline.bottomMargin - timeline.height;
         }
     }
 
@@ -342,7 +344,9 @@ Rectangle {
         // With the rows' own 3-point padding, 7 points between them.
         spacing: 1
         topMargin: 4
-        bottomMargin: 4
+        // While the return-to-latest button floats over the bottom, the newest row can rise
+        // above it, clear of the button.
+        bottomMargin: 4 + (latest.visible ? latest.height + latest.anchors.bottomMargin : 0)
         boundsBehavior: Flickable.StopAtBounds
         model: model.timeline
         Accessible.name: model.timelineValue
@@ -387,6 +391,7 @@ Rectangle {
     }
 
     AbstractButton {
+        id: latest
         objectName: "chat.latest"
         anchors.right: parent.right
         anchors.rightMargin: 12

@@ -99,6 +99,38 @@ int cachedFiles(const QString& folder) {
     return count;
 }
 
+//! With the return-to-latest button shown and the timeline at its newest end, the newest row
+//! stands above the button, so that the button covers none of its actions.
+void expectLatestRowClear(Walk& walk, const QString& screen) {
+    QQuickItem* button = shown(walk.window, u"chat.latest"_s);
+    QQuickItem* timeline = shown(walk.window, u"chat.timeline"_s);
+    if (!button || !timeline)
+        return;
+    QMetaObject::invokeMethod(timeline, "positionViewAtBeginning");
+    timeline->setProperty("contentY", timeline->property("originY").toReal() +
+                                          timeline->property("contentHeight").toReal() +
+                                          timeline->property("bottomMargin").toReal() -
+                                          timeline->height());
+    const auto newestRow = [&]() -> QQuickItem* {
+        QQuickItem* newest = nullptr;
+        const auto content = timeline->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* row : content->childItems())
+            if (row->isVisible() && row->objectName().startsWith(u"chat.row."_s) &&
+                (!newest || row->y() > newest->y()))
+                newest = row;
+        return newest;
+    };
+    walk.expect(
+        [&] {
+            QQuickItem* newest = newestRow();
+            if (!button->isVisible() || !newest)
+                return !button->isVisible();
+            return LayoutInvariants::sceneRect(newest).bottom() <=
+                   LayoutInvariants::sceneRect(button).top() + LayoutInvariants::kSlack;
+        },
+        screen + u": the return-to-latest button covers the newest row"_s);
+}
+
 //! Opens each room and checks it once its latest message is drawn.
 void walkRooms(AppStore& store, Walk& walk, const QString& pass) {
     for (const RoomDestination& room : roomsOf(store)) {
@@ -110,6 +142,7 @@ void walkRooms(AppStore& store, Walk& walk, const QString& pass) {
         };
         QTRY_VERIFY2_WITH_TIMEOUT(latestDrawn(), qPrintable(room.name), kWait);
         walk.check(pass + u" room "_s + room.name);
+        expectLatestRowClear(walk, pass + u" room "_s + room.name);
     }
     store.setPath({});
 }
