@@ -227,6 +227,18 @@ void expectCentred(Walk& walk, const QString& event, const QString& jump) {
         jump + u": the row of "_s + event + u" does not stand in the middle of the timeline"_s);
 }
 
+//! A visible text of the window that holds `part`, none when no text does.
+QQuickItem* textHolding(QQuickItem* item, const QString& part) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString().contains(part))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = textHolding(child, part))
+            return found;
+    return nullptr;
+}
+
 //! Opens the thread of a message through its context menu.
 void openThread(SignedInApp& app, const QString& message) {
     QQuickItem* bubble = shown(app.window, u"chat.bubble."_s + message);
@@ -383,6 +395,32 @@ void AppWalkTests::jumpsBringTheirRowToTheMiddleOfALongRoom() {
     demo.driver.tap(shown(walk.window, u"chat.leaveThread"_s));
     expectCentred(walk, u"$long30"_s, u"the return from the thread"_s);
     walk.check(u"long room after its jumps"_s);
+    QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
+}
+
+void AppWalkTests::aThreadShowsTheCredentialCardOfItsRequest() {
+    TestDeployment deployment(u"demo.json"_s);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    awaitHome(store);
+    Walk walk{demo.window, {}};
+    const QList<RoomDestination> assistants = store.assistantRooms();
+    const auto manager = std::find_if(assistants.begin(), assistants.end(), [](const auto& room) {
+        return room.id == u"!manager-zhangwei:orvanta.local"_s;
+    });
+    QVERIFY(manager != assistants.end());
+    visit(store, walk, {Route::room(*manager)}, u"secureInput.title"_s, u"Manager's room"_s);
+    openThread(demo, u"$mz3"_s);
+    if (QTest::currentTestFailed())
+        return;
+    walk.expect([&] { return shown(walk.window, u"secureInput.title"_s) != nullptr; },
+                u"the request's thread: no credential card"_s);
+    walk.expect([&] { return !textHolding(demo.window.contentItem(), u"[secure_input:"_s); },
+                u"the request's thread: the marker is shown"_s);
+    walk.check(u"the request's thread"_s);
     QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
 }
 
