@@ -1,5 +1,6 @@
 #include "Helpers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -212,4 +213,66 @@ TEST(Demo, EveryBoardTaskHasItsDetails) {
             const Reply reply = server.request("GET", path, nullptr, token);
             EXPECT_EQ(reply.status, 200) << path << ": " << reply.raw;
         }
+}
+
+namespace {
+
+//! The events of `room` from the person's message `sent` on, oldest first.
+std::vector<json> eventsSince(const TestServer& server, const std::string& token,
+                              const std::string& room, const std::string& sent) {
+    const Reply page = server.request(
+        "GET", kV3 + "/rooms/" + enc(room) + "/messages?dir=b&limit=100", nullptr, token);
+    std::vector<json> events;
+    for (const json& event : page.body.value("chunk", json::array())) {
+        events.insert(events.begin(), event);
+        if (event.value("event_id", "") == sent)
+            return events;
+    }
+    return {};
+}
+
+} // namespace
+
+// An agent that answers a message has read it: like the runtimes, it confirms that before its
+// reply, so the person's message never reads "未读" above the answer.
+TEST(Demo, AnAgentConfirmsReadingWhatItAnswers) {
+    const std::pair<std::string, std::string> messages[] = {
+        {"!manager-zhangwei:orvanta.local", "你好"},
+        {"!team-dev:orvanta.local", "大家看一下排期"},
+        {"!leader-zhangwei:orvanta.local", "【干预答复】\n单元测试"}};
+    TestServer server(demoFixture(), {"--test-control"});
+    const std::string token = server.login("zhangwei", "zhangwei-demo");
+    for (const auto& [room, body] : messages) {
+        const std::string sent =
+            server
+                .request("PUT", kV3 + "/rooms/" + enc(room) + "/send/m.room.message/" + enc(body),
+                         json{{"msgtype", "m.text"}, {"body", body}}, token)
+                .body.value("event_id", "");
+        ASSERT_FALSE(sent.empty()) << room;
+        const auto due = [&] {
+            return server.request("POST", "/_test/hurry_agents", json::object())
+                .body.value("due", -1);
+        };
+        // A bound a loaded machine stays inside; the posts are hurried, not timed.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (due() != 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::vector<json> events = eventsSince(server, token, room, sent);
+        const auto reply = std::find_if(events.begin(), events.end(), [](const json& event) {
+            return event.value("type", "") == "m.room.message" &&
+                   event.value("sender", "") != "@zhangwei:orvanta.local";
+        });
+        ASSERT_NE(reply, events.end()) << "no answer in " << room;
+        const auto read = std::find_if(events.begin(), reply, [&](const json& event) {
+            const json& content = event.value("content", json::object());
+            return event.value("type", "") == "com.orvanta.session_receipt" &&
+                   event.value("sender", "") == reply->value("sender", "") &&
+                   content.value("version", 0) == 1 && content.value("status", "") == "read" &&
+                   content.value("m.relates_to", json::object()).value("event_id", "") == sent &&
+                   content.value("m.relates_to", json::object()).value("rel_type", "") ==
+                       "com.orvanta.session_receipt";
+        });
+        EXPECT_NE(read, reply) << (*reply)["sender"] << " answers in " << room
+                               << " without having read the message";
+    }
 }

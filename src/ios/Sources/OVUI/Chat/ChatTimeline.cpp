@@ -111,9 +111,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     if (!facts.room)
         return facts;
     context.control = controlRow(rows);
-    if (const auto input = m_thread || m_searching
-                               ? std::nullopt
-                               : ManagerChatContext::make(m_store, m_destination.id))
+    if (const auto input = secureInputContext())
         context.secureInputs = input->markers(facts.room->timeline());
     context.members = facts.room->members;
     context.receipts = facts.room->messageReceipts;

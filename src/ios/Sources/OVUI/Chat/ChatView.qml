@@ -35,12 +35,14 @@ Rectangle {
         onPinRequested: {
             jump.stop();
             timeline.positionViewAtBeginning();
+            // The view's beginning is the newest row's edge; the bottom margin lies beyond it.
+            timeline.contentY = timeline.originY + timeline.contentHeight + timeline.bottomMargin - timeline.height;
         }
     }
 
     // A jump far along the list places its row among rows guessed from the ones built so far;
     // once the rows on the way are built and laid out, their real heights move it. It is placed
-    // again until it stays where it was put for a few frames, or the person takes the list.
+    // again until it stays where it was put for a few frames, or the list is scrolled.
     Timer {
         id: jump
 
@@ -52,6 +54,10 @@ Rectangle {
         property real placedAt: 0
         property int placings: 0
         property int still: 0
+        // Where the view and the row stood in the list after the placing: a view that moved
+        // over a row that did not is another scroll, which ends the jump.
+        property real placedContentY: 0
+        property real placedRowY: 0
 
         interval: 16
         repeat: true
@@ -74,20 +80,25 @@ Rectangle {
             if (jump.placement === ChatViewModel.Top && jump.inset > 0)
                 timeline.contentY = Math.max(timeline.originY - timeline.topMargin, timeline.contentY - jump.inset);
             jump.placings += 1;
-            jump.placedAt = jump.rowTop();
+            jump.placedAt = jump.rowTop(timeline);
+            jump.placedContentY = timeline.contentY;
+            jump.placedRowY = jump.rowTop(timeline.contentItem);
         }
 
-        function rowTop() {
+        // The row's top in `item`, NaN while it is not built.
+        function rowTop(item) {
             const row = timeline.itemAtIndex(jump.index);
-            return row ? row.mapToItem(timeline, 0, 0).y : NaN;
+            return row ? row.mapToItem(item, 0, 0).y : NaN;
         }
 
         onTriggered: {
-            if (timeline.moving || jump.index >= timeline.count || jump.placings > 30) {
+            const scrolled = jump.rowTop(timeline.contentItem) === jump.placedRowY
+                           && timeline.contentY !== jump.placedContentY;
+            if (timeline.moving || scrolled || jump.index >= timeline.count || jump.placings > 30) {
                 jump.stop();
                 return;
             }
-            if (isNaN(jump.placedAt) || Math.abs(jump.rowTop() - jump.placedAt) > 1) {
+            if (isNaN(jump.placedAt) || Math.abs(jump.rowTop(timeline) - jump.placedAt) > 1) {
                 jump.still = 0;
                 jump.place();
             } else if (++jump.still >= 3) {
@@ -342,7 +353,9 @@ Rectangle {
         // With the rows' own 3-point padding, 7 points between them.
         spacing: 1
         topMargin: 4
-        bottomMargin: 4
+        // While the return-to-latest button floats over the bottom, the newest row can rise
+        // above it, clear of the button.
+        bottomMargin: 4 + (latest.visible ? latest.height + latest.anchors.bottomMargin : 0)
         boundsBehavior: Flickable.StopAtBounds
         model: model.timeline
         Accessible.name: model.timelineValue
@@ -387,6 +400,7 @@ Rectangle {
     }
 
     AbstractButton {
+        id: latest
         objectName: "chat.latest"
         anchors.right: parent.right
         anchors.rightMargin: 12

@@ -167,6 +167,10 @@ bool ChatViewModel::inFront() const {
            m_store->path().last() == Route::room(m_destination);
 }
 
+std::optional<ManagerChatContext> ChatViewModel::secureInputContext() const {
+    return m_searching ? std::nullopt : ManagerChatContext::make(m_store, m_destination.id);
+}
+
 std::optional<Execution> ChatViewModel::selectedRun() const {
     const ChatRoom* chatRoom = room();
     if (!m_store || !chatRoom)

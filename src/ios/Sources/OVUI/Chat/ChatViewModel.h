@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chat/ChatState.h"
+#include "Chat/ManagerChatContext.h"
 #include "Chat/TimelineCache.h"
 #include "Chat/TimelineModel.h"
 #include "Conversation/ConversationRow.h"
@@ -155,6 +156,9 @@ public:
     bool toolsVisible() const { return m_state.screen.toolsVisible; }
     bool searchEnabled() const { return m_state.screen.searchEnabled; }
     bool searching() const { return m_searching; }
+    //! The Manager chat's context for its secure-input cards, none while the search is open. A
+    //! thread opened on a request leads with the request's own message: it shows the same card.
+    std::optional<ManagerChatContext> secureInputContext() const;
     void setSearching(bool searching);
     bool readingVisible() const { return m_reading.has_value(); }
     QList<ReadStatusLine> readingLines() const { return m_state.sheets.readingLines; }

@@ -24,7 +24,8 @@ struct ManagerChatContext {
     std::function<bool()> active;
 
     //! The context of a chat screen, none unless it shows the person's private chat with the
-    //! default Manager (no thread and no search open).
+    //! default Manager; the screen leaves it out while its search, or for its squad menu a
+    //! thread, is open.
     static std::optional<ManagerChatContext> make(AppStore* store, const QString& room);
     //! Whether the chat is still that one.
     static bool stillActive(const AppStore* store, const QUuid& session, const QString& room,

@@ -43,14 +43,27 @@ Item {
             width: panel.availableWidth
             spacing: 5
 
-            RowLayout {
+            // The status stands beside the title while both fit one line, else under it: a long
+            // status never squeezes the title into breaking inside the tool's name. Both widths
+            // come from the texts alone, never from the places the layout gives them.
+            GridLayout {
+                id: header
+
+                readonly property bool statusBeside: Math.ceil(titleWidth.advanceWidth) + 4 + status.implicitWidth
+                                                     <= header.width - icon.width - header.columnSpacing * 2
+
                 Layout.fillWidth: true
-                spacing: 4
+                columns: 3
+                columnSpacing: 4
+                rowSpacing: 2
 
                 // Held to the title's first line: a wrapped title laid out before the card knew
                 // its width must not leave the icon centred on a row that has since shrunk.
                 SymbolImage {
+                    id: icon
                     objectName: "approval.icon"
+                    Layout.row: 0
+                    Layout.column: 0
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: (titleLine.height - size) / 2
                     name: "hand.raised"
@@ -63,8 +76,17 @@ Item {
                     font: Style.font.bar
                 }
 
+                TextMetrics {
+                    id: titleWidth
+                    font: Style.font.bar
+                    text: card.title
+                }
+
                 Text {
                     objectName: "approval.title"
+                    Layout.row: 0
+                    Layout.column: 1
+                    Layout.columnSpan: header.statusBeside ? 1 : 2
                     Layout.fillWidth: true
                     text: IdentifierText.phrase(card.title)
                     textFormat: Text.PlainText
@@ -74,8 +96,11 @@ Item {
                 }
 
                 Text {
+                    id: status
                     objectName: "approval.status"
-                    Layout.leftMargin: 4
+                    Layout.row: header.statusBeside ? 0 : 1
+                    Layout.column: header.statusBeside ? 2 : 1
+                    Layout.leftMargin: header.statusBeside ? 4 : 0
                     Layout.alignment: Qt.AlignTop
                     text: card.statusText
                     textFormat: Text.PlainText

@@ -76,8 +76,8 @@ qint64 SecureInputCardViewModel::now() const {
 
 void SecureInputCardViewModel::update() {
     std::optional<ManagerChatContext> context;
-    if (m_chat && !m_chat->thread() && !m_chat->searching())
-        context = ManagerChatContext::make(m_store, m_chat->roomID());
+    if (m_chat)
+        context = m_chat->secureInputContext();
     std::optional<SecureInputMarker> marker;
     if (context) {
         const ChatRoom& room = m_store->matrix().rooms.value(context->room, ChatRoom(QString()));

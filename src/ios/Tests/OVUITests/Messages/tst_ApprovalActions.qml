@@ -109,5 +109,46 @@ Item {
             verify(lines.length === 1 || [wholeName.advanceWidth, lastPart.advanceWidth].some(width => Math.abs(width - last) <= 1),
                    "the last line " + last + " wide among " + lines);
         }
+
+        // The long status of a submitted decision does not squeeze the title: a title that fits
+        // the card's width stays on one line, its tool's name whole, with the status under it.
+        function test_aLongStatusLeavesTheTitleWhole_data() {
+            return [
+                { "tag": "narrow", "width": 300 },
+                { "tag": "wide", "width": 366 }
+            ];
+        }
+
+        function test_aLongStatusLeavesTheTitleWhole(data) {
+            runs.post(fixture.store, scene.room, "$answer", "@zhangwei:orvanta.local", JSON.stringify({
+                "msgtype": "m.text",
+                "body": "/approve r1",
+                "com.orvanta.answer": {
+                    "confirmation_id": "r1",
+                    "answer": "approved",
+                    "actor": "@zhangwei:orvanta.local",
+                    "tool_name": "deploy_preview"
+                },
+                "m.relates_to": { "m.in_reply_to": { "event_id": "$pending" } }
+            }), 59);
+            const card = createTemporaryObject(cardComponent, scene, {
+                "store": fixture.store,
+                "roomID": scene.room,
+                "messageID": "$pending",
+                "width": data.width
+            });
+            const title = findChild(card, "approval.title");
+            const status = findChild(card, "approval.status");
+            tryCompare(status, "text", "已提交，等待运行时确认");
+            tryVerify(() => !isPolishScheduled(card) && title.width > 0);
+            compare(title.lineCount, 1);
+            // The status is drawn whole inside the card, clear of the title.
+            const titleBox = title.mapToItem(card, 0, 0, title.width, title.height);
+            const statusBox = status.mapToItem(card, 0, 0, status.width, status.height);
+            verify(statusBox.x >= 0 && statusBox.x + statusBox.width <= card.width + 0.5);
+            verify(statusBox.y >= titleBox.y + titleBox.height - 0.5
+                   || statusBox.x >= titleBox.x + title.contentWidth,
+                   "the status overlaps the title");
+        }
     }
 }

@@ -99,6 +99,38 @@ int cachedFiles(const QString& folder) {
     return count;
 }
 
+//! With the return-to-latest button shown and the timeline at its newest end, the newest row
+//! stands above the button, so that the button covers none of its actions.
+void expectLatestRowClear(Walk& walk, const QString& screen) {
+    QQuickItem* button = shown(walk.window, u"chat.latest"_s);
+    QQuickItem* timeline = shown(walk.window, u"chat.timeline"_s);
+    if (!button || !timeline)
+        return;
+    QMetaObject::invokeMethod(timeline, "positionViewAtBeginning");
+    timeline->setProperty("contentY", timeline->property("originY").toReal() +
+                                          timeline->property("contentHeight").toReal() +
+                                          timeline->property("bottomMargin").toReal() -
+                                          timeline->height());
+    const auto newestRow = [&]() -> QQuickItem* {
+        QQuickItem* newest = nullptr;
+        const auto content = timeline->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* row : content->childItems())
+            if (row->isVisible() && row->objectName().startsWith(u"chat.row."_s) &&
+                (!newest || row->y() > newest->y()))
+                newest = row;
+        return newest;
+    };
+    walk.expect(
+        [&] {
+            QQuickItem* newest = newestRow();
+            if (!button->isVisible() || !newest)
+                return !button->isVisible();
+            return LayoutInvariants::sceneRect(newest).bottom() <=
+                   LayoutInvariants::sceneRect(button).top() + LayoutInvariants::kSlack;
+        },
+        screen + u": the return-to-latest button covers the newest row"_s);
+}
+
 //! Opens each room and checks it once its latest message is drawn.
 void walkRooms(AppStore& store, Walk& walk, const QString& pass) {
     for (const RoomDestination& room : roomsOf(store)) {
@@ -110,6 +142,7 @@ void walkRooms(AppStore& store, Walk& walk, const QString& pass) {
         };
         QTRY_VERIFY2_WITH_TIMEOUT(latestDrawn(), qPrintable(room.name), kWait);
         walk.check(pass + u" room "_s + room.name);
+        expectLatestRowClear(walk, pass + u" room "_s + room.name);
     }
     store.setPath({});
 }
@@ -192,6 +225,18 @@ void expectCentred(Walk& walk, const QString& event, const QString& jump) {
             return std::abs(centre - timeline->height() / 2) <= 2;
         },
         jump + u": the row of "_s + event + u" does not stand in the middle of the timeline"_s);
+}
+
+//! A visible text of the window that holds `part`, none when no text does.
+QQuickItem* textHolding(QQuickItem* item, const QString& part) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->property("text").toString().contains(part))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = textHolding(child, part))
+            return found;
+    return nullptr;
 }
 
 //! Opens the thread of a message through its context menu.
@@ -350,6 +395,32 @@ void AppWalkTests::jumpsBringTheirRowToTheMiddleOfALongRoom() {
     demo.driver.tap(shown(walk.window, u"chat.leaveThread"_s));
     expectCentred(walk, u"$long30"_s, u"the return from the thread"_s);
     walk.check(u"long room after its jumps"_s);
+    QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
+}
+
+void AppWalkTests::aThreadShowsTheCredentialCardOfItsRequest() {
+    TestDeployment deployment(u"demo.json"_s);
+    SignedInApp demo;
+    demo.signIn(deployment.address());
+    if (QTest::currentTestFailed())
+        return;
+    AppStore& store = demo.store;
+    awaitHome(store);
+    Walk walk{demo.window, {}};
+    const QList<RoomDestination> assistants = store.assistantRooms();
+    const auto manager = std::find_if(assistants.begin(), assistants.end(), [](const auto& room) {
+        return room.id == u"!manager-zhangwei:orvanta.local"_s;
+    });
+    QVERIFY(manager != assistants.end());
+    visit(store, walk, {Route::room(*manager)}, u"secureInput.title"_s, u"Manager's room"_s);
+    openThread(demo, u"$mz3"_s);
+    if (QTest::currentTestFailed())
+        return;
+    walk.expect([&] { return shown(walk.window, u"secureInput.title"_s) != nullptr; },
+                u"the request's thread: no credential card"_s);
+    walk.expect([&] { return !textHolding(demo.window.contentItem(), u"[secure_input:"_s); },
+                u"the request's thread: the marker is shown"_s);
+    walk.check(u"the request's thread"_s);
     QVERIFY2(walk.broken.isEmpty(), qPrintable(walk.report()));
 }
 

@@ -10,4 +10,5 @@ private slots:
     void walksEveryRoomAgainFromItsCachedHistory();
     void walksTheWorkbenchTheTaskAndEveryPreview();
     void jumpsBringTheirRowToTheMiddleOfALongRoom();
+    void aThreadShowsTheCredentialCardOfItsRequest();
 };
