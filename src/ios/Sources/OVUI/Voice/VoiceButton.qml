@@ -175,7 +175,8 @@ Item {
             }
 
             Column {
-                visible: button.sheetContent === "start"
+                readonly property bool canStart: button.sheetContent === "start"
+                visible: canStart || button.sheetContent === "unsupported"
                 width: parent.width
                 spacing: 10
 
@@ -205,6 +206,7 @@ Item {
                 }
 
                 Text {
+                    visible: parent.canStart
                     width: parent.width
                     text: "最长录音 60 秒，转写后可编辑。"
                     textFormat: Text.PlainText
@@ -215,6 +217,7 @@ Item {
 
                 ActionButton {
                     objectName: "voice.sheet.start"
+                    visible: parent.canStart
                     primary: true
                     text: button.startLabel
                     onClicked: button.startFromSheet()
