@@ -3,6 +3,7 @@
 #include "Fixture.h"
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,7 +15,8 @@ namespace ots {
 //! "{{trigger_body}}", "{{trigger_sender}}", "{{room_id}}", "{{event:N}}" (the id of the N-th
 //! post of the same run) and "{{now_ms}}" or "{{now_ms+D}}" (a number when it is the whole text).
 //! A message carrying "com.orvanta.control" addresses a run and starts none; a stop of a run that
-//! still has posts to come replaces them by its rule's "on_stop" posts.
+//! still has posts to come replaces them by its rule's "on_stop" posts. An answer that replies to
+//! a post of such a run replaces them by the rule's "on_answer" posts for its "answer".
 class ScriptedAgents {
 public:
     ScriptedAgents(State& state, std::vector<AgentRule> rules);
@@ -32,9 +34,13 @@ private:
         size_t next = 0;
         //! One clock reading per post, so offsets inside a post ("now_ms-300") stay exact.
         int64_t now = 0;
-        //! Guarded by mutex_: nothing more of these posts is scheduled.
+        //! Guarded by mutex_: nothing more of these posts is scheduled; `instead` go on in their
+        //! place.
         bool stopped = false;
+        const json* instead = nullptr;
     };
+    //! The posts that replace the rest of a run, or none when it is not the run addressed.
+    using Replacement = std::function<const json*(const Run&)>;
     struct Due {
         std::chrono::steady_clock::time_point at;
         std::shared_ptr<Run> run;
@@ -43,8 +49,12 @@ private:
     void observe(const std::vector<NewEvent>& events);
     void trigger(const AgentRule& rule, const json& event, const std::string& room);
     void stop(const json& control, const std::string& sender, const std::string& room);
-    //! The same run, going on with its rule's stop posts.
-    static std::shared_ptr<Run> stopAnswer(const Run& stopped);
+    //! True when the answer went to a run waiting for it.
+    bool answerRun(const json& content, const std::string& sender, const std::string& room);
+    //! Ends the first run still to post that `replacement` addresses; true when there was one.
+    bool replaceRest(const Replacement& replacement);
+    //! The same run, going on with the posts that replaced the rest of it.
+    static std::shared_ptr<Run> replaced(const Run& run);
     void schedule(std::shared_ptr<Run> run);
     void loop();
     void post(Run& run);
