@@ -160,20 +160,20 @@ bool ScriptedAgents::replaceRest(const Replacement& replacement) {
         if (due == queue_.end())
             return false;
         due->run->stopped = true;
-        next = replaced(*due->run);
+        next = stopAnswer(*due->run);
         queue_.erase(due);
     }
     schedule(next);
     return true;
 }
 
-std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::replaced(const Run& run) {
-    auto next = std::make_shared<Run>(run);
-    next->posts = run.instead;
-    next->instead = nullptr;
-    next->next = 0;
-    next->stopped = false;
-    return next;
+std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::stopAnswer(const Run& stopped) {
+    auto answer = std::make_shared<Run>(stopped);
+    answer->posts = stopped.instead;
+    answer->instead = nullptr;
+    answer->next = 0;
+    answer->stopped = false;
+    return answer;
 }
 
 void ScriptedAgents::schedule(std::shared_ptr<Run> run) {
@@ -211,7 +211,7 @@ void ScriptedAgents::loop() {
         lock.lock();
         posting_.reset();
         if (run->stopped)
-            run = replaced(*run);
+            run = stopAnswer(*run);
         lock.unlock();
         schedule(run);
         lock.lock();

@@ -29,15 +29,15 @@ private:
         const AgentRule* rule;
         //! The rule's posts, or its stop posts once the run was stopped.
         const json* posts;
+        //! Guarded by mutex_: the posts that go on in place of the rest, once stopped.
+        const json* instead = nullptr;
         std::map<std::string, std::string> vars;
         std::vector<std::string> posted;
         size_t next = 0;
         //! One clock reading per post, so offsets inside a post ("now_ms-300") stay exact.
         int64_t now = 0;
-        //! Guarded by mutex_: nothing more of these posts is scheduled; `instead` go on in their
-        //! place.
+        //! Guarded by mutex_: nothing more of these posts is scheduled.
         bool stopped = false;
-        const json* instead = nullptr;
     };
     //! The posts that replace the rest of a run, or none when it is not the run addressed.
     using Replacement = std::function<const json*(const Run&)>;
@@ -53,8 +53,8 @@ private:
     bool answerRun(const json& content, const std::string& sender, const std::string& room);
     //! Ends the first run still to post that `replacement` addresses; true when there was one.
     bool replaceRest(const Replacement& replacement);
-    //! The same run, going on with the posts that replaced the rest of it.
-    static std::shared_ptr<Run> replaced(const Run& run);
+    //! The same run, going on with the posts that replaced the rest of it (stop or answer posts).
+    static std::shared_ptr<Run> stopAnswer(const Run& stopped);
     void schedule(std::shared_ptr<Run> run);
     void loop();
     void post(Run& run);
