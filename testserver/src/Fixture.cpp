@@ -327,6 +327,12 @@ static std::vector<AgentRule> loadAgents(const json& root, const Data& data) {
         rule.onStop = list(agents[i], "on_stop", where);
         checkPosts(rule.posts, where + ".posts");
         checkPosts(rule.onStop, where + ".on_stop");
+        rule.onAnswer = objectOf(agents[i], "on_answer", where);
+        for (const auto& [answer, posts] : rule.onAnswer.items()) {
+            if (!posts.is_array())
+                fail(where + ".on_answer." + answer, "must be a list of posts");
+            checkPosts(posts, where + ".on_answer." + answer);
+        }
         rules.push_back(rule);
     }
     return rules;

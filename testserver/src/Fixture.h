@@ -20,6 +20,8 @@ struct AgentRule {
     json posts;
     //! Posted instead of the rest of a firing when the person stops its run.
     json onStop = json::array();
+    //! By the "answer" of an answer to one of a firing's posts: posted instead of the rest of it.
+    json onAnswer = json::object();
 };
 
 struct Fixture {

@@ -68,8 +68,10 @@ void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
         // A correction of an earlier message is no new message: it starts nothing.
         if (isEdit(content))
             continue;
-        // An answer to a request reaches only the rules written for it.
+        // An answer to a request reaches the run that asked, else only the rules written for it.
         const bool answer = content.contains("com.orvanta.answer");
+        if (answer && answerRun(content, event.value("sender", ""), room))
+            continue;
         std::set<std::string> answered;
         for (size_t i = 0; i < rules_.size(); ++i) {
             const AgentRule& rule = rules_[i];
@@ -108,34 +110,76 @@ void ScriptedAgents::stop(const json& control, const std::string& sender, const 
         return;
     const json agent = control.value("agent_id", json());
     const json runID = control.value("run_id", json());
-    auto addressed = [&](const Run& run) {
+    replaceRest([&](const Run& run) -> const json* {
         const AgentRule& rule = *run.rule;
-        return !run.stopped && run.posts == &rule.posts && !rule.onStop.empty() &&
-               rule.room == room && rule.from == sender && agent == rule.agent &&
-               runID == run.vars.at("run_id");
+        const bool addressed = !rule.onStop.empty() && rule.room == room && rule.from == sender &&
+                               agent == rule.agent && runID == run.vars.at("run_id");
+        return addressed ? &rule.onStop : nullptr;
+    });
+}
+
+//! The event a message replies to, or "".
+static std::string replyTarget(const json& content) {
+    const auto relation = content.find("m.relates_to");
+    if (relation == content.end() || !relation->is_object())
+        return {};
+    const auto reply = relation->find("m.in_reply_to");
+    if (reply == relation->end() || !reply->is_object())
+        return {};
+    const auto id = reply->find("event_id");
+    return id != reply->end() && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+bool ScriptedAgents::answerRun(const json& content, const std::string& sender,
+                               const std::string& room) {
+    const json& answer = content["com.orvanta.answer"];
+    if (!answer.is_object() || !answer.value("answer", json()).is_string())
+        return false;
+    const std::string value = answer["answer"];
+    const std::string target = replyTarget(content);
+    return replaceRest([&](const Run& run) -> const json* {
+        const AgentRule& rule = *run.rule;
+        const auto posts = rule.onAnswer.find(value);
+        if (posts == rule.onAnswer.end() || rule.room != room || rule.from != sender ||
+            answer.value("agent_id", json(rule.agent)) != rule.agent)
+            return nullptr;
+        const bool asked = !target.empty() && std::find(run.posted.begin(), run.posted.end(),
+                                                        target) != run.posted.end();
+        return asked ? &*posts : nullptr;
+    });
+}
+
+bool ScriptedAgents::replaceRest(const Replacement& replacement) {
+    const auto addressed = [&](Run& run) {
+        if (run.stopped || run.posts != &run.rule->posts)
+            return false;
+        run.instead = replacement(run);
+        return run.instead != nullptr;
     };
-    std::shared_ptr<Run> answer;
+    std::shared_ptr<Run> next;
     {
         std::lock_guard lock(mutex_);
         if (posting_ && addressed(*posting_)) {
-            // The loop answers once the post being sent is out.
+            // The loop goes on with the replacement once the post being sent is out.
             posting_->stopped = true;
-            return;
+            return true;
         }
         auto due = std::find_if(queue_.begin(), queue_.end(),
                                 [&](const Due& d) { return addressed(*d.run); });
         if (due == queue_.end())
-            return;
+            return false;
         due->run->stopped = true;
-        answer = stopAnswer(*due->run);
+        next = stopAnswer(*due->run);
         queue_.erase(due);
     }
-    schedule(answer);
+    schedule(next);
+    return true;
 }
 
 std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::stopAnswer(const Run& stopped) {
     auto answer = std::make_shared<Run>(stopped);
-    answer->posts = &stopped.rule->onStop;
+    answer->posts = stopped.instead;
+    answer->instead = nullptr;
     answer->next = 0;
     answer->stopped = false;
     return answer;
@@ -200,6 +244,8 @@ bool ScriptedAgents::post(Run& run) {
             Room& room = roomOrThrow(d, run.rule->room);
             return sendChecked(d, room, run.rule->agent, event).id();
         });
+        // An answer arriving meanwhile reads the ids under the lock.
+        std::lock_guard lock(mutex_);
         run.posted.push_back(id);
         return true;
     } catch (const ApiError&) {

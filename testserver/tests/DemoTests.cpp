@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 #include <utility>
@@ -142,8 +144,8 @@ namespace {
 
 const std::string kAssistantRoom = "!manager-zhangwei:orvanta.local";
 
-//! What the person does to an earlier message of theirs in the assistant's room.
-enum class FollowUp { message, edit, answer, retraction };
+//! What the person does after a first message in the assistant's room.
+enum class FollowUp { message, edit, answer, retraction, receipt };
 
 //! The number of scripted posts due after the person's first message and then `followUp`.
 int postsAfter(FollowUp followUp) {
@@ -187,6 +189,13 @@ int postsAfter(FollowUp followUp) {
     case FollowUp::retraction:
         server.request("PUT", room + "/redact/" + enc(first) + "/retract", json::object(), token);
         break;
+    case FollowUp::receipt:
+        // What the secure credential card posts once the controller saved the credential.
+        send({{"msgtype", "m.text"},
+              {"body", "安全输入 · bailian.default · 已保存，请验证连接。"},
+              {"m.mentions", {{"user_ids", {"@manager-default:orvanta.local"}}}}},
+             "receipt");
+        break;
     }
     return due();
 }
@@ -199,6 +208,120 @@ TEST(Demo, TheCatchAllReplyAnswersOnlyNewMessages) {
     EXPECT_EQ(postsAfter(FollowUp::edit), 0) << "an edit";
     EXPECT_EQ(postsAfter(FollowUp::answer), 0) << "an answer";
     EXPECT_EQ(postsAfter(FollowUp::retraction), 0) << "a retraction";
+    EXPECT_EQ(postsAfter(FollowUp::receipt), 0) << "a credential receipt";
+}
+
+namespace {
+
+//! The person in the assistant's room, reading what arrives there.
+struct AssistantRoom {
+    TestServer server{demoFixture(), {"--test-control"}};
+    std::string token = server.login("zhangwei", "zhangwei-demo");
+    std::string since = server.sync(token)["next_batch"];
+    //! Every event read so far, in order.
+    std::vector<json> events;
+
+    std::string send(const json& content, const std::string& txn) const {
+        const std::string path =
+            kV3 + "/rooms/" + enc(kAssistantRoom) + "/send/m.room.message/" + txn;
+        return server.request("PUT", path, content, token).body.value("event_id", "");
+    }
+    //! The room's next event that `wanted` picks; null when none comes within a bound a loaded
+    //! machine stays inside.
+    json next(const std::function<bool(const json&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const json reply = server.sync(token, since, 1000);
+            since = reply["next_batch"];
+            for (const auto& event : reply["rooms"]["join"]
+                                         .value(kAssistantRoom, json::object())
+                                         .value("timeline", json::object())
+                                         .value("events", json::array())) {
+                events.push_back(event);
+                if (wanted(event))
+                    return event;
+            }
+        }
+        return nullptr;
+    }
+    //! Every scripted post still to come is due now.
+    void hurry() const { server.request("POST", "/_test/hurry_agents", json::object()); }
+};
+
+json contentOf(const json& event, const char* key) {
+    return event.value("content", json::object()).value(key, json());
+}
+
+} // namespace
+
+// An approval answered in the assistant's room settles, and its run goes on to its end instead of
+// waiting out the request's half hour.
+TEST(Demo, AnAnsweredApprovalEndsItsRun) {
+    for (const std::string decision : {"approved", "rejected"}) {
+        SCOPED_TRACE(decision);
+        AssistantRoom room;
+        room.send({{"msgtype", "m.text"}, {"body", "部署研发小队"}}, "deploy");
+        const json request = room.next([](const json& event) {
+            const json approval = contentOf(event, "org.orvanta.approval");
+            return approval.is_object() && approval.value("status", "") == "pending";
+        });
+        ASSERT_TRUE(request.is_object());
+        const json approval = request["content"]["org.orvanta.approval"];
+        const json run = contentOf(request, "org.orvanta.run_id");
+        ASSERT_TRUE(run.is_string());
+        // The structured answer, as the approval card sends it.
+        const std::string command = std::string(decision == "approved" ? "批准" : "拒绝") +
+                                    "请求 " + approval["request_id"].get<std::string>();
+        room.send({{"msgtype", "m.text"},
+                   {"body", command},
+                   {"com.orvanta.answer",
+                    {{"confirmation_id", approval["request_id"]},
+                     {"answer", decision},
+                     {"actor", "@zhangwei:orvanta.local"},
+                     {"tool_name", approval["tool_name"]},
+                     {"kind", "tool_approval"},
+                     {"context_id", approval["context_id"]},
+                     {"agent_id", request["sender"]}}},
+                   {"m.relates_to", {{"m.in_reply_to", {{"event_id", request["event_id"]}}}}}},
+                  "answer");
+        // Whatever the run still has to say comes now.
+        room.hurry();
+        const json end = room.next([&](const json& event) {
+            const json execution = contentOf(event, "com.orvanta.execution");
+            return execution.is_object() && execution.value("run_id", json()) == run &&
+                   execution.value("status", "") != "running";
+        });
+        ASSERT_TRUE(end.is_object());
+        EXPECT_EQ(end["content"]["com.orvanta.execution"].value("status", ""), "completed");
+        const auto settles = [&](const json& event) {
+            const json other = contentOf(event, "org.orvanta.approval");
+            return other.is_object() &&
+                   other.value("request_id", json()) == approval["request_id"] &&
+                   other.value("status", "") == decision;
+        };
+        EXPECT_TRUE(std::any_of(room.events.begin(), room.events.end(), settles));
+    }
+}
+
+// A run in a room's history has ended: no row of the demo stays "执行中" for good.
+TEST(Demo, EveryRunOfTheHistoryEnds) {
+    const std::set<std::string> kEnded{"completed", "failed", "stopped", "unavailable"};
+    TestServer server(demoFixture());
+    for (const auto& [user, password] : kPeople) {
+        const json joined = server.sync(server.login(user, password))["rooms"]["join"];
+        for (const auto& [room, state] : joined.items()) {
+            std::map<std::string, std::string> last; // sender and run id -> last status
+            for (const auto& event : state["timeline"].value("events", json::array())) {
+                const json execution = contentOf(event, "com.orvanta.execution");
+                if (execution.is_object() && execution.value("run_id", json()).is_string())
+                    last[event.value("sender", "") + " " + execution["run_id"].get<std::string>()] =
+                        execution.value("status", "");
+            }
+            for (const auto& [run, status] : last)
+                EXPECT_TRUE(kEnded.contains(status))
+                    << user << " sees " << run << " " << status << " in " << room;
+        }
+    }
 }
 
 TEST(Demo, EveryBoardTaskHasItsDetails) {

@@ -29,7 +29,9 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: model.hint
         ToolTip.text: model.hint
-        ToolTip.visible: hovered && model.hint !== ""
+        // The popover says it all while open; the pointer still resting on the ring must not
+        // leave the hint's box beneath it.
+        ToolTip.visible: hovered && model.hint !== "" && !popover.visible
         onClicked: model.tapRing()
 
         UsageRing {
@@ -53,6 +55,8 @@ Item {
         width: 308
         padding: 12
         visible: model.opened
+        // Escape reaches a popup only while it holds the focus.
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: model.closePanel()
 

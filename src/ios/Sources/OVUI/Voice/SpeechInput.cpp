@@ -266,8 +266,9 @@ void SpeechInput::endTask() {
 
 void SpeechInput::setRecognizer(std::unique_ptr<SpeechRecognizer> recognizer) {
     const bool before = onDevice();
+    const bool had = hasRecognizer();
     m_recognizer = std::move(recognizer);
-    if (before != onDevice())
+    if (before != onDevice() || had != hasRecognizer())
         emit recognizerChanged();
 }
 

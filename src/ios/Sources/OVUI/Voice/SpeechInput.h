@@ -49,6 +49,8 @@ public:
     SpeechWaveform* waveform() const { return m_waveform; }
     QDateTime started() const { return m_started.value_or(QDateTime()); }
     bool onDevice() const;
+    //! A recogniser exists for the prepared language.
+    bool hasRecognizer() const { return m_recognizer != nullptr; }
     bool presented() const { return m_presented; }
     void setPresented(bool presented);
     bool showSettings() const { return m_showSettings; }

@@ -177,7 +177,8 @@ Item {
             }
 
             Column {
-                visible: button.sheetContent === "start"
+                readonly property bool canStart: button.sheetContent === "start"
+                visible: canStart || button.sheetContent === "unsupported"
                 width: parent.width
                 spacing: 10
 
@@ -207,6 +208,7 @@ Item {
                 }
 
                 Text {
+                    visible: parent.canStart
                     width: parent.width
                     text: "最长录音 60 秒，转写后可编辑。"
                     textFormat: Text.PlainText
@@ -217,6 +219,7 @@ Item {
 
                 ActionButton {
                     objectName: "voice.sheet.start"
+                    visible: parent.canStart
                     primary: true
                     text: button.startLabel
                     onClicked: button.startFromSheet()

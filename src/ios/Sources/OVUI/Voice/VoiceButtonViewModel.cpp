@@ -137,11 +137,18 @@ double VoiceButtonViewModel::sheetHeight() const {
     return promptHeight();
 }
 
+bool VoiceButtonViewModel::unsupported() const {
+    // A refusal is found before any recogniser is made: it is no verdict on the language.
+    return m_voice && !m_voice->hasRecognizer() && !m_voice->showSettings();
+}
+
 QString VoiceButtonViewModel::sheetContent() const {
     switch (phase()) {
     case Phase::requesting:
         return QStringLiteral("requesting");
     case Phase::ready:
+        if (unsupported())
+            return QStringLiteral("unsupported");
         // There is no settings page to open here, so a refusal shows the picker and start too.
         return QStringLiteral("start");
     default:
@@ -149,13 +156,19 @@ QString VoiceButtonViewModel::sheetContent() const {
     }
 }
 
+// Without a recogniser nothing can listen, on the device or away from it: the sheet offers only
+// another language.
 QString VoiceButtonViewModel::notice() const {
+    if (unsupported())
+        return QStringLiteral("当前语言不支持语音识别，请切换语言。");
     return m_voice && m_voice->onDevice()
                ? QStringLiteral("在设备上转写。首次录音需允许麦克风和语音识别。")
                : QStringLiteral("当前语言无法在本机转写，系统识别可能会将音频发送至 Apple。");
 }
 
 QString VoiceButtonViewModel::startLabel() const {
+    if (unsupported())
+        return {};
     return m_voice && m_voice->onDevice() ? QStringLiteral("开始录音")
                                           : QStringLiteral("使用系统识别录音");
 }

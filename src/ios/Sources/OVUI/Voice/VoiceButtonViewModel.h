@@ -36,7 +36,8 @@ class VoiceButtonViewModel : public QObject {
     //! The sheet's height in points; 0 for half the window, -1 for the full sheet.
     Q_PROPERTY(double sheetHeight READ sheetHeight NOTIFY changed)
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
-    //! "requesting", "start" or "none": what the sheet shows below its header and failure.
+    //! "requesting", "start", "unsupported" (the picker and the language's verdict alone) or
+    //! "none": what the sheet shows below its header and failure.
     Q_PROPERTY(QString sheetContent READ sheetContent NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
     Q_PROPERTY(QString startLabel READ startLabel NOTIFY changed)
@@ -92,6 +93,8 @@ signals:
 private:
     SpeechDraft::Phase phase() const;
     bool permitted() const;
+    //! No recogniser exists for the prepared language.
+    bool unsupported() const;
     static bool store(const QString& raw);
 
     QPointer<SpeechInput> m_voice;

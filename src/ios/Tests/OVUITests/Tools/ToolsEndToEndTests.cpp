@@ -85,7 +85,9 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
     };
     tapUntil(u"chat.tools"_s, [&] { return shown(u"chat.tasks"_s); });
     tapUntil(u"chat.tasks"_s, [&] { return item(u"panel.tasks"_s) != nullptr; });
-    QTRY_VERIFY_WITH_TIMEOUT(shown(u"panel.tasks.empty"_s), kWait);
+    // The main task asked for from this room, whose card the Manager posts.
+    QTRY_VERIFY_WITH_TIMEOUT(shown(u"taskCard.dev/P-1/T-100"_s), kWait);
+    QVERIFY(!shown(u"panel.tasks.empty"_s));
     QTest::keyClick(&app.window, Qt::Key_Escape);
     QTRY_VERIFY(item(u"panel.tasks"_s) == nullptr);
 

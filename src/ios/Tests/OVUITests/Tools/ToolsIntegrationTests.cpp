@@ -5,6 +5,7 @@
 #include "Support/QuickClock.h"
 #include "Support/StoreSupport.h"
 #include "Tools/ContextMeterViewModel.h"
+#include "Tools/ConversationTaskListViewModel.h"
 #include "Tools/ConversationToolsViewModel.h"
 #include "Tools/ReminderForm.h"
 #include "Tools/RoomSearchViewModel.h"
@@ -230,6 +231,35 @@ void ToolsIntegrationTests::taskNoticeFliesInThenStays() {
     // Announced once: the next refresh brings no second notice.
     awaitTask(d.store->refresh());
     QVERIFY(!tools.noticeShown());
+}
+
+// A task card the Manager posts in its room names a task of that room: the room's task shelf
+// lists it.
+void ToolsIntegrationTests::theManagersTaskLinksAreTheRoomsTasks() {
+    Deployed d;
+    QVERIFY(d.ready());
+    testControl(
+        d.deployment, u"inject"_s,
+        {{"room_id", kManagerRoom},
+         {"sender", u"@zhangwei:orvanta.local"_s},
+         {"content", JSONObject{{"msgtype", "m.text"}, {"body", u"登录改版进展如何？"_s}}}});
+    const auto linked = [&] {
+        QSet<QString> tasks;
+        for (const ChatMessage& message :
+             d.store->matrix().rooms.value(kManagerRoom, ChatRoom(QString())).messages())
+            if (message.sender == kManager)
+                if (const std::optional<TaskLink> link = TaskLink::read(message.body))
+                    if (const std::optional<BoardTask> task = link->resolve(d.store->tasks()))
+                        tasks.insert(task->id);
+        return tasks;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!linked().isEmpty(), kWait);
+    ConversationTaskListViewModel shelf;
+    shelf.setStore(d.store.get());
+    shelf.setRoomID(kManagerRoom);
+    for (const QString& task : linked())
+        QVERIFY2(shelf.tasks().contains(task), qPrintable(task));
+    QCOMPARE(shelf.placeholder(), u"none"_s);
 }
 
 QTEST_MAIN(ToolsIntegrationTests)

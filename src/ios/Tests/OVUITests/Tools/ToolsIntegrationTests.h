@@ -12,4 +12,5 @@ private slots:
     void searchFindsServerHits();
     void taskNoticeFliesInThenStays_data();
     void taskNoticeFliesInThenStays();
+    void theManagersTaskLinksAreTheRoomsTasks();
 };

@@ -69,15 +69,23 @@ void VoiceButtonViewModelTests::tapOpensTheSheet_data() {
     QTest::addColumn<bool>("permitted");
     QTest::addColumn<bool>("hasRecognizer");
     QTest::addColumn<bool>("onDevice");
+    QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("startLabel");
 
     const QString local = QStringLiteral("在设备上转写。首次录音需允许麦克风和语音识别。");
     const QString away =
         QStringLiteral("当前语言无法在本机转写，系统识别可能会将音频发送至 Apple。");
-    QTest::newRow("first use") << false << true << true << local << "开始录音";
-    QTest::newRow("recognised away only") << true << true << false << away << "使用系统识别录音";
-    QTest::newRow("no recogniser") << true << false << false << away << "使用系统识别录音";
+    QTest::newRow("first use") << false << true << true << "start" << local << "开始录音";
+    QTest::newRow("recognised away only")
+        << true << true << false << "start" << away << "使用系统识别录音";
+    // Nothing listens anywhere: no word of recognition elsewhere, and nothing to start.
+    QTest::newRow("no recogniser") << true << false << false << "unsupported"
+                                   << "当前语言不支持语音识别，请切换语言。"
+                                   << "";
+    QTest::newRow("no recogniser, first use") << false << false << false << "unsupported"
+                                              << "当前语言不支持语音识别，请切换语言。"
+                                              << "";
 }
 
 void VoiceButtonViewModelTests::tapOpensTheSheet() {
@@ -94,10 +102,33 @@ void VoiceButtonViewModelTests::tapOpensTheSheet() {
     QVERIFY(button.model.sheetOpen());
     QVERIFY(changed.count() > 0);
     QCOMPARE(button.voice.draft().phase, Phase::ready);
-    QCOMPARE(button.model.sheetContent(), QStringLiteral("start"));
+    QTEST(button.model.sheetContent(), "content");
     QTEST(button.model.notice(), "notice");
     QTEST(button.model.startLabel(), "startLabel");
     QCOMPARE(button.platform->engines, 0);
+}
+
+// The picker moves between a language that has a recogniser and one that has none, and the
+// sheet's offer follows each.
+void VoiceButtonViewModelTests::sheetPickerFollowsTheLanguagesRecogniser() {
+    Button button;
+    button.platform->onDevice = false;
+    button.model.tap();
+    QCOMPARE(button.model.sheetContent(), QStringLiteral("start"));
+    QSignalSpy changed(&button.model, &VoiceButtonViewModel::changed);
+    button.platform->hasRecognizer = false;
+    button.model.pickLanguage(QStringLiteral("中文"));
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(button.model.sheetContent(), QStringLiteral("unsupported"));
+    QCOMPARE(button.model.notice(), QStringLiteral("当前语言不支持语音识别，请切换语言。"));
+    QCOMPARE(button.model.startLabel(), QString());
+    QVERIFY(button.model.failure().isEmpty());
+    button.platform->hasRecognizer = true;
+    button.platform->onDevice = true;
+    button.model.pickLanguage(QStringLiteral("English"));
+    QCOMPARE(button.model.sheetContent(), QStringLiteral("start"));
+    QCOMPARE(button.model.startLabel(), QStringLiteral("开始录音"));
+    QVERIFY(button.model.sheetOpen());
 }
 
 // English is recognised here: a machine without an input says it has none, and nothing about

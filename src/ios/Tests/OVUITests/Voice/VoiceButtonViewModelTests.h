@@ -10,6 +10,7 @@ private Q_SLOTS:
     void tapStartsAtOnceOnTheDevice();
     void tapOpensTheSheet_data();
     void tapOpensTheSheet();
+    void sheetPickerFollowsTheLanguagesRecogniser();
     void tapWithoutAMicrophoneSaysSo();
     void sheetStartAllowsRecognitionAway();
     void sheetWhileAsking();

@@ -62,6 +62,17 @@ Item {
             fixture.showRoom(room, "语音");
         }
 
+        // The texts shown under `item`, visible ones only.
+        function shownTexts(item) {
+            if (item.visible === false)
+                return [];
+            let texts = typeof item.text === "string" ? [item.text] : [];
+            const children = item.children;
+            for (let at = 0; children && at < children.length; ++at)
+                texts = texts.concat(shownTexts(children[at]));
+            return texts;
+        }
+
         function open(language) {
             voiceFixture.setLanguage(language);
             const view = createTemporaryObject(dictation, scene, {
@@ -106,24 +117,32 @@ Item {
             compare(view.composer.text, "");
         }
 
+        // Chinese has no recogniser here: the sheet says so and offers another language, never
+        // recognition away from the device.
         function test_chineseOpensTheSheetAndReportsTheLanguage() {
             const view = open("中文");
             mouseClick(findChild(view, "voice.button"));
             const sheet = findChild(view, "voice.sheet");
             tryVerify(() => sheet.opened);
-            compare(findChild(sheet.contentItem, "voice.sheet.notice").text, "当前语言无法在本机转写，系统识别可能会将音频发送至 Apple。");
-            const start = findChild(sheet.contentItem, "voice.sheet.start");
-            compare(start.text, "使用系统识别录音");
-            mouseClick(start);
-            const failure = findChild(sheet.contentItem, "voice.sheet.failure");
-            tryVerify(() => failure.visible);
-            compare(failure.text, "当前语言不支持语音识别，请切换语言。");
-            // While the sheet is up the bar keeps quiet; swiped away, the bar shows the failure.
-            verify(!findChild(view, "voice.status").visible);
+            const notice = findChild(sheet.contentItem, "voice.sheet.notice");
+            verify(notice.visible);
+            compare(notice.text, "当前语言不支持语音识别，请切换语言。");
+            verify(findChild(sheet.contentItem, "voice.sheet.languages").visible);
+            verify(!findChild(sheet.contentItem, "voice.sheet.start").visible);
+            const shown = shownTexts(sheet.contentItem);
+            verify(!shown.some(text => text.includes("Apple") || text.includes("系统识别")), shown.join(" | "));
+            verify(!findChild(sheet.contentItem, "voice.sheet.failure").visible);
+            // Nothing was tried, so nothing failed: swiped away, the bar stays quiet.
             sheet.close();
             tryVerify(() => !sheet.visible);
+            verify(!findChild(view, "voice.status").visible);
+        }
+
+        function test_aFailureInTheBarIsDismissed() {
+            const view = open("English");
+            voiceFixture.pose(view.chat.voice, view.chat.key, 0, "", "未找到麦克风，请连接麦克风后再试。", false);
             tryVerify(() => findChild(view, "voice.status").visible);
-            compare(findChild(view, "voice.status.failure").text, "当前语言不支持语音识别，请切换语言。");
+            compare(findChild(view, "voice.status.failure").text, "未找到麦克风，请连接麦克风后再试。");
             const dismiss = findChild(view, "voice.status.dismiss");
             compare(dismiss.Accessible.name, "关闭语音提示");
             mouseClick(dismiss);
@@ -131,20 +150,15 @@ Item {
         }
 
         function test_accessibilitySizePutsTheFailureOnItsOwnLine() {
-            const view = open("中文");
-            mouseClick(findChild(view, "voice.button"));
-            const sheet = findChild(view, "voice.sheet");
-            tryVerify(() => sheet.opened);
-            mouseClick(findChild(sheet.contentItem, "voice.sheet.start"));
-            tryVerify(() => findChild(sheet.contentItem, "voice.sheet.failure").visible);
-            sheet.close();
+            const view = open("English");
+            voiceFixture.pose(view.chat.voice, view.chat.key, 0, "", "未找到麦克风，请连接麦克风后再试。", false);
             tryVerify(() => findChild(view, "voice.status").visible);
             const line = findChild(view, "voice.status.failureLine");
             verify(!line.visible);
             const before = Environment.textSize;
             Environment.textSize = Environment.Accessibility2;
             verify(line.visible);
-            compare(line.text, "当前语言不支持语音识别，请切换语言。");
+            compare(line.text, "未找到麦克风，请连接麦克风后再试。");
             verify(!findChild(view, "voice.status.failure").visible);
             Environment.textSize = before;
             verify(!line.visible);

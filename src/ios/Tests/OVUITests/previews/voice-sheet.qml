@@ -2,7 +2,8 @@ import QtQuick
 import Orvanta.UI
 import Orvanta.Fixtures
 
-// The voice button's permission sheet: language picker, notice, limits and start button.
+// The voice button's permission sheet in the default language, which nothing recognises here:
+// the language picker and that language's verdict, with nothing to start.
 Rectangle {
     id: root
     color: Style.color.canvas
