@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace ots {
@@ -29,10 +30,13 @@ static bool matrixPath(const httplib::Request& req) {
     return req.path.rfind("/_matrix/", 0) == 0;
 }
 
-static size_t declaredLength(const httplib::Request& req) {
+//! The body length a request declares: 0 without one, none when it is no decimal count.
+static std::optional<size_t> declaredLength(const httplib::Request& req) {
+    if (!req.has_header("Content-Length"))
+        return 0;
     const std::string text = req.get_header_value("Content-Length");
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
+        return std::nullopt;
     try {
         return std::stoull(text);
     } catch (const std::out_of_range&) {
@@ -211,13 +215,18 @@ template <class Act> void Server::forEachConnection(Act act) const {
 }
 
 bool Server::refuseOversized(const httplib::Request& req, httplib::Response& res) const {
-    if (declaredLength(req) <= bodyLimit_)
+    const std::optional<size_t> length = declaredLength(req);
+    if (length && *length <= bodyLimit_)
         return false;
-    const std::string body =
-        matrixPath(req)
-            ? json{{"errcode", "M_TOO_LARGE"}, {"error", "Request body is too large."}}.dump()
-            : json{{"error", "请求内容过大"}}.dump();
-    res.status = 413;
+    // A length that is no count leaves the body's end unknown: it is refused as malformed.
+    res.status = length ? 413 : 400;
+    const bool matrix = matrixPath(req);
+    const json error =
+        length ? (matrix ? json{{"errcode", "M_TOO_LARGE"}, {"error", "Request body is too large."}}
+                         : json{{"error", "请求内容过大"}})
+               : (matrix ? json{{"errcode", "M_UNKNOWN"}, {"error", "Invalid Content-Length."}}
+                         : json{{"error", "请求长度无效"}});
+    const std::string body = error.dump();
     res.set_header("Connection", "close");
     // Once the reply is out nothing more is read, so the unread body is neither kept nor taken
     // for the next request.

@@ -26,7 +26,8 @@ public:
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
-    //! Answers a request whose declared body exceeds what any route takes, before it is read.
+    //! Answers a request whose declared body exceeds what any route takes, or whose length is no
+    //! count, before it is read.
     bool refuseOversized(const httplib::Request& req, httplib::Response& res) const;
     static void preferGzip(const httplib::Request& req);
     //! Calls `act` with the socket of every accepted connection.

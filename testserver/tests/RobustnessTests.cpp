@@ -191,6 +191,34 @@ TEST_F(Robustness, OversizedDeclaredBodiesAreRefusedUnread) {
     EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200);
 }
 
+TEST_F(Robustness, UnreadableDeclaredLengthsGetTheirJSONError) {
+    struct Case {
+        std::string path, length, code;
+    } cases[] = {
+        {kV3 + "/rooms/" + enc(kDm) + "/send/m.room.message/len-1", "-5", "M_UNKNOWN"},
+        {kV3 + "/rooms/" + enc(kDm) + "/send/m.room.message/len-2", "12abc", "M_UNKNOWN"},
+        {kV3 + "/rooms/" + enc(kDm) + "/send/m.room.message/len-3", "+7", "M_UNKNOWN"},
+        {"/api/v1/humans/%40alice%3Aorvanta.local/files/a.bin", "-1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        Connection connection(server->port());
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.write("PUT " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                     "Authorization: Bearer " + alice + "\r\n" +
+                                     "Content-Type: application/json\r\n" +
+                                     "Content-Length: " + c.length + "\r\n\r\n{}"));
+        auto [status, body] = parseReply(connection.readToEnd());
+        EXPECT_EQ(status, 400);
+        ASSERT_TRUE(body.is_object()) << "the refusal is a JSON error";
+        if (c.code.empty())
+            EXPECT_TRUE(body.contains("error")) << body;
+        else
+            EXPECT_EQ(body.value("errcode", ""), c.code) << body;
+    }
+    EXPECT_EQ(get(kV3 + "/joined_rooms", alice).status, 200);
+}
+
 TEST_F(Robustness, IdleConnectionsHoldUpNoOtherClient) {
     struct Case {
         std::string name, sent;

@@ -21,7 +21,7 @@ bool present(const std::optional<QString>& text) {
 bool WorkspaceFile::safeName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(u'\0'));
+           !name.contains(QChar(u'\0')) && QStringView(name).isValidUtf16();
 }
 
 QStringList WorkspaceFile::path() const {

@@ -42,7 +42,7 @@ struct WorkspaceFile {
     friend bool operator==(const WorkspaceFile&, const WorkspaceFile&) = default;
 
     //! The one rule for names and path components from servers and messages: not empty, not "."
-    //! or "..", no "/", "\" or NUL.
+    //! or "..", no "/", "\" or NUL, no lone surrogate (which UTF-8 would carry as U+FFFD).
     static bool safeName(const QString& name);
 
     //! The controller path below "api", "v1"; empty for Matrix media.

@@ -4,7 +4,19 @@
 
 #include <memory>
 
-std::optional<QString> markdownPlainText(const QString& markdown) {
+qsizetype markdownReadEnd(const QString& source) {
+    if (source.size() <= markdownReadLength)
+        return source.size();
+    const qsizetype lineEnd = source.lastIndexOf(u'\n', markdownReadLength - 1);
+    if (lineEnd >= 0)
+        return lineEnd + 1;
+    return source.at(markdownReadLength - 1).isHighSurrogate() ? markdownReadLength - 1
+                                                               : markdownReadLength;
+}
+
+namespace {
+
+std::optional<QString> readPlainText(const QString& markdown) {
     const QByteArray utf8 = markdown.toUtf8();
     std::unique_ptr<cmark_node, decltype(&cmark_node_free)> document(
         cmark_parse_document(utf8.constData(), size_t(utf8.size()), CMARK_OPT_DEFAULT),
@@ -35,4 +47,16 @@ std::optional<QString> markdownPlainText(const QString& markdown) {
         }
     }
     return QString::fromUtf8(plain);
+}
+
+} // namespace
+
+std::optional<QString> markdownPlainText(const QString& markdown) {
+    const qsizetype read = markdownReadEnd(markdown);
+    if (read == markdown.size())
+        return readPlainText(markdown);
+    std::optional<QString> plain = readPlainText(markdown.left(read));
+    if (plain)
+        plain->append(QStringView(markdown).mid(read));
+    return plain;
 }

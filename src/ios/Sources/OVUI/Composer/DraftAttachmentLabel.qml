@@ -26,16 +26,24 @@ Item {
             Accessible.ignored: true
             anchors.verticalCenter: parent.verticalCenter
 
-            Image {
+            // The attachment's own bytes: decoded within the pixel budget, whatever they hold.
+            BoundedImage {
                 objectName: "draft.preview.image"
                 anchors.fill: parent
                 visible: root.composer.attachmentPreview === ComposerChoice.ImagePreview
-                         || root.composer.attachmentPreview === ComposerChoice.ThumbnailPreview
-                source: root.composer.attachmentImage
+                source: visible ? root.composer.attachmentImage : ""
+                crop: true
+            }
+
+            // A thumbnail the app made itself, already small.
+            Image {
+                objectName: "draft.preview.thumbnail"
+                anchors.fill: parent
+                visible: root.composer.attachmentPreview === ComposerChoice.ThumbnailPreview
+                source: visible ? root.composer.attachmentImage : ""
                 sourceSize.width: 76
                 sourceSize.height: 76
-                fillMode: root.composer.attachmentPreview === ComposerChoice.ImagePreview ? Image.PreserveAspectCrop
-                                                                      : Image.PreserveAspectFit
+                fillMode: Image.PreserveAspectFit
                 asynchronous: true
             }
 

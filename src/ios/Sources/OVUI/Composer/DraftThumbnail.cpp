@@ -1,5 +1,7 @@
 #include "Composer/DraftThumbnail.h"
 
+#include "Style/ImageBudget.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
@@ -36,7 +38,7 @@ std::optional<QImage> firstPage(const QByteArray& data, int pixels) {
     return image.isNull() ? std::nullopt : std::optional(image);
 }
 
-std::optional<QImage> packageThumbnail(const QByteArray& data) {
+std::optional<QImage> packageThumbnail(const QByteArray& data, int pixels) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =
@@ -56,9 +58,10 @@ std::optional<QImage> packageThumbnail(const QByteArray& data) {
         if (zip_file_t* entry = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
             QByteArray bytes(qsizetype(status.size), Qt::Uninitialized);
             if (zip_fread(entry, bytes.data(), status.size) == zip_int64_t(status.size)) {
-                QImage decoded = QImage::fromData(bytes);
-                if (!decoded.isNull())
-                    image = decoded;
+                // Whatever the entry's name says, its content picks the reader.
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                image = ImageBudget::read(buffer, QSize(pixels, pixels), ImageBudget::Fit::Within);
             }
             zip_fclose(entry);
         }
@@ -70,7 +73,7 @@ std::optional<QImage> packageThumbnail(const QByteArray& data) {
 std::optional<QByteArray> thumbnail(const Attachment& attachment, int pixels) {
     const std::optional<QImage> image = extension(attachment.name) == u"pdf"
                                             ? firstPage(attachment.data, pixels)
-                                            : packageThumbnail(attachment.data);
+                                            : packageThumbnail(attachment.data, pixels);
     if (!image)
         return std::nullopt;
     QByteArray png;

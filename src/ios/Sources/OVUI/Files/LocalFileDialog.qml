@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
@@ -12,7 +14,7 @@ Sheet {
     property bool saving: false
     //! "documents" or "pictures".
     property string place: "documents"
-    property alias suffixes: folder.suffixes
+    property alias suffixes: listing.suffixes
     //! The name a save starts with.
     property string currentName: ""
     property bool chosen: false
@@ -25,8 +27,8 @@ Sheet {
 
     function show() {
         root.chosen = false;
-        folder.start(root.place);
-        name.text = root.currentName;
+        listing.start(root.place);
+        nameField.text = root.currentName;
         root.open();
     }
 
@@ -42,7 +44,7 @@ Sheet {
     }
 
     LocalFolder {
-        id: folder
+        id: listing
     }
 
     Item {
@@ -63,9 +65,9 @@ Sheet {
             x: 8
             width: parent.width - 16
             height: 44
-            enabled: folder.canGoUp
+            enabled: listing.canGoUp
             Accessible.name: "上一级文件夹"
-            onClicked: folder.up()
+            onClicked: listing.up()
 
             Row {
                 anchors.verticalCenter: parent.verticalCenter
@@ -73,7 +75,7 @@ Sheet {
 
                 SymbolImage {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: folder.canGoUp
+                    visible: listing.canGoUp
                     name: "chevron.left"
                     size: Style.font.copy.pixelSize
                     color: Style.color.running
@@ -82,7 +84,7 @@ Sheet {
                 Text {
                     objectName: "fileDialog.folder"
                     width: up.width - 30
-                    text: folder.title
+                    text: listing.title
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     font: Style.weighted(Style.font.copy, Font.Medium)
@@ -98,34 +100,39 @@ Sheet {
             anchors.bottom: saveRow.visible ? saveRow.top : parent.bottom
             width: parent.width
             clip: true
-            model: folder.entries
+            model: listing
             ScrollBar.vertical: ScrollBar {}
 
             delegate: AbstractButton {
                 id: entry
-                // A `folderEntry`; typed, qmllint would flag this delegate's use of the dialog's ids.
-                required property var modelData
-                objectName: "fileDialog.entry." + entry.modelData.name
+                required property string name
+                required property string path
+                required property url url
+                required property bool isFolder
+                required property bool openable
+                required property string detail
+                objectName: "fileDialog.entry." + entry.name
                 x: 16
                 width: ListView.view.width - 32
                 height: Math.max(52, lines.implicitHeight + 12)
-                Accessible.name: entry.modelData.name
-                Accessible.description: entry.modelData.detail
+                enabled: entry.openable
+                Accessible.name: entry.name
+                Accessible.description: entry.detail
                 onClicked: {
-                    if (entry.modelData.folder)
-                        folder.enter(entry.modelData.path);
+                    if (entry.isFolder)
+                        listing.enter(entry.path);
                     else if (root.saving)
-                        name.text = entry.modelData.name;
+                        nameField.text = entry.name;
                     else
-                        root.pick(entry.modelData.url);
+                        root.pick(entry.url);
                 }
 
                 SymbolImage {
                     id: icon
                     anchors.verticalCenter: parent.verticalCenter
-                    name: entry.modelData.folder ? "folder" : "doc"
+                    name: entry.isFolder ? "folder" : "doc"
                     size: 20
-                    color: entry.modelData.folder ? Style.color.running : Style.color.muted
+                    color: entry.isFolder && entry.openable ? Style.color.running : Style.color.muted
                 }
 
                 Column {
@@ -137,16 +144,16 @@ Sheet {
 
                     Text {
                         width: parent.width
-                        text: entry.modelData.name
+                        text: entry.name
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         font: Style.font.copy
-                        color: Style.color.ink
+                        color: entry.openable ? Style.color.ink : Style.color.muted
                     }
 
                     Text {
                         width: parent.width
-                        text: entry.modelData.detail
+                        text: entry.detail
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font: Style.font.meta
@@ -156,9 +163,10 @@ Sheet {
             }
 
             Text {
+                objectName: "fileDialog.notice"
                 anchors.centerIn: parent
-                visible: list.count === 0
-                text: "此文件夹为空"
+                visible: text !== "" && list.count === 0
+                text: listing.notice
                 textFormat: Text.PlainText
                 font: Style.font.copy
                 color: Style.color.muted
@@ -175,7 +183,7 @@ Sheet {
             spacing: 8
 
             TextField {
-                id: name
+                id: nameField
                 objectName: "fileDialog.name"
                 width: parent.width - save.width - parent.spacing
                 placeholderText: "文件名"
@@ -186,8 +194,8 @@ Sheet {
                 id: save
                 objectName: "fileDialog.save"
                 text: "保存"
-                enabled: folder.savable(name.text)
-                onClicked: root.pick(folder.saveURL(name.text))
+                enabled: listing.savable(nameField.text)
+                onClicked: root.pick(listing.saveURL(nameField.text))
             }
         }
     }

@@ -29,6 +29,14 @@ QString clockText(qint64 milliseconds) {
 
 } // namespace
 
+MediaPreviewViewModel::MediaPreviewViewModel(QObject* parent) : QObject(parent) {
+    m_loading.setSingleShot(true);
+    connect(&m_loading, &QTimer::timeout, this, [this] {
+        m_loadingTimedOut = true;
+        emit changed();
+    });
+}
+
 void MediaPreviewViewModel::setPlayer(QObject* player) {
     auto* media = qobject_cast<QMediaPlayer*>(player);
     if (m_player == media)
@@ -44,6 +52,11 @@ void MediaPreviewViewModel::setPlayer(QObject* player) {
         connect(m_player, &QMediaPlayer::durationChanged, this, read);
         connect(m_player, &QMediaPlayer::seekableChanged, this, read);
         connect(m_player, &QMediaPlayer::errorChanged, this, read);
+        connect(m_player, &QMediaPlayer::sourceChanged, this, [this] {
+            m_loadingTimedOut = false;
+            m_loading.stop();
+            readPlayer();
+        });
     }
     readPlayer();
     emit playerChanged();
@@ -63,7 +76,29 @@ void MediaPreviewViewModel::setReport(const Report& report) {
     if (m_report == report)
         return;
     m_report = report;
+    boundLoading();
+    showFrame();
     emit changed();
+}
+
+bool MediaPreviewViewModel::stillLoading() const {
+    return !m_report.failed && m_report.status != QMediaPlayer::InvalidMedia &&
+           !loaded(m_report.status);
+}
+
+void MediaPreviewViewModel::boundLoading() {
+    if (!stillLoading()) {
+        m_loading.stop();
+        m_loadingTimedOut = false;
+    } else if (!m_loading.isActive() && !m_loadingTimedOut) {
+        m_loading.start(m_loadingLimit);
+    }
+}
+
+void MediaPreviewViewModel::showFrame() {
+    if (m_player && m_player->hasVideo() && m_report.status == QMediaPlayer::LoadedMedia &&
+        m_report.state == QMediaPlayer::StoppedState)
+        m_player->pause();
 }
 
 QString MediaPreviewViewModel::symbol() const {
@@ -75,7 +110,7 @@ QString MediaPreviewViewModel::label() const {
 }
 
 bool MediaPreviewViewModel::playEnabled() const {
-    return !m_report.failed && loaded(m_report.status);
+    return !m_report.failed && !m_loadingTimedOut && loaded(m_report.status);
 }
 
 bool MediaPreviewViewModel::seekEnabled() const {
@@ -103,7 +138,7 @@ QString MediaPreviewViewModel::progressAccessibleName() const {
 }
 
 QString MediaPreviewViewModel::notice() const {
-    if (m_report.failed || m_report.status == QMediaPlayer::InvalidMedia)
+    if (m_report.failed || m_report.status == QMediaPlayer::InvalidMedia || m_loadingTimedOut)
         return QStringLiteral("无法播放此文件。");
     if (loaded(m_report.status))
         return {};
@@ -122,5 +157,8 @@ void MediaPreviewViewModel::toggle() {
 void MediaPreviewViewModel::seek(double fraction) {
     if (!m_player || !seekEnabled())
         return;
+    // A stopped video shows no frame: paused, it draws the one it is moved to.
+    if (m_player->hasVideo() && m_report.state == QMediaPlayer::StoppedState)
+        m_player->pause();
     m_player->setPosition(qint64(std::clamp(fraction, 0.0, 1.0) * double(m_report.duration)));
 }

@@ -3,7 +3,10 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+#include <chrono>
 
 //! The transport bar of an audio or video preview: what the player reports, turned into the
 //! bar's texts and enabled states, and its play button and scrubber handed back to the player.
@@ -38,12 +41,18 @@ public:
         bool operator==(const Report&) const = default;
     };
 
-    using QObject::QObject;
+    //! How long a file may stay loading before the bar gives up on it: a local copy's header is
+    //! read in well under a second, but GStreamer may wait for good on a damaged file.
+    static constexpr std::chrono::milliseconds kLoadingLimit{10'000};
+
+    explicit MediaPreviewViewModel(QObject* parent = nullptr);
 
     QObject* player() const { return m_player; }
     void setPlayer(QObject* player);
     //! The player's state as the bar sees it; the view's player sets it as it changes.
     void setReport(const Report& report);
+    //! Tests shorten the loading bound.
+    void setLoadingLimit(std::chrono::milliseconds limit) { m_loadingLimit = limit; }
 
     bool playing() const { return m_report.state == QMediaPlayer::PlayingState; }
     QString symbol() const;
@@ -67,7 +76,16 @@ signals:
 
 private:
     void readPlayer();
+    //! Neither ready nor refused yet: what "正在加载…" says.
+    bool stillLoading() const;
+    //! Loading that outlasts the bound reads as a file that cannot play.
+    void boundLoading();
+    //! A video that is not playing rests paused, so that the frame at its place is drawn.
+    void showFrame();
 
     QPointer<QMediaPlayer> m_player;
     Report m_report;
+    std::chrono::milliseconds m_loadingLimit = kLoadingLimit;
+    QTimer m_loading;
+    bool m_loadingTimedOut = false;
 };

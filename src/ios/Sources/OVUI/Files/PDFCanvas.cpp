@@ -1,5 +1,7 @@
 #include "Files/PDFCanvas.h"
 
+#include "Style/ImageBudget.h"
+
 #include <QPainter>
 #include <QQuickWindow>
 
@@ -8,10 +10,10 @@
 
 namespace {
 
-//! A page costs four bytes a pixel twice, in its rendering and in the item's own image: past 16
-//! megapixels (64 MiB each) it is shown smaller. No side passes the usual texture limit.
-constexpr double kMaxPixels = 16 * 1024 * 1024;
-constexpr double kMaxSide = 16384;
+//! A page costs four bytes a pixel twice, in its rendering and in the item's own image: past the
+//! budget of every picture (64 MiB each) it is shown smaller.
+constexpr double kMaxPixels = ImageBudget::kMaxPixels;
+constexpr double kMaxSide = ImageBudget::kMaxSide;
 
 //! The size of a page laid out at `size` points, within the budget at `ratio` pixels a point.
 QSizeF boundedSize(QSizeF size, double ratio) {

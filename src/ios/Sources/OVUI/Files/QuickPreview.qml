@@ -1,8 +1,8 @@
 import QtQuick
 import Orvanta.UI
 
-// The in-app quick preview: an image fitted to the page, audio and video over a transport bar, or
-// a document converted to PDF.
+// The in-app quick preview: an image fitted to the page, audio and video over a transport bar, a
+// PDF in the PDF viewer, or a document converted to PDF.
 Item {
     id: root
 
@@ -12,19 +12,28 @@ Item {
         id: model
     }
 
-    Image {
+    // Decoded no larger than the page shows it, and within the pixel budget.
+    BoundedImage {
         objectName: "quickPreview.image"
         anchors.fill: parent
         visible: model.media === QuickPreviewViewModel.Image
         source: visible ? model.url : ""
-        asynchronous: true
-        fillMode: Image.PreserveAspectFit
-        horizontalAlignment: Image.AlignLeft
-        verticalAlignment: Image.AlignTop
-        // Decoded no larger than the page shows it.
-        sourceSize.width: Math.max(1, width * Screen.devicePixelRatio)
         Accessible.role: Accessible.Graphic
         Accessible.name: model.name
+    }
+
+    Loader {
+        objectName: "quickPreview.pdf"
+        anchors.fill: parent
+        active: model.media === QuickPreviewViewModel.PDF
+        sourceComponent: pdf
+        onLoaded: item.url = model.url
+    }
+
+    Component {
+        id: pdf
+
+        PDFPages {}
     }
 
     // The player exists only for audio and video, so other kinds open no audio device.

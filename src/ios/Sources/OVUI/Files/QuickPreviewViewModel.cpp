@@ -3,14 +3,29 @@
 #include "Files/PreviewRules.h"
 #include "Files/QuickPreviewKinds.h"
 
+#include <QFile>
+
+namespace {
+
+//! What Qt's PDF reader takes for a PDF: the first bytes alone.
+bool startsAsPDF(const QUrl& url) {
+    QFile file(url.toLocalFile());
+    return url.isLocalFile() && file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF";
+}
+
+} // namespace
+
 void QuickPreviewViewModel::setUrl(const QUrl& url) {
     if (m_url == url)
         return;
     m_url = url;
+    m_pdf = startsAsPDF(url);
     emit changed();
 }
 
 QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {
+    if (m_pdf)
+        return Media::PDF;
     switch (QuickPreviewKinds::media(PreviewRules::extension(m_url.path()))) {
     case QuickPreviewKinds::Media::Image:
         return Media::Image;

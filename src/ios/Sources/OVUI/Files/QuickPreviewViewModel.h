@@ -5,7 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 //! The in-app quick preview of a local copy: an image, or a player for audio and video, chosen
-//! by extension.
+//! by extension; a PDF by its content, whatever its name says, since Qt's image reader would
+//! read it as a picture.
 class QuickPreviewViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -14,7 +15,7 @@ class QuickPreviewViewModel : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY changed)
 
 public:
-    enum class Media { None, Image, Audio, Video, Document };
+    enum class Media { None, Image, Audio, Video, Document, PDF };
     Q_ENUM(Media)
 
     using QObject::QObject;
@@ -29,4 +30,5 @@ signals:
 
 private:
     QUrl m_url;
+    bool m_pdf = false;
 };

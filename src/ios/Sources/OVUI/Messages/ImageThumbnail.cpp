@@ -1,11 +1,11 @@
 #include "Messages/ImageThumbnail.h"
 
 #include "Store/AppStore.h"
+#include "Style/ImageBudget.h"
 #include "JSON/APIError.h"
 #include "JSON/OffThread.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 QCoro::Task<QByteArray> ImageThumbnail::matrixData(AppStore& store, QString uri,
                                                    std::stop_token stop) {
@@ -34,16 +34,6 @@ std::optional<QImage> ImageThumbnail::decodeNow(const QByteArray& bytes, int max
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QImageReader reader(&buffer);
     // Upright as the camera's orientation tag says; never an embedded preview.
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > maxPixels)
-        reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (std::max(image.width(), image.height()) > maxPixels)
-        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ImageBudget::read(buffer, QSize(maxPixels, maxPixels), ImageBudget::Fit::Within);
 }

@@ -426,23 +426,25 @@ MarkdownBlock MarkdownBlock::inlineBlock(const QString& source) {
 
 namespace {
 
-//! Where the Markdown read of a long source ends: after the last line break within the limit,
-//! else at the limit itself, never between the halves of a surrogate pair.
-qsizetype readLength(const QString& source) {
-    const qsizetype lineEnd = source.lastIndexOf(u'\n', MarkdownBlock::parsedLength - 1);
-    if (lineEnd >= 0)
-        return lineEnd + 1;
-    const qsizetype limit = MarkdownBlock::parsedLength;
-    return source.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+//! The text past the read as the view shows it: no more of it than was read, so that drawing it
+//! costs no more than drawing the read part; "…" where it goes on.
+QString unreadShown(const QString& source, qsizetype read) {
+    const qsizetype rest = source.size() - read;
+    if (rest <= MarkdownBlock::parsedLength)
+        return source.mid(read);
+    qsizetype shown = MarkdownBlock::parsedLength;
+    if (source.at(read + shown - 1).isHighSurrogate())
+        --shown;
+    return source.mid(read, shown) + u'…';
 }
 
 } // namespace
 
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (source.size() > parsedLength) {
-        const qsizetype read = readLength(source);
+        const qsizetype read = markdownReadEnd(source);
         QList<MarkdownBlock> blocks = parse(source.left(read));
-        MarkdownBlock rest{Kind::Text, {{source.mid(read)}}, {}, {}, {}};
+        MarkdownBlock rest{Kind::Text, {{unreadShown(source, read)}}, {}, {}, {}};
         rest.unread = true;
         blocks.append(std::move(rest));
         return blocks;

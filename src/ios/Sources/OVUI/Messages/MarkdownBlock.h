@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Messages/MarkdownText.h"
+#include "Text/MarkdownText.h"
 
 #include <QList>
 #include <QString>
@@ -22,12 +23,12 @@ struct MarkdownBlock {
     //! A text block of source past `parsedLength`, shown as it is, without member links.
     bool unread = false;
 
-    //! How much of a source is read as Markdown, in UTF-16 units: large Markdown files are read
-    //! whole, and a hostile text costs no more than this (about half a second and 150 MB).
-    static constexpr qsizetype parsedLength = 512 * 1024;
+    //! How much of a source is read as Markdown; the same bound as its plain text's.
+    static constexpr qsizetype parsedLength = markdownReadLength;
 
     //! Never fails: a text the parser refuses is one plain text block. A source longer than
-    //! `parsedLength` is read up to the last line break within it; the rest is one `unread` block.
+    //! `parsedLength` is read up to the last line break within it; the rest is one `unread` block,
+    //! cut after `parsedLength` characters of its own with "…".
     static QList<MarkdownBlock> parse(const QString& source);
     //! Inline formatting only, line breaks and leading blanks kept: one text block.
     static MarkdownBlock inlineBlock(const QString& source);

@@ -1,7 +1,8 @@
 #include "Shell/AddressQRCode.h"
 
+#include "Style/ImageBudget.h"
+
 #include <QBuffer>
-#include <QImageReader>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -32,13 +33,12 @@ std::optional<QString> addressQRCode(const QByteArray& data) {
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QImageReader reader(&buffer);
     // Photos keep their pixels as the sensor saw them and say in EXIF how to turn them.
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const std::optional<QImage> image =
+        ImageBudget::read(buffer, QSize(), ImageBudget::Fit::Within);
+    if (!image)
         return std::nullopt;
-    const auto codes = qrCodes(image);
+    const auto codes = qrCodes(*image);
     if (codes.size() != 1 || !codes.front() || codes.front()->isEmpty())
         return std::nullopt;
     return codes.front();

@@ -28,6 +28,11 @@ void WorkspaceTests::safeNames_data() {
     QTest::newRow("slash") << "a/b" << false;
     QTest::newRow("backslash") << "a\\b" << false;
     QTest::newRow("nul") << QString("a") + QChar(u'\0') + "b" << false;
+    // UTF-8 has no lone surrogate: the server would store the name as "\uFFFD.txt".
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) + ".txt" << false;
+    QTest::newRow("lone low surrogate") << "a" + QString(QChar(0xDE00)) << false;
+    QTest::newRow("reversed pair") << QString(QChar(0xDE00)) + QChar(0xD83D) << false;
+    QTest::newRow("whole pair") << QStringLiteral("笑😀.txt") << true;
 }
 
 void WorkspaceTests::safeNames() {

@@ -16,6 +16,11 @@ private slots:
     void startsInThePersonsFolder();
     void aSavedNameStaysInTheFolder_data();
     void aSavedNameStaysInTheFolder();
+    void aLargeFolderArrivesInOrderOffTheMainThread();
+    void aNameThatIsNotUTF8IsListedButDoesNotOpen();
+    void aReorderingNameIsShownWithoutItsControls();
+    void aFolderThatCannotBeListedOrSearchedSaysSo_data();
+    void aFolderThatCannotBeListedOrSearchedSaysSo();
 
 private:
     QTemporaryDir m_home;

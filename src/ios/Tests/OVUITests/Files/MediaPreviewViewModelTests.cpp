@@ -8,6 +8,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <chrono>
+#include <memory>
 
 using Report = MediaPreviewViewModel::Report;
 Q_DECLARE_METATYPE(MediaPreviewViewModel::Report)
@@ -145,6 +150,69 @@ void MediaPreviewViewModelTests::aDamagedFileSaysItCannotPlay() {
     QVERIFY(!playback.model.playEnabled());
     playback.model.toggle();
     QVERIFY(!playback.model.playing());
+}
+
+void MediaPreviewViewModelTests::aLoadingThatNeverEndsSaysItCannotPlay() {
+    MediaPreviewViewModel model;
+    model.setLoadingLimit(std::chrono::milliseconds(50));
+    model.setReport({QMediaPlayer::StoppedState, QMediaPlayer::LoadingMedia, 0, 0, false, false});
+    QCOMPARE(model.notice(), "正在加载…");
+    QTRY_COMPARE_WITH_TIMEOUT(model.notice(), "无法播放此文件。", kWait);
+    QVERIFY(!model.playEnabled());
+    QVERIFY(!model.seekEnabled());
+}
+
+void MediaPreviewViewModelTests::aLoadThatEndsAfterTheBoundStillPlays() {
+    MediaPreviewViewModel model;
+    model.setLoadingLimit(std::chrono::milliseconds(50));
+    model.setReport({QMediaPlayer::StoppedState, QMediaPlayer::LoadingMedia, 0, 0, false, false});
+    QTRY_COMPARE_WITH_TIMEOUT(model.notice(), "无法播放此文件。", kWait);
+    model.setReport({QMediaPlayer::StoppedState, QMediaPlayer::LoadedMedia, 0, 4'000, true, false});
+    QCOMPARE(model.notice(), "");
+    QVERIFY(model.playEnabled());
+}
+
+void MediaPreviewViewModelTests::aBrokenMP4NeverStaysLoading() {
+    QTemporaryDir folder;
+    const QList<QByteArray> files = mediasupport::damagedMP4s();
+    std::vector<std::unique_ptr<Playback>> playbacks;
+    // Each damaged file opened five times, all at once, as previews opened one after another
+    // overlap while the earlier ones close.
+    for (qsizetype file = 0; file < files.size(); ++file) {
+        const QUrl url = written(folder, QStringLiteral("broken%1.mp4").arg(file), files.at(file));
+        for (int opening = 0; opening < 5; ++opening)
+            playbacks.push_back(std::make_unique<Playback>(url));
+    }
+    // The loading bound and then some; a machine with every core busy stays inside it.
+    constexpr int kBound = 60'000;
+    for (const auto& playback : playbacks) {
+        QTRY_COMPARE_WITH_TIMEOUT(playback->model.notice(), "无法播放此文件。", kBound);
+        QVERIFY(!playback->model.playEnabled());
+    }
+}
+
+void MediaPreviewViewModelTests::aVideoShowsItsFirstFrameAndTheFrameItSeeksToWhilePaused() {
+    QTemporaryDir folder;
+    // Four seconds at four frames a second: red, green, blue, yellow in turn.
+    const QUrl url =
+        written(folder, "clip.avi",
+                mediasupport::movie(64, 48, 4, {Qt::red, Qt::green, Qt::blue, Qt::yellow}));
+    QVideoSink sink;
+    QMediaPlayer player;
+    player.setVideoSink(&sink);
+    MediaPreviewViewModel model;
+    model.setPlayer(&player);
+    player.setSource(url);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.videoFrame().isValid(), kWait);
+    QVERIFY(!model.playing());
+    QCOMPARE(model.elapsed(), "0:00");
+    QVERIFY(sink.videoFrame().toImage().pixelColor(8, 8).red() > 200);
+    QTRY_VERIFY_WITH_TIMEOUT(model.seekEnabled(), kWait);
+    // Frame 10 of 16 at 65 per cent: blue.
+    model.seek(0.65);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.videoFrame().startTime() >= 2'500'000, kWait);
+    QVERIFY(!model.playing());
+    QVERIFY(sink.videoFrame().toImage().pixelColor(8, 8).blue() > 200);
 }
 
 QTEST_MAIN(MediaPreviewViewModelTests)

@@ -10,4 +10,8 @@ private Q_SLOTS:
     void anIdenticalReportAnnouncesNothing();
     void aGeneratedTonePlaysSeeksAndEnds();
     void aDamagedFileSaysItCannotPlay();
+    void aLoadingThatNeverEndsSaysItCannotPlay();
+    void aLoadThatEndsAfterTheBoundStillPlays();
+    void aBrokenMP4NeverStaysLoading();
+    void aVideoShowsItsFirstFrameAndTheFrameItSeeksToWhilePaused();
 };

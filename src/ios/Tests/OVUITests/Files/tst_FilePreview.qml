@@ -104,7 +104,21 @@ Item {
             tryVerify(() => findChild(content, "quickPreview.image") !== null);
             const image = findChild(content, "quickPreview.image");
             verify(image.visible);
-            tryCompare(image, "status", Image.Ready);
+            tryCompare(image, "status", BoundedImage.Ready);
+            // Decoded for the page's width, not at the file's own size.
+            verify(image.decodedSize.width <= Math.ceil(image.width * Screen.devicePixelRatio));
+        }
+
+        // Qt's image reader goes by content: a PDF named as a picture is shown as a PDF.
+        function test_aPdfNamedAsAnImageOpensInThePdfViewer() {
+            const content = createTemporaryObject(contentComponent, top, {
+                "url": files.pdf("长页.png", 1, false),
+                "hasSource": false
+            });
+            tryVerify(() => findChild(content, "quickPreview.pdf") !== null);
+            const pdf = findChild(content, "quickPreview.pdf");
+            tryVerify(() => pdf.status === Loader.Ready);
+            verify(!findChild(content, "quickPreview.image").visible);
         }
 
         function cleanup() {

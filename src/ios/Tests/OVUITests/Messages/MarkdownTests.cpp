@@ -342,6 +342,24 @@ void MarkdownTests::longSourcesAreReadInPart() {
     QCOMPARE(blocks.last().text, MarkdownText{{source.mid(read)}});
 }
 
+// 10 MB drawn whole took the message view past 800 MB and minutes of the main thread.
+void MarkdownTests::theRestOfAHostileSourceIsShownNoLongerThanItsRead() {
+    const qsizetype limit = MarkdownBlock::parsedLength;
+    const QString source = QString("`a` `bc`\n").repeated(10 * 1024 * 1024 / 9);
+    const QList<MarkdownBlock> blocks = MarkdownBlock::parse(source);
+    const MarkdownBlock& rest = blocks.last();
+    QVERIFY(rest.unread);
+    QCOMPARE(rest.text.size(), 1);
+    const QString shown = rest.text.first().text;
+    QCOMPARE(shown.size(), limit + 1);
+    QVERIFY(shown.endsWith(u'…'));
+    QCOMPARE(shown.chopped(1), source.mid(limit - 2, limit));
+    // A pair of two units across the cut stays whole.
+    const QString paired = QString(limit, u'x') + QString(limit - 1, u'y') + "😀" + "tail";
+    const QString cut = MarkdownBlock::parse(paired).last().text.first().text;
+    QCOMPARE(cut, QString(limit - 1, u'y') + u'…');
+}
+
 void MarkdownTests::longSourcesAreReadOffTheMainThread() {
     MarkdownContentModel model;
     MessageMentions alice;

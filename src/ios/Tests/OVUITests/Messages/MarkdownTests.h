@@ -25,6 +25,7 @@ private slots:
     void modelAnnouncesOnlyChangedBlocks();
     void longSourcesAreReadInPart_data();
     void longSourcesAreReadInPart();
+    void theRestOfAHostileSourceIsShownNoLongerThanItsRead();
     void longSourcesAreReadOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();

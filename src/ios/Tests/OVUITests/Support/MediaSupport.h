@@ -104,4 +104,36 @@ inline QByteArray movie(int width, int height, int seconds, const QList<QColor>&
     return chunk("RIFF", "AVI " + header + chunk("LIST", movi) + chunk("idx1", index));
 }
 
+inline void appendBig32(QByteArray& bytes, quint32 value) {
+    char big[4];
+    qToBigEndian(value, big);
+    bytes.append(big, 4);
+}
+
+//! MP4 files that are whole only in their first box: an "ftyp" alone, then followed by
+//! garbage, by a "moov" box cut short and by an "mdat" box whose size runs past the end.
+inline QList<QByteArray> damagedMP4s() {
+    QByteArray type;
+    appendBig32(type, 24);
+    type += "ftypmp42";
+    appendBig32(type, 0);
+    type += "mp42isom";
+    QByteArray garbage;
+    quint32 state = 2463534242u;
+    for (int at = 0; at < 64 * 1024; ++at) {
+        // xorshift: the same bytes on every run.
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        garbage += char(state & 0xff);
+    }
+    QByteArray cutMovie = type;
+    appendBig32(cutMovie, 4096);
+    cutMovie += "moov" + garbage.left(40);
+    QByteArray cutData = type;
+    appendBig32(cutData, 1 << 20);
+    cutData += "mdat" + garbage.left(3000);
+    return {type, type + garbage, cutMovie, cutData, type + garbage.left(7)};
+}
+
 } // namespace mediasupport
