@@ -21,11 +21,11 @@ void RootViewModel::setStore(AppStore* store) {
         return;
     m_store = store;
     m_storeSignals.watch(m_store,
-                         {&AppStore::sessionChanged, &AppStore::profileChanged,
-                          &AppStore::matrixChanged, &AppStore::resourceErrorsChanged,
-                          &AppStore::loadingChanged, &AppStore::errorChanged,
-                          &AppStore::selectedTabChanged, &AppStore::syncErrorChanged,
-                          &AppStore::syncLimitedUntilChanged},
+                         {&AppStore::sessionChanged, &AppStore::loadingSessionChanged,
+                          &AppStore::profileChanged, &AppStore::matrixChanged,
+                          &AppStore::resourceErrorsChanged, &AppStore::loadingChanged,
+                          &AppStore::errorChanged, &AppStore::selectedTabChanged,
+                          &AppStore::syncErrorChanged, &AppStore::syncLimitedUntilChanged},
                          this, &RootViewModel::changed);
     disconnect(m_sessionWatch);
     if (m_store)
@@ -33,6 +33,10 @@ void RootViewModel::setStore(AppStore* store) {
             connect(m_store, &AppStore::sessionChanged, this, &RootViewModel::sessionChanged);
     emit storeChanged();
     emit changed();
+}
+
+bool RootViewModel::launching() const {
+    return m_store && m_store->loadingSession();
 }
 
 bool RootViewModel::signedIn() const {
