@@ -19,15 +19,14 @@
 
 #include <algorithm>
 
-QString ChatViewModel::timeText(qint64 milliseconds, bool withDate) const {
+QString ChatViewModel::timeText(qint64 milliseconds, bool withDate, const Facts& facts) const {
     // Rows are derived again on every change; their times are formatted once.
     QHash<qint64, QString>& texts = withDate ? m_dateTimeTexts : m_timeTexts;
     const auto found = texts.constFind(milliseconds);
     if (found != texts.cend())
         return *found;
-    const QLocale locale = chatLocale();
-    const QString text =
-        withDate ? chatDateTimeText(milliseconds, locale) : chatTimeText(milliseconds, locale);
+    const QString text = withDate ? chatDateTimeText(milliseconds, facts.locale, facts.zone)
+                                  : chatTimeText(milliseconds, facts.locale, facts.zone);
     texts.insert(milliseconds, text);
     return text;
 }
@@ -93,6 +92,7 @@ ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows)
     context.tasks = m_store->tasks();
     facts.room = room();
     facts.locale = chatLocale();
+    facts.zone = QTimeZone::systemTimeZone();
     context.locale = facts.locale.name();
     facts.now = m_store->clock().now();
     facts.revealing = m_following && m_ready && !m_loadingHistory;
@@ -229,14 +229,14 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
         duration == context.durations.cend() ? std::nullopt : std::optional(*duration);
     const bool process = source.process.has_value();
     const bool contentShown = !process || source.processOrigin.has_value();
-    const QString dateTime = timeText(message.timestamp, true);
+    const QString dateTime = timeText(message.timestamp, true, facts);
 
     row.headerVisible = !assistant && (elapsed || !mine);
     row.headerNameOnly = elapsed.has_value();
     const std::optional<QString> status = messageHeaderStatus(message, process, std::nullopt);
     row.status = status.value_or(QString());
     row.statusRunning = message.streaming() && !process;
-    row.timeText = timeText(message.timestamp, false);
+    row.timeText = timeText(message.timestamp, false, facts);
     row.headerSpoken = messageHeaderSpoken(row.name, dateTime, status, std::nullopt);
 
     // Who the text addresses, less the party a two-person room implies.
@@ -326,13 +326,13 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     row.footerVisible = mine || elapsed || (assistant && !process && !message.execution());
     row.receipt = receipt.value_or(QString());
     const qint64 shownTime = elapsed ? message.updatedAt : message.timestamp;
-    row.footerTime = timeText(shownTime, false);
+    row.footerTime = timeText(shownTime, false, facts);
     row.footerElapsed = elapsed.value_or(QString());
     if (!receipt && !assistant && !elapsed)
         row.footerName = row.name;
     const std::optional<QString> footerStatus = messageHeaderStatus(message, false, receipt);
     row.footerStatus = receipt ? QString() : footerStatus.value_or(QString());
     row.footerSpoken =
-        messageHeaderSpoken(row.name, timeText(shownTime, true), footerStatus, elapsed);
+        messageHeaderSpoken(row.name, timeText(shownTime, true, facts), footerStatus, elapsed);
     return row;
 }

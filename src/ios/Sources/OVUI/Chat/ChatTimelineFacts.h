@@ -3,6 +3,7 @@
 #include "Chat/ChatViewModel.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 //! What every row reads besides its own conversation row. Rows derived under an equal context
 //! from the same rows are the same; large members compare by sharing first.
@@ -46,6 +47,8 @@ struct ChatViewModel::Facts {
     RowContext context;
     const ChatRoom* room = nullptr;
     QLocale locale;
+    //! Read once per pass: local time from the C library checks the zone file on every call.
+    QTimeZone zone;
     qint64 now = 0;
     //! The row index of the person's message that an agent read and has not answered.
     std::optional<qsizetype> awaited;

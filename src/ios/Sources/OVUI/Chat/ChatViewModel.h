@@ -332,7 +332,7 @@ private:
     TimelineRow rowAt(const QList<ConversationRow>& rows, qsizetype at, Facts& facts) const;
     TimelineRow rowOf(const ConversationRow& row, Facts& facts) const;
     std::optional<ChatMessage> messageOfRow(const QString& row) const;
-    QString timeText(qint64 milliseconds, bool withDate) const;
+    QString timeText(qint64 milliseconds, bool withDate, const Facts& facts) const;
     void runJump();
     void latestChanged(const std::optional<QString>& previous);
     QCoro::Task<> markRead(QString event);

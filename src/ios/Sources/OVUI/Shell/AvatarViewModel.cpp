@@ -13,32 +13,55 @@ void AvatarViewModel::setStore(AppStore* store) {
                          {&AppStore::sessionChanged, &AppStore::profileChanged,
                           &AppStore::matrixChanged, &AppStore::managersChanged,
                           &AppStore::workersChanged, &AppStore::teamsChanged},
-                         this, &AvatarViewModel::changed);
+                         this, &AvatarViewModel::update);
+    m_face = derive();
     emit changed();
 }
 
 void AvatarViewModel::setRoomID(const QString& room) {
     if (m_roomID != room) {
         m_roomID = room;
-        emit changed();
+        update();
     }
 }
 
 void AvatarViewModel::setUserID(const QString& user) {
     if (m_userID != user) {
         m_userID = user;
-        emit changed();
+        update();
     }
 }
 
 void AvatarViewModel::setAssignedAgent(const QString& agent) {
     if (m_assignedAgent != agent) {
         m_assignedAgent = agent;
-        emit changed();
+        update();
     }
 }
 
-QString AvatarViewModel::account() const {
+void AvatarViewModel::update() {
+    Face face = derive();
+    if (face == m_face)
+        return;
+    m_face = std::move(face);
+    emit changed();
+}
+
+AvatarViewModel::Face AvatarViewModel::derive() const {
+    Face face;
+    face.account = deriveAccount();
+    if (!face.account.isEmpty() || !m_assignedAgent.isEmpty())
+        face.portrait = presetImage(face.account, m_assignedAgent);
+    if (!face.portrait.isEmpty() || !m_store)
+        return face;
+    const auto& rooms = m_store->matrix().rooms;
+    if (const auto room = rooms.constFind(m_roomID); room != rooms.cend())
+        for (const QString& member : Portrait::mosaic(room->members.keys()))
+            face.mosaic.append(presetImage(member, {}));
+    return face;
+}
+
+QString AvatarViewModel::deriveAccount() const {
     if (!m_userID.isEmpty())
         return m_userID;
     if (!m_store || m_roomID.isEmpty())
@@ -61,24 +84,4 @@ QString AvatarViewModel::presetImage(const QString& user, const QString& assigne
     }
     const PortraitChoice choice = Portrait::choose(user, agent, known);
     return Portrait::image(Portrait::preset(choice.name, choice.agent));
-}
-
-QString AvatarViewModel::portrait() const {
-    const QString user = account();
-    if (user.isEmpty() && m_assignedAgent.isEmpty())
-        return {};
-    return presetImage(user, m_assignedAgent);
-}
-
-QStringList AvatarViewModel::mosaic() const {
-    if (!portrait().isEmpty() || !m_store)
-        return {};
-    const auto& rooms = m_store->matrix().rooms;
-    const auto room = rooms.constFind(m_roomID);
-    if (room == rooms.cend())
-        return {};
-    QStringList images;
-    for (const QString& member : Portrait::mosaic(room->members.keys()))
-        images.append(presetImage(member, {}));
-    return images;
 }

@@ -35,16 +35,28 @@ public:
     void setAssignedAgent(const QString& agent);
 
     //! The user shown: `userID`, else the target of the first assistant room with `roomID`.
-    QString account() const;
+    QString account() const { return m_face.account; }
     //! The portrait image; empty for a room picture.
-    QString portrait() const;
+    QString portrait() const { return m_face.portrait; }
     //! The member portraits of a room picture; empty without members.
-    QStringList mosaic() const;
+    QStringList mosaic() const { return m_face.mosaic; }
 
 signals:
     void changed();
 
 private:
+    //! What the avatar draws, derived once per change of its inputs or the store.
+    struct Face {
+        QString account;
+        QString portrait;
+        QStringList mosaic;
+        bool operator==(const Face&) const = default;
+    };
+
+    //! Derives the face again and announces it when it differs.
+    void update();
+    Face derive() const;
+    QString deriveAccount() const;
     QString presetImage(const QString& user, const QString& assignedAgent) const;
 
     QPointer<AppStore> m_store;
@@ -52,4 +64,5 @@ private:
     QString m_roomID;
     QString m_userID;
     QString m_assignedAgent;
+    Face m_face;
 };

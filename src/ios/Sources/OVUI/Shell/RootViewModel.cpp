@@ -21,11 +21,11 @@ void RootViewModel::setStore(AppStore* store) {
         return;
     m_store = store;
     m_storeSignals.watch(m_store,
-                         {&AppStore::sessionChanged, &AppStore::profileChanged,
-                          &AppStore::matrixChanged, &AppStore::resourceErrorsChanged,
-                          &AppStore::loadingChanged, &AppStore::errorChanged,
-                          &AppStore::selectedTabChanged, &AppStore::syncErrorChanged,
-                          &AppStore::syncLimitedUntilChanged},
+                         {&AppStore::sessionChanged, &AppStore::loadingSessionChanged,
+                          &AppStore::profileChanged, &AppStore::matrixChanged,
+                          &AppStore::resourceErrorsChanged, &AppStore::loadingChanged,
+                          &AppStore::errorChanged, &AppStore::selectedTabChanged,
+                          &AppStore::syncErrorChanged, &AppStore::syncLimitedUntilChanged},
                          this, &RootViewModel::changed);
     disconnect(m_sessionWatch);
     if (m_store)
@@ -33,6 +33,10 @@ void RootViewModel::setStore(AppStore* store) {
             connect(m_store, &AppStore::sessionChanged, this, &RootViewModel::sessionChanged);
     emit storeChanged();
     emit changed();
+}
+
+bool RootViewModel::launching() const {
+    return m_store && m_store->loadingSession();
 }
 
 bool RootViewModel::signedIn() const {
@@ -65,7 +69,10 @@ QString RootViewModel::title() const {
 }
 
 bool RootViewModel::connected() const {
-    return m_store && m_store->profile() && m_store->matrix().nextBatch;
+    // The first refresh writes the profile before the teams and agents the home rows and their
+    // avatars are made of: the pages wait for it, so that they appear once, whole.
+    return m_store && m_store->profile() && m_store->matrix().nextBatch &&
+           (m_store->refreshed() || !m_store->loading());
 }
 
 RootViewModel::MainArea RootViewModel::mainArea() const {

@@ -17,6 +17,7 @@ class RootViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(bool launching READ launching NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString userID READ userID NOTIFY changed)
     Q_PROPERTY(QStringList labels READ labels CONSTANT)
@@ -44,6 +45,9 @@ public:
     AppStore* store() const { return m_store; }
     void setStore(AppStore* store);
 
+    //! Until the keychain has answered, the launch screen: a person signed in never meets the
+    //! sign-in form on the way to the home list.
+    bool launching() const;
     bool signedIn() const;
     QString userID() const;
     static QStringList labels();

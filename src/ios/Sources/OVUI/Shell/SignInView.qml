@@ -3,41 +3,13 @@ import Orvanta.UI
 
 // The sign-in form on the night backdrop: the deployment's address, the account and the password,
 // the failure line of the last attempt under its field, and the root-certificate trust prompt.
-Rectangle {
+NightBackdrop {
     id: root
 
     property alias store: model.store
 
-    color: "#101E26"
-
     SignInViewModel {
         id: model
-    }
-
-    Image {
-        anchors.fill: parent
-        source: Brand.image("WorkspaceNight")
-        fillMode: Image.PreserveAspectCrop
-        Accessible.ignored: true
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        Accessible.ignored: true
-        gradient: Gradient {
-            GradientStop {
-                position: 0
-                color: Qt.rgba(16 / 255, 30 / 255, 38 / 255, 0.36)
-            }
-            GradientStop {
-                position: 0.5
-                color: Qt.rgba(16 / 255, 30 / 255, 38 / 255, 0.56)
-            }
-            GradientStop {
-                position: 1
-                color: Qt.rgba(16 / 255, 30 / 255, 38 / 255, 0.43)
-            }
-        }
     }
 
     Flickable {

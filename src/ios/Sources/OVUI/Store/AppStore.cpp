@@ -17,6 +17,7 @@ AppStore::AppStore(QObject* parent)
                std::make_unique<MessageCache>(MessageCache::defaultDirectory()),
                std::make_shared<SystemClock>(), parent) {
     FileDownload::removeStaleCopies();
+    m_loadingSession = true;
     auto load = [](AppStore* store) -> QCoro::Task<> {
         co_await store->loadSavedSession(static_cast<const SessionVault&>(*store->m_vault));
     };
@@ -34,6 +35,7 @@ AppStore::AppStore(std::optional<AccountSession> session, std::unique_ptr<APICli
     m_thumbnails.setMaxCost(kThumbnailCost);
     m_avatarImages.setMaxCost(kAvatarCost);
     watchLoopKeys();
+    watchAssistantRoomSources();
 }
 
 AppStore::~AppStore() {
@@ -47,6 +49,7 @@ QCoro::Task<> AppStore::loadSavedSession(const SessionVault& vault) {
         setError(failure.description());
     else
         setSession(std::move(*saved));
+    assign(m_loadingSession, false, &AppStore::loadingSessionChanged);
 }
 
 void AppStore::setSession(std::optional<AccountSession> session) {

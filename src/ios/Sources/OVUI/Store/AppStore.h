@@ -48,6 +48,7 @@
 class AppStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY sessionChanged)
+    Q_PROPERTY(bool loadingSession READ loadingSession NOTIFY loadingSessionChanged)
     Q_PROPERTY(QString profileAvatar READ profileAvatarText NOTIFY profileAvatarChanged)
     Q_PROPERTY(QUuid avatarRevision READ avatarRevision NOTIFY avatarRevisionChanged)
     Q_PROPERTY(QString archiveError READ archiveErrorText NOTIFY archiveErrorChanged)
@@ -116,6 +117,8 @@ public:
     // ---- Observed fields ----
     const std::optional<AccountSession>& session() const { return m_session; }
     bool signedIn() const { return m_session.has_value(); }
+    //! Start-up's keychain read has not answered yet: neither signed in nor signed out is known.
+    bool loadingSession() const { return m_loadingSession; }
     const std::optional<Profile>& profile() const { return m_profile; }
     void setProfile(std::optional<Profile> profile);
     const MatrixState& matrix() const { return m_matrix; }
@@ -214,7 +217,9 @@ public:
     //! The usable joined rooms, latest activity first.
     QList<ChatRoom> rooms() const;
     QString memberRole(const QString& user, const QString& room) const;
-    QList<RoomDestination> assistantRooms() const;
+    //! Derived once per change of the session, profile, Matrix state, agents or teams: every
+    //! avatar and row of the home lists reads it.
+    const QList<RoomDestination>& assistantRooms() const;
     bool canPost(const QString& room, const QString& event) const;
     bool canAnswer(const QuestionRequest& request) const;
     DecisionStatus status(const QuestionRequest& request) const;
@@ -310,6 +315,7 @@ public:
 
 signals:
     void sessionChanged();
+    void loadingSessionChanged();
     void profileChanged();
     void matrixChanged();
     void profileAvatarChanged();
@@ -465,6 +471,9 @@ private:
     void writeHistory(const QString& room);
     void afterPathChange(const QList<Route>& old);
     bool restorable(const Route& route) const;
+    QList<RoomDestination> deriveAssistantRooms() const;
+    //! Drops the derived assistant rooms whenever what they are derived from is announced.
+    void watchAssistantRoomSources();
     const Assistant* firstAgent(const std::function<bool(const Assistant&)>& test) const;
     std::optional<QString> roomAssistant(const QString& room) const;
     bool usableRoom(const QString& room) const;
@@ -524,6 +533,7 @@ private:
     QUuid m_syncRetry = QUuid::createUuid();
     std::optional<QString> m_error;
     bool m_loading = false;
+    bool m_loadingSession = false;
     bool m_authenticating = false;
     std::optional<LoginIssue> m_loginIssue;
     QHash<QString, PendingSend> m_sendingRooms;
@@ -542,6 +552,7 @@ private:
     QMap<QString, QList<QueuedMessage>> m_queues;
     QMap<QString, QMap<QString, QString>> m_pendingStops;
     mutable std::optional<ExecutionSnapshot> m_executionSnapshot;
+    mutable std::optional<QList<RoomDestination>> m_assistantRooms;
     QMap<QString, QueueRelease> m_releases;
     QSet<QString> m_submittedApprovals;
     QSet<QString> m_sendingDecisions;

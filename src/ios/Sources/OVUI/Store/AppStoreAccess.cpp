@@ -85,7 +85,21 @@ QString AppStore::memberRole(const QString& user, const QString& room) const {
     return manager ? QStringLiteral("Manager") : QStringLiteral("Worker");
 }
 
-QList<RoomDestination> AppStore::assistantRooms() const {
+const QList<RoomDestination>& AppStore::assistantRooms() const {
+    if (!m_assistantRooms)
+        m_assistantRooms = deriveAssistantRooms();
+    return *m_assistantRooms;
+}
+
+void AppStore::watchAssistantRoomSources() {
+    // Connected before any reader, so a reader's slot already sees the new list.
+    for (Signal source :
+         {&AppStore::sessionChanged, &AppStore::profileChanged, &AppStore::matrixChanged,
+          &AppStore::managersChanged, &AppStore::workersChanged, &AppStore::teamsChanged})
+        connect(this, source, this, [this] { m_assistantRooms.reset(); });
+}
+
+QList<RoomDestination> AppStore::deriveAssistantRooms() const {
     if (!m_profile || !m_session)
         return {};
     QSet<QString> joined;

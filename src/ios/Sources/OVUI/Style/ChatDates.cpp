@@ -69,13 +69,14 @@ QString chatMomentText(qint64 milliseconds, const QLocale& locale) {
                            QStringLiteral("MMM d HH:mm:ss"));
 }
 
-QString chatTimeText(qint64 milliseconds, const QLocale& locale) {
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(),
+QString chatTimeText(qint64 milliseconds, const QLocale& locale, const QTimeZone& zone) {
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds, zone).time(),
                            QLocale::ShortFormat);
 }
 
-QString chatDateTimeText(qint64 milliseconds, const QLocale& locale) {
-    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds), QLocale::ShortFormat);
+QString chatDateTimeText(qint64 milliseconds, const QLocale& locale, const QTimeZone& zone) {
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds, zone),
+                           QLocale::ShortFormat);
 }
 
 namespace {

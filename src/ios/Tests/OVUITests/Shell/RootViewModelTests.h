@@ -7,6 +7,7 @@ class RootViewModelTests : public QObject {
 
 private slots:
     void mainAreaFollowsTheConnection();
+    void pagesWaitForTheFirstRefreshOfTheAgents();
     void resourcePanelNeedsAConnectionWithoutSyncTrouble();
     void selectingTheSameTabWritesNothing();
     void titleIsTheSelectedTabsLabel();

@@ -57,6 +57,8 @@ Item {
 
         function test_teamRowShowsItsRoomAndOpensTheTeam() {
             pages.selected = 1;
+            // The page is made when its tab is first selected, its rows at the next layout.
+            tryVerify(() => findChild(pages, "home.heading:teams") !== null);
             compare(findChild(pages, "home.heading:teams").text, "已加入的团队");
             const row = findChild(pages, "home.team:dev.row");
             verify(row);

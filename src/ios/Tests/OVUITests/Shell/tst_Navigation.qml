@@ -41,8 +41,9 @@ Item {
         }
 
         function tap(item, name) {
+            // A page made when its tab is first selected builds its rows at the next layout.
+            tryVerify(() => findChild(item, name) !== null, 5000, name);
             const target = findChild(item, name);
-            verify(target, name);
             tryVerify(() => target.width > 0 && target.visible, 5000, name + " on screen");
             mouseClick(target);
         }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QObject>
+
+class LaunchEndToEndTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void launchDrawsOnlyTheScreenTheKeychainCallsFor_data();
+    void launchDrawsOnlyTheScreenTheKeychainCallsFor();
+};
