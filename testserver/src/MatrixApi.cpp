@@ -226,6 +226,18 @@ void installAccountApi(Router& r, State& state) {
                     "v1.7", "v1.8", "v1.9", "v1.10", "v1.11"}},
                   {"unstable_features", json::object()}});
     });
+    // What this server lets a client change: no password, name or picture; rooms of version 10.
+    r.add("GET", V3 + "/capabilities", [&state](const auto& req, auto& res, const Path&) {
+        state.with([&](Data& d) { authenticate(d, req); });
+        const json off{{"enabled", false}};
+        sendJson(res, 200,
+                 {{"capabilities",
+                   {{"m.change_password", off},
+                    {"m.set_displayname", off},
+                    {"m.set_avatar_url", off},
+                    {"m.3pid_changes", off},
+                    {"m.room_versions", {{"default", "10"}, {"available", {{"10", "stable"}}}}}}}});
+    });
     r.add("GET", V3 + "/login", [](const auto&, auto& res, const Path&) {
         sendJson(res, 200, {{"flows", {{{"type", "m.login.password"}}}}});
     });

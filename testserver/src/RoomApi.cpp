@@ -47,7 +47,10 @@ static json messages(const Data& d, const httplib::Request& req, const Path& p) 
     Caller caller = authenticate(d, req);
     const Room& room = roomOrThrow(d, p["room"]);
     size_t end = visibleEnd(room, caller.user());
-    std::string dir = query(req, "dir", "b");
+    // Required, as on a homeserver: a client that leaves it out must not be paged backwards.
+    if (!req.has_param("dir"))
+        matrixError(400, "M_MISSING_PARAM", "Missing string query parameter 'dir'.");
+    std::string dir = query(req, "dir");
     if (dir != "b" && dir != "f")
         matrixError(400, "M_INVALID_PARAM", "dir must be b or f.");
     int64_t limit = std::clamp<int64_t>(intParam(req, "limit", 10), 0, 1000);
@@ -107,7 +110,37 @@ static json context(const Data& d, const httplib::Request& req, const Path& p) {
             {"state", memberStates(room, senders)}};
 }
 
+//! The room's member events as the user sees them at `at` (a paging or sync token), or now;
+//! a user who left sees them as they were at the leave.
+static json members(const Data& d, const httplib::Request& req, const Path& p) {
+    Caller caller = authenticate(d, req);
+    const Room& room = roomOrThrow(d, p["room"]);
+    size_t end = visibleEnd(room, caller.user());
+    const std::string at = query(req, "at");
+    if (!at.empty())
+        end = std::min(end, parsePosition(room, at));
+    const std::string membership = query(req, "membership");
+    const std::string notMembership = query(req, "not_membership");
+    std::map<std::string, size_t> latest;
+    for (size_t i = 0; i < end; ++i)
+        if (room.events[i].isState() && room.events[i].type() == "m.room.member")
+            latest[room.events[i].stateKey()] = i;
+    json chunk = json::array();
+    for (const auto& [user, index] : latest) {
+        const StoredEvent& e = room.events[index];
+        const std::string current = e.event["content"].value("membership", "");
+        if ((!membership.empty() && current != membership) ||
+            (!notMembership.empty() && current == notMembership))
+            continue;
+        chunk.push_back(clientEvent(room, e, {caller.token, true}));
+    }
+    return {{"chunk", chunk}};
+}
+
 static void reads(Router& r, State& state) {
+    r.add("GET", V3 + "/rooms/:room/members", [&state](const auto& req, auto& res, const Path& p) {
+        sendJson(res, 200, state.with([&](Data& d) { return members(d, req, p); }));
+    });
     r.add("GET", V3 + "/rooms/:room/messages", [&state](const auto& req, auto& res, const Path& p) {
         sendJson(res, 200, state.with([&](Data& d) { return messages(d, req, p); }));
     });
@@ -210,7 +243,27 @@ static void redact(Data& d, const Caller& caller, Room& room, const std::string&
     room.events[it->second].redactedBecause = because;
 }
 
+//! A typing notice is checked as a homeserver checks it; nothing shows typing here.
+static void typing(Data& d, const httplib::Request& req, const Path& p, const json& body) {
+    Caller caller = authenticate(d, req);
+    const Room& room = roomOrThrow(d, p["room"]);
+    if (p["user"] != caller.user())
+        matrixError(403, "M_FORBIDDEN", "Cannot set another user's typing state.");
+    if (room.membership(caller.user()) != "join")
+        matrixError(403, "M_FORBIDDEN", "User " + caller.user() + " not in room " + room.id);
+    if (!body.contains("typing") || !body["typing"].is_boolean())
+        matrixError(400, "M_BAD_JSON", "typing must be a boolean.");
+    if (body.contains("timeout") && !body["timeout"].is_number_integer())
+        matrixError(400, "M_BAD_JSON", "timeout must be an integer.");
+}
+
 static void writes(Router& r, State& state) {
+    r.add("PUT", V3 + "/rooms/:room/typing/:user",
+          [&state](const auto& req, auto& res, const Path& p) {
+              json body = objectBody(req, true);
+              state.with([&](Data& d) { typing(d, req, p, body); });
+              sendJson(res, 200, json::object());
+          });
     r.add(
         "PUT", V3 + "/rooms/:room/send/:type/:txn",
         [&state](const auto& req, auto& res, const Path& p) {

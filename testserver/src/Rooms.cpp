@@ -91,6 +91,11 @@ const StoredEvent& sendChecked(Data& data, Room& room, const std::string& sender
         matrixError(403, "M_FORBIDDEN", "You don't have permission to post that to the room.");
     if (isState && type == "m.room.member")
         matrixError(403, "M_FORBIDDEN", "Use the membership endpoints.");
+    // As a homeserver does: a message without its text is refused, not stored.
+    if (!isState && type == "m.room.message" &&
+        !(event["content"].is_object() && event["content"].contains("body") &&
+          event["content"]["body"].is_string()))
+        matrixError(400, "M_BAD_JSON", "'body' not in content or not a string.");
     event["sender"] = sender;
     // Measured as the event is served, with its room: `,"room_id":"…"`.
     if (event.dump().size() + room.id.size() + 13 > kMaxEventBytes)

@@ -189,3 +189,86 @@ TEST_F(Rooms, SearchPagesThroughRoomEvents) {
     EXPECT_MATRIX_ERROR(post(kV3 + "/search", {{"search_categories", 1}}, alice), 400,
                         "M_BAD_JSON");
 }
+
+TEST_F(Rooms, RefusesWhatAHomeserverRefuses) {
+    struct Case {
+        std::string method, path;
+        json body;
+        std::string token;
+        int status;
+        std::string code;
+    };
+    const std::string alicePath = enc("@alice:orvanta.local");
+    const std::vector<Case> cases = {
+        {"PUT", room(kTeam) + "/send/m.room.message/empty", json::object(), alice, 400,
+         "M_BAD_JSON"},
+        {"PUT",
+         room(kTeam) + "/send/m.room.message/number",
+         {{"msgtype", "m.text"}, {"body", 5}},
+         alice,
+         400,
+         "M_BAD_JSON"},
+        {"PUT",
+         room(kTeam) + "/typing/" + enc("@bob:orvanta.local"),
+         {{"typing", true}},
+         alice,
+         403,
+         "M_FORBIDDEN"},
+        {"PUT",
+         room(kPrivate) + "/typing/" + alicePath,
+         {{"typing", true}},
+         alice,
+         403,
+         "M_FORBIDDEN"},
+        {"PUT",
+         room(kTeam) + "/typing/" + alicePath,
+         {{"typing", "yes"}},
+         alice,
+         400,
+         "M_BAD_JSON"},
+        {"GET", room(kPrivate) + "/members", nullptr, alice, 403, "M_FORBIDDEN"},
+        {"GET", kV3 + "/capabilities", nullptr, "", 401, "M_MISSING_TOKEN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.path + " " + c.body.dump());
+        EXPECT_MATRIX_ERROR(server->request(c.method, c.path, c.body, c.token), c.status, c.code);
+    }
+    // Nothing refused was stored.
+    for (const auto& body :
+         bodies(get(room(kTeam) + "/messages?dir=b&limit=3", alice).body["chunk"]))
+        EXPECT_NE(body, "") << "a refused message was stored";
+}
+
+TEST_F(Rooms, AnswersTheReadsALazyLoadingClientMakes) {
+    Reply typing = put(room(kTeam) + "/typing/" + enc("@alice:orvanta.local"),
+                       {{"typing", true}, {"timeout", 30000}}, alice);
+    EXPECT_EQ(typing.status, 200) << typing.raw;
+    EXPECT_EQ(typing.body, json::object());
+
+    Reply capabilities = get(kV3 + "/capabilities", alice);
+    ASSERT_EQ(capabilities.status, 200) << capabilities.raw;
+    EXPECT_EQ(capabilities.body["capabilities"]["m.room_versions"]["default"], "10");
+    EXPECT_EQ(capabilities.body["capabilities"]["m.change_password"]["enabled"], false);
+
+    Reply all = get(room(kTeam) + "/members", alice);
+    ASSERT_EQ(all.status, 200) << all.raw;
+    std::set<std::string> joined;
+    for (const auto& e : all.body["chunk"]) {
+        EXPECT_EQ(e["type"], "m.room.member");
+        if (e["content"]["membership"] == "join")
+            joined.insert(e["state_key"]);
+    }
+    EXPECT_EQ(joined, (std::set<std::string>{"@alice:orvanta.local", "@bob:orvanta.local",
+                                             "@leader:orvanta.local", "@worker:orvanta.local"}));
+    // Bob leaves: a filter for leaves finds him alone, and a read at the earlier token does not.
+    std::string before = server->sync(alice)["next_batch"];
+    ASSERT_EQ(post(room(kTeam) + "/leave", json::object(), bob).status, 200);
+    Reply left = get(room(kTeam) + "/members?membership=leave", alice);
+    ASSERT_EQ(left.body["chunk"].size(), 1u) << left.raw;
+    EXPECT_EQ(left.body["chunk"][0]["state_key"], "@bob:orvanta.local");
+    EXPECT_EQ(get(room(kTeam) + "/members?not_membership=join", alice).body["chunk"].size(), 1u);
+    EXPECT_EQ(get(room(kTeam) + "/members?membership=leave&at=" + enc(before), alice)
+                  .body["chunk"]
+                  .size(),
+              0u);
+}

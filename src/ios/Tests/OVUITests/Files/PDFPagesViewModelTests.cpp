@@ -103,6 +103,9 @@ void PDFPagesViewModelTests::pagesStayWithinTheirPixelBudget_data() {
     QTest::newRow("a page of 3 × 14,400 points")
         << QByteArray("/MediaBox [0 0 3 14400]") << 0 << false;
     QTest::newRow("the same page zoomed in") << QByteArray("/MediaBox [0 0 3 14400]") << 3 << false;
+    // 3,120 × 9,360 pixels: both sides within 16,384, the whole past 16 megapixels.
+    QTest::newRow("a page of 1 × 3 at the largest zoom")
+        << QByteArray("/MediaBox [0 0 100 300]") << 20 << false;
     QTest::newRow("a wide page at the largest zoom")
         << QByteArray("/MediaBox [0 0 14400 3]") << 20 << true;
     QTest::newRow("a wide page turned upright")
