@@ -37,6 +37,7 @@ Item {
             item.url = model.url;
             item.video = model.media === QuickPreviewViewModel.Video;
             item.name = model.name;
+            item.size = model.size;
         }
     }
 

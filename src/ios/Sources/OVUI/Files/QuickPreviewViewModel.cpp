@@ -3,11 +3,18 @@
 #include "Files/PreviewRules.h"
 #include "Files/QuickPreviewKinds.h"
 
+#include <QFileInfo>
+
 void QuickPreviewViewModel::setUrl(const QUrl& url) {
     if (m_url == url)
         return;
     m_url = url;
     emit changed();
+}
+
+QString QuickPreviewViewModel::size() const {
+    const QFileInfo file(m_url.toLocalFile());
+    return file.isFile() ? PreviewRules::byteCount(file.size()) : QString();
 }
 
 QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {
