@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 namespace ots {
@@ -238,6 +239,28 @@ static std::string boardStatus(Data& d, const std::string& task) {
     plainError(404, "任务不存在");
 }
 
+static bool unstarted(const std::string& status) {
+    return status == "pending" || status == "assigned";
+}
+
+//! Marks the tasks `ids` cancelled wherever the board and the snapshots show them.
+static void cancelNodes(Data& d, const std::set<std::string>& ids) {
+    for (auto& t : list(d, "task_details"))
+        if (t.contains("snapshot") && t["snapshot"].contains("nodes"))
+            for (auto& node : t["snapshot"]["nodes"])
+                if (ids.count(node.value("taskId", "")))
+                    node["status"] = "cancelled";
+    for (auto& p : list(d, "projects")) {
+        if (!p.contains("workflow"))
+            continue;
+        for (const char* part : {"nodes", "tasks_detail"})
+            if (p["workflow"].contains(part))
+                for (auto& node : p["workflow"][part])
+                    if (ids.count(node.value(part == std::string("nodes") ? "id" : "task_id", "")))
+                        node["status"] = "cancelled";
+    }
+}
+
 static json cancelTask(Data& d, const httplib::Request& req, const std::string& task,
                        const std::string& matrixUser, const json& body) {
     if (!body.contains("reason") || !body["reason"].is_string() ||
@@ -265,23 +288,23 @@ static json cancelTask(Data& d, const httplib::Request& req, const std::string& 
                                    {"actor", matrixUser},
                                    {"note", body["reason"]}});
     }
+    std::set<std::string> cancelled{task};
     bool pending = false;
     for (auto& record : list(d, "tasks")) {
         if (record.value("task_id", "") == task)
             record["status"] = "cancelled";
-        if (record.value("main_task_id", "") == task &&
-            record.value("task_kind", "") == "execution")
-            pending |= !settled(record.value("status", ""));
-    }
-    for (auto& p : list(d, "projects")) {
-        if (!p.contains("workflow"))
+        if (record.value("main_task_id", "") != task ||
+            record.value("task_kind", "") != "execution")
             continue;
-        for (const char* part : {"nodes", "tasks_detail"})
-            if (p["workflow"].contains(part))
-                for (auto& node : p["workflow"][part])
-                    if (node.value(part == std::string("nodes") ? "id" : "task_id", "") == task)
-                        node["status"] = "cancelled";
+        // Executions still waiting for their agent end with the task; running ones settle only
+        // when their agent stops.
+        if (unstarted(record.value("status", ""))) {
+            record["status"] = "cancelled";
+            cancelled.insert(record.value("task_id", ""));
+        }
+        pending |= !settled(record.value("status", ""));
     }
+    cancelNodes(d, cancelled);
     return {{"ok", true},
             {"task_id", task},
             {"status", "cancelled"},

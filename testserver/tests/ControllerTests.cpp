@@ -26,7 +26,7 @@ TEST_F(Controller, ListsComeWrappedInTheirKeys) {
     EXPECT_EQ(get(v1("teams"), alice).body["teams"][0]["teamName"], "研发团队");
     json tasks = get(v1("tasks"), alice).body;
     EXPECT_EQ(tasks["complete"], false);
-    EXPECT_EQ(tasks["tasks"].size(), 3u);
+    EXPECT_EQ(tasks["tasks"].size(), 4u);
     json projects = get(v1("projects"), alice).body["projects"];
     ASSERT_EQ(projects.size(), 2u);
     EXPECT_EQ(projects[0]["project_id"], "P-9");
@@ -90,7 +90,11 @@ TEST_F(Controller, CancellingATaskNeedsAReasonAndHappensOnce) {
     json meta = get(v1("tasks/T-1/meta?team=dev"), alice).body;
     EXPECT_EQ(meta["cancel_reason"], "需求变更");
     EXPECT_EQ(meta["history"].back()["to"], "cancelled");
-    EXPECT_EQ(get(v1("tasks"), alice).body["tasks"][0]["status"], "cancelled");
+    const json tasks = get(v1("tasks"), alice).body["tasks"];
+    EXPECT_EQ(tasks[0]["status"], "cancelled");
+    EXPECT_EQ(tasks[1]["status"], "running") << "a running execution waits for its agent";
+    EXPECT_EQ(tasks[2]["status"], "cancelled") << "one not started ends with its task";
+    EXPECT_EQ(get(v1("tasks/T-1?team=dev"), alice).body["task"]["nodes"][1]["status"], "cancelled");
     EXPECT_EQ(
         post(v1("projects/P-9/tasks/T-1/cancel?team=dev"), {{"reason", "再次"}}, alice).status,
         409);

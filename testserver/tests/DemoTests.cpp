@@ -399,3 +399,36 @@ TEST(Demo, AnAgentConfirmsReadingWhatItAnswers) {
                                << " without having read the message";
     }
 }
+
+// The board counts a main task's nodes from its execution records, its detail from its
+// snapshot: both must tell the same progress.
+TEST(Demo, AMainTasksExecutionsAreItsSnapshotsNodes) {
+    TestServer server(demoFixture());
+    const std::string token = server.login("zhangwei", "zhangwei-demo");
+    const json records = server.request("GET", "/api/v1/tasks", nullptr, token).body["tasks"];
+    int checked = 0;
+    for (const auto& record : records) {
+        if (record.contains("parent_task_id") || record.value("task_kind", "") == "execution")
+            continue;
+        const std::string task = record["task_id"];
+        const std::string team = record.value("team_id", "");
+        const std::string path =
+            "/api/v1/tasks/" + enc(task) + (team.empty() ? "" : "?team=" + enc(team));
+        const json nodes =
+            server.request("GET", path, nullptr, token).body["task"].value("nodes", json::array());
+        if (nodes.empty())
+            continue;
+        std::map<std::string, std::string> fromSnapshot;
+        for (const auto& node : nodes)
+            fromSnapshot[node["taskId"]] = node.value("status", "");
+        std::map<std::string, std::string> fromRecords;
+        for (const auto& execution : records)
+            if (execution.value("task_kind", "") == "execution" &&
+                execution.value("main_task_id", "") == task)
+                fromRecords[execution["task_id"]] = execution.value("status", "");
+        EXPECT_EQ(fromRecords, fromSnapshot) << task;
+        EXPECT_EQ(record.value("task_kind", ""), "main") << task << " has nodes of its own";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}

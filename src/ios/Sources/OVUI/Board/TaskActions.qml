@@ -85,11 +85,13 @@ ColumnLayout {
                     x: more.width - width
                     options: root.actionList.map(action => ({
                                 "text": action.label,
+                                "symbol": action.symbol,
                                 "name": "actions.menu." + action.action,
                                 "destructive": action.destructive,
                                 "pick": () => bar.request(action.action)
                             })).concat(bar.allowed ? [{
                                     "text": "取消任务",
+                                    "symbol": "xmark.circle",
                                     "name": "actions.menu.cancel",
                                     "destructive": true,
                                     "pick": () => cancelAlert.open()
@@ -100,14 +102,12 @@ ColumnLayout {
 
         // The hairline under the shortcuts when they stand beside the tabs: it goes on from the
         // tabs' own line to the row's end, one line across the bar.
-        Rectangle {
+        Hairline {
             objectName: "actions.hairline"
             visible: firstRow.fits
             anchors.bottom: shortcuts.bottom
             x: tabs.x + tabs.width
             width: firstRow.width - x
-            height: 0.5
-            color: Style.color.line
         }
     }
 

@@ -93,6 +93,7 @@ Item {
                 symbol: "folder"
                 maximumLines: root.large ? 2 : 1
                 options: board.projectOptions
+                checks: board.projectChecks
                 onChosen: index => board.chooseProject(index)
             }
 

@@ -77,6 +77,15 @@ QStringList TaskBoardViewModel::projectOptions() const {
     return options;
 }
 
+QList<bool> TaskBoardViewModel::projectChecks() const {
+    const std::optional<QString> selected =
+        m_store ? m_store->board().selected : std::optional<QString>();
+    QList<bool> checks{!selected};
+    for (const TaskBoardListing::Group& group : m_projects)
+        checks.append(selected == group.id);
+    return checks;
+}
+
 QString TaskBoardViewModel::orderTitle() const {
     return rawValue(m_store ? m_store->board().order : TaskBoardFilter::Order::Newest);
 }

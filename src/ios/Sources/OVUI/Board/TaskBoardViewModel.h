@@ -37,6 +37,7 @@ class TaskBoardViewModel : public QObject {
     Q_PROPERTY(QString projectTitle READ projectTitle NOTIFY changed)
     //! "全部项目", then the titles of the listing's project groups.
     Q_PROPERTY(QStringList projectOptions READ projectOptions NOTIFY changed)
+    Q_PROPERTY(QList<bool> projectChecks READ projectChecks NOTIFY changed)
     Q_PROPERTY(QString orderTitle READ orderTitle NOTIFY changed)
     Q_PROPERTY(QStringList orderOptions READ orderOptions CONSTANT)
     //! Per order option, whether it is the one chosen.
@@ -63,6 +64,8 @@ public:
     QList<bool> viewChecks() const;
     QString projectTitle() const;
     QStringList projectOptions() const;
+    //! The project in force among `projectOptions`: "全部项目" while none is chosen.
+    QList<bool> projectChecks() const;
     QString orderTitle() const;
     static QStringList orderOptions();
     QList<bool> orderChecks() const;

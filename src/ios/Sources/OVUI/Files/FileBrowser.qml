@@ -74,6 +74,7 @@ Item {
                 id: areaMenu
                 objectName: "fileBrowser.area.menu"
                 y: areaButton.height
+                checks: browser.areaChecks
                 options: root.areaOptions.map((option, index) => ({
                             "text": option,
                             "name": "fileBrowser.area.item." + index,

@@ -62,6 +62,15 @@ QStringList FileBrowserViewModel::areaOptions() const {
     return options;
 }
 
+QList<bool> FileBrowserViewModel::areaChecks() const {
+    const QString key = area();
+    QList<bool> checks{key.isEmpty()};
+    if (m_store)
+        for (const Team& team : m_store->teams())
+            checks.append(team.name == key);
+    return checks;
+}
+
 FileBrowserViewModel::Content FileBrowserViewModel::content() const {
     const QString key = area();
     if (key.isEmpty())

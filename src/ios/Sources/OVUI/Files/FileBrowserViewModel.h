@@ -26,6 +26,7 @@ class FileBrowserViewModel : public QObject {
     Q_PROPERTY(QString areaTitle READ areaTitle NOTIFY changed)
     Q_PROPERTY(QString areaSymbol READ areaSymbol NOTIFY changed)
     Q_PROPERTY(QStringList areaOptions READ areaOptions NOTIFY changed)
+    Q_PROPERTY(QList<bool> areaChecks READ areaChecks NOTIFY changed)
     Q_PROPERTY(Content content READ content NOTIFY changed)
     Q_PROPERTY(QStringList folder READ folder WRITE setFolder NOTIFY changed)
     //! Changes whenever the listing must be built anew: area, team title, dashboard sign-in.
@@ -46,6 +47,8 @@ public:
     QString areaSymbol() const;
     //! "个人文件", then each team by its title.
     QStringList areaOptions() const;
+    //! The area in force among `areaOptions`.
+    QList<bool> areaChecks() const;
     Content content() const;
     QStringList folder() const;
     void setFolder(const QStringList& folder);

@@ -345,49 +345,14 @@ Rectangle {
                     color: "#22252a"
                 }
 
-                Menu {
+                OptionMenu {
                     id: saveMenu
                     objectName: "filePreview.saveMenu"
-                    // By the size it asks for, never the one the positioner gives it.
-                    y: -implicitHeight
-                    Component.onCompleted: teamItems.active = true
-
-                    MenuItem {
-                        objectName: "filePreview.savePersonal"
-                        text: "保存到我的文件"
-                        onTriggered: model.savePersonal()
-                    }
-
-                    MenuSeparator {
-                        visible: model.writableTeams.length > 0
-                    }
-
-                    MenuItem {
-                        objectName: "filePreview.saveTeams"
-                        enabled: false
-                        visible: model.writableTeams.length > 0
-                        height: visible ? implicitHeight : 0
-                        text: "保存到团队文件区"
-                    }
-
-                    // Inserted as the menu's own items, so that they stand under the title
-                    // and close the menu when chosen; made once the items above them are in.
-                    Instantiator {
-                        id: teamItems
-                        active: false
-                        // By count, so that a refresh naming the same teams keeps the items.
-                        model: root.writableTeams.length
-                        delegate: MenuItem {
-                            required property int index
-
-                            objectName: "filePreview.saveTeam." + index
-                            text: root.writableTeams[index] ?? ""
-                            onTriggered: root.askTeam(index)
-                        }
-                        // After "保存到我的文件", the separator and the section title.
-                        onObjectAdded: (index, item) => saveMenu.insertItem(index + 3, item)
-                        onObjectRemoved: (index, item) => saveMenu.removeItem(item)
-                    }
+                    // Under its button, and lifted by the popup positioner to keep clear of
+                    // the window's edge: a place bound to its own height would send the
+                    // positioner round in a loop.
+                    y: saveButton.height
+                    options: root.saveOptions
                 }
             }
         }
@@ -400,8 +365,37 @@ Rectangle {
         }
     }
 
-    // The save menu's teams; their items' own `model` hides the view model's name.
-    readonly property var writableTeams: model.writableTeams
+    // The save menu's items, made anew only when the writable teams change, so that a refresh
+    // naming the same teams keeps them.
+    readonly property string writableTeams: String(model.writableTeams)
+    property var saveOptions: []
+    onWritableTeamsChanged: root.saveOptions = root.makeSaveOptions()
+    Component.onCompleted: root.saveOptions = root.makeSaveOptions()
+
+    function makeSaveOptions() {
+        const options = new Array();
+        options.push({
+                "text": "保存到我的文件",
+                "name": "filePreview.savePersonal",
+                "pick": () => model.savePersonal()
+            });
+        const teams = model.writableTeams;
+        if (teams.length > 0)
+            options.push({
+                    "text": "保存到团队文件区",
+                    "name": "filePreview.saveTeams",
+                    "heading": true
+                });
+        for (let index = 0; index < teams.length; ++index) {
+            const team = index;
+            options.push({
+                    "text": teams[index],
+                    "name": "filePreview.saveTeam." + index,
+                    "pick": () => root.askTeam(team)
+                });
+        }
+        return options;
+    }
 
     function askTeam(index) {
         model.askTeam(index);

@@ -3,13 +3,15 @@ import QtMultimedia
 import Orvanta.UI
 
 // Audio or video of a local copy over a transport bar: play and pause, the time played, a
-// scrubber to seek and the length. A video fills the width above the bar; audio shows its name.
+// scrubber to seek and the length. A video fills the width above the bar; audio shows its name
+// and size.
 Item {
     id: root
 
     property url url
     property bool video
     property string name
+    property string size
 
     MediaPreviewViewModel {
         id: model
@@ -51,6 +53,17 @@ Item {
             wrapMode: Text.Wrap
             font: Style.font.section
             color: Style.color.ink
+        }
+
+        Text {
+            objectName: "quickPreview.size"
+            width: parent.width
+            visible: !root.video && text !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: root.size
+            textFormat: Text.PlainText
+            font: Style.font.meta
+            color: Style.color.muted
         }
 
         Text {

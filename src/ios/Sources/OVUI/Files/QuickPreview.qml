@@ -46,6 +46,7 @@ Item {
             item.url = model.url;
             item.video = model.media === QuickPreviewViewModel.Video;
             item.name = model.name;
+            item.size = model.size;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "Files/QuickPreviewKinds.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -21,6 +22,11 @@ void QuickPreviewViewModel::setUrl(const QUrl& url) {
     m_url = url;
     m_pdf = startsAsPDF(url);
     emit changed();
+}
+
+QString QuickPreviewViewModel::size() const {
+    const QFileInfo file(m_url.toLocalFile());
+    return file.isFile() ? PreviewRules::byteCount(file.size()) : QString();
 }
 
 QuickPreviewViewModel::Media QuickPreviewViewModel::media() const {

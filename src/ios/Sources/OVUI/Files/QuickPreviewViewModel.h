@@ -13,6 +13,8 @@ class QuickPreviewViewModel : public QObject {
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY changed)
     Q_PROPERTY(Media media READ media NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
+    //! The copy's size as the file screens show it.
+    Q_PROPERTY(QString size READ size NOTIFY changed)
 
 public:
     enum class Media { None, Image, Audio, Video, Document, PDF };
@@ -24,6 +26,7 @@ public:
     void setUrl(const QUrl& url);
     Media media() const;
     QString name() const { return m_url.fileName(); }
+    QString size() const;
 
 signals:
     void changed();

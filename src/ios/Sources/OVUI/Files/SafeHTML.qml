@@ -31,6 +31,7 @@ Item {
         anchors.fill: parent
         profile: profile
         url: model.pageUrl
+        zoomFactor: Style.font.bodyScale
         settings.javascriptEnabled: false
         settings.javascriptCanOpenWindows: false
         settings.javascriptCanAccessClipboard: false

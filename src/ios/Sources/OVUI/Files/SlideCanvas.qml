@@ -4,7 +4,8 @@ import Orvanta.UI
 
 // The converted slides in a web view that can only show them: no page script, no data kept,
 // nothing loaded but the page, no way off it. The page script runs outside the page's own world;
-// zooming enlarges the view inside a flickable, so the slide stays sharp and can be panned.
+// zooming enlarges the view inside a flickable about the point in the middle of the view, so the
+// slide stays sharp, in view, and can be panned.
 Item {
     id: root
 
@@ -22,17 +23,33 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "slides.view"
         anchors.fill: parent
         clip: true
-        contentWidth: web.width
-        contentHeight: web.height
         boundsBehavior: Flickable.StopAtBounds
+
+        readonly property real zoom: root.model ? root.model.zoom : 1
+
+        onZoomChanged: flick.zoomAboutTheMiddle()
+        onWidthChanged: flick.zoomAboutTheMiddle()
+        onHeightChanged: flick.zoomAboutTheMiddle()
+
+        // The content grows or shrinks to the zoom; what stood in the middle of the view stays
+        // there, within the content's bounds.
+        function zoomAboutTheMiddle() {
+            const middleX = flick.contentWidth > 0 ? (flick.contentX + flick.width / 2) / flick.contentWidth : 0.5;
+            const middleY = flick.contentHeight > 0 ? (flick.contentY + flick.height / 2) / flick.contentHeight : 0.5;
+            flick.contentWidth = flick.width * flick.zoom;
+            flick.contentHeight = flick.height * flick.zoom;
+            flick.contentX = Math.max(0, Math.min(flick.contentWidth - flick.width, middleX * flick.contentWidth - flick.width / 2));
+            flick.contentY = Math.max(0, Math.min(flick.contentHeight - flick.height, middleY * flick.contentHeight - flick.height / 2));
+        }
 
         WebEngineView {
             id: web
             objectName: "slides.canvas"
-            width: flick.width * (root.model ? root.model.zoom : 1)
-            height: flick.height * (root.model ? root.model.zoom : 1)
+            width: flick.contentWidth
+            height: flick.contentHeight
             profile: profile
             backgroundColor: "transparent"
             url: root.model ? root.model.pageUrl : ""

@@ -69,8 +69,11 @@ Item {
             }
 
             // In place of the bar's own items on a phone held sideways.
+            // Clear of the edges of the screen, as the bar's own items are.
             Row {
                 objectName: "slides.barItems"
+                x: 8
+                y: 8
                 visible: preview.compactHeight && preview.barShown
                 spacing: 4
 

@@ -133,7 +133,9 @@ ColumnLayout {
                             Accessible.ignored: true
                         }
 
+                        // As wide as the pill leaves it, so that its texts wrap inside the pill.
                         GridLayout {
+                            Layout.fillWidth: true
                             columns: Environment.accessibilitySize ? 1 : 3
                             rowSpacing: 2
                             columnSpacing: 6
@@ -150,7 +152,7 @@ ColumnLayout {
                             Text {
                                 objectName: "process.counts"
                                 visible: viewModel.waitTitle === ""
-                                Layout.fillWidth: !Environment.accessibilitySize
+                                Layout.fillWidth: true
                                 text: viewModel.counts
                                 textFormat: Text.PlainText
                                 font: Style.font.meta

@@ -146,7 +146,7 @@ Rectangle {
 
             FormSection {
                 Layout.fillWidth: true
-                footer: "登录凭据保存在系统钥匙串，密码不会保存。"
+                footer: Style.keepEndTogether("登录凭据保存在系统钥匙串，密码不会保存。")
 
                 FormButton {
                     objectName: "account.logout"

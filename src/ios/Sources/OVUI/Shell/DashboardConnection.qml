@@ -29,7 +29,7 @@ ColumnLayout {
 
     Text {
         Layout.fillWidth: true
-        text: "使用当前 Matrix 账号验证团队文件和头像权限。密码不会保存。"
+        text: Style.keepEndTogether("使用当前 Matrix 账号验证团队文件和头像权限。密码不会保存。")
         wrapMode: Text.Wrap
         font: Style.font.meta
         color: Style.color.muted

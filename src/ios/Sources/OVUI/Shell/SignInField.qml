@@ -14,6 +14,11 @@ TextField {
     passwordCharacter: "\u2022"
     color: Style.lightColor.ink
     placeholderTextColor: Style.lightColor.muted
+    // Out of editing, a text longer than the field shows from its start, as a whole first glyph.
+    onActiveFocusChanged: if (!activeFocus)
+                              root.cursorPosition = 0
+    onTextChanged: if (!activeFocus)
+                       root.cursorPosition = 0
 
     background: Rectangle {
         radius: 10

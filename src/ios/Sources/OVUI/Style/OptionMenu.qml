@@ -5,7 +5,8 @@ import QtQuick.Controls
 import Orvanta.UI
 
 // A small menu of options under its button: each option a {text, name, destructive, pick} map,
-// whose pick runs when it is tapped; the menu closes then. The options in force are marked. The
+// with an optional `symbol` drawn before its text, whose pick runs when it is tapped; the menu
+// closes then. An option with `heading` true is the title of the options under it, not a choice. The options in force are marked. The
 // menu keeps clear of the window's edges.
 Popup {
     id: root
@@ -46,10 +47,12 @@ Popup {
                 readonly property bool inForce: root.checks[item.index] === true
 
                 objectName: item.modelData.name
+                text: item.modelData.text
+                enabled: item.modelData.heading !== true
                 width: parent ? parent.width : 0
-                implicitWidth: label.implicitWidth + 24 + mark.width + 8
+                implicitWidth: label.x + label.implicitWidth + 12 + mark.width + 8
                 implicitHeight: Math.max(44, label.implicitHeight + 12)
-                Accessible.role: Accessible.MenuItem
+                Accessible.role: item.enabled ? Accessible.MenuItem : Accessible.StaticText
                 Accessible.name: item.modelData.text
                 Accessible.checkable: root.checks.length > 0
                 Accessible.checked: item.inForce
@@ -64,14 +67,26 @@ Popup {
                     color: item.pressed ? Style.color.selected : "transparent"
                 }
 
+                SymbolImage {
+                    id: icon
+                    objectName: item.objectName + ".icon"
+                    visible: name !== ""
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: item.modelData.symbol ?? ""
+                    size: Style.font.copy.pixelSize
+                    color: label.color
+                    Accessible.ignored: true
+                }
+
                 Text {
                     id: label
-                    x: 12
+                    x: icon.visible ? icon.x + icon.width + 8 : 12
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.modelData.text
                     textFormat: Text.PlainText
-                    font: Style.font.copy
-                    color: item.modelData.destructive ? Style.color.danger : Style.color.ink
+                    font: item.enabled ? Style.font.copy : Style.font.meta
+                    color: !item.enabled ? Style.color.muted : item.modelData.destructive ? Style.color.danger : Style.color.ink
                 }
 
                 SymbolImage {

@@ -94,6 +94,21 @@ QFont Style::monospaced(const QFont& font) const {
     return result;
 }
 
+QString Style::keepEndTogether(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isPunct())
+        --end;
+    // The break to prevent stands before the last character, a whole surrogate pair.
+    qsizetype last = end - 1;
+    if (last > 0 && text.at(last).isLowSurrogate())
+        --last;
+    if (last < 1)
+        return text;
+    QString joined = text;
+    joined.insert(last, QChar(0x2060)); // WORD JOINER: no line break on either side
+    return joined;
+}
+
 QColor Style::faded(const QColor& color, double opacity) const {
     QColor result(color);
     result.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));

@@ -123,6 +123,9 @@ class StyleFonts : public QObject {
     //! Body text that stops growing at the largest standard size, for symbols such as the tab
     //! bar's that must not swell into the accessibility sizes.
     Q_PROPERTY(QFont bodyCapped READ bodyCapped NOTIFY changed)
+    //! How many times larger body text is than at the default text size: a web page, whose own
+    //! styles set its sizes, is zoomed by it to grow with the app's text.
+    Q_PROPERTY(double bodyScale READ bodyScale NOTIFY changed)
 
 public:
     //! Stands in for the platform's system font; it carries the Chinese glyphs.
@@ -136,6 +139,7 @@ public:
 
     QFont chatBody() const { return system(TextStyle::Subheadline, QFont::Normal); }
     QFont copy() const { return system(TextStyle::Footnote, QFont::Normal); }
+    double bodyScale() const { return scaledPointSize(1.0, TextStyle::Body, size()); }
     QFont password() const;
     QFont meta() const { return system(TextStyle::Caption, QFont::Normal); }
     QFont section() const { return system(TextStyle::Callout, QFont::Medium); }
@@ -184,6 +188,9 @@ public:
     Q_INVOKABLE QFont monospaced(const QFont& font) const;
     //! A colour with an opacity, as views derive tints from tokens.
     Q_INVOKABLE QColor faded(const QColor& color, double opacity) const;
+    //! The text with its last two characters (before closing punctuation) joined, so that a
+    //! wrapped paragraph never ends in one character alone on its line.
+    Q_INVOKABLE static QString keepEndTogether(const QString& text);
 
 private:
     StyleColors* m_colors;

@@ -28,6 +28,8 @@ Item {
     DetailBar {
         id: bar
         width: parent.width
+        // Room above and below "完成" as it grows with the text.
+        height: Math.max(implicitHeight, doneButton.implicitHeight + 12)
         title: "节点详情"
     }
 
@@ -39,9 +41,10 @@ Item {
     }
 
     ActionButton {
+        id: doneButton
         objectName: "nodePage.done"
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: 14
         anchors.verticalCenter: bar.verticalCenter
         text: "完成"
         onClicked: root.done()

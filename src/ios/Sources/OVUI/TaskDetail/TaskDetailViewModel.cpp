@@ -238,7 +238,10 @@ void TaskDetailViewModel::setTab(int tab) {
 }
 
 TaskOverview TaskDetailViewModel::overview() const {
-    return TaskOverview::make(m_state, m_store ? m_store->taskIndex() : QList<TaskRecord>());
+    if (!m_store)
+        return TaskOverview::make(m_state, {});
+    return TaskOverview::make(m_state, m_store->taskIndex(),
+                              m_store->managers() + m_store->workers());
 }
 
 QList<OriginFile> TaskDetailViewModel::fileRows() const {

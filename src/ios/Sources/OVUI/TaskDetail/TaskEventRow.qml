@@ -72,7 +72,7 @@ RowLayout {
         TextEdit {
             Layout.fillWidth: true
             visible: root.modelData.note !== ""
-            text: root.modelData.note
+            text: Style.keepEndTogether(root.modelData.note)
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true

@@ -2,6 +2,7 @@
 
 #include "Board/TaskBoardViewModel.h"
 #include "Store/TaskProgress.h"
+#include "TaskDetail/NodeLook.h"
 #include "Tasks/TaskEvent.h"
 #include "JSON/JSONContent.h"
 
@@ -76,7 +77,8 @@ QString TaskOverview::dependencyNames(const QStringList& ids, const BoardTask& t
     return names.join(u"、"_s);
 }
 
-TaskOverview TaskOverview::make(const TaskDetailState& state, const QList<TaskRecord>& index) {
+TaskOverview TaskOverview::make(const TaskDetailState& state, const QList<TaskRecord>& index,
+                                const QList<Assistant>& agents) {
     TaskOverview overview;
     const QList<TaskNode> nodes = state.nodes();
     if (!nodes.isEmpty()) {
@@ -91,6 +93,9 @@ TaskOverview TaskOverview::make(const TaskDetailState& state, const QList<TaskRe
     overview.assignee = state.assignee();
     overview.assigneeName = TaskBoardViewModel::assigneeName(overview.assignee);
     overview.assigneeLabel = u"负责人 "_s + overview.assignee;
+    const Assistant* agent = NodeLook::agent(overview.assignee, agents);
+    overview.avatarUser = agent && agent->matrixUserID ? *agent->matrixUserID : overview.assignee;
+    overview.avatarAgent = agent ? agent->name : QString();
     overview.taskID = task.taskID;
     const bool project = !task.projectID.isEmpty();
     overview.group = project ? task.projectTitle : task.teamID.value_or(QString());

@@ -37,6 +37,8 @@ struct TaskOverview {
     Q_PROPERTY(QString assignee MEMBER assignee)
     Q_PROPERTY(QString assigneeName MEMBER assigneeName)
     Q_PROPERTY(QString assigneeLabel MEMBER assigneeLabel)
+    Q_PROPERTY(QString avatarUser MEMBER avatarUser)
+    Q_PROPERTY(QString avatarAgent MEMBER avatarAgent)
     Q_PROPERTY(QString group MEMBER group)
     Q_PROPERTY(QString groupSymbol MEMBER groupSymbol)
     Q_PROPERTY(QString dependencies MEMBER dependencies)
@@ -57,6 +59,10 @@ public:
     QString assignee; // whole, as sent
     QString assigneeName;
     QString assigneeLabel; // "负责人 " and the assignee
+    //! The assignee's avatar as the topology draws it: an agent named by its id or its name is
+    //! drawn as that agent, so it has one picture on every screen.
+    QString avatarUser;
+    QString avatarAgent;
     QString group;
     QString groupSymbol;
     QString dependencies;
@@ -68,7 +74,8 @@ public:
     QString summary;
     bool roomNotice = false;
 
-    static TaskOverview make(const TaskDetailState& state, const QList<TaskRecord>& index);
+    static TaskOverview make(const TaskDetailState& state, const QList<TaskRecord>& index,
+                             const QList<Assistant>& agents = {});
     //! The controller's result word in Chinese; an unknown word as it came.
     static QString resultLabel(const QString& status);
     //! Hours, then two-digit minutes and seconds: 307 seconds are "0:05:07".

@@ -100,7 +100,8 @@ ColumnLayout {
                 side: 20
                 store: root.detail.store
                 roomID: root.detail.room
-                userID: root.values.assignee
+                userID: root.values.avatarUser
+                assignedAgent: root.values.avatarAgent
             }
 
             Text {

@@ -39,14 +39,16 @@ Item {
     }
 
     Flickable {
+        objectName: "trace.details.scroll"
         anchors.top: bar.bottom
         anchors.bottom: parent.bottom
         width: parent.width
         clip: true
         contentWidth: width
         contentHeight: content.implicitHeight + 28
+        // Shown only when the details are longer than the sheet.
         ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AlwaysOn
+            policy: ScrollBar.AsNeeded
         }
 
         ColumnLayout {

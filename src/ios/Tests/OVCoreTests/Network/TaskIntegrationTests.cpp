@@ -159,7 +159,7 @@ void TaskIntegrationTests::cancelsTasks() {
         QCOMPARE(error.kind(), APIError::Kind::InvalidResponse);
     }
     const JSONObject reply = awaitTask(client.cancel(session, task, true, "  需求变更 \n"));
-    // The execution T-102-e1 is still running, so the cancel is still spreading.
+    // The execution T-102 is still running, so the cancel is still spreading.
     QCOMPARE(reply.value("projection").string(), std::optional<QString>("pending"));
     const BoardTask after = boardTask(client, session, "T-100");
     QCOMPARE(after.stage(), TaskStage(TaskStage::Cancelled));

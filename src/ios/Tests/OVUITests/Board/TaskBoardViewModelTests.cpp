@@ -110,6 +110,7 @@ void TaskBoardViewModelTests::projectModeAndMenus() {
     // Groups made from tasks have no date: by title, "项目P · dev" before "项目Q · dev".
     QCOMPARE(board.model.projectOptions(), QStringList({"全部项目", "项目P · dev", "项目Q · dev"}));
     QCOMPARE(board.model.viewChecks(), (QList<bool>{false, true, false}));
+    QCOMPARE(board.model.projectChecks(), (QList<bool>{true, false, false}));
     QCOMPARE(board.model.orderTitle(), QString("最新优先"));
     QCOMPARE(board.model.orderChecks().indexOf(true), 0);
     board.model.chooseOrder(2);
@@ -121,12 +122,14 @@ void TaskBoardViewModelTests::projectModeAndMenus() {
     QCOMPARE(board.model.viewChecks(), (QList<bool>{false, true, true}));
     board.model.chooseProject(2);
     QCOMPARE(board.model.projectTitle(), QString("项目Q · dev"));
+    QCOMPARE(board.model.projectChecks(), (QList<bool>{false, false, true}));
     // A chosen project shows its rows without a header.
     QCOMPARE(lines(*board.model.rows()), QStringList({"上线"}));
     board.model.toggle(QStringLiteral("dev/Q"));
     QCOMPARE(lines(*board.model.rows()), QStringList({"上线"}));
     board.store->setTasks({kTasks.first()});
     QCOMPARE(board.model.projectTitle(), QString("项目已不可用"));
+    QCOMPARE(board.model.projectChecks().count(true), 0);
     QCOMPARE(board.model.emptyMessage(), QString("该项目暂无任务"));
     board.model.chooseProject(0);
     QCOMPARE(board.model.projectTitle(), QString("全部项目"));
@@ -207,7 +210,7 @@ void TaskBoardViewModelTests::progressFromTheDeployment() {
         return row.taskKey == QStringLiteral("dev/P-1/T-100");
     });
     QVERIFY(found != model.rows()->rows().end());
-    QCOMPARE(found->progress, QString("0 / 1 个节点完成"));
+    QCOMPARE(found->progress, QString("1 / 5 个节点完成"));
     QCOMPARE(found->step, QString("进行中 · 实现登录页面"));
     QVERIFY(!model.loading());
     // The archived room's task is left out; the demo's open stages are listed in stage order.

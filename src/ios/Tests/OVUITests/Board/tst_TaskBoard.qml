@@ -107,10 +107,12 @@ Item {
             compare(findChild(findChild(view, "board.header.dev/P-1"), "board.header.title").text,
                     "会员登录改版 · dev   6");
 
+            // The node itself, and its main task through the node's execution record.
             typeInto(findChild(view, "board.search"), "t-103");
             tryCompare(findChild(findChild(view, "board.header.dev/P-1"), "board.header.title"), "text",
-                       "会员登录改版 · dev   1");
+                       "会员登录改版 · dev   2");
             verify(findChild(view, "board.task.dev/P-1/T-103") !== null);
+            verify(findChild(view, "board.task.dev/P-1/T-100") !== null);
             tryVerify(() => findChild(view, "board.task.dev/P-1/T-102") === null);
 
             typeInto(findChild(view, "board.search"), "no-such-task");
@@ -212,6 +214,10 @@ Item {
             mouseClick(more);
             const entry = findChild(findChild(bar, "actions.menu").contentItem, "actions.menu.cancel");
             tryVerify(() => entry && entry.visible);
+            // Each entry carries its symbol.
+            const icon = findChild(entry, "actions.menu.cancel.icon");
+            verify(icon.visible);
+            compare(icon.name, "xmark.circle");
             mouseClick(entry);
             const confirm = findChild(bar, "actions.cancelAlert.confirm");
             tryVerify(() => confirm.visible);

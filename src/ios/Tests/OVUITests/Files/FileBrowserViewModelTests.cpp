@@ -35,7 +35,10 @@ void FileBrowserViewModelTests::theMenuOffersThePersonalAreaThenEveryTeam() {
     QCOMPARE(browser.model.areaTitle(), QStringLiteral("个人文件"));
     QCOMPARE(browser.model.areaSymbol(), QStringLiteral("person"));
     QCOMPARE(browser.model.content(), Content::Listing);
+    // The menu marks the area in force.
+    QCOMPARE(browser.model.areaChecks(), (QList<bool>{true, false, false}));
     browser.model.chooseArea(1);
+    QCOMPARE(browser.model.areaChecks(), (QList<bool>{false, true, false}));
     QCOMPARE(browser.store->fileTeam(), QStringLiteral("dev"));
     QCOMPARE(browser.model.areaTitle(), QStringLiteral("研发团队"));
     QCOMPARE(browser.model.areaSymbol(), QStringLiteral("person.2"));

@@ -155,6 +155,12 @@ Item {
             // Placed by the menu's next layout pass.
             tryVerify(() => title.mapToItem(null, 0, 0).y + title.height
                       <= team.mapToItem(null, 0, 0).y, 5000, "the title stands above its team");
+            // The app's own menu, clear of the window's edges.
+            const personal = findChild(Overlay.overlay, "filePreview.savePersonal");
+            const left = personal.mapToItem(null, 0, 0);
+            verify(left.x >= 8 && left.x + personal.width <= scene.width - 8, "at " + left.x);
+            verify(team.mapToItem(null, 0, team.height).y <= scene.height - 8,
+                   "the menu ends at " + team.mapToItem(null, 0, team.height).y);
             tapShown("filePreview.saveTeam.0");
             tryVerify(() => shown("filePreview.teamConfirmation.action.0"), 15000);
             tryVerify(() => !shown("filePreview.saveTeam.0") && !shown("filePreview.savePersonal"));

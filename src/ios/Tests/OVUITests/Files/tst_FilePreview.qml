@@ -70,6 +70,11 @@ Item {
             verify(!markdown.visible);
             verify(plain.visible);
             compare(plain.text, text);
+            // A text that fits shows no scroll bar, on either tab.
+            const bar = findChild(content, "previewContent.text").ScrollBar.vertical;
+            tryVerify(() => bar.size >= 1, 5000, "a bar of size " + bar.size);
+            mouseClick(findChild(content, "previewContent.tabs.0"));
+            tryVerify(() => bar.size >= 1, 5000, "a bar of size " + bar.size);
         }
 
         function test_aJsonFileIsPrettyOnPreviewAndVerbatimInSource() {

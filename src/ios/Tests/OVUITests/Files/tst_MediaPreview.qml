@@ -49,6 +49,11 @@ Item {
             compare(findChild(preview, "quickPreview.total").text, "0:04");
             compare(findChild(preview, "quickPreview.elapsed").text, "0:00");
             compare(findChild(preview, "quickPreview.audio").text, "提示音.wav");
+            // The file's size under its name, as the file rows write it, above the transport.
+            const size = findChild(preview, "quickPreview.size");
+            verify(size.visible);
+            verify(/^\d+ KB$/.test(size.text), size.text);
+            verify(size.mapToItem(preview, 0, size.height).y <= play.mapToItem(preview, 0, 0).y);
             verify(!findChild(preview, "quickPreview.notice").visible);
             verify(findChild(preview, "quickPreview.scrubber").enabled);
             compare(play.label, "播放");

@@ -112,5 +112,23 @@ Item {
             verify(!findChild(content, "previewContent.web").active);
             compare(findChild(content, "previewContent.notice").text, "网页过大或编码不支持。");
         }
+
+        // The page's text grows with the app's text size, as every other text does.
+        function test_thePageGrowsWithTheTextSize() {
+            const source = "<p lang=\"zh\">正文</p>";
+            const content = createTemporaryObject(contentComponent, top, {
+                "url": files.text("grow.html", source),
+                "hasSource": true,
+                "source": source
+            });
+            const web = findChild(content, "previewContent.web");
+            tryVerify(() => web.item !== null);
+            const view = findChild(web.item, "safeHTML.view");
+            const standard = view.zoomFactor;
+            Environment.textSize = Environment.Accessibility5;
+            verify(view.zoomFactor > standard * 1.5, String(view.zoomFactor));
+            Environment.textSize = Environment.Large;
+            compare(view.zoomFactor, standard);
+        }
     }
 }

@@ -199,7 +199,11 @@ Item {
             const strip = findChild(preview, "slides.index");
             tryVerify(() => strip.visible);
             verify(!findChild(preview, "slides.bar").visible);
-            verify(findChild(preview, "slides.barItems").visible);
+            const items = findChild(preview, "slides.barItems");
+            verify(items.visible);
+            // The controls stand clear of the screen's edges.
+            const corner = items.mapToItem(preview, 0, 0);
+            verify(corner.x >= 8 && corner.y >= 8, "at " + corner.x + ", " + corner.y);
             const menu = findChild(preview, "slides.zoomMenu");
             compare(menu.Accessible.name, "缩放，第 1 页，共 5 页");
             // Dragging below the last dot picks the last slide.

@@ -166,6 +166,35 @@ void openAndClose(WindowDriver& driver, Walk& walk, const QString& name, const Q
     QTRY_VERIFY2_WITH_TIMEOUT(!shown(walk.window, ready), qPrintable(screen), kWait);
 }
 
+//! The slide preview, then the slide zoomed in twice, which keeps its middle in the middle of
+//! its view.
+void zoomTheSlideTwice(WindowDriver& driver, Walk& walk) {
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"messageFiles.$team3b.0"_s), kWait);
+    driver.tap(shown(walk.window, u"messageFiles.$team3b.0"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shown(walk.window, u"slides.bar"_s), kWait);
+    walk.check(u"slide preview"_s);
+    // The slides' own bar: a closed PDF preview may keep one of its own.
+    QQuickItem* larger =
+        WindowDriver::find(shown(walk.window, u"slides.bar"_s), u"pageBar.larger"_s);
+    QQuickItem* view = shown(walk.window, u"slides.view"_s);
+    QQuickItem* slide = shown(walk.window, u"slides.canvas"_s);
+    QVERIFY(larger && view && slide);
+    for (int step = 0; step < 2; ++step)
+        driver.tap(larger);
+    walk.expect(
+        [&] {
+            const QPointF middle =
+                slide->mapToItem(view, {slide->width() / 2, slide->height() / 2});
+            return slide->width() > 1.9 * view->width() &&
+                   qAbs(middle.x() - view->width() / 2) < 1 &&
+                   qAbs(middle.y() - view->height() / 2) < 1;
+        },
+        u"zoomed slide: its middle left the middle of the view"_s);
+    walk.check(u"zoomed slide"_s);
+    driver.tap(shown(walk.window, u"filePreview.back"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(walk.window, u"slides.bar"_s), kWait);
+}
+
 RoomDestination teamRoom() {
     return {u"!team-dev:orvanta.local"_s, u"研发团队"_s, {}, {}, {}, false};
 }
@@ -331,8 +360,7 @@ void AppWalkTests::walksTheWorkbenchTheTaskAndEveryPreview() {
                  u"Markdown preview"_s);
     openAndClose(demo.driver, walk, u"messageFiles.$team3.0"_s, u"previewContent.pdf"_s,
                  u"PDF preview"_s);
-    openAndClose(demo.driver, walk, u"messageFiles.$team3b.0"_s, u"slides.bar"_s,
-                 u"slide preview"_s);
+    zoomTheSlideTwice(demo.driver, walk);
 
     // The team assistant's room context, its files led by the gallery of the room's images.
     const QList<RoomDestination> assistants = store.assistantRooms();

@@ -113,6 +113,29 @@ Item {
                    "a dot " + password.contentWidth / 8 + " wide");
         }
 
+        // A remembered address longer than its field shows from its first glyph, whole, once the
+        // field is left; the largest text size makes the usual one that long.
+        function test_aLongAddressShowsItsStartOutOfEditing() {
+            Environment.textSize = Environment.Accessibility5;
+            type("address", "https://orvanta-workspace.example.com:8443");
+            const address = field("address");
+            verify(address.contentWidth > address.width - address.leftPadding - address.rightPadding);
+            mouseClick(field("username"));
+            verify(!address.activeFocus);
+            compare(address.cursorPosition, 0);
+            const start = address.positionToRectangle(0);
+            verify(start.x >= 0, "the first glyph starts at " + start.x);
+        }
+
+        // The backdrop is a night sky, dark around the header in both schemes.
+        function test_theBackdropIsANightSky() {
+            const image = grabImage(view);
+            for (const [x, y] of [[10, 10], [10, 300], [view.width - 10, 20]]) {
+                const colour = image.pixel(x, y);
+                verify(contrast(colour, Qt.rgba(1, 1, 1, 1)) > 10, "the sky at " + x + ", " + y + " is " + colour);
+            }
+        }
+
         function test_cardKeepsItsLightLookInTheDarkScheme() {
             Environment.colorScheme = Environment.Dark;
             const card = field("card");

@@ -5,6 +5,8 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTextLayout>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -238,6 +240,39 @@ void StyleTests::shadowFadesOutFromTheShapesEdge() {
     // Rendered at twice the scale, the same point reads the same.
     const QImage sharp = shadow.render(QSizeF(64, 64), 2);
     QVERIFY(std::abs(qAlpha(sharp.pixel(pixel * 2)) - alpha) <= 16);
+}
+
+void StyleTests::aParagraphNeverEndsInOneCharacterAlone_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closing punctuation")
+        << QStringLiteral("登录凭据保存在系统钥匙串，密码不会保存。");
+    QTest::newRow("none") << QStringLiteral("需求梳理完成，开始开发");
+}
+
+// Laid out at every width that wraps it, the paragraph's last line holds at least two of its
+// characters besides the punctuation.
+void StyleTests::aParagraphNeverEndsInOneCharacterAlone() {
+    QFETCH(QString, text);
+    const QString kept = Style::keepEndTogether(text);
+    QCOMPARE(QString(kept).remove(QChar(0x2060)), text);
+    const QFont font(QString::fromLatin1(StyleFonts::kSystemFamily), 17);
+    const auto lastLine = [&](const QString& shown, qreal width) {
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        QString line;
+        for (QTextLine next = layout.createLine(); next.isValid(); next = layout.createLine()) {
+            next.setLineWidth(width);
+            line = shown.mid(next.textStart(), next.textLength());
+        }
+        layout.endLayout();
+        return line.remove(QChar(0x2060)).remove(QRegularExpression(QStringLiteral("\\p{P}")));
+    };
+    bool alone = false;
+    for (qreal width = 60; width < 17 * text.size(); width += 1) {
+        alone |= lastLine(text, width).size() == 1;
+        QVERIFY2(lastLine(kept, width).size() >= 2, qPrintable(QString::number(width)));
+    }
+    QVERIFY2(alone, "some width leaves the plain text's last character alone");
 }
 
 QTEST_MAIN(StyleTests)

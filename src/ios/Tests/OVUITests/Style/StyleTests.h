@@ -17,6 +17,8 @@ private slots:
     void headingGrowsWithTheHeadlineStyle();
     void cappedBodyStopsAtTheLargestStandardSize();
     void fadedKeepsTheColourAndScalesItsOpacity();
+    void aParagraphNeverEndsInOneCharacterAlone_data();
+    void aParagraphNeverEndsInOneCharacterAlone();
     void metaDigitsShareOneWidth();
     void shadowFadesOutFromTheShapesEdge_data();
     void shadowFadesOutFromTheShapesEdge();

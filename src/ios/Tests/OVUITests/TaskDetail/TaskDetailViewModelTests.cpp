@@ -422,4 +422,53 @@ void TaskDetailViewModelTests::missingEntryNodeShowsTheNotice() {
     QVERIFY(!screen.detail.entryNotice());
 }
 
+// The board counts a main task's execution records, the detail its snapshot's nodes: over the
+// demo both tell one progress, and the detail knows the task for a main task.
+void TaskDetailViewModelTests::theDemoBoardAndDetailTellOneProgress() {
+    TestDeployment deployment(u"demo.json"_s);
+    TestStore store(std::nullopt);
+    QVERIFY(signInAs(*store.store, deployment, u"zhangwei"_s));
+    awaitTask(store->refresh());
+    const QString key = u"dev/P-1/T-100"_s;
+    QVERIFY(store->taskProgress().contains(key));
+    const TaskProgress board = store->taskProgress().value(key);
+    TaskDetailViewModel detail;
+    detail.setStore(store.store.get());
+    detail.setTaskKey(key);
+    QTRY_VERIFY(!detail.loading());
+    QCOMPARE(detail.failures(), QStringList());
+    const TaskOverview overview = detail.overview();
+    QVERIFY(overview.progress);
+    QCOMPARE(board.completed, qint64(overview.completed));
+    QCOMPARE(board.total, qint64(overview.total));
+    QCOMPARE(board.step(u"in_progress"_s).value_or(QString()), overview.progressStep);
+    QVERIFY(detail.main());
+}
+
+void TaskDetailViewModelTests::theAssigneesAvatarIsTheAgentsOwn_data() {
+    QTest::addColumn<QString>("assignee");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("agent");
+    // Named by its name or its id, an agent is drawn as itself, as on its topology card.
+    QTest::newRow("agent's name") << u"leader-dev"_s << u"@leader-dev:h"_s << u"leader-dev"_s;
+    QTest::newRow("agent's id") << u"@leader-dev:h"_s << u"@leader-dev:h"_s << u"leader-dev"_s;
+    QTest::newRow("a person") << u"@lina:h"_s << u"@lina:h"_s << QString();
+}
+
+void TaskDetailViewModelTests::theAssigneesAvatarIsTheAgentsOwn() {
+    QFETCH(QString, assignee);
+    QFETCH(QString, user);
+    QFETCH(QString, agent);
+    Assistant leader;
+    leader.name = u"leader-dev"_s;
+    leader.matrixUserID = u"@leader-dev:h"_s;
+    TaskDetailState state;
+    state.task = boardTask(u"T"_s);
+    state.task.assignee = assignee;
+    const TaskOverview overview = TaskOverview::make(state, {}, {leader});
+    QCOMPARE(overview.avatarUser, user);
+    QCOMPARE(overview.avatarAgent, agent);
+    QCOMPARE(overview.assignee, assignee);
+}
+
 QTEST_GUILESS_MAIN(TaskDetailViewModelTests)

@@ -27,4 +27,7 @@ private slots:
     void foreignSnapshotKeepsTheEarlierOne();
     void entryOpensItsNodeOnce();
     void missingEntryNodeShowsTheNotice();
+    void theDemoBoardAndDetailTellOneProgress();
+    void theAssigneesAvatarIsTheAgentsOwn_data();
+    void theAssigneesAvatarIsTheAgentsOwn();
 };

@@ -83,6 +83,8 @@ Item {
             verify(line.visible);
             compare(line.x, tabs.x + tabs.width);
             compare(line.x + line.width, line.parent.width);
+            // At least one device pixel high, so it is drawn at 1x too.
+            verify(line.height * Screen.devicePixelRatio >= 1, "the hairline is " + line.height);
         }
 
         function test_topologyZoomsWithButtonsAndAPinch() {

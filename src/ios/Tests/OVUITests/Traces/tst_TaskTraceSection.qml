@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Orvanta.UI
 import Orvanta.Fixtures
@@ -64,6 +65,10 @@ Item {
             const facts = findChild(sheet.contentItem, "trace.details.facts");
             compare(findChild(sheet.contentItem, "trace.details.name").text, "npm test");
             compare(facts.text, "工具执行 · 失败 · 15.0 秒");
+            // Details that fit the sheet show no scroll rail.
+            const scroll = findChild(sheet.contentItem, "trace.details.scroll");
+            verify(scroll.contentHeight <= scroll.height, "details " + scroll.contentHeight + " high");
+            compare(scroll.ScrollBar.vertical.contentItem.opacity, 0);
             sheet.close();
             tryVerify(() => !sheet.visible);
 
