@@ -70,7 +70,7 @@ void ScriptedAgents::observe(const std::vector<NewEvent>& events) {
             continue;
         // An answer to a request reaches the run that asked, else only the rules written for it.
         const bool answer = content.contains("com.orvanta.answer");
-        if (answer && answerRun(content, event.value("sender", ""), room))
+        if (answer && answerRun(event, room))
             continue;
         std::set<std::string> answered;
         for (size_t i = 0; i < rules_.size(); ++i) {
@@ -110,11 +110,11 @@ void ScriptedAgents::stop(const json& control, const std::string& sender, const 
         return;
     const json agent = control.value("agent_id", json());
     const json runID = control.value("run_id", json());
-    replaceRest([&](const Run& run) -> const json* {
+    replaceRest([&](const Run& run) -> Replacement {
         const AgentRule& rule = *run.rule;
         const bool addressed = !rule.onStop.empty() && rule.room == room && rule.from == sender &&
                                agent == rule.agent && runID == run.vars.at("run_id");
-        return addressed ? &rule.onStop : nullptr;
+        return {addressed ? &rule.onStop : nullptr, {}};
     });
 }
 
@@ -130,31 +130,34 @@ static std::string replyTarget(const json& content) {
     return id != reply->end() && id->is_string() ? id->get<std::string>() : std::string();
 }
 
-bool ScriptedAgents::answerRun(const json& content, const std::string& sender,
-                               const std::string& room) {
+bool ScriptedAgents::answerRun(const json& event, const std::string& room) {
+    const json& content = event["content"];
     const json& answer = content["com.orvanta.answer"];
     if (!answer.is_object() || !answer.value("answer", json()).is_string())
         return false;
     const std::string value = answer["answer"];
+    const std::string sender = event.value("sender", "");
     const std::string target = replyTarget(content);
-    return replaceRest([&](const Run& run) -> const json* {
+    return replaceRest([&](const Run& run) -> Replacement {
         const AgentRule& rule = *run.rule;
         const auto posts = rule.onAnswer.find(value);
         if (posts == rule.onAnswer.end() || rule.room != room || rule.from != sender ||
             answer.value("agent_id", json(rule.agent)) != rule.agent)
-            return nullptr;
+            return {};
         const bool asked = !target.empty() && std::find(run.posted.begin(), run.posted.end(),
                                                         target) != run.posted.end();
-        return asked ? &*posts : nullptr;
+        if (!asked)
+            return {};
+        return {&*posts, {{"answer_event_id", event.value("event_id", "")}}};
     });
 }
 
-bool ScriptedAgents::replaceRest(const Replacement& replacement) {
+bool ScriptedAgents::replaceRest(const Replacer& replacer) {
     const auto addressed = [&](Run& run) {
         if (run.stopped || run.posts != &run.rule->posts)
             return false;
-        run.instead = replacement(run);
-        return run.instead != nullptr;
+        run.instead = replacer(run);
+        return run.instead.posts != nullptr;
     };
     std::shared_ptr<Run> next;
     {
@@ -178,8 +181,10 @@ bool ScriptedAgents::replaceRest(const Replacement& replacement) {
 
 std::shared_ptr<ScriptedAgents::Run> ScriptedAgents::stopAnswer(const Run& stopped) {
     auto answer = std::make_shared<Run>(stopped);
-    answer->posts = stopped.instead;
-    answer->instead = nullptr;
+    answer->posts = stopped.instead.posts;
+    for (const auto& [name, value] : stopped.instead.vars)
+        answer->vars[name] = value;
+    answer->instead = {};
     answer->next = 0;
     answer->stopped = false;
     return answer;

@@ -16,7 +16,8 @@ namespace ots {
 //! post of the same run) and "{{now_ms}}" or "{{now_ms+D}}" (a number when it is the whole text).
 //! A message carrying "com.orvanta.control" addresses a run and starts none; a stop of a run that
 //! still has posts to come replaces them by its rule's "on_stop" posts. An answer that replies to
-//! a post of such a run replaces them by the rule's "on_answer" posts for its "answer".
+//! a post of such a run replaces them by the rule's "on_answer" posts for its "answer", in which
+//! "{{answer_event_id}}" is the answer's event id.
 class ScriptedAgents {
 public:
     ScriptedAgents(State& state, std::vector<AgentRule> rules);
@@ -25,12 +26,17 @@ public:
     size_t hurry();
 
 private:
+    //! What goes on in place of the rest of a run: its posts, with template values to add.
+    struct Replacement {
+        const json* posts = nullptr;
+        std::map<std::string, std::string> vars;
+    };
     struct Run {
         const AgentRule* rule;
         //! The rule's posts, or its stop posts once the run was stopped.
         const json* posts;
-        //! Guarded by mutex_: the posts that go on in place of the rest, once stopped.
-        const json* instead = nullptr;
+        //! Guarded by mutex_: what goes on in place of the rest, once stopped.
+        Replacement instead;
         std::map<std::string, std::string> vars;
         std::vector<std::string> posted;
         //! The post being sent, or the one to send next; the loop changes it with mutex_ held.
@@ -42,8 +48,8 @@ private:
         //! Guarded by mutex_: its next post is due at once (hurried while a post was going out).
         bool hurried = false;
     };
-    //! The posts that replace the rest of a run, or none when it is not the run addressed.
-    using Replacement = std::function<const json*(const Run&)>;
+    //! The replacement of the rest of a run, without posts when it is not the run addressed.
+    using Replacer = std::function<Replacement(const Run&)>;
     struct Due {
         std::chrono::steady_clock::time_point at;
         std::shared_ptr<Run> run;
@@ -53,9 +59,9 @@ private:
     void trigger(const AgentRule& rule, const json& event, const std::string& room);
     void stop(const json& control, const std::string& sender, const std::string& room);
     //! True when the answer went to a run waiting for it.
-    bool answerRun(const json& content, const std::string& sender, const std::string& room);
-    //! Ends the first run still to post that `replacement` addresses; true when there was one.
-    bool replaceRest(const Replacement& replacement);
+    bool answerRun(const json& event, const std::string& room);
+    //! Ends the first run still to post that `replacer` addresses; true when there was one.
+    bool replaceRest(const Replacer& replacer);
     //! The same run, going on with the posts that replaced the rest of it (stop or answer posts).
     static std::shared_ptr<Run> stopAnswer(const Run& stopped);
     void schedule(std::shared_ptr<Run> run);

@@ -272,18 +272,19 @@ TEST(Demo, AnAnsweredApprovalEndsItsRun) {
         // The structured answer, as the approval card sends it.
         const std::string command = std::string(decision == "approved" ? "批准" : "拒绝") +
                                     "请求 " + approval["request_id"].get<std::string>();
-        room.send({{"msgtype", "m.text"},
-                   {"body", command},
-                   {"com.orvanta.answer",
-                    {{"confirmation_id", approval["request_id"]},
-                     {"answer", decision},
-                     {"actor", "@zhangwei:orvanta.local"},
-                     {"tool_name", approval["tool_name"]},
-                     {"kind", "tool_approval"},
-                     {"context_id", approval["context_id"]},
-                     {"agent_id", request["sender"]}}},
-                   {"m.relates_to", {{"m.in_reply_to", {{"event_id", request["event_id"]}}}}}},
-                  "answer");
+        const std::string answer =
+            room.send({{"msgtype", "m.text"},
+                       {"body", command},
+                       {"com.orvanta.answer",
+                        {{"confirmation_id", approval["request_id"]},
+                         {"answer", decision},
+                         {"actor", "@zhangwei:orvanta.local"},
+                         {"tool_name", approval["tool_name"]},
+                         {"kind", "tool_approval"},
+                         {"context_id", approval["context_id"]},
+                         {"agent_id", request["sender"]}}},
+                       {"m.relates_to", {{"m.in_reply_to", {{"event_id", request["event_id"]}}}}}},
+                      "answer");
         // Whatever the run still has to say comes now.
         room.hurry();
         const json end = room.next([&](const json& event) {
@@ -300,6 +301,15 @@ TEST(Demo, AnAnsweredApprovalEndsItsRun) {
                    other.value("status", "") == decision;
         };
         EXPECT_TRUE(std::any_of(room.events.begin(), room.events.end(), settles));
+        // The agent confirms reading the answer before it settles the request.
+        const auto read = std::find_if(room.events.begin(), room.events.end(), [&](const json& e) {
+            return e.value("type", "") == "com.orvanta.session_receipt" &&
+                   e.value("sender", "") == request["sender"] &&
+                   e["content"].value("m.relates_to", json::object()).value("event_id", "") ==
+                       answer;
+        });
+        EXPECT_TRUE(read != room.events.end() &&
+                    std::find_if(room.events.begin(), read, settles) == read);
     }
 }
 
