@@ -360,6 +360,21 @@ void MarkdownTests::theRestOfAHostileSourceIsShownNoLongerThanItsRead() {
     QCOMPARE(cut, QString(limit - 1, u'y') + u'…');
 }
 
+// Rich text layout of the rest took the view minutes; as plain text it is drawn as it is.
+void MarkdownTests::theRestIsDrawnAsPlainText() {
+    MarkdownContentModel model;
+    QSignalSpy changed(&model, &MarkdownContentModel::blocksChanged);
+    const QString rest = QStringLiteral("<b>粗</b> & *斜*");
+    model.setSource(QString("`a`\n").repeated(MarkdownBlock::parsedLength / 4 + 1) + rest);
+    QTRY_COMPARE(changed.count(), 1);
+    const QVariantList blocks = model.blocks();
+    QVERIFY(!blocks.first().toMap().value("plain").toBool());
+    const QVariantMap last = blocks.last().toMap();
+    QVERIFY(last.value("plain").toBool());
+    QVERIFY2(last.value("markup").toString().endsWith(rest),
+             qPrintable(last.value("markup").toString().right(40)));
+}
+
 void MarkdownTests::longSourcesAreReadOffTheMainThread() {
     MarkdownContentModel model;
     MessageMentions alice;

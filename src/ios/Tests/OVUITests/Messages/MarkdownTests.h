@@ -26,6 +26,7 @@ private slots:
     void longSourcesAreReadInPart_data();
     void longSourcesAreReadInPart();
     void theRestOfAHostileSourceIsShownNoLongerThanItsRead();
+    void theRestIsDrawnAsPlainText();
     void longSourcesAreReadOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();
