@@ -73,8 +73,9 @@ void MarkdownContentModel::parse() {
 QCoro::Task<> MarkdownContentModel::parseElsewhere(QString source, quint64 reading) {
     QPointer<MarkdownContentModel> self(this);
     // Made outside co_await: GCC 12 mishandles lambdas inside one.
-    QCoro::Task<QList<MarkdownBlock>> parsing =
-        offThread([source = std::move(source)] { return MarkdownBlock::parse(source); });
+    QCoro::Task<QList<MarkdownBlock>> parsing = offThread([source = std::move(source)] {
+        return MarkdownBlock::inPieces(MarkdownBlock::parse(source));
+    });
     QList<MarkdownBlock> blocks = co_await std::move(parsing);
     if (!self || self->m_reading != reading)
         co_return;

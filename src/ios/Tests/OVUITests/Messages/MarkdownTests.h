@@ -27,6 +27,7 @@ private slots:
     void longSourcesAreReadInPart();
     void theRestOfAHostileSourceIsShownNoLongerThanItsRead();
     void theRestIsDrawnAsPlainText();
+    void longTextBlocksAreDrawnInPieces();
     void longSourcesAreReadOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();
