@@ -440,6 +440,57 @@ QString unreadShown(const QString& source, qsizetype read) {
 
 } // namespace
 
+namespace {
+
+//! The pieces of `text`, each at most `MarkdownBlock::pieceLength` characters.
+QList<MarkdownText> pieces(const MarkdownText& text) {
+    QList<MarkdownText> cut(1);
+    qsizetype length = 0;
+    for (const MarkdownSpan& span : text) {
+        for (qsizetype at = 0; at < span.text.size();) {
+            qsizetype take = std::min(span.text.size() - at, MarkdownBlock::pieceLength - length);
+            if (at + take < span.text.size() && span.text.at(at + take - 1).isHighSurrogate())
+                --take;
+            if (take == 0) {
+                cut.append(MarkdownText());
+                length = 0;
+                continue;
+            }
+            MarkdownSpan piece = span;
+            piece.text = span.text.mid(at, take);
+            cut.last().append(std::move(piece));
+            length += take;
+            at += take;
+        }
+    }
+    return cut;
+}
+
+qsizetype characters(const MarkdownText& text) {
+    qsizetype length = 0;
+    for (const MarkdownSpan& span : text)
+        length += span.text.size();
+    return length;
+}
+
+} // namespace
+
+QList<MarkdownBlock> MarkdownBlock::inPieces(const QList<MarkdownBlock>& blocks) {
+    QList<MarkdownBlock> drawn;
+    for (const MarkdownBlock& block : blocks) {
+        if (block.kind != Kind::Text || characters(block.text) <= pieceLength) {
+            drawn.append(block);
+            continue;
+        }
+        for (MarkdownText& piece : pieces(block.text)) {
+            MarkdownBlock part = block;
+            part.text = std::move(piece);
+            drawn.append(std::move(part));
+        }
+    }
+    return drawn;
+}
+
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& source) {
     if (source.size() > parsedLength) {
         const qsizetype read = markdownReadEnd(source);

@@ -30,6 +30,12 @@ struct MarkdownBlock {
     //! `parsedLength` is read up to the last line break within it; the rest is one `unread` block,
     //! cut after `parsedLength` characters of its own with "…".
     static QList<MarkdownBlock> parse(const QString& source);
+    //! A text block is laid out as one rich text item, whose cost grows faster than its length:
+    //! one longer than this is drawn as several.
+    static constexpr qsizetype pieceLength = 8 * 1024;
+    //! `blocks` with every text block longer than `pieceLength` characters cut into blocks of at
+    //! most that many, never between the halves of a surrogate pair.
+    static QList<MarkdownBlock> inPieces(const QList<MarkdownBlock>& blocks);
     //! Inline formatting only, line breaks and leading blanks kept: one text block.
     static MarkdownBlock inlineBlock(const QString& source);
 

@@ -73,8 +73,9 @@ void MarkdownContentModel::parse() {
 QCoro::Task<> MarkdownContentModel::parseElsewhere(QString source, quint64 reading) {
     QPointer<MarkdownContentModel> self(this);
     // Made outside co_await: GCC 12 mishandles lambdas inside one.
-    QCoro::Task<QList<MarkdownBlock>> parsing =
-        offThread([source = std::move(source)] { return MarkdownBlock::parse(source); });
+    QCoro::Task<QList<MarkdownBlock>> parsing = offThread([source = std::move(source)] {
+        return MarkdownBlock::inPieces(MarkdownBlock::parse(source));
+    });
     QList<MarkdownBlock> blocks = co_await std::move(parsing);
     if (!self || self->m_reading != reading)
         co_return;
@@ -90,9 +91,10 @@ void MarkdownContentModel::render() {
     QVariantList blocks;
     for (qsizetype at = 0; at < m_parsed.size(); ++at) {
         const MarkdownBlock& block = m_parsed.at(at);
-        // Text past what was read is shown as it is, without member links.
+        // Text past what was read is shown as it is, as plain text: no member links, and no rich
+        // text layout, which costs many times as much.
         const RenderedText text =
-            block.unread ? renderMarkdownText(block.text, {}, m_scheme) : rendered(block.text);
+            block.unread ? RenderedText{plainCharacters(block.text), {}} : rendered(block.text);
         const QList<double> widths = markdownColumnWidths(block, cellWidth(), m_visibleWidth);
         QVariantList rows;
         for (qsizetype r = 0; r < block.rows.size(); ++r) {
@@ -108,6 +110,7 @@ void MarkdownContentModel::render() {
         }
         blocks.append(QVariantMap{
             {QStringLiteral("kind"), int(block.kind)},
+            {QStringLiteral("plain"), block.unread},
             {QStringLiteral("markup"), text.markup},
             {QStringLiteral("label"), text.accessibleLabel},
             {QStringLiteral("linkColor"), link},

@@ -28,7 +28,8 @@ class MarkdownContentModel : public QObject {
     Q_PROPERTY(
         double visibleWidth READ visibleWidth WRITE setVisibleWidth NOTIFY visibleWidthChanged)
     //! One map per block: kind, markup, label, linkColor, marker, markerSpoken, code, topInset,
-    //! and rows of cells (markup, header, width, linkColor).
+    //! rows of cells (markup, header, width, linkColor), and plain for text past what was read
+    //! (its markup is the text itself, to be drawn as plain text).
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY blocksChanged)
     //! The base width of table columns, growing with the text size.
     Q_PROPERTY(double cellWidth READ cellWidth NOTIFY textSizeChanged)

@@ -8,6 +8,8 @@ MarkdownBlockText {
     property var block: ({})
 
     markup: paragraph.block.markup ?? ""
+    // Text past what was read as Markdown.
+    textFormat: paragraph.block.plain ? Text.PlainText : Text.RichText
     label: paragraph.block.label ?? ""
     linkColor: paragraph.block.linkColor ?? Style.color.ink
 }

@@ -18,8 +18,7 @@ void BoundedImage::setSource(const QUrl& source) {
         return;
     m_source = source;
     emit sourceChanged();
-    m_box = {};
-    decode();
+    restart();
 }
 
 void BoundedImage::setCrop(bool crop) {
@@ -27,7 +26,16 @@ void BoundedImage::setCrop(bool crop) {
         return;
     m_crop = crop;
     emit cropChanged();
+    restart();
+}
+
+void BoundedImage::restart() {
+    // What an earlier decoding still delivers goes unused.
+    ++m_decoding;
+    m_running = false;
     m_box = {};
+    m_image = {};
+    update();
     decode();
 }
 
@@ -48,21 +56,26 @@ void BoundedImage::decode() {
     const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize box(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
     if (!m_source.isLocalFile() || box.isEmpty()) {
-        ++m_decoding;
-        m_box = {};
-        m_image = {};
         setStatus(m_source.isEmpty() ? Status::Null : Status::Loading);
-        update();
         return;
     }
     if (box == m_box)
         return;
     m_box = box;
+    // A size that changes while one decoding runs (a sheet opening) is decoded once it ends.
+    if (!m_running)
+        start();
+}
+
+void BoundedImage::start() {
+    m_running = true;
+    m_decodedBox = m_box;
     const quint64 decoding = ++m_decoding;
-    setStatus(Status::Loading);
+    if (m_image.isNull())
+        setStatus(Status::Loading);
     const ImageBudget::Fit fit = m_crop ? ImageBudget::Fit::Cover : ImageBudget::Fit::Fill;
     QThreadPool::globalInstance()->start(
-        [self = QPointer(this), path = m_source.toLocalFile(), box, fit, decoding] {
+        [self = QPointer(this), path = m_source.toLocalFile(), box = m_box, fit, decoding] {
             QFile file(path);
             std::optional<QImage> image;
             if (file.open(QIODevice::ReadOnly))
@@ -81,9 +94,12 @@ void BoundedImage::decode() {
 void BoundedImage::finish(quint64 decoding, const std::optional<QImage>& image) {
     if (decoding != m_decoding)
         return;
+    m_running = false;
     m_image = image.value_or(QImage());
     setStatus(image ? Status::Ready : Status::Error);
     update();
+    if (m_decodedBox != m_box)
+        start();
 }
 
 void BoundedImage::setStatus(Status status) {

@@ -44,8 +44,11 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    //! Decodes anew for the current source and size; an older decoding's picture goes unused.
+    //! Forgets the picture and what is being decoded, and decodes for the new source or fit.
+    void restart();
+    //! Decodes for the item's current size unless the picture already has it.
     void decode();
+    void start();
     void finish(quint64 decoding, const std::optional<QImage>& image);
     void setStatus(Status status);
 
@@ -53,6 +56,9 @@ private:
     bool m_crop = false;
     Status m_status = Status::Null;
     QImage m_image;
+    //! The size wanted, and the size of the decoding running or last ended.
     QSize m_box;
+    QSize m_decodedBox;
+    bool m_running = false;
     quint64 m_decoding = 0;
 };

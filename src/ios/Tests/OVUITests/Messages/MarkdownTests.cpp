@@ -360,6 +360,46 @@ void MarkdownTests::theRestOfAHostileSourceIsShownNoLongerThanItsRead() {
     QCOMPARE(cut, QString(limit - 1, u'y') + u'…');
 }
 
+// Rich text layout of the rest took the view minutes; as plain text it is drawn as it is.
+void MarkdownTests::theRestIsDrawnAsPlainText() {
+    MarkdownContentModel model;
+    QSignalSpy changed(&model, &MarkdownContentModel::blocksChanged);
+    const QString rest = QStringLiteral("<b>粗</b> & *斜*");
+    model.setSource(QString("`a`\n").repeated(MarkdownBlock::parsedLength / 4 + 1) + rest);
+    QTRY_COMPARE(changed.count(), 1);
+    const QVariantList blocks = model.blocks();
+    QVERIFY(!blocks.first().toMap().value("plain").toBool());
+    const QVariantMap last = blocks.last().toMap();
+    QVERIFY(last.value("plain").toBool());
+    QVERIFY2(last.value("markup").toString().endsWith(rest),
+             qPrintable(last.value("markup").toString().right(40)));
+}
+
+// Half a megabyte of code spans in one paragraph took the view most of a minute as one item.
+void MarkdownTests::longTextBlocksAreDrawnInPieces() {
+    const qsizetype piece = MarkdownBlock::pieceLength;
+    MarkdownBlock paragraph;
+    paragraph.text = {
+        {QString(piece - 1, u'x') + "😀"}, {"`a`", MarkdownSpan::Code}, {QString(2 * piece, u'y')}};
+    MarkdownBlock code{MarkdownBlock::Kind::Code, {}, {}, QString(3 * piece, u'c'), {}};
+    const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces({paragraph, code});
+    QCOMPARE(drawn.last(), code);
+    QString joined;
+    for (qsizetype at = 0; at + 1 < drawn.size(); ++at) {
+        const QString characters = plainCharacters(drawn.at(at).text);
+        QVERIFY(characters.size() <= piece);
+        QVERIFY(!characters.endsWith(QChar(0xD83D)));
+        joined += characters;
+    }
+    QCOMPARE(drawn.size(), 5);
+    QCOMPARE(joined, plainCharacters(paragraph.text));
+    // Formatting goes with each piece of its stretch.
+    QCOMPARE(drawn.at(1).text.first(), MarkdownSpan("😀"));
+    QCOMPARE(drawn.at(1).text.at(1), MarkdownSpan("`a`", MarkdownSpan::Code));
+    // A short block stays one.
+    QCOMPARE(MarkdownBlock::inPieces({code, paragraph}).first(), code);
+}
+
 void MarkdownTests::longSourcesAreReadOffTheMainThread() {
     MarkdownContentModel model;
     MessageMentions alice;
@@ -371,7 +411,9 @@ void MarkdownTests::longSourcesAreReadOffTheMainThread() {
     model.setSource(hostile);
     QCOMPARE(model.blocks().size(), 0);
     QTRY_COMPARE(changed.count(), 1);
-    QCOMPARE(model.blocks().size(), 1);
+    // One paragraph, drawn in pieces.
+    QCOMPARE(model.blocks().size(), MarkdownBlock::inPieces(MarkdownBlock::parse(hostile)).size());
+    QVERIFY(model.blocks().size() > 1);
     QVERIFY(model.blocks().first().toMap().value("markup").toString().contains("@Alice"));
     // A reading that a newer source overtook never lands.
     model.setSource(hostile + "x");

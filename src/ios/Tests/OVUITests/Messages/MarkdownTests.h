@@ -26,6 +26,8 @@ private slots:
     void longSourcesAreReadInPart_data();
     void longSourcesAreReadInPart();
     void theRestOfAHostileSourceIsShownNoLongerThanItsRead();
+    void theRestIsDrawnAsPlainText();
+    void longTextBlocksAreDrawnInPieces();
     void longSourcesAreReadOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();
