@@ -264,7 +264,9 @@ void ControllerIntegrationTests::controllerReadsDecodeTheDemo() {
     QVERIFY(team.includes("李娜"));
     const TaskIndex tasks = awaitTask(client.tasks(session));
     QCOMPARE(tasks.complete, std::optional<bool>(true));
-    QCOMPARE(tasks.tasks->size(), 3);
+    // The main task, the execution records of its five nodes and a task of no team.
+    QCOMPARE(tasks.tasks->size(), 7);
+    QCOMPARE(tasks.tasks->first().task_kind, std::optional<QString>("main"));
     QCOMPARE(tasks.tasks->at(1).main_task_id, std::optional<QString>("T-100"));
 
     const ProjectList projects = awaitTask(client.projects(session));

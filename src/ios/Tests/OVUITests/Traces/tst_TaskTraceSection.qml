@@ -53,6 +53,10 @@ Item {
 
             const run = findChild(view, "trace.run.run:run-ui-1");
             verify(run);
+            // Tapped once the panel has laid it out under the agents, as a person sees it.
+            const agents = findChild(view, "trace.summary");
+            tryVerify(() => run.width > 0 && run.mapToItem(view, 0, 0).y > agents.mapToItem(view, 0, agents.height).y);
+            waitForRendering(run);
             mouseClick(run);
             tryVerify(() => findChild(view, "trace.step.step:trace-ui-1|u2") !== null);
             const failed = findChild(view, "trace.step.step:trace-ui-1|u2");
