@@ -173,7 +173,7 @@ template <class Work> void MessageCache::submit(Work work) {
 //! Runs `work` on the queue; the awaiting coroutine resumes on its own thread with the result
 //! moved out whole, so none of it is freed there when the task ends.
 template <class Result, class Work> QCoro::Task<Result> MessageCache::perform(Work work) {
-    return handedOver([this](auto task) { submit(std::move(task)); }, std::move(work));
+    return handedOver([this](auto task) { this->submit(std::move(task)); }, std::move(work));
 }
 
 QString MessageCache::accountFolder(const QUuid& account) const {

@@ -23,7 +23,6 @@ struct TaskBoardListing {
         std::optional<qint64> date;
         //! In the order of the tasks given to the listing.
         QList<BoardTask> rows;
-        friend bool operator==(const Group&, const Group&) = default;
     };
 
     //! Every project group in the filter's order, also those the search left without rows.

@@ -14,6 +14,7 @@
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
@@ -39,19 +40,31 @@ struct CachingApp {
     ~CachingApp() { store.setSceneActive(false); }
 };
 
+//! True when a stack below `item` is still pushing or popping a screen.
+bool stackMoving(const QQuickItem* item) {
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), stackMoving);
+}
+
+//! The screen at rest: no stack moving, nothing waiting to be laid out, no popup on its way.
+bool atRest(QQuickWindow& window) {
+    return !stackMoving(window.contentItem()) && !QQuickTest::qIsPolishScheduled(&window) &&
+           LayoutInvariants::popupsAtRest(window);
+}
+
 //! Walks screens and notes on each every broken layout rule, so that one run reports them all.
 struct Walk {
     QQuickWindow& window;
     QStringList broken;
 
     //! Waits, within bounds, for the screen to come to rest with its layout whole; what is still
-    //! broken then is noted under the screen's name.
+    //! broken then is noted under the screen's name. The rules are read only at rest, so that
+    //! the screen left behind, or one still moving in, never passes for this one.
     void check(const QString& screen) {
         const bool whole = QTest::qWaitFor(
-            [&] {
-                return LayoutInvariants::popupsAtRest(window) &&
-                       LayoutInvariants::brokenLayout(window).isEmpty();
-            },
+            [&] { return atRest(window) && LayoutInvariants::brokenLayout(window).isEmpty(); },
             kSettle);
         if (whole)
             return;
