@@ -5,6 +5,7 @@
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
 #include "Support/DeckSupport.h"
+#include "/work/wt-slides/fuzz/PageChecks.h"
 #include "TestSupport.h"
 #include "JSON/APIError.h"
 
@@ -103,6 +104,7 @@ QString written(const QTemporaryDir& folder, const Parts& parts,
 std::shared_ptr<Node> converted(const Parts& parts) {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
+    if (page && !pagechecks::sound(*page)) { fprintf(stderr, "UNSOUND %s\n", page->constData()); return nullptr; }
     return page ? parsed(*page) : nullptr;
 }
 
@@ -2326,6 +2328,119 @@ void SlideConverterTests::aBusySharedPoolHoldsUpNoConversion() {
     QTRY_VERIFY_WITH_TIMEOUT(page.has_value(), 120'000);
     QVERIFY(*page);
     QVERIFY(body(parsed(**page)));
+}
+
+namespace {
+
+//! A table style's part: its fill, its borders (each "side=width colour") and its text.
+QString tableRegion(const QString& name, const QString& fill, const QStringList& borders = {},
+                    const QString& text = {}) {
+    QString lines;
+    for (const QString& border : borders) {
+        const QString side = border.section('=', 0, 0), width = border.section('=', 1).section(' ', 0, 0);
+        lines += "<a:" + side + "><a:ln w=\"" + width + "\"><a:solidFill><a:srgbClr val=\"" +
+                 border.section(' ', 1) + "\"/></a:solidFill></a:ln></a:" + side + ">";
+    }
+    return "<a:" + name + ">" + text + "<a:tcStyle><a:tcBdr>" + lines + "</a:tcBdr>" +
+           (fill.isEmpty() ? QString() : "<a:fill>" + fill + "</a:fill>") + "</a:tcStyle></a:" +
+           name + ">";
+}
+
+QString solid(const QString& colour) {
+    return "<a:solidFill><a:srgbClr val=\"" + colour + "\"/></a:solidFill>";
+}
+
+} // namespace
+
+void SlideConverterTests::tablesTakeTheStyleTheyName_data() {
+    QTest::addColumn<QString>("look"); // the table's "a:tblPr" attributes
+    QTest::addColumn<QString>("styleId");
+    QTest::addColumn<QStringList>("cells"); // each cell's style, rows first
+    const QString plain = "padding:3.6pt 7.2pt 3.6pt 7.2pt;vertical-align:top";
+    QTest::newRow("the whole table, its inside lines and its edges")
+        << QString() << "{S}"
+        << QStringList{plain + ";border-top:2pt solid #000000;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:2pt solid #000000;border-right:2pt solid #000000;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:1pt solid "
+                               "#FFFFFF;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:2pt solid #000000;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:1pt solid "
+                               "#FFFFFF;background:#FF0000",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:2pt solid #000000;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:2pt solid #000000;"
+                               "border-bottom:2pt solid #000000;border-left:1pt solid "
+                               "#FFFFFF;background:#E0E0E0"};
+    QTest::newRow("first and last rows, banded rows, first column")
+        << " firstRow=\"1\" lastRow=\"1\" bandRow=\"1\" firstCol=\"1\"" << "{S}"
+        << QStringList{"background:#4472C4;color:#FFFFFF;font-weight:bold;font-style:italic",
+                       "background:#4472C4;color:#FFFFFF;font-weight:bold",
+                       "background:#C0C0C0;font-style:italic", "background:#FF0000",
+                       "background:#808080;font-style:italic", "background:#808080"};
+    QTest::newRow("banded columns after the first")
+        << " bandCol=\"1\" firstCol=\"1\"" << "{S}"
+        << QStringList{"background:#E0E0E0;font-style:italic", "background:#A0A0A0",
+                       "background:#E0E0E0;font-style:italic", "background:#FF0000",
+                       "background:#E0E0E0;font-style:italic", "background:#A0A0A0"};
+    QTest::newRow("a style the presentation lacks")
+        << " firstRow=\"1\"" << "{T}"
+        << QStringList{plain, plain, plain, plain + ";background:#FF0000", plain, plain};
+}
+
+void SlideConverterTests::tablesTakeTheStyleTheyName() {
+    QFETCH(QString, look);
+    QFETCH(QString, styleId);
+    QFETCH(QStringList, cells);
+    decksupport::Options options;
+    options.tableStyles =
+        "<a:tblStyle styleId=\"{S}\" styleName=\"Test\">" +
+        tableRegion("wholeTbl", solid("E0E0E0"),
+                    {"left=25400 000000", "right=25400 000000", "top=25400 000000",
+                     "bottom=25400 000000", "insideH=12700 FFFFFF", "insideV=12700 FFFFFF"}) +
+        tableRegion("band1H", solid("C0C0C0")) + tableRegion("band1V", solid("A0A0A0")) +
+        tableRegion("lastRow", solid("808080")) +
+        tableRegion("firstCol", {}, {}, "<a:tcTxStyle i=\"on\"/>") +
+        tableRegion("firstRow", "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>", {},
+                    "<a:tcTxStyle b=\"on\"><a:fontRef idx=\"minor\"><a:srgbClr "
+                    "val=\"000000\"/></a:fontRef><a:schemeClr val=\"lt1\"/></a:tcTxStyle>") +
+        "</a:tblStyle>";
+    const QString row = "<a:tr h=\"370840\">" + cell("甲") + cell("乙") + "</a:tr>";
+    const QString own = "<a:tr h=\"370840\">" + cell("丙") +
+                        cell("丁", {}, "<a:tcPr>" + solid("FF0000") + "</a:tcPr>") + "</a:tr>";
+    QString shape = table("<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>", row + own + row);
+    shape.replace("<a:tblGrid>",
+                  "<a:tblPr" + look + "><a:tableStyleId>" + styleId + "</a:tableStyleId></a:tblPr>"
+                  "<a:tblGrid>");
+    const auto page = converted(decksupport::deck({{shape}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawn = slides->child(0).child(0).child(0);
+    QCOMPARE(drawn.name, "table");
+    QStringList styles;
+    for (const auto& part : drawn.children) {
+        for (const auto& child : part->children) {
+            if (child->name == "td")
+                styles.append(child->style());
+        }
+    }
+    QCOMPARE(styles.size(), cells.size());
+    for (qsizetype at = 0; at < cells.size(); ++at) {
+        if (cells[at].startsWith("padding"))
+            QCOMPARE(styles[at], cells[at]);
+        else
+            for (const QString& part : cells[at].split(';'))
+                QVERIFY2(styles[at].contains(";" + part), qPrintable(styles[at]));
+        for (const char* text : {"font-weight:bold", "font-style:italic", "color:"})
+            QCOMPARE(styles[at].contains(text), cells[at].contains(text));
+    }
+    // Runs that name no colour take their cell's.
+    QVERIFY(!drawn.child(1).child(0).child(0).child(0).style().contains("color"));
 }
 
 QTEST_MAIN(SlideConverterTests)
