@@ -5,7 +5,7 @@
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
 #include "Support/DeckSupport.h"
-#include "/work/wt-slides/fuzz/PageChecks.h"
+#include "Support/PageChecks.h"
 #include "TestSupport.h"
 #include "JSON/APIError.h"
 
@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -100,12 +101,12 @@ QString written(const QTemporaryDir& folder, const Parts& parts,
     return decksupport::write(path, parts) ? path : QString();
 }
 
-//! The page of a deck, read back; fails the test when it shows nothing.
+//! The page of a deck, read back; fails the test when it shows nothing or holds what the fuzz
+//! targets' page checks refuse.
 std::shared_ptr<Node> converted(const Parts& parts) {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
-    if (page && !pagechecks::sound(*page)) { fprintf(stderr, "UNSOUND %s\n", page->constData()); return nullptr; }
-    return page ? parsed(*page) : nullptr;
+    return page && pagechecks::sound(*page) ? parsed(*page) : nullptr;
 }
 
 //! `shapes` inside `depth` groups, each one point further in than the one around it.
@@ -2277,7 +2278,8 @@ void SlideConverterTests::deepGroupsArePlacedOnceWhateverTheyHold() {
     SlideConverter::Work work;
     const std::optional<QByteArray> page = SlideConverter::page(path, {}, &work);
     QVERIFY(page);
-    const Node* slides = body(parsed(*page));
+    const auto tree = parsed(*page);
+    const Node* slides = body(tree);
     QVERIFY(slides);
     QCOMPARE(slides->child(0).children.size(), 2'000);
     QVERIFY(slides->child(0).child(1'999).style().contains("left:64pt;top:64pt;width:1pt"));
@@ -2337,13 +2339,14 @@ QString tableRegion(const QString& name, const QString& fill, const QStringList&
                     const QString& text = {}) {
     QString lines;
     for (const QString& border : borders) {
-        const QString side = border.section('=', 0, 0), width = border.section('=', 1).section(' ', 0, 0);
+        const QString side = border.section('=', 0, 0),
+                      width = border.section('=', 1).section(' ', 0, 0);
         lines += "<a:" + side + "><a:ln w=\"" + width + "\"><a:solidFill><a:srgbClr val=\"" +
                  border.section(' ', 1) + "\"/></a:solidFill></a:ln></a:" + side + ">";
     }
     return "<a:" + name + ">" + text + "<a:tcStyle><a:tcBdr>" + lines + "</a:tcBdr>" +
-           (fill.isEmpty() ? QString() : "<a:fill>" + fill + "</a:fill>") + "</a:tcStyle></a:" +
-           name + ">";
+           (fill.isEmpty() ? QString() : "<a:fill>" + fill + "</a:fill>") +
+           "</a:tcStyle></a:" + name + ">";
 }
 
 QString solid(const QString& colour) {
@@ -2378,19 +2381,22 @@ void SlideConverterTests::tablesTakeTheStyleTheyName_data() {
                                "border-bottom:2pt solid #000000;border-left:1pt solid "
                                "#FFFFFF;background:#E0E0E0"};
     QTest::newRow("first and last rows, banded rows, first column")
-        << " firstRow=\"1\" lastRow=\"1\" bandRow=\"1\" firstCol=\"1\"" << "{S}"
+        << " firstRow=\"1\" lastRow=\"1\" bandRow=\"1\" firstCol=\"1\""
+        << "{S}"
         << QStringList{"background:#4472C4;color:#FFFFFF;font-weight:bold;font-style:italic",
                        "background:#4472C4;color:#FFFFFF;font-weight:bold",
-                       "background:#C0C0C0;font-style:italic", "background:#FF0000",
-                       "background:#808080;font-style:italic", "background:#808080"};
+                       "background:#C0C0C0;font-style:italic",
+                       "background:#FF0000",
+                       "background:#808080;font-style:italic",
+                       "background:#808080"};
     QTest::newRow("banded columns after the first")
-        << " bandCol=\"1\" firstCol=\"1\"" << "{S}"
-        << QStringList{"background:#E0E0E0;font-style:italic", "background:#A0A0A0",
-                       "background:#E0E0E0;font-style:italic", "background:#FF0000",
-                       "background:#E0E0E0;font-style:italic", "background:#A0A0A0"};
+        << " bandCol=\"1\" firstCol=\"1\""
+        << "{S}" << QStringList{"background:#E0E0E0;font-style:italic", "background:#A0A0A0",
+                                "background:#E0E0E0;font-style:italic", "background:#FF0000",
+                                "background:#E0E0E0;font-style:italic", "background:#A0A0A0"};
     QTest::newRow("a style the presentation lacks")
-        << " firstRow=\"1\"" << "{T}"
-        << QStringList{plain, plain, plain, plain + ";background:#FF0000", plain, plain};
+        << " firstRow=\"1\""
+        << "{T}" << QStringList{plain, plain, plain, plain + ";background:#FF0000", plain, plain};
 }
 
 void SlideConverterTests::tablesTakeTheStyleTheyName() {
@@ -2414,9 +2420,9 @@ void SlideConverterTests::tablesTakeTheStyleTheyName() {
     const QString own = "<a:tr h=\"370840\">" + cell("丙") +
                         cell("丁", {}, "<a:tcPr>" + solid("FF0000") + "</a:tcPr>") + "</a:tr>";
     QString shape = table("<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>", row + own + row);
-    shape.replace("<a:tblGrid>",
-                  "<a:tblPr" + look + "><a:tableStyleId>" + styleId + "</a:tableStyleId></a:tblPr>"
-                  "<a:tblGrid>");
+    shape.replace("<a:tblGrid>", "<a:tblPr" + look + "><a:tableStyleId>" + styleId +
+                                     "</a:tableStyleId></a:tblPr>"
+                                     "<a:tblGrid>");
     const auto page = converted(decksupport::deck({{shape}}, options));
     const Node* slides = body(page);
     QVERIFY(slides);
@@ -2441,6 +2447,87 @@ void SlideConverterTests::tablesTakeTheStyleTheyName() {
     }
     // Runs that name no colour take their cell's.
     QVERIFY(!drawn.child(1).child(0).child(0).child(0).style().contains("color"));
+}
+
+namespace {
+
+//! A paragraph of one field of `type` that keeps `kept`.
+QString field(const QString& type, const QString& kept) {
+    return "<a:p><a:fld id=\"{1}\" type=\"" + type + "\"><a:rPr lang=\"en-US\"/><a:t>" + kept +
+           "</a:t></a:fld></a:p>";
+}
+
+//! A date, footer or slide-number placeholder of `type` holding `paragraphs`.
+QString footer(const QString& type, int index, const QString& paragraphs) {
+    return QStringLiteral("<p:sp><p:nvSpPr><p:cNvPr id=\"%1\" name=\"Footer %1\"/><p:cNvSpPr/>"
+                          "<p:nvPr><p:ph type=\"%2\" idx=\"%1\"/></p:nvPr></p:nvSpPr><p:spPr>")
+               .arg(index)
+               .arg(type) +
+           decksupport::frame(0, 127'000 * index, 1'270'000, 127'000) +
+           "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphs + "</p:txBody></p:sp>";
+}
+
+} // namespace
+
+void SlideConverterTests::fieldsShowWhatTheSuitesFillIn_data() {
+    QTest::addColumn<QString>("paragraphs");
+    QTest::addColumn<QString>("format"); // of today's date; none: the text below
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the slide's number") << field("slidenum", "‹#›") << QString() << "2";
+    QTest::newRow("a date") << field("datetime1", "1/1/2000") << "M/d/yyyy" << QString();
+    QTest::newRow("a long date") << field("datetime4", "January 1, 2000") << "MMMM d, yyyy"
+                                 << QString();
+    QTest::newRow("another field keeps its text") << field("author", "张伟") << QString() << "张伟";
+}
+
+void SlideConverterTests::fieldsShowWhatTheSuitesFillIn() {
+    QFETCH(QString, paragraphs);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    const QDate before = QDate::currentDate();
+    const auto page = converted(decksupport::deck(
+        {{}, {footer("sldNum", 12, paragraphs) + textShape({}, paragraph("正文"))}, {}}));
+    const QDate after = QDate::currentDate();
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString shown = slides->child(1).child(0).allText();
+    if (format.isEmpty())
+        QCOMPARE(shown, text);
+    else
+        QVERIFY2(shown == QLocale::c().toString(before, format) ||
+                     shown == QLocale::c().toString(after, format),
+                 qPrintable(shown));
+}
+
+void SlideConverterTests::mastersShowTheFootersTheyTurnOn_data() {
+    QTest::addColumn<QString>("shown"); // the master's "p:hf"
+    QTest::addColumn<QString>("slideShapes");
+    QTest::addColumn<QStringList>("texts"); // of each slide, in order
+    QTest::newRow("the footer and the numbers")
+        << "<p:hf dt=\"0\" hdr=\"0\"/>" << QString() << QStringList{"页脚1", "页脚2"};
+    QTest::newRow("all three") << "<p:hf/>" << QString() << QStringList{"日期页脚1", "日期页脚2"};
+    QTest::newRow("none without a word on them") << QString() << QString() << QStringList{"", ""};
+    QTest::newRow("a slide's own footer in the master's place")
+        << "<p:hf dt=\"0\"/>" << footer("ftr", 11, paragraph("本页"))
+        << QStringList{"本页1", "本页2"};
+}
+
+void SlideConverterTests::mastersShowTheFootersTheyTurnOn() {
+    QFETCH(QString, shown);
+    QFETCH(QString, slideShapes);
+    QFETCH(QStringList, texts);
+    decksupport::Options options;
+    options.masterShapes = footer("dt", 10, paragraph("日期")) +
+                           footer("ftr", 11, paragraph("页脚")) +
+                           footer("sldNum", 12, field("slidenum", "‹#›"));
+    options.masterTextStyles = shown;
+    const auto page = converted(decksupport::deck({{slideShapes}, {slideShapes}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    QStringList drawn;
+    for (const auto& slide : slides->children)
+        drawn.append(slide->allText());
+    QCOMPARE(drawn, texts);
 }
 
 QTEST_MAIN(SlideConverterTests)
