@@ -317,6 +317,49 @@ struct LineStyle {
     QString colour;
 };
 
+//! An outer or inner shadow ("a:outerShdw", "a:innerShdw"): its offset and blur in EMU, its
+//! colour.
+struct Shadow {
+    double x = 0, y = 0, blur = 0;
+    QString colour;
+    bool inner = false;
+
+    //! As one of CSS's box shadows (inner ones inset), or a text shadow.
+    QString css() const {
+        return (inner ? QStringLiteral("inset ") : QString()) + points(x) + QLatin1Char(' ') +
+               points(y) + QLatin1Char(' ') + points(blur) + QLatin1Char(' ') + colour;
+    }
+};
+
+//! Shadows as CSS: all as a box's, inner ones inset; the outer ones as text's, or as drawing
+//! filters (whose blur is half a box shadow's).
+QString boxShadow(const QList<Shadow>& shadows) {
+    QStringList css;
+    for (const Shadow& shadow : shadows)
+        css.append(shadow.css());
+    return css.join(QLatin1Char(','));
+}
+
+QString textShadow(const QList<Shadow>& shadows) {
+    QStringList css;
+    for (const Shadow& shadow : shadows) {
+        if (!shadow.inner)
+            css.append(shadow.css());
+    }
+    return css.join(QLatin1Char(','));
+}
+
+QString dropShadow(const QList<Shadow>& shadows) {
+    QString css;
+    for (Shadow shadow : shadows) {
+        if (shadow.inner)
+            continue;
+        shadow.blur /= 2;
+        css += QStringLiteral("drop-shadow(") + shadow.css() + QStringLiteral(") ");
+    }
+    return css.trimmed();
+}
+
 //! One part of a table style ("a:wholeTbl", "a:firstRow" …), each look unset where it names
 //! none: its cells' fill, their borders (left, right, top, bottom, then inside across and
 //! down; no colour for none) and their text.
@@ -341,6 +384,7 @@ struct Palette {
     QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
     SlideText::Levels defaults;    // the presentation's default text style, in these colours
     QHash<QString, TableStyle> tableStyles; // the presentation's, by their ids, in these colours
+    QList<QList<Shadow>> effects;           // the theme's effect styles, for shapes' references
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -533,6 +577,55 @@ QList<LineStyle> readLines(Xml& xml, const Palette& palette) {
     return lines;
 }
 
+//! A shadow's offset and blur reach at most this far (100 points), whatever a part asks for.
+constexpr double shadowReach = 1'270'000;
+
+//! An "a:effectLst": its first outer and first inner shadow, the others' effects left out; the
+//! reader then stands after its end.
+QList<Shadow> readEffects(Xml& xml, const Palette& palette) {
+    QList<Shadow> shadows;
+    bool outer = false, inner = false;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth != 1 || !xml.in(drawingNS))
+            continue;
+        const bool isInner = xml.name() == QLatin1String("innerShdw");
+        if ((!isInner && xml.name() != QLatin1String("outerShdw")) || (isInner ? inner : outer))
+            continue;
+        (isInner ? inner : outer) = true;
+        const double distance = std::clamp(number(xml.attribute("dist")), 0.0, shadowReach);
+        const double direction = qDegreesToRadians(number(xml.attribute("dir")) / 60'000);
+        // In whole EMU, so that a shadow straight down is not a hair to the side.
+        Shadow shadow{
+            std::round(distance * std::cos(direction)), std::round(distance * std::sin(direction)),
+            std::clamp(number(xml.attribute("blurRad")), 0.0, shadowReach), QString(), isInner};
+        for (int inside = 0; xml.within(inside);) {
+            if (inside == 1 && isColour(xml.name())) {
+                shadow.colour = readColour(xml, palette);
+                --inside; // read to its end
+            }
+        }
+        --depth; // read to its end
+        if (!shadow.colour.isEmpty())
+            shadows.append(shadow);
+    }
+    return shadows;
+}
+
+//! A theme's effect styles ("a:effectStyleLst"): the shadows of each; the reader then stands
+//! after its end.
+QList<QList<Shadow>> readEffectStyles(Xml& xml, const Palette& palette) {
+    QList<QList<Shadow>> styles;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.is(drawingNS, "effectStyle")) {
+            styles.append(QList<Shadow>());
+        } else if (depth == 2 && !styles.isEmpty() && xml.is(drawingNS, "effectLst")) {
+            styles.last() = readEffects(xml, palette);
+            --depth; // read to its end
+        }
+    }
+    return styles;
+}
+
 //! A style reference's colour ("a:fillRef", "a:lnRef", "a:fontRef"): that of its first colour
 //! child; the reader then stands after its end.
 QString referenceColour(Xml& xml, const Palette& palette) {
@@ -675,6 +768,8 @@ Palette themeColours(const QByteArray& theme) {
             palette.fills = readFills(xml, palette);
         else if (name == QLatin1String("lnStyleLst"))
             palette.lines = readLines(xml, palette);
+        else if (name == QLatin1String("effectStyleLst"))
+            palette.effects = readEffectStyles(xml, palette);
     }
     return palette;
 }
@@ -880,6 +975,8 @@ struct Shape {
     bool ownFill = false; // its properties name a fill, none included: no style reference's
     bool ownLine = false; // and its outline's
     bool ownLineWidth = false;
+    bool ownEffects = false; // its properties name its effects: no style reference's
+    QList<Shadow> shadows;
     QString textColour; // its style reference's, for runs that name none
     QString lineColour;
     double lineWidth = 12'700;
@@ -1241,6 +1338,7 @@ private:
     QString m_runHighlight;
     QString m_runPattern;              // the background that fills its letters
     std::array<QString, 2> m_runFonts; // latin, East Asian
+    QString m_runShadow;               // its outer shadow as a text shadow
     QString m_fieldType;               // of the run being read when it is a field
     Fields m_fields;
 };
@@ -1350,6 +1448,10 @@ void SheetReader::openedInShape() {
         shape.fill = fill.css;
         shape.fillPicture = fill.picture;
         shape.ownFill = true;
+        readToEnd();
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "effectLst")) {
+        shape.shadows = readEffects(m_xml, m_palette);
+        shape.ownEffects = true;
         readToEnd();
     } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "custGeom")) {
         enter(Part::Geometry);
@@ -1633,6 +1735,7 @@ void SheetReader::openedInText() {
         m_runColour.clear();
         m_runHighlight.clear();
         m_runPattern.clear();
+        m_runShadow.clear();
         m_fieldType = m_xml.name() == QLatin1String("fld") ? m_xml.attribute("type") : QString();
         // A break keeps the typeface of the run before it unless it names its own.
         if (!lineBreak)
@@ -1649,6 +1752,9 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "solidFill") && above() == Part::RunProperties) {
         enter(Part::Fill);
         m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "effectLst") && above() == Part::RunProperties) {
+        m_runShadow = textShadow(readEffects(m_xml, m_palette));
+        readToEnd();
     } else if (m_xml.is(drawingNS, "pattFill") && above() == Part::RunProperties) {
         m_runPattern = readFill(m_xml, m_palette).css;
         readToEnd();
@@ -1670,6 +1776,8 @@ void SheetReader::openedInText() {
             style += QStringLiteral(";color:") + colour;
         if (!m_runHighlight.isEmpty())
             style += QStringLiteral(";background-color:") + m_runHighlight;
+        if (!m_runShadow.isEmpty())
+            style += QStringLiteral(";text-shadow:") + m_runShadow;
         // A pattern fills the letters themselves.
         if (!m_runPattern.isEmpty())
             style += QStringLiteral(";background:") + m_runPattern +
@@ -1718,6 +1826,11 @@ void SheetReader::readStyleReferences() {
             }
         } else if (reference == QLatin1String("fontRef")) {
             shape.textColour = colour;
+        } else if (reference == QLatin1String("effectRef") && !shape.ownEffects && index > 0 &&
+                   index <= m_palette.effects.size()) {
+            shape.shadows = m_palette.effects[index - 1];
+            for (Shadow& shadow : shape.shadows)
+                shadow.colour = withPlaceholder(shadow.colour, colour);
         }
     }
     readToEnd();
@@ -2479,6 +2592,7 @@ QString pathMask(const Shape& shape, const Frame& frame) {
 
 //! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
 QString pathDrawing(const Shape& shape, const Frame& frame) {
+    const QString filter = dropShadow(shape.shadows);
     QString drawing;
     for (const Shape::Path& path : shape.paths) {
         if (path.data.isEmpty())
@@ -2489,7 +2603,9 @@ QString pathDrawing(const Shape& shape, const Frame& frame) {
                    decimal(width) + QLatin1Char(' ') + decimal(height) +
                    QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
                                   "left:0;top:0;width:100%;height:100%;overflow:visible;"
-                                  "z-index:-1\"><path fill=\"") +
+                                  "z-index:-1") +
+                   (filter.isEmpty() ? QString() : QStringLiteral(";filter:") + filter) +
+                   QStringLiteral("\"><path fill=\"") +
                    (plainColour(shape.fill) ? shape.fill : QStringLiteral("none")) +
                    QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
         if (shape.line)
@@ -2620,6 +2736,12 @@ QString dashedOutline(const Shape& shape, const Frame& frame) {
            QStringLiteral("\"/></svg>");
 }
 
+//! Whether a shape draws anything but its text: a fill, a picture or an outline.
+bool drawsItself(const Shape& shape) {
+    return !shape.fill.isEmpty() || !shape.fillPicture.isEmpty() || !shape.image.isEmpty() ||
+           shape.line;
+}
+
 //! The text element's start: its place in the box by the anchor, its insets and its spacing.
 QString textStart(const Shape& shape) {
     const QString margins =
@@ -2632,6 +2754,9 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
     if (!shape.textColour.isEmpty())
         html += QStringLiteral(";color:") + shape.textColour;
+    // A shape that draws nothing of its own casts its shadow with its text.
+    if (!drawsItself(shape) && !textShadow(shape.shadows).isEmpty())
+        html += QStringLiteral(";text-shadow:") + textShadow(shape.shadows);
     // The page script shrinks a text element without a transform of its own to its box: one
     // that asks for none overflows it, as it does on a slide show.
     if (!shape.shrinks)
@@ -2677,6 +2802,10 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += QStringLiteral(";border-radius:50%");
     if (box)
         html += outline(shape, frame);
+    // A box cut to a polygon would cut its shadow away with it.
+    if (box && drawsItself(shape) && !shape.shadows.isEmpty() &&
+        presetCut(shape, frame).corners.isEmpty())
+        html += QStringLiteral(";box-shadow:") + boxShadow(shape.shadows);
     if (shape.line && box && dashed.isEmpty())
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 lineColour(shape);

@@ -614,6 +614,116 @@ bool nearly(const QString& first, const QString& second) {
 
 } // namespace
 
+namespace {
+
+//! An effect list of one shadow, 3 points straight down with a blur of 4, black half seen through.
+QString shadowEffects(const QString& kind = "outerShdw") {
+    return "<a:effectLst><a:" + kind +
+           " blurRad=\"50800\" dist=\"38100\" dir=\"5400000\"><a:srgbClr val=\"000000\">"
+           "<a:alpha val=\"50000\"/></a:srgbClr></a:" +
+           kind + "></a:effectLst>";
+}
+
+//! The first style under `node` that holds `property`, its own included; empty without one.
+QString styleWith(const Node& node, const QString& property) {
+    if (node.style().contains(property))
+        return node.style();
+    for (const auto& child : node.children) {
+        const QString found = styleWith(*child, property);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+void SlideConverterTests::shadowsAreCastByShapesPicturesAndText_data() {
+    QTest::addColumn<QString>("shapes");
+    QTest::addColumn<QString>("property"); // none: no shadow at all
+    QTest::addColumn<QString>("value");
+    const QString red = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>";
+    const QString box = decksupport::filledShape(2, 0, 0, 1'270'000, 635'000, "FF0000");
+    QTest::newRow("a filled box's outer shadow")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" + shadowEffects() + "</p:spPr>")
+        << "box-shadow"
+        << "0pt 3pt 4pt #00000080";
+    QTest::newRow("an inner shadow")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" + shadowEffects("innerShdw") + "</p:spPr>")
+        << "box-shadow"
+        << "inset 0pt 3pt 4pt #00000080";
+    QTest::newRow("a picture's") << decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9")
+                                        .replace("</a:prstGeom></p:spPr>",
+                                                 "</a:prstGeom>" + shadowEffects() + "</p:spPr>")
+                                 << "box-shadow"
+                                 << "0pt 3pt 4pt #00000080";
+    QTest::newRow("a text box's, cast by its text")
+        << textShape({}, paragraph("阴影"), {}, "<a:bodyPr/>",
+                     decksupport::frame(0, 0, 2'540'000, 1'270'000) + shadowEffects())
+        << "text-shadow"
+        << "0pt 3pt 4pt #00000080";
+    QTest::newRow("a run's") << textShape({}, "<a:p><a:r><a:rPr>" + shadowEffects() +
+                                                  "</a:rPr><a:t>字</a:t></a:r></a:p>")
+                             << "text-shadow"
+                             << "0pt 3pt 4pt #00000080";
+    QTest::newRow("the theme's effect style, in the colour its reference names")
+        << QString(box).replace("</p:spPr>",
+                                "</p:spPr><p:style><a:lnRef idx=\"0\"><a:srgbClr "
+                                "val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+                                "val=\"FF0000\"/></a:fillRef><a:effectRef idx=\"2\"><a:srgbClr "
+                                "val=\"00FF00\"/></a:effectRef><a:fontRef "
+                                "idx=\"minor\"/></p:style>")
+        << "box-shadow"
+        << "0pt 3pt 4pt #00FF00";
+    QTest::newRow("a custom shape's, along its path")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                           "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>",
+                       red + shadowEffects())
+        << "filter"
+        << "drop-shadow(0pt 3pt 2pt #00000080)";
+    QTest::newRow("a shadow that asks for more than 100 points")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" +
+                                    QString(shadowEffects())
+                                        .replace("50800", "99999999999")
+                                        .replace("38100", "99999999999") +
+                                    "</p:spPr>")
+        << "box-shadow"
+        << "0pt 100pt 100pt #00000080";
+    QTest::newRow("no effects") << box << QString() << QString();
+}
+
+void SlideConverterTests::shadowsAreCastByShapesPicturesAndText() {
+    QFETCH(QString, shapes);
+    QFETCH(QString, property);
+    QFETCH(QString, value);
+    Parts parts = decksupport::deck({{shapes}});
+    parts.insert("ppt/media/image1.png", png());
+    // The theme's second effect style casts a shadow in the colour its references name.
+    parts["ppt/theme/theme1.xml"].replace(
+        "</a:fmtScheme>",
+        "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle>" +
+            shadowEffects()
+                .replace("<a:srgbClr val=\"000000\">", "<a:schemeClr val=\"phClr\">")
+                .replace("</a:srgbClr>", "</a:schemeClr>")
+                .replace("<a:alpha val=\"50000\"/>", "")
+                .toUtf8() +
+            "</a:effectStyle></a:effectStyleLst></a:fmtScheme>");
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& slide = slides->child(0);
+    if (property.isEmpty()) {
+        for (const char* kind : {"box-shadow", "text-shadow", "drop-shadow"})
+            QVERIFY(styleWith(slide, kind).isEmpty());
+        return;
+    }
+    const QString style = styleWith(slide, ";" + property + ":");
+    QVERIFY2(style.contains(";" + property + ":" + value), qPrintable(style));
+}
+
 void SlideConverterTests::coloursTakeTheirModifiers_data() {
     QTest::addColumn<QString>("colour"); // the fill's colour element
     QTest::addColumn<QString>("shown");

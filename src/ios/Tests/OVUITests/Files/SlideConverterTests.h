@@ -20,6 +20,8 @@ private slots:
     void patternTilesCoverTheirShare();
     void patternsFillShapesBackgroundsCellsAndText_data();
     void patternsFillShapesBackgroundsCellsAndText();
+    void shadowsAreCastByShapesPicturesAndText_data();
+    void shadowsAreCastByShapesPicturesAndText();
     void coloursTakeTheirModifiers_data();
     void coloursTakeTheirModifiers();
     void shapesTakeTheirThemeStyleReferences_data();
