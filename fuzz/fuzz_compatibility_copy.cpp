@@ -7,8 +7,8 @@
 #include "Files/PackageArchive.h"
 #include "Files/PresentationPreview.h"
 #include "Files/SlideConverter.h"
-#include "PageChecks.h"
 #include "Support/DeckSupport.h"
+#include "Support/PageChecks.h"
 
 #include <QFile>
 #include <QTemporaryDir>

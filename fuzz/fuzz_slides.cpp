@@ -1,11 +1,12 @@
 // Arbitrary bytes as a presentation: the whole archive, or a part of an otherwise sound deck
-// (the first byte picks which, in the order of `Mode`: 0 the archive, 4 the slide part). Whatever
+// (the first byte picks which, in the order of `Mode`: 0 the archive, 4 the slide part, 5 the
+// table styles a table of the slide names). Whatever
 // the converter makes of it is a well-formed page of slides that holds only the elements and
 // attributes it writes, no script, no link, and no picture but an inline one.
 #include "Files/PackageArchive.h"
 #include "Files/SlideConverter.h"
-#include "PageChecks.h"
 #include "Support/DeckSupport.h"
+#include "Support/PageChecks.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +16,19 @@
 
 namespace {
 
-enum Mode { Archive, SlideShapes, LayoutShapes, MasterStyles, SlidePart, Modes };
+enum Mode { Archive, SlideShapes, LayoutShapes, MasterStyles, SlidePart, TableStyles, Modes };
+
+//! A table of two rows and columns in every part of the style "{S}".
+QString styledTable() {
+    const QString row = QStringLiteral("<a:tr h=\"370840\">") + decksupport::cell("甲") +
+                        decksupport::cell("乙") + QStringLiteral("</a:tr>");
+    return decksupport::table(QStringLiteral("<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>"),
+                              row + row)
+        .replace(QStringLiteral("<a:tblGrid>"),
+                 QStringLiteral("<a:tblPr firstRow=\"1\" lastRow=\"1\" firstCol=\"1\" "
+                                "lastCol=\"1\" bandRow=\"1\" bandCol=\"1\"><a:tableStyleId>{S}"
+                                "</a:tableStyleId></a:tblPr><a:tblGrid>"));
+}
 
 const QString& deckPath() {
     static const QTemporaryDir folder;
@@ -33,11 +46,15 @@ bool write(Mode mode, const QByteArray& bytes) {
     decksupport::Options options;
     if (mode == LayoutShapes)
         options.layoutShapes = text;
+    if (mode == TableStyles)
+        options.tableStyles = text;
     if (mode == MasterStyles)
         options.masterTextStyles =
             QStringLiteral("<p:txStyles>") + text + QStringLiteral("</p:txStyles>");
-    decksupport::Parts parts = decksupport::deck(
-        {{mode == SlideShapes ? text : QString(), QStringLiteral("FFFFFF")}}, options);
+    const QString shapes = mode == SlideShapes   ? text
+                           : mode == TableStyles ? styledTable()
+                                                 : QString();
+    decksupport::Parts parts = decksupport::deck({{shapes, QStringLiteral("FFFFFF")}}, options);
     if (mode == SlidePart)
         parts.insert(QStringLiteral("ppt/slides/slide1.xml"), bytes);
     return decksupport::write(deckPath(), parts);

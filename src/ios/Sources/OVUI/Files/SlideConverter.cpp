@@ -7,6 +7,7 @@
 #include "JSON/APIError.h"
 #include "JSON/OffThread.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QPointF>
 #include <QRegularExpression>
@@ -316,6 +317,62 @@ struct LineStyle {
     QString colour;
 };
 
+//! An outer or inner shadow ("a:outerShdw", "a:innerShdw"): its offset and blur in EMU, its
+//! colour.
+struct Shadow {
+    double x = 0, y = 0, blur = 0;
+    QString colour;
+    bool inner = false;
+
+    //! As one of CSS's box shadows (inner ones inset), or a text shadow.
+    QString css() const {
+        return (inner ? QStringLiteral("inset ") : QString()) + points(x) + QLatin1Char(' ') +
+               points(y) + QLatin1Char(' ') + points(blur) + QLatin1Char(' ') + colour;
+    }
+};
+
+//! Shadows as CSS: all as a box's, inner ones inset; the outer ones as text's, or as drawing
+//! filters (whose blur is half a box shadow's).
+QString boxShadow(const QList<Shadow>& shadows) {
+    QStringList css;
+    for (const Shadow& shadow : shadows)
+        css.append(shadow.css());
+    return css.join(QLatin1Char(','));
+}
+
+QString textShadow(const QList<Shadow>& shadows) {
+    QStringList css;
+    for (const Shadow& shadow : shadows) {
+        if (!shadow.inner)
+            css.append(shadow.css());
+    }
+    return css.join(QLatin1Char(','));
+}
+
+QString dropShadow(const QList<Shadow>& shadows) {
+    QString css;
+    for (Shadow shadow : shadows) {
+        if (shadow.inner)
+            continue;
+        shadow.blur /= 2;
+        css += QStringLiteral("drop-shadow(") + shadow.css() + QStringLiteral(") ");
+    }
+    return css.trimmed();
+}
+
+//! One part of a table style ("a:wholeTbl", "a:firstRow" …), each look unset where it names
+//! none: its cells' fill, their borders (left, right, top, bottom, then inside across and
+//! down; no colour for none) and their text.
+struct TableRegion {
+    std::optional<QString> fill;
+    std::array<std::optional<LineStyle>, 6> borders;
+    std::optional<QString> textColour;
+    std::optional<bool> bold, italic;
+};
+
+//! A table style's parts by their names.
+using TableStyle = QHash<QString, TableRegion>;
+
 struct Palette {
     QHash<QString, QString> colours;  // "accent1" → "#4472c4"
     QHash<QString, QString> mappings; // "tx1" → "dk1"
@@ -326,6 +383,8 @@ struct Palette {
     QList<LineStyle> lines;        // and its line styles
     QHash<QString, QString> fonts; // the theme's typefaces: "+mj-lt" → "Calibri Light"
     SlideText::Levels defaults;    // the presentation's default text style, in these colours
+    QHash<QString, TableStyle> tableStyles; // the presentation's, by their ids, in these colours
+    QList<QList<Shadow>> effects;           // the theme's effect styles, for shapes' references
 
     QString scheme(const QString& name) const { return colours.value(mappings.value(name, name)); }
 };
@@ -518,6 +577,162 @@ QList<LineStyle> readLines(Xml& xml, const Palette& palette) {
     return lines;
 }
 
+//! A shadow's offset and blur reach at most this far (100 points), whatever a part asks for.
+constexpr double shadowReach = 1'270'000;
+
+//! An "a:effectLst": its first outer and first inner shadow, the others' effects left out; the
+//! reader then stands after its end.
+QList<Shadow> readEffects(Xml& xml, const Palette& palette) {
+    QList<Shadow> shadows;
+    bool outer = false, inner = false;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth != 1 || !xml.in(drawingNS))
+            continue;
+        const bool isInner = xml.name() == QLatin1String("innerShdw");
+        if ((!isInner && xml.name() != QLatin1String("outerShdw")) || (isInner ? inner : outer))
+            continue;
+        (isInner ? inner : outer) = true;
+        const double distance = std::clamp(number(xml.attribute("dist")), 0.0, shadowReach);
+        const double direction = qDegreesToRadians(number(xml.attribute("dir")) / 60'000);
+        // In whole EMU, so that a shadow straight down is not a hair to the side.
+        Shadow shadow{
+            std::round(distance * std::cos(direction)), std::round(distance * std::sin(direction)),
+            std::clamp(number(xml.attribute("blurRad")), 0.0, shadowReach), QString(), isInner};
+        for (int inside = 0; xml.within(inside);) {
+            if (inside == 1 && isColour(xml.name())) {
+                shadow.colour = readColour(xml, palette);
+                --inside; // read to its end
+            }
+        }
+        --depth; // read to its end
+        if (!shadow.colour.isEmpty())
+            shadows.append(shadow);
+    }
+    return shadows;
+}
+
+//! A theme's effect styles ("a:effectStyleLst"): the shadows of each; the reader then stands
+//! after its end.
+QList<QList<Shadow>> readEffectStyles(Xml& xml, const Palette& palette) {
+    QList<QList<Shadow>> styles;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.is(drawingNS, "effectStyle")) {
+            styles.append(QList<Shadow>());
+        } else if (depth == 2 && !styles.isEmpty() && xml.is(drawingNS, "effectLst")) {
+            styles.last() = readEffects(xml, palette);
+            --depth; // read to its end
+        }
+    }
+    return styles;
+}
+
+//! A style reference's colour ("a:fillRef", "a:lnRef", "a:fontRef"): that of its first colour
+//! child; the reader then stands after its end.
+QString referenceColour(Xml& xml, const Palette& palette) {
+    QString colour;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && isColour(xml.name())) {
+            const QString read = readColour(xml, palette);
+            --depth; // read to its end
+            if (colour.isEmpty())
+                colour = read;
+        }
+    }
+    return colour;
+}
+
+//! One border of a table style ("a:left" …: its "a:ln" or "a:lnRef"); the reader then stands
+//! after its end.
+LineStyle readTableBorder(Xml& xml, const Palette& palette) {
+    LineStyle border;
+    for (int depth = 0; xml.within(depth);) {
+        if (depth == 1 && xml.is(drawingNS, "ln")) {
+            border.width = number(xml.attribute("w"), border.width);
+        } else if (depth == 2 && xml.is(drawingNS, "solidFill")) {
+            border.colour = readFill(xml, palette).css;
+            --depth; // read to its end
+        } else if (depth == 1 && xml.is(drawingNS, "lnRef")) {
+            const qsizetype index = xml.attribute("idx").toInt() - 1;
+            const QString colour = referenceColour(xml, palette);
+            --depth; // read to its end
+            if (index >= 0 && index < palette.lines.size()) {
+                border.width = palette.lines[index].width;
+                border.colour = withPlaceholder(palette.lines[index].colour, colour);
+            }
+        }
+    }
+    return border;
+}
+
+//! One part of a table style; the reader then stands after its end.
+TableRegion readTableRegion(Xml& xml, const Palette& palette) {
+    static const QStringList sides{"left", "right", "top", "bottom", "insideH", "insideV"};
+    TableRegion region;
+    const auto onOff = [&](const char* name) -> std::optional<bool> {
+        const QString value = xml.attribute(name);
+        if (value.isEmpty())
+            return std::nullopt;
+        return value == QLatin1String("on");
+    };
+    bool text = false;
+    for (int depth = 0; xml.within(depth);) {
+        if (!xml.in(drawingNS))
+            continue;
+        const QStringView name = xml.name();
+        if (depth == 1) {
+            text = name == QLatin1String("tcTxStyle");
+            if (text) {
+                region.bold = onOff("b");
+                region.italic = onOff("i");
+            }
+        } else if (text && isColour(name)) {
+            // Its own colour before that of its font reference.
+            const bool own = depth == 2;
+            const QString colour = readColour(xml, palette);
+            --depth; // read to its end
+            if (own || !region.textColour)
+                region.textColour = colour;
+        } else if (depth == 3 && sides.contains(name)) {
+            region.borders[sides.indexOf(name)] = readTableBorder(xml, palette);
+            --depth; // read to its end
+        } else if (depth == 3 && name == QLatin1String("noFill")) {
+            region.fill = QString();
+        } else if (depth == 3 &&
+                   (name == QLatin1String("solidFill") || name == QLatin1String("gradFill") ||
+                    name == QLatin1String("pattFill"))) {
+            region.fill = readFill(xml, palette).css;
+            --depth; // read to its end
+        } else if (depth == 2 && name == QLatin1String("fillRef")) {
+            const qsizetype index = xml.attribute("idx").toInt() - 1;
+            const QString colour = referenceColour(xml, palette);
+            --depth; // read to its end
+            if (index >= 0 && index < palette.fills.size())
+                region.fill = withPlaceholder(palette.fills[index].css, colour);
+        }
+    }
+    return region;
+}
+
+//! The presentation's table styles ("a:tblStyleLst") by their ids.
+QHash<QString, TableStyle> readTableStyles(const QByteArray& part, const Palette& palette) {
+    QHash<QString, TableStyle> styles;
+    if (part.isEmpty())
+        return styles;
+    Xml xml(part);
+    while (xml.next()) {
+        if (!xml.start() || !xml.is(drawingNS, "tblStyle"))
+            continue;
+        TableStyle& style = styles[xml.attribute("styleId")];
+        for (int depth = 0; xml.within(depth);) {
+            if (depth == 1 && xml.in(drawingNS)) {
+                style.insert(xml.name().toString(), readTableRegion(xml, palette));
+                --depth; // read to its end
+            }
+        }
+    }
+    return styles;
+}
+
 Palette themeColours(const QByteArray& theme) {
     static const QSet<QString> names{"dk1",     "lt1",     "dk2",     "lt2",
                                      "accent1", "accent2", "accent3", "accent4",
@@ -553,6 +768,8 @@ Palette themeColours(const QByteArray& theme) {
             palette.fills = readFills(xml, palette);
         else if (name == QLatin1String("lnStyleLst"))
             palette.lines = readLines(xml, palette);
+        else if (name == QLatin1String("effectStyleLst"))
+            palette.effects = readEffectStyles(xml, palette);
     }
     return palette;
 }
@@ -758,6 +975,8 @@ struct Shape {
     bool ownFill = false; // its properties name a fill, none included: no style reference's
     bool ownLine = false; // and its outline's
     bool ownLineWidth = false;
+    bool ownEffects = false; // its properties name its effects: no style reference's
+    QList<Shadow> shadows;
     QString textColour; // its style reference's, for runs that name none
     QString lineColour;
     double lineWidth = 12'700;
@@ -833,6 +1052,20 @@ bool drawnAsLine(const Shape& shape) {
            (shape.connector && !shape.geometry.startsWith("rect"));
 }
 
+//! What a slide's fields show: its number (from the presentation's first), and the date and
+//! time of its conversion.
+struct Fields {
+    int slide = 0; // none for a layout or master
+    QDateTime now;
+};
+
+//! Where a layout's or master's slide number goes, for each slide to fill in: a character no
+//! part can hold, as XML allows no control character but blanks.
+const QString slideNumberMark = QStringLiteral("\x01");
+
+//! Which of the date, footer and slide number a layout or master shows on its slides ("p:hf").
+using Footers = std::array<bool, 3>;
+
 //! A slide, layout or master: its background, its shapes, and its placeholders' frames.
 struct Sheet {
     Fill background;
@@ -842,6 +1075,10 @@ struct Sheet {
     QHash<QString, Frame> placeholders;
     //! The placeholders' own list styles; none for those without one.
     QHash<QString, std::shared_ptr<const SlideText::Levels>> placeholderLevels;
+    //! The placeholders among its shapes, by their keys.
+    QHash<QString, qsizetype> placeholderShapes;
+    //! What it shows of the date, footer and slide number; unset without a word on them.
+    std::optional<Footers> footers;
 };
 
 //! A table cell's own look, read from its properties after its text.
@@ -854,6 +1091,9 @@ struct CellStyle {
     std::array<Border, 4> borders; // top, right, bottom, left
     std::array<double, 4> margins{45'720, 91'440, 45'720, 91'440};
     QString anchor;
+    // What its table's style gives its text: its runs without a colour of their own take it.
+    QString textColour;
+    bool bold = false, italic = false;
 
     //! The side a border element ("a:lnT" …) draws; -1 for another element.
     static int side(QStringView name) {
@@ -877,9 +1117,83 @@ struct CellStyle {
         }
         if (!fill.isEmpty())
             style += QStringLiteral(";background:") + fill;
+        if (!textColour.isEmpty())
+            style += QStringLiteral(";color:") + textColour;
+        if (bold)
+            style += QStringLiteral(";font-weight:bold");
+        if (italic)
+            style += QStringLiteral(";font-style:italic");
         return style;
     }
 };
+
+//! Which parts of its style a table shows ("a:tblPr").
+struct TableLook {
+    bool firstRow = false, lastRow = false, firstColumn = false, lastColumn = false;
+    bool bandedRows = false, bandedColumns = false;
+};
+
+//! A cell read and waiting for its table's end, where its place in the table is known.
+struct TableCell {
+    qsizetype styleAt = 0; // where its style goes in the table's markup
+    int row = 0, column = 0;
+    CellStyle own;
+    std::array<bool, 4> ownBorders{}; // top, right, bottom, left
+    bool ownFill = false;
+};
+
+//! A cell's look under its table's style, the cell's own properties over it: the whole table,
+//! then banded columns and rows, the last and first column, the last and first row.
+CellStyle styledCell(const TableCell& cell, const TableStyle& style, const TableLook& look,
+                     int rows, int columns) {
+    CellStyle result = cell.own;
+    result.fill.clear();
+    result.borders = {};
+    // `rowsAcross` and `columnsAcross`: the part holds more than the cell's row or column,
+    // with inside lines between its cells.
+    const auto apply = [&](const char* name, bool rowsAcross, bool columnsAcross) {
+        const auto found = style.constFind(QLatin1String(name));
+        if (found == style.cend())
+            return;
+        const TableRegion& region = *found;
+        if (region.fill)
+            result.fill = *region.fill;
+        if (region.textColour)
+            result.textColour = *region.textColour;
+        result.bold = region.bold.value_or(result.bold);
+        result.italic = region.italic.value_or(result.italic);
+        const std::optional<LineStyle> sides[] = {
+            rowsAcross && cell.row > 0 ? region.borders[4] : region.borders[2],
+            columnsAcross && cell.column < columns - 1 ? region.borders[5] : region.borders[1],
+            rowsAcross && cell.row < rows - 1 ? region.borders[4] : region.borders[3],
+            columnsAcross && cell.column > 0 ? region.borders[5] : region.borders[0]};
+        for (int side = 0; side < 4; ++side) {
+            if (sides[side])
+                result.borders[side] = {sides[side]->width, sides[side]->colour};
+        }
+    };
+    apply("wholeTbl", true, true);
+    const int bodyRow = cell.row - look.firstRow, bodyColumn = cell.column - look.firstColumn;
+    if (look.bandedColumns && bodyColumn >= 0)
+        apply(bodyColumn % 2 ? "band2V" : "band1V", true, false);
+    if (look.bandedRows && bodyRow >= 0)
+        apply(bodyRow % 2 ? "band2H" : "band1H", false, true);
+    if (look.lastColumn && cell.column == columns - 1)
+        apply("lastCol", true, false);
+    if (look.firstColumn && cell.column == 0)
+        apply("firstCol", true, false);
+    if (look.lastRow && cell.row == rows - 1)
+        apply("lastRow", false, true);
+    if (look.firstRow && cell.row == 0)
+        apply("firstRow", false, true);
+    if (cell.ownFill)
+        result.fill = cell.own.fill;
+    for (int side = 0; side < 4; ++side) {
+        if (cell.ownBorders[side])
+            result.borders[side] = cell.own.borders[side];
+    }
+    return result;
+}
 
 //! What an open element is to the sheet's reader. Elements it reads nothing of, or reads only by
 //! what they belong to, are Other.
@@ -895,6 +1209,7 @@ enum class Part : quint8 {
     Path,
     Outline,
     Fill,
+    Table,
     Row,
     Cell,
     CellProperties,
@@ -911,9 +1226,12 @@ enum class Part : quint8 {
 class SheetReader {
 public:
     //! `parents`: the sheets whose placeholders this one's take after, nearest first.
+    //! `slide`: the number of the slide it reads and when its fields are filled in; none for
+    //! a layout or master, whose slide numbers are marked for each slide to fill in.
     SheetReader(const QByteArray& bytes, const Palette& palette, Budget& budget,
-                QList<const Sheet*> parents = {})
-        : m_xml(bytes), m_palette(palette), m_budget(budget), m_parents(std::move(parents)) {}
+                QList<const Sheet*> parents = {}, const Fields& slide = {})
+        : m_xml(bytes), m_palette(palette), m_budget(budget), m_parents(std::move(parents)),
+          m_fields(slide) {}
 
     Sheet read() {
         while (m_xml.next()) {
@@ -937,6 +1255,10 @@ private:
     //! An arc ("a:arcTo") from the pen, in SVG; the pen then stands at its end.
     QString arc();
     void closeCell();
+    //! A table's look and the style it names ("a:tblPr").
+    void readTableProperties();
+    //! Writes each cell's style into the table's markup, in its table style's parts.
+    void closeTable();
     //! An offset ("off", "chOff") or a size ("ext", "chExt") into `frame`.
     void read(Frame& frame);
     void colour();
@@ -950,6 +1272,8 @@ private:
     void readStyleReferences();
     //! A background's reference to one of the theme's, in the colour it names.
     void readBackgroundReference();
+    //! A run's text as the page shows it: escaped, a field's filled in.
+    QString fieldText(const QString& kept) const;
     //! Appends markup made of what was read, taken from the budget as it grows.
     void write(QString& markup, const QString& text);
     //! The list style a shape's text starts from: its placeholder's on the layout, then on the
@@ -993,10 +1317,14 @@ private:
     Group m_group;                 // the group whose properties are being read
     QList<Placement> m_placements; // one for each open group, the innermost last
     qsizetype m_cellStart = 0;
-    qsizetype m_cellStyleEnd = 0;
     bool m_mergedCell = false;
     CellStyle::Border* m_border = nullptr;
     CellStyle m_cellStyle;
+    TableCell m_cell;                         // the cell being read
+    QList<TableCell> m_cells;                 // the table's cells read so far
+    const TableStyle* m_tableStyle = nullptr; // the style the table names; none without one
+    TableLook m_tableLook;
+    int m_row = -1, m_column = 0; // of the cell being read; its column counts the grid
     std::optional<Shape> m_shape;
     QPointF m_pen;          // where the path being read stands
     QPointF m_subpathStart; // and where its last "a:moveTo" went
@@ -1010,6 +1338,9 @@ private:
     QString m_runHighlight;
     QString m_runPattern;              // the background that fills its letters
     std::array<QString, 2> m_runFonts; // latin, East Asian
+    QString m_runShadow;               // its outer shadow as a text shadow
+    QString m_fieldType;               // of the run being read when it is a field
+    Fields m_fields;
 };
 
 void SheetReader::opened() {
@@ -1064,6 +1395,13 @@ void SheetReader::opened() {
         readToEnd();
     } else if (m_xml.is(presentationNS, "bgRef")) {
         readBackgroundReference();
+    } else if (m_xml.is(presentationNS, "hf")) {
+        // Each is shown unless it says otherwise.
+        const auto shown = [&](const char* name) {
+            const QString value = m_xml.attribute(name);
+            return value != QLatin1String("0") && value != QLatin1String("false");
+        };
+        m_sheet.footers = Footers{shown("dt"), shown("ftr"), shown("sldNum")};
     }
 }
 
@@ -1111,6 +1449,10 @@ void SheetReader::openedInShape() {
         shape.fillPicture = fill.picture;
         shape.ownFill = true;
         readToEnd();
+    } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "effectLst")) {
+        shape.shadows = readEffects(m_xml, m_palette);
+        shape.ownEffects = true;
+        readToEnd();
     } else if (above() == Part::ShapeProperties && m_xml.is(drawingNS, "custGeom")) {
         enter(Part::Geometry);
     } else if (inside(Part::Geometry) && m_xml.is(drawingNS, "path")) {
@@ -1152,13 +1494,18 @@ void SheetReader::openedInShape() {
     } else if (above() == Part::CellProperties && m_xml.is(drawingNS, "solidFill")) {
         enter(Part::Fill);
         m_colour = &m_cellStyle.fill;
+        m_cell.ownFill = true;
     } else if (above() == Part::CellProperties &&
                (m_xml.is(drawingNS, "gradFill") || m_xml.is(drawingNS, "pattFill"))) {
         m_cellStyle.fill = readFill(m_xml, m_palette).css;
+        m_cell.ownFill = true;
         readToEnd();
+    } else if (above() == Part::CellProperties && m_xml.is(drawingNS, "noFill")) {
+        m_cell.ownFill = true;
     } else if (above() == Part::CellProperties && m_xml.in(drawingNS) &&
                CellStyle::side(m_xml.name()) >= 0) {
         enter(Part::CellBorder);
+        m_cell.ownBorders[CellStyle::side(m_xml.name())] = true;
         m_border = &m_cellStyle.borders[CellStyle::side(m_xml.name())];
         m_border->width = number(m_xml.attribute("w"), m_border->width);
     } else if (above() == Part::CellBorder && m_xml.is(drawingNS, "solidFill")) {
@@ -1167,11 +1514,19 @@ void SheetReader::openedInShape() {
     } else if (inside(Part::Fill) && m_xml.in(drawingNS)) {
         colour();
     } else if (m_xml.is(drawingNS, "tbl")) {
+        enter(Part::Table);
         shape.table = true;
+        m_tableStyle = nullptr;
+        m_tableLook = {};
+        m_row = -1;
+    } else if (above() == Part::Table && m_xml.is(drawingNS, "tblPr")) {
+        readTableProperties();
     } else if (shape.table && m_xml.is(drawingNS, "gridCol")) {
         shape.columns.append(number(m_xml.attribute("w")));
     } else if (shape.table && m_xml.is(drawingNS, "tr")) {
         enter(Part::Row);
+        ++m_row;
+        m_column = 0;
         const double height = number(m_xml.attribute("h"));
         write(shape.paragraphs, height > 0 ? QStringLiteral("<tr style=\"height:") +
                                                  points(height) + QStringLiteral("\">")
@@ -1257,6 +1612,10 @@ void SheetReader::openedCell() {
     m_cellStart = m_shape->paragraphs.size();
     m_mergedCell = flag(m_xml.attribute("hMerge")) || flag(m_xml.attribute("vMerge"));
     m_cellStyle = {};
+    m_cell = {};
+    m_cell.row = std::max(m_row, 0);
+    m_cell.column = m_column;
+    m_column += std::max(m_xml.attribute("gridSpan").toInt(), 1);
     QString spans;
     for (const auto& [name, span] : {std::pair{"gridSpan", "colspan"}, {"rowSpan", "rowspan"}}) {
         const int count = m_xml.attribute(name).toInt();
@@ -1264,8 +1623,9 @@ void SheetReader::openedCell() {
             spans += QStringLiteral(" %1=\"%2\"").arg(QLatin1String(span)).arg(count);
     }
     write(m_shape->paragraphs, QStringLiteral("<td") + spans + QStringLiteral(" style=\""));
-    // Its properties come after its text: they are written into the style when the cell ends.
-    m_cellStyleEnd = m_shape->paragraphs.size();
+    // Its properties come after its text, and its style's parts depend on the table's last row
+    // and column: its style is written when the table ends.
+    m_cell.styleAt = m_shape->paragraphs.size();
     write(m_shape->paragraphs, QStringLiteral("\">"));
 }
 
@@ -1273,12 +1633,52 @@ void SheetReader::closeCell() {
     QString& html = m_shape->paragraphs;
     if (m_mergedCell) {
         html.truncate(m_cellStart);
-    } else {
-        const QString style = m_cellStyle.css();
-        m_budget.takeMarkup(style.size());
-        html.insert(m_cellStyleEnd, style);
-        write(html, QStringLiteral("</td>"));
+        return;
     }
+    m_cell.own = m_cellStyle;
+    m_cells.append(m_cell);
+    write(html, QStringLiteral("</td>"));
+}
+
+void SheetReader::readTableProperties() {
+    m_tableLook = {flag(m_xml.attribute("firstRow")), flag(m_xml.attribute("lastRow")),
+                   flag(m_xml.attribute("firstCol")), flag(m_xml.attribute("lastCol")),
+                   flag(m_xml.attribute("bandRow")),  flag(m_xml.attribute("bandCol"))};
+    for (int depth = 0; m_xml.within(depth);) {
+        if (depth == 1 && m_xml.is(drawingNS, "tableStyleId")) {
+            const auto found = m_palette.tableStyles.constFind(m_xml.text().trimmed());
+            --depth; // read to its end
+            m_tableStyle = found == m_palette.tableStyles.cend() ? nullptr : &*found;
+        }
+    }
+    readToEnd();
+}
+
+void SheetReader::closeTable() {
+    QString& html = m_shape->paragraphs;
+    const int rows = m_row + 1;
+    int columns = int(m_shape->columns.size());
+    for (const TableCell& cell : m_cells)
+        columns = std::max(columns, cell.column + 1);
+    // One pass over the markup, each cell's style put in its place.
+    QString styled;
+    qsizetype at = 0;
+    for (const TableCell& cell : m_cells) {
+        CellStyle look =
+            m_tableStyle ? styledCell(cell, *m_tableStyle, m_tableLook, rows, columns) : cell.own;
+        // Text its style leaves uncoloured keeps the presentation's colour.
+        if (m_tableStyle && look.textColour.isEmpty())
+            look.textColour = m_palette.defaults[0].colour.value_or(QString());
+        const QString style = look.css();
+        m_budget.takeMarkup(style.size());
+        styled += QStringView(html).mid(at, cell.styleAt - at);
+        styled += style;
+        at = cell.styleAt;
+    }
+    styled += QStringView(html).mid(at);
+    html = std::move(styled);
+    m_cells.clear();
+    m_tableStyle = nullptr;
 }
 
 void SheetReader::read(Frame& frame) {
@@ -1335,6 +1735,8 @@ void SheetReader::openedInText() {
         m_runColour.clear();
         m_runHighlight.clear();
         m_runPattern.clear();
+        m_runShadow.clear();
+        m_fieldType = m_xml.name() == QLatin1String("fld") ? m_xml.attribute("type") : QString();
         // A break keeps the typeface of the run before it unless it names its own.
         if (!lineBreak)
             m_runFonts = {};
@@ -1350,6 +1752,9 @@ void SheetReader::openedInText() {
     } else if (m_xml.is(drawingNS, "solidFill") && above() == Part::RunProperties) {
         enter(Part::Fill);
         m_colour = &m_runColour;
+    } else if (m_xml.is(drawingNS, "effectLst") && above() == Part::RunProperties) {
+        m_runShadow = textShadow(readEffects(m_xml, m_palette));
+        readToEnd();
     } else if (m_xml.is(drawingNS, "pattFill") && above() == Part::RunProperties) {
         m_runPattern = readFill(m_xml, m_palette).css;
         readToEnd();
@@ -1371,6 +1776,8 @@ void SheetReader::openedInText() {
             style += QStringLiteral(";color:") + colour;
         if (!m_runHighlight.isEmpty())
             style += QStringLiteral(";background-color:") + m_runHighlight;
+        if (!m_runShadow.isEmpty())
+            style += QStringLiteral(";text-shadow:") + m_runShadow;
         // A pattern fills the letters themselves.
         if (!m_runPattern.isEmpty())
             style += QStringLiteral(";background:") + m_runPattern +
@@ -1382,7 +1789,7 @@ void SheetReader::openedInText() {
             m_firstRunColour = colour;
         }
         write(m_paragraphText, QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
-                                   escaped(m_xml.text()) + QStringLiteral("</span>"));
+                                   fieldText(m_xml.text()) + QStringLiteral("</span>"));
         readToEnd();
     }
 }
@@ -1419,6 +1826,11 @@ void SheetReader::readStyleReferences() {
             }
         } else if (reference == QLatin1String("fontRef")) {
             shape.textColour = colour;
+        } else if (reference == QLatin1String("effectRef") && !shape.ownEffects && index > 0 &&
+                   index <= m_palette.effects.size()) {
+            shape.shadows = m_palette.effects[index - 1];
+            for (Shadow& shadow : shape.shadows)
+                shadow.colour = withPlaceholder(shadow.colour, colour);
         }
     }
     readToEnd();
@@ -1491,7 +1903,8 @@ void SheetReader::openedParagraphProperties() {
 }
 
 QString SheetReader::runColour() const {
-    if (!m_runColour.isEmpty() || !m_shape->textColour.isEmpty())
+    // A table's style colours its cells' text where a run names no colour.
+    if (!m_runColour.isEmpty() || !m_shape->textColour.isEmpty() || m_tableStyle)
         return m_runColour;
     return m_level.colour.value_or(QString());
 }
@@ -1551,6 +1964,14 @@ void SheetReader::closeParagraph() {
     write(html, QStringLiteral("</p>"));
 }
 
+QString SheetReader::fieldText(const QString& kept) const {
+    if (m_fieldType.isEmpty())
+        return escaped(kept);
+    if (m_fieldType == QLatin1String("slidenum") && m_fields.slide == 0)
+        return slideNumberMark;
+    return escaped(SlideText::fieldText(m_fieldType, kept, m_fields.slide, m_fields.now));
+}
+
 void SheetReader::write(QString& markup, const QString& text) {
     m_budget.takeMarkup(text.size());
     markup += text;
@@ -1575,8 +1996,10 @@ void SheetReader::closeShape() {
         for (const QString& key : shape.placeholder)
             m_sheet.placeholders.insert(key, *shape.frame);
     }
-    for (const QString& key : shape.placeholder)
+    for (const QString& key : shape.placeholder) {
         m_sheet.placeholderLevels.insert(key, shape.levels);
+        m_sheet.placeholderShapes.insert(key, m_sheet.shapes.size());
+    }
     m_sheet.shapes.append(std::move(shape));
 }
 
@@ -1605,6 +2028,9 @@ void SheetReader::closed() {
         break;
     case Part::Row:
         write(m_shape->paragraphs, QStringLiteral("</tr>"));
+        break;
+    case Part::Table:
+        closeTable();
         break;
     case Part::Shape:
         closeShape();
@@ -1645,6 +2071,7 @@ private:
     struct Presentation {
         QStringList slides;
         double width = 9'144'000, height = 6'858'000;
+        int firstNumber = 1; // the first slide's
     };
     Presentation presentation();
     //! The presentation's default text style in a master's colours and typefaces.
@@ -1655,7 +2082,12 @@ private:
     const Palette& palette(const QString& master);
     //! A layout's or master's relationships, read once; none when it has no relationships part.
     const QHash<QString, Relationship>& sheetRelationships(const QString& path);
-    QString slide(const QString& path, const Presentation& deck);
+    //! `number`: the slide's, as its fields show it.
+    QString slide(const QString& path, const Presentation& deck, int number);
+    //! The date, footer and slide number the layout or master shows on a slide that has none of
+    //! its own, its fields filled in for the slide.
+    QString footers(const Sheet& own, const std::array<std::pair<const Sheet*, QString>, 2>& sheets,
+                    int number);
     //! The style and class of the first of `sheets` (with their paths) that has a background,
     //! for a slide of `width` by `height` EMU.
     std::pair<QString, QString> background(const QList<std::pair<const Sheet*, QString>>& sheets,
@@ -1663,7 +2095,7 @@ private:
                                            double height);
     //! The shapes a layout or master draws behind every slide of it (placeholders are the
     //! slides' to fill), made once and taken from the budget on every slide.
-    QString sharedShapes(const QString& path, const Sheet& sheet);
+    QString sharedShapes(const QString& path, const Sheet& sheet, int number);
     //! `shared`: drawn on many slides, so that a picture is one class of the page's style sheet.
     QString box(const Shape& shape, const Frame& frame,
                 const QHash<QString, Relationship>& relationships, bool shared = false);
@@ -1691,6 +2123,8 @@ private:
     QHash<QString, QString> m_pictureClasses; // by the picture's part
     QString m_styleSheet;
     QByteArray m_presentationPart;
+    QByteArray m_tableStylesPart;                   // none when the presentation has none
+    QDateTime m_now = QDateTime::currentDateTime(); // what the slides' date fields show
 };
 
 Converter::Presentation Converter::presentation() {
@@ -1705,6 +2139,9 @@ Converter::Presentation Converter::presentation() {
         throw Refused{};
     Presentation deck;
     m_presentationPart = m_package.part(path);
+    const QString tableStyles = targetOf(*relationships, QLatin1String("tableStyles"));
+    if (m_package.has(tableStyles))
+        m_tableStylesPart = m_package.part(tableStyles);
     Xml xml(m_presentationPart);
     bool slideList = false;
     int masters = 0;
@@ -1725,6 +2162,9 @@ Converter::Presentation Converter::presentation() {
             if (slide.type != QLatin1String("slide") || !m_package.has(slide.target))
                 throw Refused{};
             deck.slides.append(slide.target);
+        } else if (xml.name() == QLatin1String("presentation")) {
+            deck.firstNumber =
+                int(std::clamp(number(xml.attribute("firstSlideNum"), 1), 0.0, 9'999.0));
         } else if (xml.name() == QLatin1String("sldSz")) {
             deck.width = number(xml.attribute("cx"), deck.width);
             deck.height = number(xml.attribute("cy"), deck.height);
@@ -1761,6 +2201,7 @@ const Palette& Converter::palette(const QString& master) {
         }
     }
     palette.defaults = defaultTextStyle(palette);
+    palette.tableStyles = readTableStyles(m_tableStylesPart, palette);
     return *m_palettes.insert(master, std::move(palette));
 }
 
@@ -1791,7 +2232,7 @@ const QHash<QString, Relationship>& Converter::sheetRelationships(const QString&
     return *found;
 }
 
-QString Converter::slide(const QString& path, const Presentation& deck) {
+QString Converter::slide(const QString& path, const Presentation& deck, int number) {
     const std::optional<QHash<QString, Relationship>> relationships = m_package.relationships(path);
     if (!relationships)
         throw Refused{}; // every slide names its layout
@@ -1804,8 +2245,9 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     const Palette& colours = palette(master);
     const Sheet& masterSheet = sheet(master, colours, {});
     const Sheet& layoutSheet = sheet(layout, colours, {&masterSheet});
-    const Sheet own =
-        SheetReader(m_package.part(path), colours, m_budget, {&layoutSheet, &masterSheet}).read();
+    const Sheet own = SheetReader(m_package.part(path), colours, m_budget,
+                                  {&layoutSheet, &masterSheet}, {number, m_now})
+                          .read();
     const auto [backgroundStyle, backgroundClass] =
         background({{&own, path}, {&layoutSheet, layout}, {&masterSheet, master}}, *relationships,
                    deck.width, deck.height);
@@ -1820,9 +2262,9 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
     m_budget.takeMarkup(html.size());
     // A slide hides its layout's and master's shapes, a layout its master's.
     if (own.showsInheritedShapes && layoutSheet.showsInheritedShapes)
-        html += sharedShapes(master, masterSheet);
+        html += sharedShapes(master, masterSheet, number);
     if (own.showsInheritedShapes)
-        html += sharedShapes(layout, layoutSheet);
+        html += sharedShapes(layout, layoutSheet, number);
     for (const Shape& shape : own.shapes) {
         std::optional<Frame> frame = shape.frame;
         for (const QString& key : shape.placeholder) {
@@ -1837,7 +2279,41 @@ QString Converter::slide(const QString& path, const Presentation& deck) {
         if (frame)
             html += box(shape, *frame, *relationships);
     }
+    html += footers(own, {{{&layoutSheet, layout}, {&masterSheet, master}}}, number);
     return html + QStringLiteral("</div>");
+}
+
+QString Converter::footers(const Sheet& own,
+                           const std::array<std::pair<const Sheet*, QString>, 2>& sheets,
+                           int number) {
+    const auto& [layout, master] = sheets;
+    const std::optional<Footers> shown =
+        layout.first->footers ? layout.first->footers : master.first->footers;
+    if (!shown)
+        return {};
+    static const std::array<QString, 3> keys{"type:dt", "type:ftr", "type:sldNum"};
+    QString html;
+    for (std::size_t kind = 0; kind < keys.size(); ++kind) {
+        if (!(*shown)[kind] || own.placeholderShapes.contains(keys[kind]))
+            continue;
+        // The layout's, in its master's place when it has none of its own; else the master's.
+        for (const auto& [sheet, path] : sheets) {
+            const auto found = sheet->placeholderShapes.constFind(keys[kind]);
+            if (found == sheet->placeholderShapes.cend())
+                continue;
+            Shape shape = sheet->shapes[*found];
+            std::optional<Frame> frame = shape.frame;
+            if (!frame && master.first->placeholders.contains(keys[kind]))
+                frame = master.first->placeholders.value(keys[kind]);
+            if (shape.text && frame) {
+                m_budget.takeShape();
+                shape.paragraphs.replace(slideNumberMark, QString::number(number));
+                html += box(shape, *frame, sheetRelationships(path));
+            }
+            break;
+        }
+    }
+    return html;
 }
 
 std::pair<QString, QString>
@@ -1855,7 +2331,7 @@ Converter::background(const QList<std::pair<const Sheet*, QString>>& sheets,
     return {};
 }
 
-QString Converter::sharedShapes(const QString& path, const Sheet& sheet) {
+QString Converter::sharedShapes(const QString& path, const Sheet& sheet, int number) {
     auto found = m_shared.find(path);
     if (found == m_shared.end()) {
         Shared shared;
@@ -1870,6 +2346,9 @@ QString Converter::sharedShapes(const QString& path, const Sheet& sheet) {
     for (int shape = 0; shape < found->shapes; ++shape)
         m_budget.takeShape();
     m_budget.takeMarkup(found->html.size());
+    // The slide numbers in its text are each slide's own.
+    if (found->html.contains(slideNumberMark))
+        return QString(found->html).replace(slideNumberMark, QString::number(number));
     return found->html;
 }
 
@@ -2113,6 +2592,7 @@ QString pathMask(const Shape& shape, const Frame& frame) {
 
 //! A custom shape's paths, filled and outlined, behind its text; empty for other shapes.
 QString pathDrawing(const Shape& shape, const Frame& frame) {
+    const QString filter = dropShadow(shape.shadows);
     QString drawing;
     for (const Shape::Path& path : shape.paths) {
         if (path.data.isEmpty())
@@ -2123,7 +2603,9 @@ QString pathDrawing(const Shape& shape, const Frame& frame) {
                    decimal(width) + QLatin1Char(' ') + decimal(height) +
                    QStringLiteral("\" preserveAspectRatio=\"none\" style=\"position:absolute;"
                                   "left:0;top:0;width:100%;height:100%;overflow:visible;"
-                                  "z-index:-1\"><path fill=\"") +
+                                  "z-index:-1") +
+                   (filter.isEmpty() ? QString() : QStringLiteral(";filter:") + filter) +
+                   QStringLiteral("\"><path fill=\"") +
                    (plainColour(shape.fill) ? shape.fill : QStringLiteral("none")) +
                    QStringLiteral("\" d=\"") + path.data + QLatin1Char('"');
         if (shape.line)
@@ -2254,6 +2736,12 @@ QString dashedOutline(const Shape& shape, const Frame& frame) {
            QStringLiteral("\"/></svg>");
 }
 
+//! Whether a shape draws anything but its text: a fill, a picture or an outline.
+bool drawsItself(const Shape& shape) {
+    return !shape.fill.isEmpty() || !shape.fillPicture.isEmpty() || !shape.image.isEmpty() ||
+           shape.line;
+}
+
 //! The text element's start: its place in the box by the anchor, its insets and its spacing.
 QString textStart(const Shape& shape) {
     const QString margins =
@@ -2266,6 +2754,9 @@ QString textStart(const Shape& shape) {
                    points(shape.insets[3]) + QStringLiteral(";overflow-wrap:anywhere");
     if (!shape.textColour.isEmpty())
         html += QStringLiteral(";color:") + shape.textColour;
+    // A shape that draws nothing of its own casts its shadow with its text.
+    if (!drawsItself(shape) && !textShadow(shape.shadows).isEmpty())
+        html += QStringLiteral(";text-shadow:") + textShadow(shape.shadows);
     // The page script shrinks a text element without a transform of its own to its box: one
     // that asks for none overflows it, as it does on a slide show.
     if (!shape.shrinks)
@@ -2311,6 +2802,10 @@ QString Converter::box(const Shape& shape, const Frame& frame,
         html += QStringLiteral(";border-radius:50%");
     if (box)
         html += outline(shape, frame);
+    // A box cut to a polygon would cut its shadow away with it.
+    if (box && drawsItself(shape) && !shape.shadows.isEmpty() &&
+        presetCut(shape, frame).corners.isEmpty())
+        html += QStringLiteral(";box-shadow:") + boxShadow(shape.shadows);
     if (shape.line && box && dashed.isEmpty())
         html += QStringLiteral(";border:") + points(shape.lineWidth) + QStringLiteral(" solid ") +
                 lineColour(shape);
@@ -2393,8 +2888,8 @@ QString Converter::pictureClass(const QString& media) {
 QByteArray Converter::page() {
     const Presentation deck = presentation();
     QString slides;
-    for (const QString& path : deck.slides)
-        slides += slide(path, deck);
+    for (qsizetype index = 0; index < deck.slides.size(); ++index)
+        slides += slide(deck.slides[index], deck, deck.firstNumber + int(index));
     QString html = QStringLiteral(
         "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"/><meta "
         "http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "

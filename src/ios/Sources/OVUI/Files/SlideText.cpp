@@ -1,6 +1,7 @@
 #include "Files/SlideText.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -229,6 +230,28 @@ QString bulletSpan(const QString& label, const Level& level, double size, const 
     return QStringLiteral("<span style=\"") + style + QStringLiteral("\">") +
            label.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")) +
            QStringLiteral("</span>");
+}
+
+QString fieldText(const QString& type, const QString& kept, int slideNumber, const QDateTime& now) {
+    if (type == QLatin1String("slidenum"))
+        return QString::number(slideNumber);
+    // The formats of the suites' English date and time fields; "datetime" is the first.
+    static const QHash<QString, QString> formats{{"datetime", "M/d/yyyy"},
+                                                 {"datetime1", "M/d/yyyy"},
+                                                 {"datetime2", "dddd, MMMM d, yyyy"},
+                                                 {"datetime3", "d MMMM yyyy"},
+                                                 {"datetime4", "MMMM d, yyyy"},
+                                                 {"datetime5", "d-MMM-yy"},
+                                                 {"datetime6", "MMMM yy"},
+                                                 {"datetime7", "MMM-yy"},
+                                                 {"datetime8", "M/d/yyyy h:mm AP"},
+                                                 {"datetime9", "M/d/yyyy h:mm:ss AP"},
+                                                 {"datetime10", "H:mm"},
+                                                 {"datetime11", "H:mm:ss"},
+                                                 {"datetime12", "h:mm AP"},
+                                                 {"datetime13", "h:mm:ss AP"}};
+    const auto format = formats.constFind(type);
+    return format == formats.cend() ? kept : QLocale::c().toString(now, *format);
 }
 
 } // namespace SlideText

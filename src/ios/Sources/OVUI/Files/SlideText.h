@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -64,5 +65,10 @@ QString paragraphStyle(const Level& level, double size, double lineReduction = 0
 //! The bullet ahead of a paragraph's text: `label` escaped, at the text's size and colour, as
 //! wide as the hanging indent so that the text starts at the margin.
 QString bulletSpan(const QString& label, const Level& level, double size, const QString& colour);
+
+//! The text a field ("a:fld") shows, as office suites fill it in: a slide's number, the date
+//! and time of `now` in the format its type names ("datetime1" … "datetime13"), else the text it
+//! keeps.
+QString fieldText(const QString& type, const QString& kept, int slideNumber, const QDateTime& now);
 
 } // namespace SlideText

@@ -5,6 +5,7 @@
 #include "Files/SlideConverter.h"
 #include "Files/SlideText.h"
 #include "Support/DeckSupport.h"
+#include "Support/PageChecks.h"
 #include "TestSupport.h"
 #include "JSON/APIError.h"
 
@@ -12,6 +13,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QImage>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -99,11 +101,12 @@ QString written(const QTemporaryDir& folder, const Parts& parts,
     return decksupport::write(path, parts) ? path : QString();
 }
 
-//! The page of a deck, read back; fails the test when it shows nothing.
+//! The page of a deck, read back; fails the test when it shows nothing or holds what the fuzz
+//! targets' page checks refuse.
 std::shared_ptr<Node> converted(const Parts& parts) {
     QTemporaryDir folder;
     const std::optional<QByteArray> page = SlideConverter::page(written(folder, parts), {});
-    return page ? parsed(*page) : nullptr;
+    return page && pagechecks::sound(*page) ? parsed(*page) : nullptr;
 }
 
 //! `shapes` inside `depth` groups, each one point further in than the one around it.
@@ -610,6 +613,116 @@ bool nearly(const QString& first, const QString& second) {
 }
 
 } // namespace
+
+namespace {
+
+//! An effect list of one shadow, 3 points straight down with a blur of 4, black half seen through.
+QString shadowEffects(const QString& kind = "outerShdw") {
+    return "<a:effectLst><a:" + kind +
+           " blurRad=\"50800\" dist=\"38100\" dir=\"5400000\"><a:srgbClr val=\"000000\">"
+           "<a:alpha val=\"50000\"/></a:srgbClr></a:" +
+           kind + "></a:effectLst>";
+}
+
+//! The first style under `node` that holds `property`, its own included; empty without one.
+QString styleWith(const Node& node, const QString& property) {
+    if (node.style().contains(property))
+        return node.style();
+    for (const auto& child : node.children) {
+        const QString found = styleWith(*child, property);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+} // namespace
+
+void SlideConverterTests::shadowsAreCastByShapesPicturesAndText_data() {
+    QTest::addColumn<QString>("shapes");
+    QTest::addColumn<QString>("property"); // none: no shadow at all
+    QTest::addColumn<QString>("value");
+    const QString red = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>";
+    const QString box = decksupport::filledShape(2, 0, 0, 1'270'000, 635'000, "FF0000");
+    QTest::newRow("a filled box's outer shadow")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" + shadowEffects() + "</p:spPr>")
+        << "box-shadow"
+        << "0pt 3pt 4pt #00000080";
+    QTest::newRow("an inner shadow")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" + shadowEffects("innerShdw") + "</p:spPr>")
+        << "box-shadow"
+        << "inset 0pt 3pt 4pt #00000080";
+    QTest::newRow("a picture's") << decksupport::picture(2, 0, 0, 127'000, 127'000, "rId9")
+                                        .replace("</a:prstGeom></p:spPr>",
+                                                 "</a:prstGeom>" + shadowEffects() + "</p:spPr>")
+                                 << "box-shadow"
+                                 << "0pt 3pt 4pt #00000080";
+    QTest::newRow("a text box's, cast by its text")
+        << textShape({}, paragraph("阴影"), {}, "<a:bodyPr/>",
+                     decksupport::frame(0, 0, 2'540'000, 1'270'000) + shadowEffects())
+        << "text-shadow"
+        << "0pt 3pt 4pt #00000080";
+    QTest::newRow("a run's") << textShape({}, "<a:p><a:r><a:rPr>" + shadowEffects() +
+                                                  "</a:rPr><a:t>字</a:t></a:r></a:p>")
+                             << "text-shadow"
+                             << "0pt 3pt 4pt #00000080";
+    QTest::newRow("the theme's effect style, in the colour its reference names")
+        << QString(box).replace("</p:spPr>",
+                                "</p:spPr><p:style><a:lnRef idx=\"0\"><a:srgbClr "
+                                "val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+                                "val=\"FF0000\"/></a:fillRef><a:effectRef idx=\"2\"><a:srgbClr "
+                                "val=\"00FF00\"/></a:effectRef><a:fontRef "
+                                "idx=\"minor\"/></p:style>")
+        << "box-shadow"
+        << "0pt 3pt 4pt #00FF00";
+    QTest::newRow("a custom shape's, along its path")
+        << customShape("<a:moveTo>" + point(0, 0) + "</a:moveTo><a:lnTo>" + point(100, 0) +
+                           "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>",
+                       red + shadowEffects())
+        << "filter"
+        << "drop-shadow(0pt 3pt 2pt #00000080)";
+    QTest::newRow("a shadow that asks for more than 100 points")
+        << QString(box).replace("</a:solidFill></p:spPr>",
+                                "</a:solidFill>" +
+                                    QString(shadowEffects())
+                                        .replace("50800", "99999999999")
+                                        .replace("38100", "99999999999") +
+                                    "</p:spPr>")
+        << "box-shadow"
+        << "0pt 100pt 100pt #00000080";
+    QTest::newRow("no effects") << box << QString() << QString();
+}
+
+void SlideConverterTests::shadowsAreCastByShapesPicturesAndText() {
+    QFETCH(QString, shapes);
+    QFETCH(QString, property);
+    QFETCH(QString, value);
+    Parts parts = decksupport::deck({{shapes}});
+    parts.insert("ppt/media/image1.png", png());
+    // The theme's second effect style casts a shadow in the colour its references name.
+    parts["ppt/theme/theme1.xml"].replace(
+        "</a:fmtScheme>",
+        "<a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle>" +
+            shadowEffects()
+                .replace("<a:srgbClr val=\"000000\">", "<a:schemeClr val=\"phClr\">")
+                .replace("</a:srgbClr>", "</a:schemeClr>")
+                .replace("<a:alpha val=\"50000\"/>", "")
+                .toUtf8() +
+            "</a:effectStyle></a:effectStyleLst></a:fmtScheme>");
+    const auto page = converted(parts);
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& slide = slides->child(0);
+    if (property.isEmpty()) {
+        for (const char* kind : {"box-shadow", "text-shadow", "drop-shadow"})
+            QVERIFY(styleWith(slide, kind).isEmpty());
+        return;
+    }
+    const QString style = styleWith(slide, ";" + property + ":");
+    QVERIFY2(style.contains(";" + property + ":" + value), qPrintable(style));
+}
 
 void SlideConverterTests::coloursTakeTheirModifiers_data() {
     QTest::addColumn<QString>("colour"); // the fill's colour element
@@ -2275,7 +2388,8 @@ void SlideConverterTests::deepGroupsArePlacedOnceWhateverTheyHold() {
     SlideConverter::Work work;
     const std::optional<QByteArray> page = SlideConverter::page(path, {}, &work);
     QVERIFY(page);
-    const Node* slides = body(parsed(*page));
+    const auto tree = parsed(*page);
+    const Node* slides = body(tree);
     QVERIFY(slides);
     QCOMPARE(slides->child(0).children.size(), 2'000);
     QVERIFY(slides->child(0).child(1'999).style().contains("left:64pt;top:64pt;width:1pt"));
@@ -2326,6 +2440,204 @@ void SlideConverterTests::aBusySharedPoolHoldsUpNoConversion() {
     QTRY_VERIFY_WITH_TIMEOUT(page.has_value(), 120'000);
     QVERIFY(*page);
     QVERIFY(body(parsed(**page)));
+}
+
+namespace {
+
+//! A table style's part: its fill, its borders (each "side=width colour") and its text.
+QString tableRegion(const QString& name, const QString& fill, const QStringList& borders = {},
+                    const QString& text = {}) {
+    QString lines;
+    for (const QString& border : borders) {
+        const QString side = border.section('=', 0, 0),
+                      width = border.section('=', 1).section(' ', 0, 0);
+        lines += "<a:" + side + "><a:ln w=\"" + width + "\"><a:solidFill><a:srgbClr val=\"" +
+                 border.section(' ', 1) + "\"/></a:solidFill></a:ln></a:" + side + ">";
+    }
+    return "<a:" + name + ">" + text + "<a:tcStyle><a:tcBdr>" + lines + "</a:tcBdr>" +
+           (fill.isEmpty() ? QString() : "<a:fill>" + fill + "</a:fill>") +
+           "</a:tcStyle></a:" + name + ">";
+}
+
+QString solid(const QString& colour) {
+    return "<a:solidFill><a:srgbClr val=\"" + colour + "\"/></a:solidFill>";
+}
+
+} // namespace
+
+void SlideConverterTests::tablesTakeTheStyleTheyName_data() {
+    QTest::addColumn<QString>("look"); // the table's "a:tblPr" attributes
+    QTest::addColumn<QString>("styleId");
+    QTest::addColumn<QStringList>("cells"); // each cell's style, rows first
+    const QString plain = "padding:3.6pt 7.2pt 3.6pt 7.2pt;vertical-align:top";
+    QTest::newRow("the whole table, its inside lines and its edges")
+        << QString() << "{S}"
+        << QStringList{plain + ";border-top:2pt solid #000000;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:2pt solid #000000;border-right:2pt solid #000000;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:1pt solid "
+                               "#FFFFFF;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:2pt solid #000000;"
+                               "border-bottom:1pt solid #FFFFFF;border-left:1pt solid "
+                               "#FFFFFF;background:#FF0000",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:1pt solid #FFFFFF;"
+                               "border-bottom:2pt solid #000000;border-left:2pt solid "
+                               "#000000;background:#E0E0E0",
+                       plain + ";border-top:1pt solid #FFFFFF;border-right:2pt solid #000000;"
+                               "border-bottom:2pt solid #000000;border-left:1pt solid "
+                               "#FFFFFF;background:#E0E0E0"};
+    QTest::newRow("first and last rows, banded rows, first column")
+        << " firstRow=\"1\" lastRow=\"1\" bandRow=\"1\" firstCol=\"1\""
+        << "{S}"
+        << QStringList{"background:#4472C4;color:#FFFFFF;font-weight:bold;font-style:italic",
+                       "background:#4472C4;color:#FFFFFF;font-weight:bold",
+                       "background:#C0C0C0;font-style:italic",
+                       "background:#FF0000",
+                       "background:#808080;font-style:italic",
+                       "background:#808080"};
+    QTest::newRow("banded columns after the first")
+        << " bandCol=\"1\" firstCol=\"1\""
+        << "{S}" << QStringList{"background:#E0E0E0;font-style:italic", "background:#A0A0A0",
+                                "background:#E0E0E0;font-style:italic", "background:#FF0000",
+                                "background:#E0E0E0;font-style:italic", "background:#A0A0A0"};
+    QTest::newRow("a style the presentation lacks")
+        << " firstRow=\"1\""
+        << "{T}" << QStringList{plain, plain, plain, plain + ";background:#FF0000", plain, plain};
+}
+
+void SlideConverterTests::tablesTakeTheStyleTheyName() {
+    QFETCH(QString, look);
+    QFETCH(QString, styleId);
+    QFETCH(QStringList, cells);
+    decksupport::Options options;
+    options.tableStyles =
+        "<a:tblStyle styleId=\"{S}\" styleName=\"Test\">" +
+        tableRegion("wholeTbl", solid("E0E0E0"),
+                    {"left=25400 000000", "right=25400 000000", "top=25400 000000",
+                     "bottom=25400 000000", "insideH=12700 FFFFFF", "insideV=12700 FFFFFF"}) +
+        tableRegion("band1H", solid("C0C0C0")) + tableRegion("band1V", solid("A0A0A0")) +
+        tableRegion("lastRow", solid("808080")) +
+        tableRegion("firstCol", {}, {}, "<a:tcTxStyle i=\"on\"/>") +
+        tableRegion("firstRow", "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>", {},
+                    "<a:tcTxStyle b=\"on\"><a:fontRef idx=\"minor\"><a:srgbClr "
+                    "val=\"000000\"/></a:fontRef><a:schemeClr val=\"lt1\"/></a:tcTxStyle>") +
+        "</a:tblStyle>";
+    const QString row = "<a:tr h=\"370840\">" + cell("甲") + cell("乙") + "</a:tr>";
+    const QString own = "<a:tr h=\"370840\">" + cell("丙") +
+                        cell("丁", {}, "<a:tcPr>" + solid("FF0000") + "</a:tcPr>") + "</a:tr>";
+    QString shape = table("<a:gridCol w=\"635000\"/><a:gridCol w=\"635000\"/>", row + own + row);
+    shape.replace("<a:tblGrid>", "<a:tblPr" + look + "><a:tableStyleId>" + styleId +
+                                     "</a:tableStyleId></a:tblPr>"
+                                     "<a:tblGrid>");
+    const auto page = converted(decksupport::deck({{shape}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const Node& drawn = slides->child(0).child(0).child(0);
+    QCOMPARE(drawn.name, "table");
+    QStringList styles;
+    for (const auto& part : drawn.children) {
+        for (const auto& child : part->children) {
+            if (child->name == "td")
+                styles.append(child->style());
+        }
+    }
+    QCOMPARE(styles.size(), cells.size());
+    for (qsizetype at = 0; at < cells.size(); ++at) {
+        if (cells[at].startsWith("padding"))
+            QCOMPARE(styles[at], cells[at]);
+        else
+            for (const QString& part : cells[at].split(';'))
+                QVERIFY2(styles[at].contains(";" + part), qPrintable(styles[at]));
+        for (const char* text : {"font-weight:bold", "font-style:italic", "color:"})
+            QCOMPARE(styles[at].contains(text), cells[at].contains(text));
+    }
+    // Runs that name no colour take their cell's.
+    QVERIFY(!drawn.child(1).child(0).child(0).child(0).style().contains("color"));
+}
+
+namespace {
+
+//! A paragraph of one field of `type` that keeps `kept`.
+QString field(const QString& type, const QString& kept) {
+    return "<a:p><a:fld id=\"{1}\" type=\"" + type + "\"><a:rPr lang=\"en-US\"/><a:t>" + kept +
+           "</a:t></a:fld></a:p>";
+}
+
+//! A date, footer or slide-number placeholder of `type` holding `paragraphs`.
+QString footer(const QString& type, int index, const QString& paragraphs) {
+    return QStringLiteral("<p:sp><p:nvSpPr><p:cNvPr id=\"%1\" name=\"Footer %1\"/><p:cNvSpPr/>"
+                          "<p:nvPr><p:ph type=\"%2\" idx=\"%1\"/></p:nvPr></p:nvSpPr><p:spPr>")
+               .arg(index)
+               .arg(type) +
+           decksupport::frame(0, 127'000 * index, 1'270'000, 127'000) +
+           "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphs + "</p:txBody></p:sp>";
+}
+
+} // namespace
+
+void SlideConverterTests::fieldsShowWhatTheSuitesFillIn_data() {
+    QTest::addColumn<QString>("paragraphs");
+    QTest::addColumn<QString>("format"); // of today's date; none: the text below
+    QTest::addColumn<QString>("text");
+    QTest::newRow("the slide's number") << field("slidenum", "‹#›") << QString() << "2";
+    QTest::newRow("a date") << field("datetime1", "1/1/2000") << "M/d/yyyy" << QString();
+    QTest::newRow("a long date") << field("datetime4", "January 1, 2000") << "MMMM d, yyyy"
+                                 << QString();
+    QTest::newRow("another field keeps its text") << field("author", "张伟") << QString() << "张伟";
+}
+
+void SlideConverterTests::fieldsShowWhatTheSuitesFillIn() {
+    QFETCH(QString, paragraphs);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    const QDate before = QDate::currentDate();
+    const auto page = converted(decksupport::deck(
+        {{}, {footer("sldNum", 12, paragraphs) + textShape({}, paragraph("正文"))}, {}}));
+    const QDate after = QDate::currentDate();
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    const QString shown = slides->child(1).child(0).allText();
+    if (format.isEmpty())
+        QCOMPARE(shown, text);
+    else
+        QVERIFY2(shown == QLocale::c().toString(before, format) ||
+                     shown == QLocale::c().toString(after, format),
+                 qPrintable(shown));
+}
+
+void SlideConverterTests::mastersShowTheFootersTheyTurnOn_data() {
+    QTest::addColumn<QString>("shown"); // the master's "p:hf"
+    QTest::addColumn<QString>("slideShapes");
+    QTest::addColumn<QStringList>("texts"); // of each slide, in order
+    QTest::newRow("the footer and the numbers")
+        << "<p:hf dt=\"0\" hdr=\"0\"/>" << QString() << QStringList{"页脚1", "页脚2"};
+    QTest::newRow("all three") << "<p:hf/>" << QString() << QStringList{"日期页脚1", "日期页脚2"};
+    QTest::newRow("none without a word on them") << QString() << QString() << QStringList{"", ""};
+    QTest::newRow("a slide's own footer in the master's place")
+        << "<p:hf dt=\"0\"/>" << footer("ftr", 11, paragraph("本页"))
+        << QStringList{"本页1", "本页2"};
+}
+
+void SlideConverterTests::mastersShowTheFootersTheyTurnOn() {
+    QFETCH(QString, shown);
+    QFETCH(QString, slideShapes);
+    QFETCH(QStringList, texts);
+    decksupport::Options options;
+    options.masterShapes = footer("dt", 10, paragraph("日期")) +
+                           footer("ftr", 11, paragraph("页脚")) +
+                           footer("sldNum", 12, field("slidenum", "‹#›"));
+    options.masterTextStyles = shown;
+    const auto page = converted(decksupport::deck({{slideShapes}, {slideShapes}}, options));
+    const Node* slides = body(page);
+    QVERIFY(slides);
+    QStringList drawn;
+    for (const auto& slide : slides->children)
+        drawn.append(slide->allText());
+    QCOMPARE(drawn, texts);
 }
 
 QTEST_MAIN(SlideConverterTests)

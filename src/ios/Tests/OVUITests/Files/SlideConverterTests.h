@@ -20,6 +20,8 @@ private slots:
     void patternTilesCoverTheirShare();
     void patternsFillShapesBackgroundsCellsAndText_data();
     void patternsFillShapesBackgroundsCellsAndText();
+    void shadowsAreCastByShapesPicturesAndText_data();
+    void shadowsAreCastByShapesPicturesAndText();
     void coloursTakeTheirModifiers_data();
     void coloursTakeTheirModifiers();
     void shapesTakeTheirThemeStyleReferences_data();
@@ -56,6 +58,8 @@ private slots:
     void tableCellsKeepTheirBordersAndMargins_data();
     void tableCellsKeepTheirBordersAndMargins();
     void tableRowsKeepTheirHeights();
+    void tablesTakeTheStyleTheyName_data();
+    void tablesTakeTheStyleTheyName();
     void shrunkTextKeepsItsScale_data();
     void shrunkTextKeepsItsScale();
     void numberingSchemes_data();
@@ -72,6 +76,10 @@ private slots:
     void placeholdersTakeTheirMastersTextSizes();
     void textTakesThePresentationsDefaultStyleLast_data();
     void textTakesThePresentationsDefaultStyleLast();
+    void fieldsShowWhatTheSuitesFillIn_data();
+    void fieldsShowWhatTheSuitesFillIn();
+    void mastersShowTheFootersTheyTurnOn_data();
+    void mastersShowTheFootersTheyTurnOn();
     void strictReadersRefuse_data();
     void strictReadersRefuse();
     void theBrokenFamilyShowsOnlyOnceRepaired();

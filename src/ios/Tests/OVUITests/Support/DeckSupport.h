@@ -44,6 +44,8 @@ struct Options {
     QList<int> order;
     //! The presentation's default text style, as its "p:defaultTextStyle" element.
     QString defaultTextStyle;
+    //! The presentation's table styles, the "a:tblStyle" elements of its table style part.
+    QString tableStyles;
 };
 
 inline QString frame(qint64 x, qint64 y, qint64 cx, qint64 cy) {
@@ -266,6 +268,15 @@ inline Parts deck(const QList<Slide>& slides, const Options& options = {}) {
                       .arg(options.height) +
                   options.defaultTextStyle + QStringLiteral("</p:presentation>"))
                      .toUtf8());
+    if (!options.tableStyles.isEmpty()) {
+        presentationTargets.append({"rId99", "tableStyles", "tableStyles.xml"});
+        parts.insert("ppt/tableStyles.xml",
+                     (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a:tblStyleLst "
+                                     "xmlns:a=\"") +
+                      drawingNS + QStringLiteral("\" def=\"{0}\">") + options.tableStyles +
+                      QStringLiteral("</a:tblStyleLst>"))
+                         .toUtf8());
+    }
     parts.insert("ppt/_rels/presentation.xml.rels", relationships(presentationTargets));
     parts.insert("ppt/slideMasters/slideMaster1.xml",
                  (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:sldMaster") +

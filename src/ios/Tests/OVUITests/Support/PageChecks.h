@@ -1,6 +1,7 @@
 #pragma once
 
-// What a converted page may hold, for the fuzz targets that convert presentations.
+// What a converted page may hold, for the fuzz targets that convert presentations and the
+// converter's tests.
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -40,7 +41,9 @@ inline bool allowedAttribute(const QString& element, const QString& name, const 
                                        "x",
                                        "y",
                                        "width",
-                                       "height"};
+                                       "height",
+                                       "preserveAspectRatio",
+                                       "vector-effect"};
     static const QSet<QString> drawn{"svg", "polyline", "path", "polygon", "ellipse", "rect"};
     if (anywhere.contains(name))
         return safeStyle(value);
@@ -53,11 +56,20 @@ inline bool allowedAttribute(const QString& element, const QString& name, const 
     return drawn.contains(element) && drawing.contains(name);
 }
 
+//! The page's style sheet holds only the pictures drawn on many slides, each inline.
+inline bool safeStyleSheet(const QString& text) {
+    static const QRegularExpression pictures(
+        QStringLiteral("^(\\.picture[0-9]+\\{background:url\\(data:image/(png|jpeg|gif|bmp);"
+                       "base64,[A-Za-z0-9+/=]*\\) center/100% 100% no-repeat\\})*$"));
+    return pictures.match(text).hasMatch();
+}
+
 //! The page holds only what the converter writes, each slide straight under the body.
 inline bool sound(const QByteArray& page) {
-    static const QSet<QString> elements{
-        "html", "head", "meta", "body", "div", "p",        "span", "br",      "table",   "colgroup",
-        "col",  "tr",   "td",   "img",  "svg", "polyline", "path", "polygon", "ellipse", "rect"};
+    static const QSet<QString> elements{"html",    "head", "meta",  "body",     "div",  "p",
+                                        "span",    "br",   "table", "colgroup", "col",  "tr",
+                                        "td",      "img",  "svg",   "polyline", "path", "polygon",
+                                        "ellipse", "rect", "style"};
     QXmlStreamReader reader(page);
     int depth = 0;
     while (!reader.atEnd()) {
@@ -70,13 +82,21 @@ inline bool sound(const QByteArray& page) {
         const QString name = reader.name().toString();
         if (!elements.contains(name))
             return false;
-        // html > body > div.slide
-        if (depth == 3 && name != QLatin1String("meta") &&
-            reader.attributes().value(QLatin1String("class")) != QLatin1String("slide"))
+        // html > body > div.slide (its background perhaps a picture of the style sheet),
+        // html > head > meta and style
+        static const QRegularExpression slide(QStringLiteral("^slide( picture[0-9]+)?$"));
+        if (depth == 3 && name != QLatin1String("meta") && name != QLatin1String("style") &&
+            !slide.match(reader.attributes().value(QLatin1String("class"))).hasMatch())
             return false;
         for (const QXmlStreamAttribute& attribute : reader.attributes()) {
             if (!allowedAttribute(name, attribute.name().toString(), attribute.value().toString()))
                 return false;
+        }
+        if (name == QLatin1String("style")) {
+            if (depth != 3 || !reader.attributes().isEmpty() ||
+                !safeStyleSheet(reader.readElementText()))
+                return false;
+            --depth; // read to its end
         }
     }
     return !reader.hasError();
