@@ -118,9 +118,14 @@ void VoiceStatusViewModel::armLimit() {
     if (!m_voice)
         return;
     if (m_phase == Phase::recording)
-        m_limit.start(recordingLimit);
+        m_limit.start(m_recordingLimit);
     else if (m_phase == Phase::transcribing)
-        m_limit.start(transcriptionLimit);
+        m_limit.start(m_transcriptionLimit);
+}
+
+void VoiceStatusViewModel::setLimits(int recordingMs, int transcriptionMs) {
+    m_recordingLimit = recordingMs;
+    m_transcriptionLimit = transcriptionMs;
 }
 
 void VoiceStatusViewModel::limitReached() {

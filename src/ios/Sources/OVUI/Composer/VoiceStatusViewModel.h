@@ -61,6 +61,9 @@ public:
     QString fragment() const;
     //! The running limit: 60 s while recording, 15 s while transcribing, else stopped.
     const QTimer& limit() const { return m_limit; }
+    //! Other lengths for the two limits, from the next phase on: an end-to-end test on a loaded
+    //! machine waits for the recogniser's state, not for it to beat the clock.
+    void setLimits(int recordingMs, int transcriptionMs);
     //! The limit of the phase it was armed for ran out.
     void limitReached();
 
@@ -85,5 +88,7 @@ private:
     Apply m_apply;
     SpeechDraft::Phase m_phase = SpeechDraft::Phase::ready;
     QTimer m_limit;
+    int m_recordingLimit = recordingLimit;
+    int m_transcriptionLimit = transcriptionLimit;
     SignalGroup m_watching;
 };

@@ -1,6 +1,7 @@
 #include "Voice/VoiceEndToEndTests.h"
 
 #include "Chat/ChatViewModel.h"
+#include "Composer/VoiceStatusViewModel.h"
 #include "Support/SignedInApp.h"
 #include "Voice/SpeechFixtures.h"
 #include "Voice/SystemSpeechPlatform.h"
@@ -19,6 +20,8 @@ Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
 namespace {
 
 const QString kManagerRoom = QStringLiteral("!manager-zhangwei:orvanta.local");
+//! Longer than any bound the test waits.
+constexpr int kNoLimit = 600'000;
 
 } // namespace
 
@@ -62,6 +65,13 @@ void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
     platform->useAudioFile(QDir(fixtures).filePath(QStringLiteral("thanks.wav")), false);
     QSignalSpy ended(platform.get(), &SystemSpeechPlatform::audioFileEnded);
     chat->voice()->setPlatform(platform);
+    // The recording and transcription limits are the product's clock, not the recogniser's pace:
+    // lifted here, the test waits for the recogniser's own states, bounded by wall time.
+    const QList<VoiceStatusViewModel*> statuses =
+        demo.window.rootObject()->findChildren<VoiceStatusViewModel*>();
+    QVERIFY(!statuses.isEmpty());
+    for (VoiceStatusViewModel* status : statuses)
+        status->setLimits(kNoLimit, kNoLimit);
 
     // The screen has opened and laid out its room before the person taps.
     QTRY_VERIFY_WITH_TIMEOUT(chat->ready(), 15000);
