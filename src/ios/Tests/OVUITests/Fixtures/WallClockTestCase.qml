@@ -6,6 +6,11 @@ import Orvanta.Fixtures
 // event loop (which a loaded machine stretches without bound), and a wait that runs out fails
 // naming what it waited for. A wait stuck inside one turn ends the program, naming it too.
 TestCase {
+    // The least time any wait allows: a state that comes at once on a quiet machine may take this
+    // long on a loaded one. Only a state that never comes costs the whole bound; the waits' own
+    // tests set it lower.
+    property int leastBound: 30000
+
     // Where a failure is reported: the line of the test that waited.
     TestUtil {
         id: caller
@@ -13,7 +18,7 @@ TestCase {
 
     function tryVerify(expressionFunction, timeout, msg) {
         const what = msg === undefined ? String(expressionFunction) : msg;
-        const bound = timeout || 5000;
+        const bound = Math.max(timeout || 5000, leastBound);
         const met = waitUntil(expressionFunction, bound, what);
         if (!qtest_results.verify(met, "waited " + bound + " ms for " + what, caller.callerFile(),
                                   caller.callerLine()))
@@ -23,7 +28,7 @@ TestCase {
     function tryCompare(obj, prop, value, timeout, msg) {
         const what = (msg === undefined ? "property " + prop : msg) + " to be "
                    + qtest_results.stringify(value);
-        const bound = timeout || 5000;
+        const bound = Math.max(timeout || 5000, leastBound);
         const met = waitUntil(() => qtest_compareInternal(obj[prop], value), bound, what);
         if (!qtest_results.compare(met, "waited " + bound + " ms for " + what,
                                    qtest_results.stringify(obj[prop]),

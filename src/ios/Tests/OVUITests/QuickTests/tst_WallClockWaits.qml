@@ -38,6 +38,7 @@ Item {
     WallClockTestCase {
         name: "WallClockWaits"
         when: windowShown
+        leastBound: 0
 
         function init() {
             top.turns = 0;
