@@ -72,6 +72,7 @@ void BM_DecodeApplySyncPeakMemory(benchmark::State& state) {
         if (child == 0) {
             // The child inherits its parent's high-water mark, which earlier benchmarks raised:
             // the mark starts again from what is resident once freed pages are returned.
+            returnFreedPages();
             const double before = residentMiB();
             double peak = -1;
             if (restartPeakResident()) {

@@ -67,10 +67,34 @@ QByteArray fixture(int rooms) {
          JSONObject{{"profiles", profiles}, {"managers", managers}, {"tasks_complete", true}}}});
 }
 
-//! The deployment, the signed-in session and the on-device cache of every room, made once.
+//! A Secret Service keyring of the benchmark's own, started as scripts/with-keyring starts the
+//! tests' one and stopped with it; the probes reach it through its session bus.
+struct Keyring {
+    QProcess process;
+    QString bus;
+
+    Keyring() {
+        process.start(QStringLiteral(OV_WITH_KEYRING),
+                      {QStringLiteral("bash"), QStringLiteral("-c"),
+                       QStringLiteral("echo \"$DBUS_SESSION_BUS_ADDRESS\"; exec cat >/dev/null")});
+        while (!process.canReadLine() && process.waitForReadyRead(30000)) {
+        }
+        bus = QString::fromUtf8(process.readLine().trimmed());
+        if (bus.isEmpty())
+            throw std::runtime_error("the keyring did not start");
+    }
+    ~Keyring() {
+        process.closeWriteChannel();
+        process.waitForFinished(10000);
+    }
+};
+
+//! The deployment, the keyring, the signed-in session and the on-device cache of every room, made
+//! once.
 struct Launch {
     QTemporaryDir directory;
     std::unique_ptr<TestDeployment> deployment;
+    Keyring keyring;
     std::optional<AccountSession> session;
 
     Launch() {
@@ -92,7 +116,29 @@ struct Launch {
         for (const ChatRoom& room : std::as_const(matrix.rooms))
             cache.save(room, session->id(), false);
     }
-    QString cacheDirectory() const { return directory.filePath(QStringLiteral("RoomMessages")); }
+    //! The app's own cache folder under the probes' XDG_CACHE_HOME: its organisation, its name.
+    QString cacheDirectory() const {
+        return directory.filePath(QStringLiteral("caches/Orvanta/OrvantaMobile/RoomMessages"));
+    }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), directory.filePath("caches"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), directory.filePath("config"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring.bus);
+        return environment;
+    }
+    //! Saves the session in the keychain, or deletes it; false when the probe could not.
+    bool keep(bool signedIn) const {
+        QProcessEnvironment saving = environment();
+        saving.insert(QStringLiteral("ORVANTA_LAUNCH_SAVE"),
+                      signedIn ? QString::fromUtf8(encodeJSON(session->jsonObject())) : QString());
+        QProcess probe;
+        probe.setProcessEnvironment(saving);
+        probe.start(QStringLiteral(OV_LAUNCH_PROBE), {});
+        return probe.waitForFinished(30000) && probe.exitCode() == 0 &&
+               probe.readAllStandardOutput().trimmed() == "saved";
+    }
 };
 
 Launch& launch() {
@@ -103,14 +149,13 @@ Launch& launch() {
 //! Starts the app's probe and waits for its first frame; the wall time runs from the start.
 void measureLaunch(benchmark::State& state, bool signedIn) {
     Launch& prepared = launch();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), prepared.directory.filePath("caches"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), prepared.directory.filePath("config"));
-    environment.insert(QStringLiteral("ORVANTA_LAUNCH_CACHE"), prepared.cacheDirectory());
-    if (signedIn)
-        environment.insert(QStringLiteral("ORVANTA_LAUNCH_SESSION"),
-                           QString::fromUtf8(encodeJSON(prepared.session->jsonObject())));
+    if (!prepared.keep(signedIn)) {
+        state.SkipWithError("the keychain did not take the session");
+        return;
+    }
+    QProcessEnvironment environment = prepared.environment();
+    environment.insert(QStringLiteral("ORVANTA_LAUNCH_EXPECT"),
+                       signedIn ? QStringLiteral("home") : QStringLiteral("signIn"));
     double mainMs = 0, residentMiB = 0;
     for (auto _ : state) {
         QProcess probe;
@@ -123,6 +168,11 @@ void measureLaunch(benchmark::State& state, bool signedIn) {
         }
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const QList<QByteArray> fields = probe.readLine().trimmed().split(' ');
+        if (fields.value(0) == "wrong") {
+            state.SkipWithError(signedIn ? "a frame before the home list showed the sign-in form"
+                                         : "a frame before the sign-in form showed the home pages");
+            break;
+        }
         if (fields.value(0) != "frame") {
             state.SkipWithError("the app did not draw its first frame");
             break;
@@ -139,8 +189,9 @@ void measureLaunch(benchmark::State& state, bool signedIn) {
 
 } // namespace
 
-//! From the process's start to the first frame showing the home list's rows: signed in, 100
-//! rooms in the on-device cache, the deployment answering the first sync.
+//! From the process's start to the first frame showing the home list's rows: signed in, the
+//! session read from the keychain, 100 rooms in the on-device cache, the deployment answering the
+//! first sync. Fails when a frame before it shows the sign-in form.
 void BM_LaunchSignedIn100Rooms(benchmark::State& state) {
     measureLaunch(state, true);
 }

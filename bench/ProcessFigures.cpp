@@ -8,8 +8,11 @@
 #include <cstring>
 #include <ctime>
 
-double residentMiB() {
+void returnFreedPages() {
     malloc_trim(0);
+}
+
+double residentMiB() {
     long pages = 0, resident = 0;
     if (FILE* file = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)

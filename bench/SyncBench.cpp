@@ -66,12 +66,14 @@ BENCHMARK(BM_RoomMessages)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::k
 // the whole process, so this runs alone (--benchmark_filter=BM_StateMemory) for a clean reading.
 void BM_StateMemory(benchmark::State& state) {
     for (auto _ : state) {
+        returnFreedPages();
         const double before = residentMiB();
         MatrixState matrix;
         for (int room = 0; room < 100; ++room)
             matrix.apply(decodeJSON<SyncResponse>(makeRoomSync(room, 1000)));
         benchmark::DoNotOptimize(matrix.rooms.size());
         state.counters["peak_MiB"] = peakResidentMiB();
+        returnFreedPages();
         state.counters["state_MiB"] = residentMiB() - before;
     }
 }

@@ -1,16 +1,17 @@
-// The app's start as OrvantaApp does it, with the session handed in instead of read from the
-// keychain, for the launch benchmarks. It prints one line when the first frame that shows what
-// a person waits for has been drawn, then exits:
+// The app's start as OrvantaApp does it, for the launch benchmarks: the store reads the session
+// from the keychain (a keyring the benchmark started) while the window draws. It prints one line
+// when the first frame that shows what a person waits for has been drawn, then exits:
 //     frame main_ms=<main thread's processor time> rss_mib=<resident memory>
-// ORVANTA_LAUNCH_SESSION holds the session's JSON (absent: signed out, the sign-in form is the
-// frame waited for); ORVANTA_LAUNCH_CACHE the message cache's folder.
+// or, when a frame before it showed the screen a person must not see on the way there, and exits
+// with status 2:
+//     wrong <the name of the item it showed>
+// ORVANTA_LAUNCH_EXPECT is "home" (the home list's rows, never the sign-in form) or "signIn" (the
+// sign-in form, never the home pages). With ORVANTA_LAUNCH_SAVE set the probe only writes that
+// session JSON into the keychain (empty: deletes the saved one), prints "saved" and exits.
 #include "Files/WebContent.h"
-#include "Network/APIClient.h"
-#include "NoVault.h"
 #include "ProcessFigures.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
-#include "Store/MessageCache.h"
 #include "JSON/JSONDecoding.h"
 
 #include <QGuiApplication>
@@ -23,23 +24,45 @@ Q_IMPORT_QML_PLUGIN(Orvanta_UIPlugin)
 
 namespace {
 
-//! Any item named `prefix`… that is visible and has a size: a drawn conversation row.
-bool showsItem(QQuickItem* item, const QString& prefix, const QString& suffix) {
+//! A visible item of some size whose name starts with `prefix` and ends with `suffix`, or null.
+QQuickItem* shownItem(QQuickItem* item, const QString& prefix, const QString& suffix) {
     if (!item || !item->isVisible())
-        return false;
+        return nullptr;
     if (item->objectName().startsWith(prefix) && item->objectName().endsWith(suffix) &&
         item->width() > 0 && item->height() > 0)
-        return true;
-    const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(),
-                       [&](QQuickItem* child) { return showsItem(child, prefix, suffix); });
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shownItem(child, prefix, suffix))
+            return found;
+    return nullptr;
 }
 
-std::optional<AccountSession> handedSession() {
-    const QByteArray json = qgetenv("ORVANTA_LAUNCH_SESSION");
-    if (json.isEmpty())
-        return std::nullopt;
-    return decodeJSON<AccountSession>(json);
+//! Writes or deletes the saved session; the status the process exits with.
+int saveSession(const QByteArray& json) {
+    SessionVault vault;
+    try {
+        if (json.isEmpty())
+            QCoro::waitFor(vault.clear());
+        else
+            QCoro::waitFor(vault.save(decodeJSON<AccountSession>(json)));
+    } catch (const std::exception&) {
+        return 1;
+    }
+    std::printf("saved\n");
+    return 0;
+}
+
+//! What a start waits for, and what it must never show before it.
+struct Expected {
+    QString prefix;
+    QString suffix;
+    QString never;
+};
+
+Expected expected() {
+    if (qgetenv("ORVANTA_LAUNCH_EXPECT") == "home")
+        return {QStringLiteral("home."), QStringLiteral(".row"), QStringLiteral("signIn.")};
+    return {QStringLiteral("signIn."), QStringLiteral("submit"), QStringLiteral("root.")};
 }
 
 } // namespace
@@ -48,19 +71,25 @@ int main(int argc, char** argv) {
     WebContent::prepare();
     QGuiApplication application(argc, argv);
     AppWindow::prepareApplication();
+    if (qEnvironmentVariableIsSet("ORVANTA_LAUNCH_SAVE"))
+        return saveSession(qgetenv("ORVANTA_LAUNCH_SAVE"));
 
-    const std::optional<AccountSession> session = handedSession();
-    AppStore store(session, std::make_unique<APIClient>(), std::make_unique<NoVault>(),
-                   std::make_unique<MessageCache>(qEnvironmentVariable("ORVANTA_LAUNCH_CACHE")));
+    AppStore store;
     AppWindow window(store);
     if (!window.loaded())
         return 1;
-    const QString prefix = session ? QStringLiteral("home.") : QStringLiteral("signIn.");
-    const QString suffix = session ? QStringLiteral(".row") : QStringLiteral("submit");
-    // Whether the frame being prepared shows the rows; it is drawn once swapped.
+    const Expected wanted = expected();
+    // What the frame being prepared shows; it is drawn once swapped.
     bool framed = false;
-    QObject::connect(&window, &QQuickWindow::afterAnimating, &window,
-                     [&] { framed = showsItem(window.rootObject(), prefix, suffix); });
+    QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [&] {
+        framed = shownItem(window.rootObject(), wanted.prefix, wanted.suffix);
+        if (QQuickItem* wrong = shownItem(window.rootObject(), wanted.never, {});
+            wrong && !framed) {
+            std::printf("wrong %s\n", qPrintable(wrong->objectName()));
+            std::fflush(stdout);
+            QGuiApplication::exit(2);
+        }
+    });
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
         if (!framed)
             return;

@@ -31,7 +31,10 @@ void HomeListViewModel::setItemsValue(const QVariant& items) {
 }
 
 void HomeListViewModel::update() {
-    Page page = compute(m_store, m_items);
+    // The first refresh writes the profile before the teams and agents the rows and their avatars
+    // are made of: the rows wait for it, so that the list appears once, whole.
+    const bool first = m_store && !m_store->refreshed() && m_store->loading();
+    Page page = first ? Page{} : compute(m_store, m_items);
     m_entries.apply(std::move(page.entries));
     if (m_panelItems != page.panel) {
         m_panelItems = std::move(page.panel);
@@ -75,7 +78,8 @@ int AssistantListViewModel::pending(const QList<InboxItem>& items, const QString
 void AssistantListViewModel::watch(AppStore* store, StoreSignals& watched) {
     watched.watch(store,
                   {&AppStore::sessionChanged, &AppStore::profileChanged, &AppStore::matrixChanged,
-                   &AppStore::managersChanged, &AppStore::workersChanged, &AppStore::teamsChanged},
+                   &AppStore::managersChanged, &AppStore::workersChanged, &AppStore::teamsChanged,
+                   &AppStore::loadingChanged},
                   this, &AssistantListViewModel::update);
 }
 
@@ -132,7 +136,7 @@ void TeamListViewModel::watch(AppStore* store, StoreSignals& watched) {
     // administers a team.
     watched.watch(store,
                   {&AppStore::sessionChanged, &AppStore::profileChanged, &AppStore::matrixChanged,
-                   &AppStore::teamsChanged, &AppStore::tasksChanged},
+                   &AppStore::teamsChanged, &AppStore::tasksChanged, &AppStore::loadingChanged},
                   this, &TeamListViewModel::update);
 }
 

@@ -69,10 +69,7 @@ QString RootViewModel::title() const {
 }
 
 bool RootViewModel::connected() const {
-    // The first refresh writes the profile before the teams and agents the home rows and their
-    // avatars are made of: the pages wait for it, so that they appear once, whole.
-    return m_store && m_store->profile() && m_store->matrix().nextBatch &&
-           (m_store->refreshed() || !m_store->loading());
+    return m_store && m_store->profile() && m_store->matrix().nextBatch;
 }
 
 RootViewModel::MainArea RootViewModel::mainArea() const {

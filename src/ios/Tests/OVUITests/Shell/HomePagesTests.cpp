@@ -9,6 +9,8 @@
 #include "Shell/WorkbenchViewModel.h"
 #include "Support/RoomSupport.h"
 #include "Support/StoreSupport.h"
+#include "TestDeployment.h"
+#include "TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -580,6 +582,42 @@ void HomePagesTests::workbenchFollowsTheStore() {
     WorkbenchViewModel again;
     again.setStore(store.store.get());
     QTEST(again.screenTitle(), "title");
+}
+
+// The assistant list appears once: not with the profile alone, while the teams and agents its
+// rows and avatars are made of are still being fetched.
+void HomePagesTests::assistantListWaitsForTheFirstRefreshOfTheAgents() {
+    TestDeployment deployment;
+    TestStore store(std::nullopt);
+    QVERIFY(signInAs(*store.store, deployment, u"zhangwei"_s));
+    MatrixState matrix;
+    matrix.apply(awaitTask(store->api().sync(*store->session(), std::nullopt, false)), kUser);
+    store->setMatrix(std::move(matrix));
+    AssistantListViewModel model;
+    model.setStore(store.store.get());
+    auto keys = [&] {
+        QStringList shown;
+        for (const HomeEntry& entry : model.entries()->entries())
+            shown.append(entry.key);
+        return shown;
+    };
+    // The first list with a room in it, read after each write of the refresh (the list model
+    // heard the store's signal before this does).
+    QStringList firstShown;
+    auto record = [&] {
+        const QStringList now = keys();
+        if (firstShown.isEmpty() && std::any_of(now.begin(), now.end(), [](const QString& key) {
+                return key.startsWith(u"room:"_s);
+            }))
+            firstShown = now;
+    };
+    for (auto signal :
+         {&AppStore::profileChanged, &AppStore::teamsChanged, &AppStore::managersChanged,
+          &AppStore::workersChanged, &AppStore::loadingChanged})
+        QObject::connect(store.store.get(), signal, &model, record);
+    awaitTask(store->refresh());
+    QVERIFY(!store->managers().isEmpty());
+    QCOMPARE(firstShown, keys());
 }
 
 QTEST_MAIN(HomePagesTests)

@@ -6,6 +6,7 @@ class HomePagesTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void assistantListWaitsForTheFirstRefreshOfTheAgents();
     void entriesApplyByKey_data();
     void entriesApplyByKey();
     void entriesAnnounceNothingForTheSameList();

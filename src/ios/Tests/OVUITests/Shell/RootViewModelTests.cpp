@@ -4,7 +4,6 @@
 #include "Shell/RootViewModel.h"
 #include "Shell/RouteNavigator.h"
 #include "Support/StoreSupport.h"
-#include "TestDeployment.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -56,30 +55,6 @@ void RootViewModelTests::mainAreaFollowsTheConnection() {
     markConnected(*store.store);
     QCOMPARE(model.mainArea(), RootViewModel::MainArea::Pages);
     QVERIFY(model.syncFailureVisible());
-}
-
-// The home pages appear once: not with the profile alone, while the teams and agents their rows
-// and avatars need are still being fetched.
-void RootViewModelTests::pagesWaitForTheFirstRefreshOfTheAgents() {
-    TestDeployment deployment;
-    TestStore store(std::nullopt);
-    QVERIFY(signInAs(*store.store, deployment, QStringLiteral("zhangwei")));
-    store->changeMatrix([](MatrixState& matrix) { matrix.nextBatch = QStringLiteral("s1"); });
-    RootViewModel model;
-    model.setStore(store.store.get());
-    QCOMPARE(model.mainArea(), RootViewModel::MainArea::Connecting);
-    qsizetype managersWhenShown = -1, workersWhenShown = -1;
-    QObject::connect(&model, &RootViewModel::changed, &model, [&] {
-        if (managersWhenShown < 0 && model.mainArea() == RootViewModel::MainArea::Pages) {
-            managersWhenShown = store->managers().size();
-            workersWhenShown = store->workers().size();
-        }
-    });
-    awaitTask(store->refresh());
-    QVERIFY(!store->managers().isEmpty());
-    QCOMPARE(model.mainArea(), RootViewModel::MainArea::Pages);
-    QCOMPARE(managersWhenShown, store->managers().size());
-    QCOMPARE(workersWhenShown, store->workers().size());
 }
 
 void RootViewModelTests::resourcePanelNeedsAConnectionWithoutSyncTrouble() {

@@ -7,7 +7,6 @@ class RootViewModelTests : public QObject {
 
 private slots:
     void mainAreaFollowsTheConnection();
-    void pagesWaitForTheFirstRefreshOfTheAgents();
     void resourcePanelNeedsAConnectionWithoutSyncTrouble();
     void selectingTheSameTabWritesNothing();
     void titleIsTheSelectedTabsLabel();
