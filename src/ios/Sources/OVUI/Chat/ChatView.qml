@@ -139,10 +139,11 @@ Rectangle {
             return target ? target.mapToItem(item, 0, 0).y : NaN;
         }
 
+        // A target no longer built has not moved: the list was scrolled away from it.
         function moved() {
             const target = jump.target();
-            return !target || isNaN(jump.placedAt) || Math.abs(jump.targetTop(timeline) - jump.placedAt) > 1
-                   || Math.abs(target.height - jump.placedHeight) > 1;
+            return isNaN(jump.placedAt) || Math.abs(jump.targetTop(timeline) - jump.placedAt) > 1
+                   || (target !== null && Math.abs(target.height - jump.placedHeight) > 1);
         }
 
         onTriggered: {
