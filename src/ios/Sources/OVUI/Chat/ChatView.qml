@@ -13,6 +13,9 @@ Rectangle {
     property alias store: model.store
     property alias pathIndex: model.pathIndex
     readonly property ChatViewModel chat: model
+    //! While a jump still places its row or step: what the timeline shows then is not yet where
+    //! the jump leaves it.
+    readonly property bool jumping: jump.running
 
     // Slots of the screen. Each loaded item receives `store` and `chat` (this screen's model).
     property Component composerSlot: null
@@ -42,20 +45,24 @@ Rectangle {
 
     // A jump far along the list places its row among rows guessed from the ones built so far;
     // once the rows on the way are built and laid out, their real heights move it. It is placed
-    // again until it stays where it was put for a few frames, or the list is scrolled.
+    // again until it stays where it was put for a few frames, or the list is scrolled. A search
+    // hit's run step, once laid out inside its row, is what is placed from then on: 30 % from
+    // the top of the timeline.
     Timer {
         id: jump
 
         property int index: -1
         property int placement: ChatViewModel.Centre
         property real inset: 0
-        // Where the row last stood in the viewport, how often it was placed, and for how many
-        // frames since it has not moved.
+        property Item step: null
+        // Where the target last stood in the viewport and how tall it was, how often it was
+        // placed, and for how many frames since it has not moved.
         property real placedAt: 0
+        property real placedHeight: 0
         property int placings: 0
         property int still: 0
-        // Where the view and the row stood in the list after the placing: a view that moved
-        // over a row that did not is another scroll, which ends the jump.
+        // Where the view and the target stood in the list after the placing: a view that moved
+        // over a target that did not is another scroll, which ends the jump.
         property real placedContentY: 0
         property real placedRowY: 0
 
@@ -63,6 +70,9 @@ Rectangle {
         repeat: true
 
         function start(index, placement, inset) {
+            // The step may have been laid out before its row's jump came.
+            if (!jump.inRow(jump.step, index))
+                jump.step = null;
             jump.index = index;
             jump.placement = placement;
             jump.inset = inset;
@@ -72,33 +82,78 @@ Rectangle {
             jump.restart();
         }
 
-        // The list runs bottom to top: its beginning is the viewport's bottom edge.
+        // Takes the step over from its row.
+        function follow(step) {
+            jump.step = step;
+            jump.placings = 0;
+            jump.still = 0;
+            jump.place();
+            jump.restart();
+        }
+
+        function inRow(item, index) {
+            const row = timeline.itemAtIndex(index);
+            for (; item && row; item = item.parent)
+                if (item === row)
+                    return true;
+            return false;
+        }
+
         function place() {
+            if (jump.step)
+                jump.placeStep();
+            else
+                jump.placeRow();
+            jump.placings += 1;
+            jump.placedAt = jump.targetTop(timeline);
+            jump.placedHeight = jump.target() ? jump.target().height : 0;
+            jump.placedContentY = timeline.contentY;
+            jump.placedRowY = jump.targetTop(timeline.contentItem);
+        }
+
+        // The list runs bottom to top: its beginning is the viewport's bottom edge.
+        function placeRow() {
             const mode = jump.placement === ChatViewModel.Top ? ListView.End
                        : jump.placement === ChatViewModel.Bottom ? ListView.Beginning : ListView.Center;
             timeline.positionViewAtIndex(jump.index, mode);
             if (jump.placement === ChatViewModel.Top && jump.inset > 0)
                 timeline.contentY = Math.max(timeline.originY - timeline.topMargin, timeline.contentY - jump.inset);
-            jump.placings += 1;
-            jump.placedAt = jump.rowTop(timeline);
-            jump.placedContentY = timeline.contentY;
-            jump.placedRowY = jump.rowTop(timeline.contentItem);
         }
 
-        // The row's top in `item`, NaN while it is not built.
-        function rowTop(item) {
-            const row = timeline.itemAtIndex(jump.index);
-            return row ? row.mapToItem(item, 0, 0).y : NaN;
+        function placeStep() {
+            timeline.forceLayout();
+            const top = jump.step.mapToItem(timeline.contentItem, 0, 0).y;
+            timeline.contentY = model.anchoredContentY(top, jump.step.height, timeline.height,
+                                                       timeline.originY - timeline.topMargin,
+                                                       timeline.contentHeight + timeline.topMargin + timeline.bottomMargin,
+                                                       0.3);
+        }
+
+        function target() {
+            return jump.step ? jump.step : timeline.itemAtIndex(jump.index);
+        }
+
+        // The target's top in `item`, NaN while it is not built.
+        function targetTop(item) {
+            const target = jump.target();
+            return target ? target.mapToItem(item, 0, 0).y : NaN;
+        }
+
+        // A target no longer built has not moved: the list was scrolled away from it.
+        function moved() {
+            const target = jump.target();
+            return isNaN(jump.placedAt) || Math.abs(jump.targetTop(timeline) - jump.placedAt) > 1
+                   || (target !== null && Math.abs(target.height - jump.placedHeight) > 1);
         }
 
         onTriggered: {
-            const scrolled = jump.rowTop(timeline.contentItem) === jump.placedRowY
+            const scrolled = jump.targetTop(timeline.contentItem) === jump.placedRowY
                            && timeline.contentY !== jump.placedContentY;
             if (timeline.moving || scrolled || jump.index >= timeline.count || jump.placings > 30) {
                 jump.stop();
                 return;
             }
-            if (isNaN(jump.placedAt) || Math.abs(jump.rowTop(timeline) - jump.placedAt) > 1) {
+            if (jump.moved()) {
                 jump.still = 0;
                 jump.place();
             } else if (++jump.still >= 3) {
@@ -550,34 +605,23 @@ Rectangle {
         }
     }
 
-    // A search hit's run step, once laid out, comes to 30 % from the top of the timeline.
+    // A search hit's run step, once laid out, is placed instead of its row.
     Connections {
         target: model.runState
         function onSearchToolAnchored(item) {
             if (!model.takeToolJump())
                 return;
-            toolScroll.item = item;
-            toolScroll.start();
+            stepLaidOut.step = item;
+            stepLaidOut.start();
         }
     }
 
-    // Once the rows that opened with the step are placed.
+    // Once the building of the step's row, part of a placing, has ended.
     Timer {
-        id: toolScroll
-        property Item item
+        id: stepLaidOut
+        property Item step
         interval: 0
-        onTriggered: root.scrollToTool(item)
-    }
-
-    function scrollToTool(item) {
-        if (!item)
-            return;
-        timeline.forceLayout();
-        const top = item.mapToItem(timeline.contentItem, 0, 0).y;
-        timeline.contentY = model.anchoredContentY(top, item.height, timeline.height,
-                                                   timeline.originY - timeline.topMargin,
-                                                   timeline.contentHeight + timeline.topMargin + timeline.bottomMargin,
-                                                   0.3);
+        onTriggered: jump.follow(step)
     }
 
     // The elapsed-time tips of the rows' step times, over the whole screen.

@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "FileRow"
         when: windowShown
 

@@ -55,6 +55,16 @@ Item {
             return item !== null && item.visible && item.width > 0;
         }
 
+        // Placed, and laid out inside the window: an item made visible stands where its
+        // positioner puts it only after the next layout pass.
+        function inWindow(item) {
+            if (!placed(item))
+                return false;
+            const corner = item.mapToItem(scene, 0, 0);
+            return corner.x >= 0 && corner.y >= 0 && corner.x + item.width <= scene.width
+                && corner.y + item.height <= scene.height;
+        }
+
         function signIn() {
             const store = deployment.newStore();
             const view = createTemporaryObject(rootView, scene, {
@@ -243,7 +253,9 @@ Item {
         // An agent in the context popover wears the portrait it wears everywhere else.
         function test_theContextPopoverShowsTheAgentsOwnPortrait() {
             const view = openRoom();
-            tryVerify(() => placed(findChild(view, "chat.contextMeter")), 15000);
+            // The composer's ring is tapped where it stands, not below the window where the
+            // composer is made before the chat screen has laid it out.
+            tryVerify(() => inWindow(findChild(view, "chat.contextMeter")), 15000);
             mouseClick(findChild(view, "chat.contextMeter"));
             const leader = "@leader-dev:orvanta.local";
             const popover = findChild(view, "context.popover");

@@ -30,7 +30,7 @@ Item {
         }
     }
 
-    TestCase {
+    WallClockTestCase {
         name: "ContextMeter"
         when: windowShown
 

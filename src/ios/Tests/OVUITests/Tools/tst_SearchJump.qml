@@ -98,14 +98,16 @@ Item {
             mouseClick(findChild(view, "search.local.$run"));
             tryVerify(() => findChild(view, "search.field") === null);
 
-            // The timeline opened on the step and outlines it, 30 % down the visible timeline.
+            // The timeline opened on the step and outlines it: the jump leaves it 30 % down the
+            // visible timeline.
             tryVerify(() => findChild(view, "chat.tool.match") !== null, 5000);
             const outline = findChild(findChild(view, "chat.tool.match"), "chat.search.tool");
             tryVerify(() => outline.visible);
             const timeline = findChild(view, "chat.timeline");
             const top = () => outline.mapToItem(timeline, 0, 0).y;
-            tryVerify(() => Math.abs(top() - 0.3 * (timeline.height - outline.height)) < 2, 5000,
-                      "the step stands at " + top() + " of " + timeline.height);
+            tryVerify(() => !view.jumping, 5000, "the jump to end");
+            verify(Math.abs(top() - 0.3 * (timeline.height - outline.height)) < 2,
+                   "the step stands at " + top() + " of " + timeline.height);
             // The run's other tool step carries no outline.
             verify(!findChild(findChild(view, "chat.tool"), "chat.search.tool").visible);
         }
