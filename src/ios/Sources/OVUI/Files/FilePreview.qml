@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQml.Models
 import Orvanta.UI
 
 // The full-screen preview of one file: where it comes from, then the content by file kind, a

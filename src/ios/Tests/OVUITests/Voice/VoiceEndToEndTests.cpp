@@ -79,7 +79,7 @@ void VoiceEndToEndTests::dictatesIntoTheComposerAndSends() {
     QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
     window.tap(button);
     // Bounds, not timings: a loaded machine starts the recogniser late and decodes slowly.
-    QTRY_VERIFY_WITH_TIMEOUT(window.item(QStringLiteral("voice.recording"))->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.item(QStringLiteral("voice.recording"))->isVisible(), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
     if (sendWhileRecording) {
         // Send ends the recording; the transcript goes out once it is recognised.
