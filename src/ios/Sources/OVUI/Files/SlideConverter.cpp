@@ -2063,7 +2063,8 @@ QString imageType(const QString& path) {
 class Converter {
 public:
     Converter(const QString& path, const std::stop_token& stop, Work* work)
-        : m_package(path, stop), m_budget(stop, work) {}
+        : m_package(path, stop), m_budget(stop, work),
+          m_now(work && work->now.isValid() ? work->now : QDateTime::currentDateTime()) {}
 
     QByteArray page();
 
@@ -2123,8 +2124,8 @@ private:
     QHash<QString, QString> m_pictureClasses; // by the picture's part
     QString m_styleSheet;
     QByteArray m_presentationPart;
-    QByteArray m_tableStylesPart;                   // none when the presentation has none
-    QDateTime m_now = QDateTime::currentDateTime(); // what the slides' date fields show
+    QByteArray m_tableStylesPart; // none when the presentation has none
+    QDateTime m_now;              // what the slides' date fields show
 };
 
 Converter::Presentation Converter::presentation() {
