@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -27,6 +28,8 @@ namespace SlideConverter {
 struct Work {
     qint64 elements = 0;
     qint64 groups = 0;
+    //! What the slides' date fields show; the moment of the conversion when null.
+    QDateTime now;
     //! Called each time the walk looks at the stop, with the work done until then.
     std::function<void(const Work&)> looked;
 };

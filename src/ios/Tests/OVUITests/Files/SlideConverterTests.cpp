@@ -12,7 +12,13 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCoroTask>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -23,6 +29,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 using decksupport::cell;
@@ -95,10 +102,39 @@ const Node* body(const std::shared_ptr<Node>& page) {
     return nullptr;
 }
 
+//! What a deck converts to at a fixed moment, so that the date fields hold still: the page's
+//! SHA-256, "none" for a deck it refuses, "too large" for one it throws out.
+QString digestOf(const QString& path) {
+    SlideConverter::Work work;
+    work.now = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+    try {
+        const std::optional<QByteArray> page = SlideConverter::page(path, {}, &work);
+        return page ? QString::fromLatin1(
+                          QCryptographicHash::hash(*page, QCryptographicHash::Sha256).toHex())
+                    : QStringLiteral("none");
+    } catch (const PackageArchive::ReadError&) {
+        return QStringLiteral("too large");
+    }
+}
+
+//! The digest of every deck these tests write, by the test, its row and the deck's place in it.
+QMap<QString, QString>& pageDigests() {
+    static QMap<QString, QString> digests;
+    return digests;
+}
+
 QString written(const QTemporaryDir& folder, const Parts& parts,
                 const QString& name = "deck.pptx") {
     const QString path = folder.filePath(name);
-    return decksupport::write(path, parts) ? path : QString();
+    if (!decksupport::write(path, parts))
+        return {};
+    const QString made = QString::fromLatin1(QTest::currentTestFunction()) + u'/' +
+                         QString::fromLatin1(QTest::currentDataTag()) + u'/';
+    int deck = 1;
+    while (pageDigests().contains(made + QString::number(deck)))
+        ++deck;
+    pageDigests().insert(made + QString::number(deck), digestOf(path));
+    return path;
 }
 
 //! The page of a deck, read back; fails the test when it shows nothing or holds what the fuzz
@@ -2641,3 +2677,41 @@ void SlideConverterTests::mastersShowTheFootersTheyTurnOn() {
 }
 
 QTEST_MAIN(SlideConverterTests)
+
+void SlideConverterTests::pagesAreTheOnesRecorded() {
+    // The demo's deck, as the deployment serves it.
+    QFile demo(QStringLiteral(OV_TESTSERVER_FIXTURES "/demo.json"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    QByteArray deck;
+    for (const QJsonValue media : QJsonDocument::fromJson(demo.readAll())["media"].toArray()) {
+        if (media["uri"].toString() == "mxc://orvanta.local/review-deck")
+            deck = QByteArray::fromBase64(media["base64"].toString().toLatin1());
+    }
+    QVERIFY(!deck.isEmpty());
+    QTemporaryDir folder;
+    QFile file(folder.filePath("demo.pptx"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(deck) == deck.size());
+    file.close();
+    QMap<QString, QString> made = pageDigests();
+    made.insert("demo", digestOf(file.fileName()));
+
+    QStringList lines;
+    for (auto digest = made.cbegin(); digest != made.cend(); ++digest)
+        lines.append(digest.key() + u' ' + digest.value());
+    // Recorded from the converter a change must leave the pages of alone.
+    if (qEnvironmentVariableIsSet("ORVANTA_RECORD_SLIDE_PAGES")) {
+        QFile record(QStringLiteral(OV_FIXTURES_DIR "/slide-pages.sha256"));
+        QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write((lines.join(u'\n') + u'\n').toUtf8());
+    }
+    // Only the tests of this run made decks: those that did not run are not compared.
+    QStringList recorded;
+    for (const QString& line : QString::fromUtf8(readFixture("slide-pages.sha256")).split(u'\n')) {
+        const QString test = line.section(u'/', 0, 0);
+        const auto ran = [&](const QString& key) { return key.startsWith(test + u'/'); };
+        if (!line.isEmpty() &&
+            (line.startsWith("demo ") || std::any_of(made.keyBegin(), made.keyEnd(), ran)))
+            recorded.append(line);
+    }
+    QCOMPARE(lines, recorded);
+}

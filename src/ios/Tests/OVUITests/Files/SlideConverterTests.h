@@ -93,4 +93,6 @@ private slots:
     void deepGroupsArePlacedOnceWhateverTheyHold();
     void theStopIsSeenInsideAPartsShapes();
     void aBusySharedPoolHoldsUpNoConversion();
+    // Last: it compares what the tests above converted.
+    void pagesAreTheOnesRecorded();
 };
