@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+//! The converter as a whole: slide order, groups, pictures, the archive's limits, the budgets, the
+//! stop, fields and footers.
 class SlideConverterTests : public QObject {
     Q_OBJECT
 
@@ -11,71 +13,7 @@ private slots:
     void textIsEscapedAndThePageHasNoScript();
     void groupsAreFlattenedIntoPlacedBoxes();
     void picturesAndFilledShapesHaveNoTextElement();
-    void tablesKeepTheirCellsText();
-    void tablesKeepTheirColumnWidthsAndFills_data();
-    void tablesKeepTheirColumnWidthsAndFills();
-    void shapesKeepTheirFillsAndRoundness_data();
-    void shapesKeepTheirFillsAndRoundness();
-    void patternTilesCoverTheirShare_data();
-    void patternTilesCoverTheirShare();
-    void patternsFillShapesBackgroundsCellsAndText_data();
-    void patternsFillShapesBackgroundsCellsAndText();
-    void shadowsAreCastByShapesPicturesAndText_data();
-    void shadowsAreCastByShapesPicturesAndText();
-    void coloursTakeTheirModifiers_data();
-    void coloursTakeTheirModifiers();
-    void shapesTakeTheirThemeStyleReferences_data();
-    void shapesTakeTheirThemeStyleReferences();
-    void customShapesAreDrawnAlongTheirPaths_data();
-    void customShapesAreDrawnAlongTheirPaths();
-    void customShapesFilledBeyondColoursAreCutToTheirPaths_data();
-    void customShapesFilledBeyondColoursAreCutToTheirPaths();
-    void circularGradientsReachHalfTheirBoxsDiagonal_data();
-    void circularGradientsReachHalfTheirBoxsDiagonal();
-    void presetsAreCutToTheirOutlines_data();
-    void presetsAreCutToTheirOutlines();
-    void linesAreDrawnAlongTheirFrame_data();
-    void linesAreDrawnAlongTheirFrame();
-    void outlinesKeepTheirDashes_data();
-    void outlinesKeepTheirDashes();
-    void linesKeepTheirDashesAndCaps_data();
-    void linesKeepTheirDashesAndCaps();
-    void lineEndsAreDrawnAtTheirEnds_data();
-    void lineEndsAreDrawnAtTheirEnds();
-    void curvedConnectorsAreDrawnAsCubicCurves_data();
-    void curvedConnectorsAreDrawnAsCubicCurves();
-    void flipsMirrorPicturesButNeverText_data();
-    void flipsMirrorPicturesButNeverText();
-    void paragraphsTakeTheirListLevels_data();
-    void paragraphsTakeTheirListLevels();
-    void lineBreaksKeepTheirSize_data();
-    void lineBreaksKeepTheirSize();
-    void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn_data();
-    void bulletsTakeTheirTextsLookUnlessTheyHaveTheirOwn();
-    void tableCellsInAPlaceholderTakeNoBullets();
-    void runsKeepTheirTypefacesAndHighlight_data();
-    void runsKeepTheirTypefacesAndHighlight();
-    void tableCellsKeepTheirBordersAndMargins_data();
-    void tableCellsKeepTheirBordersAndMargins();
-    void tableRowsKeepTheirHeights();
-    void tablesTakeTheStyleTheyName_data();
-    void tablesTakeTheStyleTheyName();
-    void shrunkTextKeepsItsScale_data();
-    void shrunkTextKeepsItsScale();
-    void numberingSchemes_data();
-    void numberingSchemes();
-    void symbolTypefacesBulletsAreUnicode_data();
-    void symbolTypefacesBulletsAreUnicode();
-    void backgroundsComeFromTheSlideOrItsMaster();
-    void backgroundsOfEveryKind_data();
-    void backgroundsOfEveryKind();
-    void layoutsAndMastersDrawTheirShapesBehind_data();
-    void layoutsAndMastersDrawTheirShapesBehind();
     void aSharedPictureIsKeptOnce();
-    void aPlaceholderTakesItsLayoutsFrame();
-    void placeholdersTakeTheirMastersTextSizes();
-    void textTakesThePresentationsDefaultStyleLast_data();
-    void textTakesThePresentationsDefaultStyleLast();
     void fieldsShowWhatTheSuitesFillIn_data();
     void fieldsShowWhatTheSuitesFillIn();
     void mastersShowTheFootersTheyTurnOn_data();
