@@ -65,6 +65,9 @@ Rectangle {
         // over a target that did not is another scroll, which ends the jump.
         property real placedContentY: 0
         property real placedRowY: 0
+        // A frame was drawn since the last look: on a loaded machine the timer comes round more
+        // often than frames, and a target looked at twice between two layouts has not moved.
+        property bool framed: false
 
         interval: 16
         repeat: true
@@ -79,6 +82,7 @@ Rectangle {
             jump.placings = 0;
             jump.still = 0;
             jump.place();
+            jump.framed = false;
             jump.restart();
         }
 
@@ -88,6 +92,7 @@ Rectangle {
             jump.placings = 0;
             jump.still = 0;
             jump.place();
+            jump.framed = false;
             jump.restart();
         }
 
@@ -147,6 +152,9 @@ Rectangle {
         }
 
         onTriggered: {
+            if (!jump.framed)
+                return;
+            jump.framed = false;
             const scrolled = jump.targetTop(timeline.contentItem) === jump.placedRowY
                            && timeline.contentY !== jump.placedContentY;
             if (timeline.moving || scrolled || jump.index >= timeline.count || jump.placings > 30) {
@@ -159,6 +167,15 @@ Rectangle {
             } else if (++jump.still >= 3) {
                 jump.stop();
             }
+        }
+    }
+
+    Connections {
+        target: root.Window.window
+        enabled: jump.running
+
+        function onFrameSwapped() {
+            jump.framed = true;
         }
     }
 

@@ -24,9 +24,16 @@ struct WindowDriver {
         return found ? found->property("text").toString() : QString();
     }
 
+    //! Where a person would tap `item`: its middle, in the window.
+    QPointF centreOf(QQuickItem* item) const {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+    //! Taps once the item's middle stands inside the window: a screen lays out its bars after it
+    //! shows them, so for a moment they may stand below it, where no finger reaches.
     void tap(QQuickItem* item) {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, centre.toPoint());
+        const QRectF window(0, 0, view.width(), view.height());
+        QTRY_VERIFY_WITH_TIMEOUT(window.contains(centreOf(item)), 30000);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(item).toPoint());
     }
 
     //! Signs the demo person in through the form.
