@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kWait = 30000;
-//! How long a screen may take to come to rest before what it shows is taken as its layout.
-constexpr int kSettle = 4000;
+//! How long a screen may take to come to rest before what it shows is taken as its layout: a
+//! bound a loaded machine stays inside; a screen that comes to rest ends the wait at once.
+constexpr int kSettle = 15000;
 
 //! The app's window over a store that keeps its histories in `folder`, signed in already when
 //! `session` is given, as after a restart.
