@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,7 +22,7 @@ Rectangle {
     }
 
     WebEngineProfile {
-        id: profile
+        id: pageProfile
         offTheRecord: true
         httpCacheType: WebEngineProfile.MemoryHttpCache
         persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
@@ -244,7 +243,7 @@ Rectangle {
         WebEngineView {
             id: web
             objectName: "webPreview.view"
-            profile: profile
+            profile: pageProfile
             url: model.pageUrl
             settings.javascriptCanOpenWindows: false
             settings.javascriptCanAccessClipboard: false

@@ -120,7 +120,7 @@ ColumnLayout {
                 model: timeline.rows
 
                 delegate: TaskEventRow {
-                    timeline: timeline
+                    timeline: root.model
                     onShowAttempt: id => sheet.show(id)
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import QtWebEngine
 import Orvanta.UI
 import Orvanta.Fixtures
 
@@ -22,6 +23,15 @@ Item {
 
         Avatar {
             side: 28
+        }
+    }
+
+    Component {
+        id: webPreview
+
+        ChatWebPreview {
+            width: 390
+            height: 700
         }
     }
 
@@ -314,6 +324,18 @@ Item {
             compare(findChild(preview, "paper.doi").text, "DOI 10.5555/orvanta.2024.001");
             mouseClick(findChild(preview, "webPreview.close"));
             tryVerify(() => findChild(Overlay.overlay, "webPreview") === null);
+        }
+
+        // A web page opens in the preview's own profile: nothing of it is kept on the device.
+        function test_aWebPageOpensInAProfileThatKeepsNothing() {
+            const preview = createTemporaryObject(webPreview, scene, {
+                    "link": "https://orvanta.invalid/page"
+                });
+            tryVerify(() => findChild(preview, "webPreview.view") !== null);
+            const view = findChild(preview, "webPreview.view");
+            verify(view.profile.offTheRecord);
+            compare(view.profile.httpCacheType, WebEngineProfile.MemoryHttpCache);
+            compare(view.profile.persistentCookiesPolicy, WebEngineProfile.NoPersistentCookies);
         }
 
         function test_theRoomsImagesOpenInTheGallery() {

@@ -272,6 +272,18 @@ Item {
             tryVerify(() => !sheet.visible);
         }
 
+        function test_aNodesEventOpensItsPage() {
+            const page = openMainTask();
+            tab(page, 2);
+            tryVerify(() => findChild(page, "events.loading") !== null && !findChild(page, "events.loading").visible, 15000);
+            const link = findChild(page, "event.node");
+            tryVerify(() => link !== null && link.visible && link.width > 0);
+            mouseClick(link);
+            const sheet = findChild(page, "taskDetail.nodeSheet");
+            tryVerify(() => sheet.opened);
+            verify(findChild(page, "taskDetail").model.hasSelection);
+        }
+
         // At the accessibility sizes the review's lines wrap inside the sheet, none cut off at
         // its edge.
         function test_anEarlierAttemptsReviewStaysInsideItsSheet() {
