@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -146,12 +147,45 @@ Rectangle {
             }
         }
 
-        // A fresh page for every reload.
-        Loader {
+        // The page is made when there is one to show and goes with it; a Repeater, as this Qt's
+        // Loader cannot make a component bound to this file.
+        Repeater {
             objectName: "webPreview.page"
-            anchors.fill: parent
-            active: model.pageShown
-            sourceComponent: page
+            model: model.pageShown ? 1 : 0
+
+            WebEngineView {
+                id: web
+
+                // Declared, so that the Repeater's own "model" does not hide the preview's.
+                required property int index
+
+                anchors.fill: parent
+                objectName: "webPreview.view"
+                profile: pageProfile
+                url: model.pageUrl
+                settings.javascriptCanOpenWindows: false
+                settings.javascriptCanAccessClipboard: false
+                settings.localContentCanAccessFileUrls: false
+                settings.pluginsEnabled: false
+                settings.hyperlinkAuditingEnabled: false
+                settings.pdfViewerEnabled: false
+                onNavigationRequested: request => {
+                    if (model.allowsNavigation(request.url))
+                        request.accept();
+                    else
+                        request.reject();
+                }
+                // New windows are refused: the request is never taken up.
+                onNewWindowRequested: request => {}
+                onLoadingChanged: request => {
+                    if (request.status === WebEngineView.LoadStartedStatus)
+                        model.pageStarted();
+                    else
+                        model.pageFinished(request.status === WebEngineView.LoadSucceededStatus,
+                                           request.status === WebEngineView.LoadStoppedStatus
+                                           || request.errorCode === -3);
+                }
+            }
         }
 
         Column {
@@ -233,39 +267,6 @@ Rectangle {
                     font: Style.font.meta
                     color: Style.color.muted
                 }
-            }
-        }
-    }
-
-    Component {
-        id: page
-
-        WebEngineView {
-            id: web
-            objectName: "webPreview.view"
-            profile: pageProfile
-            url: model.pageUrl
-            settings.javascriptCanOpenWindows: false
-            settings.javascriptCanAccessClipboard: false
-            settings.localContentCanAccessFileUrls: false
-            settings.pluginsEnabled: false
-            settings.hyperlinkAuditingEnabled: false
-            settings.pdfViewerEnabled: false
-            onNavigationRequested: request => {
-                if (model.allowsNavigation(request.url))
-                    request.accept();
-                else
-                    request.reject();
-            }
-            // New windows are refused: the request is never taken up.
-            onNewWindowRequested: request => {}
-            onLoadingChanged: request => {
-                if (request.status === WebEngineView.LoadStartedStatus)
-                    model.pageStarted();
-                else
-                    model.pageFinished(request.status === WebEngineView.LoadSucceededStatus,
-                                       request.status === WebEngineView.LoadStoppedStatus
-                                       || request.errorCode === -3);
             }
         }
     }

@@ -333,6 +333,7 @@ Item {
                 });
             tryVerify(() => findChild(preview, "webPreview.view") !== null);
             const view = findChild(preview, "webPreview.view");
+            compare(view.url.toString(), "https://orvanta.invalid/page");
             verify(view.profile.offTheRecord);
             compare(view.profile.httpCacheType, WebEngineProfile.MemoryHttpCache);
             compare(view.profile.persistentCookiesPolicy, WebEngineProfile.NoPersistentCookies);
