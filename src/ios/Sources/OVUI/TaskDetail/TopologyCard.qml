@@ -162,7 +162,9 @@ AbstractButton {
                 Text {
                     objectName: root.objectName + ".name"
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, column.width - 16 - who.spacing)
+                    // From the name's own width: a wrapped text's implicit width follows the
+                    // width it is given.
+                    width: Math.min(Math.ceil(nameWidth.advanceWidth), column.width - 16 - who.spacing)
                     text: root.name
                     textFormat: Text.PlainText
                     // Shrunk on one line; at the accessibility sizes kept large and wrapped.
@@ -174,6 +176,12 @@ AbstractButton {
                     elide: Text.ElideRight
                     font: Style.font.meta
                     color: Style.color.muted
+
+                    TextMetrics {
+                        id: nameWidth
+                        font: Style.font.meta
+                        text: root.name
+                    }
                 }
             }
 
