@@ -1,5 +1,7 @@
 #include "Messages/MarkdownMarkup.h"
 
+#include "Messages/WebAddresses.h"
+
 namespace {
 
 //! The platform's standard blue, whose faint tint lies under member links.
@@ -51,7 +53,7 @@ QString spanMarkup(const MarkdownSpan& span, Environment::ColorScheme scheme,
 
 RenderedText renderMarkdownText(const MarkdownText& text, const MessageMentions& mentions,
                                 Environment::ColorScheme scheme) {
-    const MarkdownText linked = mentions.render(text);
+    const MarkdownText linked = mentions.render(linkWebAddresses(text));
     const QString checkMark = QStringLiteral("<span style=\"color:%1\">✓</span>")
                                   .arg(cssColor(StyleColors::kRunning.resolve(scheme)));
     RenderedText rendered;

@@ -5,8 +5,10 @@
 #include "Messages/MarkdownContentModel.h"
 #include "Messages/MarkdownMarkup.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 
 Q_DECLARE_METATYPE(MarkdownSpan)
@@ -262,6 +264,47 @@ void MarkdownTests::spokenLabel() {
     QTEST(rendered.accessibleLabel, "label");
     QVERIFY2(rendered.markup.contains(shown), qPrintable(rendered.markup));
     QVERIFY(!rendered.markup.contains(QStringLiteral("✅")));
+}
+
+void MarkdownTests::bareWebAddressesBecomeLinks_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("between Chinese and a full stop")
+        << "论文：https://doi.org/10.5555/orvanta.2024.001 ，说明见 https://example.org/x 。"
+        << QStringList{"https://doi.org/10.5555/orvanta.2024.001", "https://example.org/x"};
+    QTest::newRow("Chinese punctuation right after")
+        << "见https://e.org/a，再看http://f.org/b。"
+        << QStringList{"https://e.org/a", "http://f.org/b"};
+    QTest::newRow("sentence punctuation after")
+        << "看 https://e.org/a. 或 https://e.org/b!"
+        << QStringList{"https://e.org/a", "https://e.org/b"};
+    QTest::newRow("parentheses") << "(见 https://e.org/a_(b)) 和 (https://e.org/c)"
+                                 << QStringList{"https://e.org/a_(b)", "https://e.org/c"};
+    QTest::newRow("query kept") << "https://e.org/s?q=1&x=2"
+                                << QStringList{"https://e.org/s?q=1&amp;x=2"};
+    QTest::newRow("inside code") << "`https://e.org/a`" << QStringList{};
+    QTest::newRow("a written link keeps its target")
+        << "[文档](https://e.org/doc) https://e.org/b"
+        << QStringList{"https://e.org/doc", "https://e.org/b"};
+    QTest::newRow("glued to a word") << "xhttps://e.org/a" << QStringList{};
+    QTest::newRow("scheme alone") << "https:// 空" << QStringList{};
+    QTest::newRow("emphasised") << "**https://e.org/a**" << QStringList{"https://e.org/a"};
+}
+
+void MarkdownTests::bareWebAddressesBecomeLinks() {
+    QFETCH(QString, source);
+    QFETCH(QStringList, links);
+    const RenderedText rendered = renderMarkdownText(MarkdownBlock::inlineBlock(source).text, {},
+                                                     Environment::ColorScheme::Light);
+    QStringList found;
+    static const QRegularExpression href(QStringLiteral("<a href=\"([^\"]*)\""));
+    for (auto matches = href.globalMatch(rendered.markup); matches.hasNext();)
+        found << matches.next().captured(1);
+    QCOMPARE(found, links);
+    // What is shown reads as the source did.
+    QTextDocument shown;
+    shown.setHtml(rendered.markup);
+    QCOMPARE(shown.toPlainText(), plainCharacters(MarkdownBlock::inlineBlock(source).text));
 }
 
 void MarkdownTests::mentionsBecomeLinksOutsideCode() {

@@ -20,6 +20,8 @@ private slots:
     void spokenLabel_data();
     void spokenLabel();
     void mentionsBecomeLinksOutsideCode();
+    void bareWebAddressesBecomeLinks_data();
+    void bareWebAddressesBecomeLinks();
     void onlyWebAndMailLinksLeaveTheApp_data();
     void onlyWebAndMailLinksLeaveTheApp();
     void modelAnnouncesOnlyChangedBlocks();
