@@ -139,6 +139,24 @@ Item {
         }
 
         // A part of the card `name`, looked up afresh: rows may rebuild their delegates.
+        // Taps the first point of a text item under `item` whose link is `url`.
+        function tapLink(item, url) {
+            const texts = [item];
+            while (texts.length > 0) {
+                const text = texts.shift();
+                if (typeof text.linkAt === "function")
+                    for (let y = 2; y < text.height; y += 4)
+                        for (let x = 2; x < text.width; x += 4)
+                            if (text.linkAt(x, y) === url) {
+                                mouseClick(text, x, y);
+                                return;
+                            }
+                for (let at = 0; at < text.children.length; ++at)
+                    texts.push(text.children[at]);
+            }
+            fail("no text under " + item.objectName + " shows the link " + url);
+        }
+
         function part(view, name, child) {
             const card = findChild(view, name);
             return card === null ? null : findChild(card, child);
@@ -314,8 +332,8 @@ Item {
                 timeline.positionViewAtEnd();
                 return placed(findChild(view, name));
             }, 15000);
-            // What a tap on the link inside the text reports.
-            findChild(view, name).linkActivated("https://doi.org/10.5555/orvanta.2024.001");
+            // A tap on the address as the text shows it.
+            tapLink(findChild(view, name), "https://doi.org/10.5555/orvanta.2024.001");
             tryVerify(() => placed(findChild(Overlay.overlay, "webPreview.paper")), 15000);
             const preview = findChild(Overlay.overlay, "webPreview");
             compare(findChild(preview, "webPreview.host").text, "doi.org");
