@@ -190,6 +190,13 @@ void SlideDrawingTests::patternsFillShapesBackgroundsCellsAndText_data() {
                            "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>",
                        pattern)
         << QString() << "-webkit-mask:url(";
+    QTest::newRow("a theme's pattern in the colour its reference gives")
+        << "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Shape\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr>" +
+               decksupport::frame(0, 0, 1'270'000, 635'000) + preset("rect") +
+               "</p:spPr><p:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef>"
+               "<a:fillRef idx=\"3\"><a:srgbClr val=\"00FF00\"/></a:fillRef></p:style></p:sp>"
+        << QString() << QString();
 }
 
 void SlideDrawingTests::patternsFillShapesBackgroundsCellsAndText() {
