@@ -118,10 +118,14 @@ QString background(const QString& preset, const QString& foreground, const QStri
                        "shape-rendering='crispEdges'><rect width='8' height='8' fill='") +
         background + QStringLiteral("'/><path fill='") + foreground + QStringLiteral("' d='") +
         foregroundPath(*found) + QStringLiteral("'/></svg>");
-    // Numbers, names and colours only, every other character encoded.
+    // Numbers, names and colours only, every other character encoded. A tile's pixel is one of
+    // the screen's at whatever scale the slide is shown, as office suites draw patterns on
+    // screen; the page states how long that is, else it is taken at the page's own scale.
+    const QString size =
+        QStringLiteral("calc(8 * var(") + screenPixel + QStringLiteral(", 0.75pt))");
     return QStringLiteral("url('data:image/svg+xml,") +
            QString::fromLatin1(QUrl::toPercentEncoding(svg, " /=:.,-")) +
-           QStringLiteral("') 0 0/6pt 6pt");
+           QStringLiteral("') 0 0/") + size + QLatin1Char(' ') + size;
 }
 
 } // namespace SlidePattern

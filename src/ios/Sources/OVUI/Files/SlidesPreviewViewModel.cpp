@@ -5,6 +5,7 @@
 #include "Files/PresentationPreview.h"
 #include "Files/PreviewRules.h"
 #include "Files/SlideConverter.h"
+#include "Files/SlidePattern.h"
 #include "Files/WebContent.h"
 
 #include <QJSValue>
@@ -197,6 +198,9 @@ QString SlidesPreviewViewModel::show(int index, const QColor& edge) {
            QStringLiteral(") / page.offsetHeight);"
                           " if (!isFinite(scale) || scale <= 0) return;"
                           " page.style.transform = 'scale(' + scale + ')';"
+                          " page.style.setProperty('") +
+           SlidePattern::screenPixel +
+           QStringLiteral("', 1 / (scale * devicePixelRatio) + 'px');"
                           // The edge and shadow keep one pixel's width under the scale.
                           " page.style.boxShadow = '0 0 0 ' + (1 / scale) + 'px ") +
            edgeColour +

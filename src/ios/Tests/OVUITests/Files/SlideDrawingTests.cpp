@@ -87,8 +87,16 @@ std::pair<QImage, QString> patternTile(const QString& style) {
     const QByteArray svg =
         QUrl::fromPercentEncoding(style.mid(at + start.size(), end - at - start.size()).toLatin1())
             .toUtf8();
-    return {QImage::fromData(svg, "SVG").convertToFormat(QImage::Format_RGB32),
-            style.mid(end + 2).section(';', 0, 0).section(',', 0, 0).trimmed()};
+    // The layer ends at its declaration's end or the first comma outside its brackets.
+    QString size;
+    int depth = 0;
+    for (const QChar c : QStringView(style).mid(end + 2)) {
+        if (c == u';' || (c == u',' && depth == 0))
+            break;
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        size += c;
+    }
+    return {QImage::fromData(svg, "SVG").convertToFormat(QImage::Format_RGB32), size.trimmed()};
 }
 
 //! How many of the tile's pixels are `colour`.
@@ -154,8 +162,9 @@ void SlideDrawingTests::patternTilesCoverTheirShare() {
     QVERIFY(slides);
     const auto [tile, size] = patternTile(slides->child(0).child(0).style());
     QCOMPARE(tile.size(), QSize(8, 8));
-    // Eight pixels to a tile, as office suites draw it.
-    QCOMPARE(size, "0 0/6pt 6pt");
+    // Eight of the screen's pixels to a tile, as office suites draw it on screen.
+    QCOMPARE(size,
+             "0 0/calc(8 * var(--screen-pixel, 0.75pt)) calc(8 * var(--screen-pixel, 0.75pt))");
     const int red = pixelsOf(tile, qRgb(255, 0, 0));
     QCOMPARE(red + pixelsOf(tile, qRgb(0, 0, 255)), 64);
     if (foreground < 0)
@@ -190,6 +199,13 @@ void SlideDrawingTests::patternsFillShapesBackgroundsCellsAndText_data() {
                            "</a:lnTo><a:lnTo>" + point(50, 100) + "</a:lnTo><a:close/>",
                        pattern)
         << QString() << "-webkit-mask:url(";
+    QTest::newRow("a theme's pattern in the colour its reference gives")
+        << "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Shape\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr>" +
+               decksupport::frame(0, 0, 1'270'000, 635'000) + preset("rect") +
+               "</p:spPr><p:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef>"
+               "<a:fillRef idx=\"3\"><a:srgbClr val=\"00FF00\"/></a:fillRef></p:style></p:sp>"
+        << QString() << QString();
 }
 
 void SlideDrawingTests::patternsFillShapesBackgroundsCellsAndText() {

@@ -786,6 +786,51 @@ void SlideTextTests::tablesTakeTheStyleTheyName_data() {
     QTest::newRow("a style the presentation lacks")
         << " firstRow=\"1\""
         << "{T}" << QStringList{plain, plain, plain, plain + ";background:#FF0000", plain, plain};
+    QTest::newRow("corners where the rows and columns it shows meet")
+        << " firstRow=\"1\" lastRow=\"1\" firstCol=\"1\" lastCol=\"1\""
+        << "{C}"
+        << QStringList{"background:#111111;border-bottom:3pt solid #000000;color:#00FF00",
+                       "background:#222222",
+                       "background:#E0E0E0",
+                       "background:#FF0000",
+                       "background:#333333;font-weight:bold",
+                       "background:#444444;font-weight:bold"};
+    QTest::newRow("no corner without its row and column")
+        << " firstRow=\"1\" lastCol=\"1\""
+        << "{C}" << QStringList{"background:#C0C0C0", "background:#222222", "background:#E0E0E0",
+                                "background:#FF0000", "background:#E0E0E0", "background:#A0A0A0"};
+    // The suites' default style, which decks name without writing it down: the theme's first
+    // accent, its tints in the body and bands, white lines and a white bold first row.
+    const QString line = "1pt solid #FFFFFF";
+    QTest::newRow("a style the suites keep built in")
+        << " firstRow=\"1\" bandRow=\"1\""
+        << "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}"
+        << QStringList{"border-top:" + line + ";border-right:" + line +
+                           ";border-bottom:3pt solid #FFFFFF;border-left:" + line +
+                           ";background:#4472C4;color:#FFFFFF;font-weight:bold",
+                       "border-bottom:3pt solid #FFFFFF;background:#4472C4;color:#FFFFFF;"
+                       "font-weight:bold",
+                       "border-top:" + line + ";border-bottom:" + line +
+                           ";background:#cfd5ea;color:#000000",
+                       "border-top:" + line + ";background:#FF0000;color:#000000",
+                       "border-bottom:" + line + ";background:#e9ebf5;color:#000000",
+                       "border-right:" + line + ";background:#e9ebf5;color:#000000"};
+    const QString grid = "border-top:1pt solid #000000;border-right:1pt solid #000000;"
+                         "border-bottom:1pt solid #000000;border-left:1pt solid #000000;"
+                         "color:#000000";
+    QTest::newRow("the built-in grid without a style")
+        << " firstRow=\"1\""
+        << "{5940675A-B579-460E-94D1-54222C63F5DA}"
+        << QStringList{grid, grid, grid, grid + ";background:#FF0000", grid, grid};
+    QTest::newRow("a built-in style named in lower case")
+        << " firstRow=\"1\""
+        << "{5c22544a-7ee6-4342-b048-85bdc9fd1c3a}"
+        << QStringList{"background:#4472C4;color:#FFFFFF;font-weight:bold",
+                       "background:#4472C4;color:#FFFFFF;font-weight:bold",
+                       "background:#e9ebf5;color:#000000",
+                       "background:#FF0000;color:#000000",
+                       "background:#e9ebf5;color:#000000",
+                       "background:#e9ebf5;color:#000000"};
 }
 
 void SlideTextTests::tablesTakeTheStyleTheyName() {
@@ -804,6 +849,14 @@ void SlideTextTests::tablesTakeTheStyleTheyName() {
         tableRegion("firstRow", "<a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill>", {},
                     "<a:tcTxStyle b=\"on\"><a:fontRef idx=\"minor\"><a:srgbClr "
                     "val=\"000000\"/></a:fontRef><a:schemeClr val=\"lt1\"/></a:tcTxStyle>") +
+        "</a:tblStyle><a:tblStyle styleId=\"{C}\" styleName=\"Corners\">" +
+        tableRegion("wholeTbl", solid("E0E0E0")) + tableRegion("lastCol", solid("A0A0A0")) +
+        tableRegion("lastRow", solid("808080"), {}, "<a:tcTxStyle b=\"on\"/>") +
+        tableRegion("seCell", solid("444444")) + tableRegion("swCell", solid("333333")) +
+        tableRegion("firstRow", solid("C0C0C0"), {"bottom=38100 000000"}) +
+        tableRegion("neCell", solid("222222")) +
+        tableRegion("nwCell", solid("111111"), {},
+                    "<a:tcTxStyle><a:srgbClr val=\"00FF00\"/></a:tcTxStyle>") +
         "</a:tblStyle>";
     const QString row = "<a:tr h=\"370840\">" + cell("甲") + cell("乙") + "</a:tr>";
     const QString own = "<a:tr h=\"370840\">" + cell("丙") +

@@ -184,6 +184,58 @@ Item {
             }
         }
 
+        // Where the dark columns of the shown slide's middle row begin, in the preview's pixels.
+        function darkColumns(preview, view) {
+            const slide = inspect(view, "(function () {"
+                                  + "const page = Array.from(document.querySelectorAll('body > div.slide'))"
+                                  + ".find(page => page.style.display === '');"
+                                  + "const rect = page.getBoundingClientRect();"
+                                  + "return { left: rect.left, top: rect.top, width: rect.width, height: rect.height };"
+                                  + "})()");
+            waitForRendering(preview);
+            const image = grabImage(preview);
+            const start = view.mapToItem(preview, slide.left, slide.top + slide.height / 2);
+            const end = view.mapToItem(preview, slide.left + slide.width, slide.top + slide.height / 2);
+            const y = Math.floor(start.y);
+            const starts = [];
+            let dark = false;
+            for (let x = Math.max(0, Math.ceil(start.x) + 1); x < Math.min(image.width, Math.floor(end.x) - 1); ++x) {
+                const now = luma(image.pixel(x, y)) < 0.5;
+                if (now && !dark)
+                    starts.push(x);
+                dark = now;
+            }
+            return starts;
+        }
+
+        // A line that stands across two pixels may darken the first or the second, so one gap
+        // may be a pixel off; their mean is the pitch.
+        function verifyPitch(starts, pitch) {
+            verify(starts.length >= 10, "dark columns at " + starts);
+            for (let at = 1; at < starts.length; ++at)
+                verify(Math.abs(starts[at] - starts[at - 1] - pitch) <= 1, "dark columns at " + starts);
+            const mean = (starts[starts.length - 1] - starts[0]) / (starts.length - 1);
+            verify(Math.abs(mean - pitch) < 0.1, "dark columns at " + starts);
+        }
+
+        // A pattern's tile is eight of the screen's pixels, at the fitted size and zoomed in.
+        function test_aPatternKeepsTheScreensPixelsWhateverTheZoom() {
+            const preview = createTemporaryObject(slidesComponent, top, {
+                "url": files.patternSlides("花纹.pptx"),
+                "width": 400
+            });
+            tryVerify(() => findChild(preview, "slides.bar").visible, 30000);
+            const view = findChild(preview, "slides.canvas");
+            tryVerify(() => darkColumns(preview, view).length >= 10, 10000, "the pattern to be drawn");
+            verifyPitch(darkColumns(preview, view), 8);
+            const fitted = view.width;
+            mouseClick(findChild(preview, "pageBar.larger"));
+            tryVerify(() => view.width > fitted * 1.3);
+            tryVerify(() => inspect(view, "document.body.clientWidth") > fitted * 1.3, 10000,
+                      "the page to take the canvas's size");
+            verifyPitch(darkColumns(preview, view), 8);
+        }
+
         function test_aBrokenDeckShowsOnceRepairedWithItsNote() {
             const preview = slides(files.brokenSlides("兼容.pptx"));
             const note = findChild(preview, "slides.compatibleNote");

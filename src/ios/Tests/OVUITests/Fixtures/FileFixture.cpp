@@ -107,6 +107,17 @@ QUrl FileFixture::shapeSlides(const QString& name) {
     return write(path, deck({{shapes, "FFFFFF"}})) ? QUrl::fromLocalFile(path) : QUrl();
 }
 
+QUrl FileFixture::patternSlides(const QString& name) {
+    const QString background =
+        "<p:bg><p:bgPr><a:pattFill prst=\"vert\"><a:fgClr><a:srgbClr val=\"000000\"/></a:fgClr>"
+        "<a:bgClr><a:srgbClr val=\"FFFFFF\"/></a:bgClr></a:pattFill><a:effectLst/></p:bgPr>"
+        "</p:bg>";
+    const QString path = m_folder.filePath(name);
+    return decksupport::write(path, decksupport::deck({{QString(), background}}))
+               ? QUrl::fromLocalFile(path)
+               : QUrl();
+}
+
 QUrl FileFixture::brokenSlides(const QString& name) {
     const QString path = m_folder.filePath(name);
     return decksupport::write(path, decksupport::brokenDeck({"兼容第一页", "兼容第二页"}))

@@ -30,6 +30,9 @@ public:
     //! A deck of one slide: a table with filled cells and set column widths, bulleted and
     //! numbered lists in two levels, a line and a mirrored elbow connector.
     Q_INVOKABLE QUrl shapeSlides(const QString& name);
+    //! A deck of one slide whose background is a pattern of black vertical lines on white,
+    //! one in each eight columns of its tile.
+    Q_INVOKABLE QUrl patternSlides(const QString& name);
     //! A deck of the broken family that only its compatibility copy shows.
     Q_INVOKABLE QUrl brokenSlides(const QString& name);
     //! Whether the sandboxed office conversion can run here.

@@ -6,6 +6,7 @@
 #include "Files/Slides/Theme.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtMath>
 
 #include <algorithm>
@@ -68,11 +69,18 @@ QString readColour(Xml& xml, const Palette& palette) {
 QString withPlaceholder(const QString& css, const QString& colour) {
     static const QRegularExpression placeholder(placeholderColour +
                                                 QStringLiteral("((?:/[A-Za-z]+=[-0-9.e+]+)*)"));
+    static const QString drawingStart = QStringLiteral("url('data:");
     QString result;
     qsizetype at = 0;
     for (const QRegularExpressionMatch& match : placeholder.globalMatch(css)) {
         result += css.mid(at, match.capturedStart() - at);
-        result += SlideColour::modified(colour, match.capturedView(1));
+        QString replaced = SlideColour::modified(colour, match.capturedView(1));
+        // Inside a pattern's tile, an inline drawing's address, the colour is written encoded.
+        const qsizetype drawing = css.lastIndexOf(drawingStart, match.capturedStart());
+        if (drawing >= 0 && css.indexOf(QStringLiteral("')"), drawing) > match.capturedStart())
+            replaced = replaced.isEmpty() ? QStringLiteral("none")
+                                          : QString::fromLatin1(QUrl::toPercentEncoding(replaced));
+        result += replaced;
         at = match.capturedEnd();
     }
     return result + css.mid(at);
@@ -139,13 +147,11 @@ QString focus(const Xml& xml) {
     return decimal(x) + QStringLiteral("% ") + decimal(y) + QLatin1Char('%');
 }
 
-//! A pattern's tile in its colours, black on white where it names none; one of the theme's in
-//! the colour it leaves to a reference is drawn as its background colour.
+//! A pattern's tile in its colours, black on white where it names none; a theme's keeps the
+//! colour it leaves to a reference until `withPlaceholder` gives it.
 QString patternCSS(const QString& preset, const QString& foreground, const QString& background) {
     const QString front = foreground.isEmpty() ? QStringLiteral("#000000") : foreground;
     const QString back = background.isEmpty() ? QStringLiteral("#FFFFFF") : background;
-    if (front.startsWith(placeholderColour) || back.startsWith(placeholderColour))
-        return back;
     const QString tile = SlidePattern::background(preset, front, back);
     return tile.isEmpty() ? back : tile;
 }

@@ -315,9 +315,15 @@ void SheetReader::readTableProperties() {
                    flag(m_xml.attribute("bandRow")),  flag(m_xml.attribute("bandCol"))};
     for (int depth = 0; m_xml.within(depth);) {
         if (depth == 1 && m_xml.is(drawingNS, "tableStyleId")) {
-            const auto found = m_palette.tableStyles.constFind(m_xml.text().trimmed());
+            const QString id = m_xml.text().trimmed();
             --depth; // read to its end
-            m_tableStyle = found == m_palette.tableStyles.cend() ? nullptr : &*found;
+            const auto found = m_palette.tableStyles.constFind(id);
+            m_builtInStyle = found == m_palette.tableStyles.cend()
+                                 ? builtInTableStyle(id, m_palette)
+                                 : std::nullopt;
+            m_tableStyle = found != m_palette.tableStyles.cend() ? &*found
+                           : m_builtInStyle                      ? &*m_builtInStyle
+                                                                 : nullptr;
         }
     }
     readToEnd();

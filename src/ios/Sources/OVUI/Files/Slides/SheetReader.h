@@ -146,6 +146,7 @@ private:
     TableCell m_cell;                         // the cell being read
     QList<TableCell> m_cells;                 // the table's cells read so far
     const TableStyle* m_tableStyle = nullptr; // the style the table names; none without one
+    std::optional<TableStyle> m_builtInStyle; // that style when the suites keep it built in
     TableLook m_tableLook;
     int m_row = -1, m_column = 0; // of the cell being read; its column counts the grid
     std::optional<Shape> m_shape;

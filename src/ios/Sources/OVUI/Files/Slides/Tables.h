@@ -32,6 +32,10 @@ using TableStyle = QHash<QString, TableRegion>;
 //! The presentation's table styles ("a:tblStyleLst") by their ids.
 QHash<QString, TableStyle> readTableStyles(const QByteArray& part, const Palette& palette);
 
+//! One of the styles office suites keep built in, which a table may name by its id without the
+//! presentation writing it into its table style part, in these colours; none for another id.
+std::optional<TableStyle> builtInTableStyle(const QString& id, const Palette& palette);
+
 //! A table cell's own look, read from its properties after its text.
 struct CellStyle {
     struct Border {
@@ -94,7 +98,8 @@ struct TableCell {
 };
 
 //! A cell's look under its table's style, the cell's own properties over it: the whole table,
-//! then banded columns and rows, the last and first column, the last and first row.
+//! then banded columns and rows, the last and first column, the last row, the bottom corners,
+//! the first row and the top corners.
 CellStyle styledCell(const TableCell& cell, const TableStyle& style, const TableLook& look,
                      int rows, int columns);
 
