@@ -38,14 +38,16 @@ ChatRoom agentRoom(const QString& status) {
     return chat;
 }
 
-//! A chat screen of "!r:h" with its composer, over a homeserver that accepts sends and uploads
-//! (or answers sends with `send`).
+//! A chat screen of "!r:h" with its composer, opened and ready, over a homeserver that accepts
+//! sends and uploads (or answers sends with `send`).
 struct Composer {
     CannedReply send{200, {}, R"({"event_id":"$sent"})"};
     LoopbackServer server;
     TestStore store;
     ChatViewModel chat;
     ComposerViewModel composer;
+    //! Whether the chat became ready within its wall-time bound.
+    bool opened = false;
 
     explicit Composer(const ChatRoom& room = rooms::room(messages(1, 2)))
         : server([this](const RecordedRequest& request) {
@@ -53,6 +55,9 @@ struct Composer {
                   return send;
               if (request.path().contains("/upload"))
                   return CannedReply{200, {}, R"({"content_uri":"mxc://h/up"})"};
+              // Opening the room reads its state: nothing beyond what the store holds.
+              if (request.path().endsWith("/state"))
+                  return CannedReply{200, {}, "[]"};
               return CannedReply{404, {}, "{}"};
           }),
           store(loopbackSession(server.address())) {
@@ -62,6 +67,7 @@ struct Composer {
         chat.setPathIndex(0);
         chat.setVisible(true);
         composer.setChat(&chat);
+        opened = QTest::qWaitFor([this] { return chat.ready(); }, 10'000);
     }
     void draft(const std::function<void(Draft&)>& change) {
         Draft changed = store->drafts().value(kKey, Draft());
@@ -142,12 +148,15 @@ void ComposerViewModelTests::guardsSendNothing() {
     }
     const Draft before = screen.current();
     const SendRoute route = guard == 2 ? SendRoute::to(runOf("running")) : screen.composer.route();
+    // Signing out leaves the open screen saying that its room is gone; the send adds nothing.
     if (guard == 4)
         screen.store->reset();
+    const std::optional<QString> shown = screen.chat.roomError();
+    QCOMPARE(shown.has_value(), guard == 4);
     awaitTask(screen.composer.send(route, std::nullopt));
     QCOMPARE(screen.requests("/send/").size(), 0);
     QVERIFY(!screen.store->error());
-    QVERIFY(!screen.chat.roomError());
+    QCOMPARE(screen.chat.roomError(), shown);
     if (guard != 4)
         QCOMPARE(screen.current(), before);
 }
@@ -335,10 +344,8 @@ void ComposerViewModelTests::aPasteOrDropCanBeRemovedAndMadeAgain() {
     Composer screen;
     for (int round = 0; round < 2; ++round) {
         if (way == u"drop") {
-            // What the view model's drop hands on once the screen is ready.
-            awaitTask(AttachmentIntake::receive(screen.store.store.get(),
-                                                Attachments::providers({QUrl::fromLocalFile(path)}),
-                                                kKey, false));
+            QVERIFY(screen.opened);
+            QVERIFY(screen.composer.drop({QUrl::fromLocalFile(path)}));
         } else {
             auto* data = new QMimeData;
             if (way == u"clipboard image")
