@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Orvanta.UI
 
 // The chat screen of one room or thread: its bar, banners, the timeline laid out from the bottom
@@ -437,7 +438,33 @@ Rectangle {
         readonly property real topGap: timeline.contentY - timeline.originY + timeline.topMargin
         readonly property real bottomGap: timeline.originY + timeline.contentHeight + timeline.bottomMargin - timeline.contentY - timeline.height
 
-        delegate: TimelineRowView {}
+        // Rows scrolled out wait in a pool for the next row of their kind, whose parts they
+        // already have; any of them draws any row, should a row change its kind in place.
+        reuseItems: true
+        delegate: DelegateChooser {
+            role: "pool"
+
+            DelegateChoice {
+                roleValue: RowKind.TextPool
+                TimelineRowView {}
+            }
+            DelegateChoice {
+                roleValue: RowKind.AgentTextPool
+                TimelineRowView {}
+            }
+            DelegateChoice {
+                roleValue: RowKind.RunPool
+                TimelineRowView {}
+            }
+            DelegateChoice {
+                roleValue: RowKind.ImagePool
+                TimelineRowView {}
+            }
+            DelegateChoice {
+                roleValue: RowKind.OtherPool
+                TimelineRowView {}
+            }
+        }
 
         footer: HistoryHeader {}
         onFooterItemChanged: {

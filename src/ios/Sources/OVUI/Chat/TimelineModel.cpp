@@ -52,11 +52,17 @@ QVariant TimelineModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(m_chat.data());
     case StoreRole:
         return QVariant::fromValue(m_store.data());
+    case PoolRole:
+        return int(row.pool());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> TimelineModel::roleNames() const {
-    return {{RowRole, "row"}, {RowIDRole, "rowID"}, {ChatRole, "chat"}, {StoreRole, "store"}};
+    return {{RowRole, "row"},
+            {RowIDRole, "rowID"},
+            {ChatRole, "chat"},
+            {StoreRole, "store"},
+            {PoolRole, "pool"}};
 }

@@ -16,7 +16,8 @@ class TimelineModel : public KeyedListModel<TimelineRow, &TimelineRow::id> {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role { RowRole = Qt::UserRole + 1, RowIDRole, ChatRole, StoreRole };
+    //! `PoolRole` is the row's `RowKind::Pool`, which the list's delegates are pooled by.
+    enum Role { RowRole = Qt::UserRole + 1, RowIDRole, ChatRole, StoreRole, PoolRole };
 
     explicit TimelineModel(QObject* parent = nullptr);
 

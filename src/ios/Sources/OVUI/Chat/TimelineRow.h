@@ -17,6 +17,10 @@ Q_ENUM_NS(Layout)
 //! What the bubble's content is: a person's text, an agent's text, a run, an announced task.
 enum Content { NoContent, PersonText, AgentText, Run, Task };
 Q_ENUM_NS(Content)
+//! Which of the list's pools of delegates a row draws from: rows of one pool make the same
+//! chief parts, so that a pooled delegate takes on another row without remaking them.
+enum Pool { TextPool, AgentTextPool, RunPool, ImagePool, OtherPool };
+Q_ENUM_NS(Pool)
 } // namespace RowKind
 
 //! One timeline row as the chat screen draws it: the separators above it, the bubble with its
@@ -135,6 +139,17 @@ public:
 
     int layoutNumber() const { return layout; }
     int contentNumber() const { return contentKind; }
+    RowKind::Pool pool() const {
+        if (process || contentKind == RowKind::Content::Run)
+            return RowKind::Pool::RunPool;
+        if (images)
+            return RowKind::Pool::ImagePool;
+        if (contentKind == RowKind::Content::PersonText)
+            return RowKind::Pool::TextPool;
+        if (contentKind == RowKind::Content::AgentText)
+            return RowKind::Pool::AgentTextPool;
+        return RowKind::Pool::OtherPool;
+    }
 
     bool operator==(const TimelineRow&) const = default;
 };

@@ -2,8 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // One timeline row: the day separator and unread divider above the bubble, the awaiting-reply
-// indicator below it.
+// indicator below it. Each of those is made only while the row shows it: rows are made as they
+// scroll in, and pooled rows take on other rows.
 Column {
     id: root
 
@@ -22,19 +27,29 @@ Column {
     // 1-point spacing rows still stand 7 points apart.
     topPadding: 3
     bottomPadding: 3
+    // A row waiting in the list's pool is none of the screen's rows: hidden, it is neither found
+    // nor read out as the row it showed last, until it takes on its next one.
+    ListView.onPooled: root.visible = false
+    ListView.onReused: root.visible = true
 
-    TimelineDivider {
+    Loader {
         objectName: "chat.day." + root.row.id
         width: root.width
-        visible: root.row.daySeparator !== ""
-        text: root.row.daySeparator
+        active: root.row.daySeparator !== ""
+        visible: active
+        sourceComponent: TimelineDivider {
+            text: root.row.daySeparator
+        }
     }
 
-    TimelineDivider {
+    Loader {
         objectName: "chat.unread"
         width: root.width
-        visible: root.row.unreadDivider
-        text: "以下为未读消息"
+        active: root.row.unreadDivider
+        visible: active
+        sourceComponent: TimelineDivider {
+            text: "以下为未读消息"
+        }
     }
 
     MessageBubble {
@@ -47,13 +62,15 @@ Column {
         cardStates: root.chat.cardStates
     }
 
-    BusyIndicator {
-        objectName: "chat.awaitingReply"
+    Loader {
         x: root.row.awaitingInset
-        width: 20
-        height: 20
-        visible: root.row.awaiting
-        running: visible
-        Accessible.name: "助手已读，等待回复"
+        active: root.row.awaiting
+        visible: active
+        sourceComponent: BusyIndicator {
+            objectName: "chat.awaitingReply"
+            width: 20
+            height: 20
+            Accessible.name: "助手已读，等待回复"
+        }
     }
 }

@@ -2,9 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // One message of the timeline: avatar, header, quote, addressed members, images, run, the text,
 // files, the secure input slot, the footer with time and read status, and the cards. A long press
-// or a right click opens the context menu.
+// or a right click opens the context menu. Each part is made only while the row shows it: rows
+// are made as they scroll in, and the list's pooled rows take on other messages.
 Item {
     id: root
 
@@ -21,32 +26,37 @@ Item {
     implicitHeight: Math.max(column.implicitHeight, avatar.visible ? 28 : 0)
     height: implicitHeight
 
-    // The parts below are loaded only for the rows that show them; each follows its row's
-    // changes (a search step, a run that ends).
+    // The slot's item receives its store, chat and row; it follows its row's changes.
     function loadPart(item) {
         item.store = root.store;
         item.chat = root.chat;
         item.row = Qt.binding(() => root.row);
     }
 
-    Avatar {
+    Loader {
         id: avatar
         x: root.mine ? root.width - 28 : 0
-        side: 28
-        visible: root.row.layout !== RowKind.Assistant
-        store: root.store
-        roomID: root.chat.roomID
-        userID: root.row.senderID
+        active: root.row.layout !== RowKind.Assistant
+        visible: active
+        sourceComponent: Avatar {
+            side: 28
+            store: root.store
+            roomID: root.chat.roomID
+            userID: root.row.senderID
+        }
     }
 
-    Rectangle {
+    Loader {
         anchors.fill: column
         anchors.margins: -3
-        radius: 10
-        visible: root.row.highlighted
-        color: Style.faded(Style.color.actionPrimary, 0.14)
-        border.width: 1
-        border.color: Style.color.running
+        active: root.row.highlighted
+        visible: active
+        sourceComponent: Rectangle {
+            radius: 10
+            color: Style.faded(Style.color.actionPrimary, 0.14)
+            border.width: 1
+            border.color: Style.color.running
+        }
     }
 
     Column {
@@ -56,130 +66,157 @@ Item {
         width: root.width - column.side - (root.mine ? 28 : 0)
         spacing: 3
 
-        Text {
+        Loader {
             width: column.width
-            visible: root.row.headerVisible && root.row.headerNameOnly
-            text: root.row.name
-            textFormat: Text.PlainText
-            font: Style.weighted(Style.font.copy, Font.Medium)
-            color: Style.color.ink
-        }
-
-        MessageHeader {
-            objectName: "chat.header." + root.row.messageID
-            visible: root.row.headerVisible && !root.row.headerNameOnly
-            name: root.row.name
-            status: root.row.status
-            statusRunning: root.row.statusRunning
-            time: root.row.timeText
-            spoken: root.row.headerSpoken
-        }
-
-        AbstractButton {
-            objectName: "chat.quote." + root.row.id
-            width: column.width
-            height: Math.max(44, quote.implicitHeight)
-            visible: root.row.quoteVisible
-            enabled: root.row.quoteEnabled
-            Accessible.name: "引用，" + root.row.quoteText
-            Accessible.description: "定位原消息"
-            onClicked: root.chat.jumpTo(root.row.quoteID)
-
-            Rectangle {
-                width: 2
-                height: parent.height
-                color: Style.color.line
-            }
-
-            Text {
-                id: quote
-                x: 8
-                width: parent.width - 8
-                anchors.verticalCenter: parent.verticalCenter
-                text: root.row.quoteText
+            active: root.row.headerVisible && root.row.headerNameOnly
+            visible: active
+            sourceComponent: Text {
+                text: root.row.name
                 textFormat: Text.PlainText
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                font: Style.font.meta
-                color: Style.color.muted
+                font: Style.weighted(Style.font.copy, Font.Medium)
+                color: Style.color.ink
             }
         }
 
-        MarkdownContent {
+        Loader {
+            active: root.row.headerVisible && !root.row.headerNameOnly
+            visible: active
+            sourceComponent: MessageHeader {
+                objectName: "chat.header." + root.row.messageID
+                name: root.row.name
+                status: root.row.status
+                statusRunning: root.row.statusRunning
+                time: root.row.timeText
+                spoken: root.row.headerSpoken
+            }
+        }
+
+        Loader {
             width: column.width
-            visible: root.row.missingMentions !== ""
-            text: root.row.missingMentions
-            mentions: root.row.mentions
-            handlesLinks: true
-            onLinkActivated: link => root.chat.openLink(root.row.id, link)
+            active: root.row.quoteVisible
+            visible: active
+            sourceComponent: AbstractButton {
+                objectName: "chat.quote." + root.row.id
+                height: Math.max(44, quote.implicitHeight)
+                enabled: root.row.quoteEnabled
+                Accessible.name: "引用，" + root.row.quoteText
+                Accessible.description: "定位原消息"
+                onClicked: root.chat.jumpTo(root.row.quoteID)
+
+                Rectangle {
+                    width: 2
+                    height: parent.height
+                    color: Style.color.line
+                }
+
+                Text {
+                    id: quote
+                    x: 8
+                    width: parent.width - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.row.quoteText
+                    textFormat: Text.PlainText
+                    maximumLineCount: 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    font: Style.font.meta
+                    color: Style.color.muted
+                }
+            }
+        }
+
+        Loader {
+            width: column.width
+            active: root.row.missingMentions !== ""
+            visible: active
+            sourceComponent: MarkdownContent {
+                text: root.row.missingMentions
+                mentions: root.row.mentions
+                handlesLinks: true
+                onLinkActivated: link => root.chat.openLink(root.row.id, link)
+            }
         }
 
         Loader {
             width: column.width
             active: root.row.images
-            sourceComponent: MessageImages {}
-            onLoaded: root.loadPart(item)
+            // Each part has its row as it is made: a part without it would collect the room's
+            // whole history (every photo, every file) before its row arrives.
+            sourceComponent: MessageImages {
+                store: root.store
+                chat: root.chat
+                row: root.row
+            }
         }
 
         Loader {
             width: column.width
             active: root.row.process || root.row.contentKind === RowKind.Run
-            sourceComponent: MessageRun {}
-            onLoaded: {
-                root.loadPart(item);
-                item.runState = Qt.binding(() => root.runState);
-                item.cardStates = Qt.binding(() => root.cardStates);
+            sourceComponent: MessageRun {
+                store: root.store
+                chat: root.chat
+                row: root.row
+                runState: root.runState
+                cardStates: root.cardStates
             }
         }
 
-        Rectangle {
-            objectName: "chat.text." + root.row.messageID
+        Loader {
             x: root.mine ? column.width - width : 0
-            width: root.row.wide ? column.width : Math.min(column.width, text.implicitWidth + 20)
-            height: text.height + 14
-            radius: 12
-            visible: root.row.contentKind === RowKind.PersonText
-            color: root.mine ? Style.color.selected : Style.color.canvas
+            active: root.row.contentKind === RowKind.PersonText
+            visible: active
+            sourceComponent: Rectangle {
+                objectName: "chat.text." + root.row.messageID
+                width: root.row.wide ? column.width : Math.min(column.width, text.implicitWidth + 20)
+                height: text.height + 14
+                radius: 12
+                color: root.mine ? Style.color.selected : Style.color.canvas
 
-            MarkdownContent {
-                id: text
-                x: 10
-                y: 7
-                width: root.row.wide ? column.width - 20
-                                     : Math.min(column.width - 20, textMeasure.implicitWidth)
-                text: root.row.contentKind === RowKind.PersonText ? root.row.text : ""
+                MarkdownContent {
+                    id: text
+                    x: 10
+                    y: 7
+                    width: root.row.wide ? column.width - 20
+                                         : Math.min(column.width - 20, Math.ceil(line.advanceWidth))
+                    text: root.row.text
+                    mentions: root.row.mentions
+                    handlesLinks: true
+                    onLinkActivated: link => root.chat.openLink(root.row.id, link)
+                }
+
+                // A text of one line takes the width of its source, measured without laying it
+                // out a second time.
+                TextMetrics {
+                    id: line
+                    text: root.row.wide ? "" : root.row.text
+                    font: Style.font.chatBody
+                }
+            }
+        }
+
+        Loader {
+            width: column.width
+            active: root.row.contentKind === RowKind.AgentText
+            visible: active
+            sourceComponent: AgentText {
+                objectName: "chat.agentText." + root.row.messageID
+                store: root.store
+                text: root.row.text
+                sender: root.row.name
                 mentions: root.row.mentions
                 handlesLinks: true
                 onLinkActivated: link => root.chat.openLink(root.row.id, link)
             }
-
-            Text {
-                id: textMeasure
-                visible: false
-                text: root.row.text
-                textFormat: Text.PlainText
-                font: Style.font.chatBody
-            }
-        }
-
-        AgentText {
-            objectName: "chat.agentText." + root.row.messageID
-            width: column.width
-            visible: root.row.contentKind === RowKind.AgentText
-            store: root.store
-            text: root.row.contentKind === RowKind.AgentText ? root.row.text : ""
-            sender: root.row.name
-            mentions: root.row.mentions
-            handlesLinks: true
-            onLinkActivated: link => root.chat.openLink(root.row.id, link)
         }
 
         Loader {
             width: column.width
             active: root.row.attachment || root.row.fileReferences > 0
-            sourceComponent: MessageFiles {}
-            onLoaded: root.loadPart(item)
+            sourceComponent: MessageFiles {
+                store: root.store
+                chat: root.chat
+                row: root.row
+            }
         }
 
         Loader {
@@ -189,28 +226,32 @@ Item {
             onLoaded: root.loadPart(item)
         }
 
-        MessageFooter {
-            objectName: "chat.footer." + root.row.messageID
+        Loader {
             x: root.mine ? column.width - width : 0
-            visible: root.row.footerVisible
-            messageID: root.row.messageID
-            name: root.row.footerName
-            status: root.row.footerStatus
-            time: root.row.footerTime
-            elapsed: root.row.footerElapsed
-            receipt: root.row.receipt
-            receiptButton: root.row.receiptButton
-            spoken: root.row.footerSpoken
-            onOpenReading: root.chat.openReading(root.row.id)
+            active: root.row.footerVisible
+            visible: active
+            sourceComponent: MessageFooter {
+                objectName: "chat.footer." + root.row.messageID
+                messageID: root.row.messageID
+                name: root.row.footerName
+                status: root.row.footerStatus
+                time: root.row.footerTime
+                elapsed: root.row.footerElapsed
+                receipt: root.row.receipt
+                receiptButton: root.row.receiptButton
+                spoken: root.row.footerSpoken
+                onOpenReading: root.chat.openReading(root.row.id)
+            }
         }
 
         Loader {
             width: column.width
             active: root.row.approval || root.row.contentKind === RowKind.Task
-            sourceComponent: MessageCards {}
-            onLoaded: {
-                root.loadPart(item);
-                item.states = Qt.binding(() => root.cardStates);
+            sourceComponent: MessageCards {
+                store: root.store
+                chat: root.chat
+                row: root.row
+                states: root.cardStates
             }
         }
     }
@@ -224,9 +265,18 @@ Item {
         onTapped: menu.show()
     }
 
-    MessageMenu {
+    // The menu is made the first time it opens.
+    Loader {
         id: menu
-        chat: root.chat
-        rowID: root.row.id
+        active: false
+        sourceComponent: MessageMenu {
+            chat: root.chat
+            rowID: root.row.id
+        }
+
+        function show() {
+            menu.active = true;
+            (menu.item as MessageMenu).show();
+        }
     }
 }

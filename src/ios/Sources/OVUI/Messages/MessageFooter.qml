@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // The line under a message: time, elapsed time of a finished turn and the read receipt, or the
 // time and a receipt button that opens the read status list.
 Row {
@@ -57,42 +61,49 @@ Row {
         color: Style.color.muted
     }
 
-    Row {
-        visible: root.receipt !== "" && !root.receiptButton
+    // The receipt, or the button to the read status list: made only for a line that has one.
+    Loader {
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 3
+        active: root.receipt !== "" && !root.receiptButton
+        visible: active
+        sourceComponent: Row {
+            spacing: 3
 
-        SymbolImage {
-            anchors.verticalCenter: parent.verticalCenter
-            name: "checkmark"
-            size: 11
-            color: Style.color.muted
-        }
+            SymbolImage {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "checkmark"
+                size: 11
+                color: Style.color.muted
+            }
 
-        Text {
-            objectName: "chat.receipt." + root.messageID
-            text: root.receipt
-            textFormat: Text.PlainText
-            font: Style.font.meta
-            color: Style.color.muted
+            Text {
+                objectName: "chat.receipt." + root.messageID
+                text: root.receipt
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color.muted
+            }
         }
     }
 
-    AbstractButton {
-        objectName: "chat.readers." + root.messageID
-        visible: root.receiptButton
-        width: Math.max(44, readers.implicitWidth)
-        height: 44
-        Accessible.description: "查看已读和未读成员"
-        onClicked: root.openReading()
+    Loader {
+        active: root.receiptButton
+        visible: active
+        sourceComponent: AbstractButton {
+            objectName: "chat.readers." + root.messageID
+            width: Math.max(44, readers.implicitWidth)
+            height: 44
+            Accessible.description: "查看已读和未读成员"
+            onClicked: root.openReading()
 
-        Text {
-            id: readers
-            anchors.centerIn: parent
-            text: root.receipt
-            textFormat: Text.PlainText
-            font: Style.font.meta
-            color: Style.color.muted
+            Text {
+                id: readers
+                anchors.centerIn: parent
+                text: root.receipt
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: Style.color.muted
+            }
         }
     }
 }

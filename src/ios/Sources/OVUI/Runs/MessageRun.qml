@@ -1,10 +1,14 @@
 import QtQuick
-import QtQuick.Layouts
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // The run of a chat bubble: the process a conversation row folds, and the pieces of an agent's
-// run message. Open rows and revealed text live in the screen's run state.
-ColumnLayout {
+// run message, each made only for the row that has it. Open rows and revealed text live in the
+// screen's run state.
+Column {
     id: root
 
     property AppStore store
@@ -22,33 +26,39 @@ ColumnLayout {
 
     spacing: 6
 
-    ProcessView {
-        visible: root.folded
-        Layout.fillWidth: true
-        store: root.folded ? root.store : null
-        roomID: root.chat ? root.chat.roomID : ""
-        eventID: root.row ? root.row.id : ""
-        thread: root.chat ? root.chat.thread : ""
-        searchSummary: root.folded ? root.row.searchStep : ""
-        runState: root.runState
-        actions: root.folded ? root.actions : null
-        onActionsLoaded: item => item.chat = root.chat
+    Loader {
+        width: root.width
+        active: root.folded
+        visible: active
+        sourceComponent: ProcessView {
+            store: root.store
+            roomID: root.chat ? root.chat.roomID : ""
+            eventID: root.row ? root.row.id : ""
+            thread: root.chat ? root.chat.thread : ""
+            searchSummary: root.row.searchStep
+            runState: root.runState
+            actions: root.actions
+            onActionsLoaded: item => item.chat = root.chat
+        }
     }
 
-    RunView {
-        visible: root.run
-        Layout.fillWidth: true
-        store: root.run ? root.store : null
-        roomID: root.chat ? root.chat.roomID : ""
-        eventID: root.row ? root.row.messageID : ""
-        progressive: root.row ? root.row.progressive : false
-        searchSummary: root.run ? root.row.searchStep : ""
-        draftKey: root.chat ? root.chat.key : ""
-        processes: !root.folded
-        runState: root.runState
-        cardStates: root.cardStates
-        actions: root.folded ? null : root.actions
-        onActionsLoaded: item => item.chat = root.chat
+    Loader {
+        width: root.width
+        active: root.run
+        visible: active
+        sourceComponent: RunView {
+            store: root.store
+            roomID: root.chat ? root.chat.roomID : ""
+            eventID: root.row ? root.row.messageID : ""
+            progressive: root.row ? root.row.progressive : false
+            searchSummary: root.row.searchStep
+            draftKey: root.chat ? root.chat.key : ""
+            processes: !root.folded
+            runState: root.runState
+            cardStates: root.cardStates
+            actions: root.folded ? null : root.actions
+            onActionsLoaded: item => item.chat = root.chat
+        }
     }
 
     Component {

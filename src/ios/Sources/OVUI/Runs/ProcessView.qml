@@ -3,6 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // The collapsible process timeline of one agent run: a header line that sums the run up, and
 // while open one row per step, gathered into sub-agent groups.
 ColumnLayout {
@@ -60,36 +64,39 @@ ColumnLayout {
             width: parent.width
             spacing: 4
 
-            Item {
-                objectName: "process.live"
-                visible: viewModel.live
-                implicitWidth: liveRow.implicitWidth + 8
-                implicitHeight: Math.max(44, liveRow.implicitHeight)
-                Accessible.ignored: true
+            // Made only while the run is live.
+            Loader {
+                active: viewModel.live
+                visible: active
+                sourceComponent: Item {
+                    objectName: "process.live"
+                    implicitWidth: liveRow.implicitWidth + 8
+                    implicitHeight: Math.max(44, liveRow.implicitHeight)
+                    Accessible.ignored: true
 
-                RowLayout {
-                    id: liveRow
-                    x: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 5
+                    RowLayout {
+                        id: liveRow
+                        x: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 5
 
-                    BusyIndicator {
-                        implicitWidth: 16
-                        implicitHeight: 16
-                        running: viewModel.live
-                        palette.dark: Style.color.running
+                        BusyIndicator {
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            palette.dark: Style.color.running
+                        }
+
+                        Text {
+                            text: viewModel.liveTitle
+                            textFormat: Text.PlainText
+                            font: Style.font.meta
+                            color: Style.color.running
+                        }
                     }
 
-                    Text {
-                        text: viewModel.liveTitle
-                        textFormat: Text.PlainText
-                        font: Style.font.meta
-                        color: Style.color.running
+                    TapHandler {
+                        onTapped: viewModel.toggle()
                     }
-                }
-
-                TapHandler {
-                    onTapped: viewModel.toggle()
                 }
             }
 

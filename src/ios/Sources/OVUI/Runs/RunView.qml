@@ -3,6 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
 
+// The parts made on demand reach this file's ids from inside their components. qmllint counts
+// that unqualified unless components are bound, and bound ones fail to load in list delegates.
+// qmllint disable unqualified
+
 // One agent-run message inside a chat bubble: the live status row of an execution message, or
 // the run's segments one below the other.
 ColumnLayout {
@@ -43,39 +47,43 @@ ColumnLayout {
         processes: root.processes
     }
 
-    RowLayout {
-        objectName: "run.status"
-        visible: viewModel.execution
-        spacing: 6
+    // The status row of an execution message, made only for one.
+    Loader {
+        active: viewModel.execution
+        visible: active
+        sourceComponent: RowLayout {
+            objectName: "run.status"
+            spacing: 6
 
-        BusyIndicator {
-            visible: viewModel.executionRunning
-            implicitWidth: 16
-            implicitHeight: 16
-            running: visible
-            palette.dark: Style.color.running
-        }
+            BusyIndicator {
+                visible: viewModel.executionRunning
+                implicitWidth: 16
+                implicitHeight: 16
+                running: visible
+                palette.dark: Style.color.running
+            }
 
-        SymbolImage {
-            visible: !viewModel.executionRunning
-            name: viewModel.executionSymbol
-            size: 13
-            color: Style.color.muted
-        }
+            SymbolImage {
+                visible: !viewModel.executionRunning
+                name: viewModel.executionSymbol
+                size: 13
+                color: Style.color.muted
+            }
 
-        Text {
-            objectName: "run.status.text"
-            text: viewModel.executionText
-            textFormat: Text.PlainText
-            font: Style.font.meta
-            color: viewModel.executionRunning ? Style.color.running : Style.color.muted
-        }
+            Text {
+                objectName: "run.status.text"
+                text: viewModel.executionText
+                textFormat: Text.PlainText
+                font: Style.font.meta
+                color: viewModel.executionRunning ? Style.color.running : Style.color.muted
+            }
 
-        Loader {
-            active: root.actions !== null
-            visible: active
-            sourceComponent: root.actions
-            onLoaded: root.actionsLoaded(item)
+            Loader {
+                active: root.actions !== null
+                visible: active
+                sourceComponent: root.actions
+                onLoaded: root.actionsLoaded(item)
+            }
         }
     }
 

@@ -67,6 +67,9 @@ void RunViewModel::setEventID(const QString& event) {
     if (m_eventID == event)
         return;
     m_eventID = event;
+    // Another message's pieces are made afresh (a view the list pools takes on other messages):
+    // one kept by its key would keep what the other message's reader opened.
+    m_segments.setRows({});
     emit inputsChanged();
     update();
 }

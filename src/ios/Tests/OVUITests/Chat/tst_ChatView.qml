@@ -210,8 +210,9 @@ Item {
             const view = open();
             tryVerify(() => findChild(view, "chat.bubble." + own) !== null);
             const bubble = findChild(view, "chat.bubble." + own);
-            // A long press opens the message's menu.
+            // A long press opens the message's menu, made when it first opens.
             mousePress(bubble, bubble.width - 60, 10);
+            tryVerify(() => findChild(bubble, "chat.menu") !== null);
             const menu = findChild(bubble, "chat.menu");
             tryVerify(() => menu.opened);
             mouseRelease(bubble, bubble.width - 60, 10);

@@ -143,6 +143,29 @@ void RunViewModelTests::aGrowingRunKeepsItsPieces() {
     QCOMPARE(inserts.count(), 1);
 }
 
+// A view the list pools takes on other messages: the pieces of the other message are made
+// afresh, none kept by its key with what the reader opened in the first.
+void RunViewModelTests::anotherMessageHasPiecesOfItsOwn() {
+    const QString blocks = uR"([{"type":"text","text":"开始"},
+        {"type":"tool_call","tool_call_id":"a","tool_name":"bash","status":"succeeded"},
+        {"type":"text","text":"完成"}])"_s;
+    RunStore store({runEvent(u"$first"_s, blocks), runEvent(u"$second"_s, blocks)});
+    const auto model = view(store.store.get(), u"$first"_s);
+    const int pieces = model->segments()->rowCount();
+    QVERIFY(pieces >= 2);
+    QAbstractItemModelTester tester(model->segments(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy removes(model->segments(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(model->segments(), &QAbstractItemModel::dataChanged);
+    model->setEventID(u"$second"_s);
+    QCOMPARE(model->segments()->rowCount(), pieces);
+    int removed = 0;
+    for (const QList<QVariant>& remove : removes)
+        removed += remove.at(2).toInt() - remove.at(1).toInt() + 1;
+    QCOMPARE(removed, pieces);
+    QCOMPARE(changes.count(), 0);
+}
+
 void RunViewModelTests::chunk_data() {
     QTest::addColumn<qsizetype>("characters");
     QTest::addColumn<qsizetype>("chunk");

@@ -12,6 +12,7 @@ private slots:
     void segmentsChooseTheirViews();
     void anErrorWithoutWordsOpensToItsPayload();
     void aGrowingRunKeepsItsPieces();
+    void anotherMessageHasPiecesOfItsOwn();
     void chunk_data();
     void chunk();
     void aProgressiveTextIsRevealedInChunks();
