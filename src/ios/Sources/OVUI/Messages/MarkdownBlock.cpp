@@ -438,9 +438,14 @@ QString unreadShown(const QString& source, qsizetype read) {
     return source.mid(read, shown) + u'…';
 }
 
-} // namespace
-
-namespace {
+//! Where a piece of at most `room` characters of `text` from `at` ends: never between the halves
+//! of a surrogate pair.
+qsizetype pieceEnd(QStringView text, qsizetype at, qsizetype room) {
+    qsizetype end = std::min(text.size(), at + room);
+    if (end < text.size() && end > at && text.at(end - 1).isHighSurrogate())
+        --end;
+    return end;
+}
 
 //! The pieces of `text`, each at most `MarkdownBlock::pieceLength` characters.
 QList<MarkdownText> pieces(const MarkdownText& text) {
@@ -448,44 +453,125 @@ QList<MarkdownText> pieces(const MarkdownText& text) {
     qsizetype length = 0;
     for (const MarkdownSpan& span : text) {
         for (qsizetype at = 0; at < span.text.size();) {
-            qsizetype take = std::min(span.text.size() - at, MarkdownBlock::pieceLength - length);
-            if (at + take < span.text.size() && span.text.at(at + take - 1).isHighSurrogate())
-                --take;
-            if (take == 0) {
+            const qsizetype end = pieceEnd(span.text, at, MarkdownBlock::pieceLength - length);
+            if (end == at) {
                 cut.append(MarkdownText());
                 length = 0;
                 continue;
             }
             MarkdownSpan piece = span;
-            piece.text = span.text.mid(at, take);
+            piece.text = span.text.mid(at, end - at);
             cut.last().append(std::move(piece));
-            length += take;
-            at += take;
+            length += end - at;
+            at = end;
         }
     }
     return cut;
 }
 
-qsizetype characters(const MarkdownText& text) {
-    qsizetype length = 0;
-    for (const MarkdownSpan& span : text)
-        length += span.text.size();
-    return length;
+//! The pieces of a code block: whole lines where they fit, the line end between two pieces
+//! dropped.
+QStringList codePieces(const QString& code) {
+    QStringList cut;
+    for (qsizetype at = 0; at < code.size();) {
+        qsizetype end = pieceEnd(code, at, MarkdownBlock::pieceLength);
+        if (end < code.size()) {
+            const qsizetype lineEnd = code.lastIndexOf(u'\n', end);
+            if (lineEnd > at)
+                end = lineEnd;
+        }
+        cut.append(code.mid(at, end - at));
+        at = end < code.size() && code.at(end) == u'\n' ? end + 1 : end;
+    }
+    return cut;
+}
+
+//! A cell of at most `MarkdownBlock::pieceLength` characters, "…" where it goes on.
+MarkdownText shortCell(const MarkdownText& cell) {
+    if (characterCount(cell) <= MarkdownBlock::pieceLength)
+        return cell;
+    MarkdownText cut = pieces(cell).first();
+    appendSpan(cut, {QStringLiteral("…")});
+    return cut;
+}
+
+//! A row of at most `MarkdownBlock::pieceColumns` cells, each short; the last "…" where it goes
+//! on.
+QList<MarkdownText> shortRow(const QList<MarkdownText>& row) {
+    constexpr qsizetype columns = MarkdownBlock::pieceColumns;
+    QList<MarkdownText> cut;
+    for (const MarkdownText& cell : row.first(std::min(row.size(), columns)))
+        cut.append(shortCell(cell));
+    if (row.size() > columns)
+        cut.last() = {{QStringLiteral("…")}};
+    return cut;
+}
+
+//! A table in pieces of at most `MarkdownBlock::pieceCells` cells, each under the header row.
+QList<MarkdownBlock> tablePieces(const MarkdownBlock& table) {
+    if (table.rows.isEmpty())
+        return {table};
+    const QList<MarkdownText> header = shortRow(table.rows.first());
+    const qsizetype perPiece = std::max<qsizetype>(
+        1, MarkdownBlock::pieceCells / std::max<qsizetype>(1, header.size()) - 1);
+    QList<MarkdownBlock> cut;
+    for (qsizetype row = 1; row < table.rows.size() || cut.isEmpty(); row += perPiece) {
+        MarkdownBlock piece{MarkdownBlock::Kind::Table, {}, {}, {}, {header}};
+        for (qsizetype at = row; at < std::min(table.rows.size(), row + perPiece); ++at)
+            piece.rows.append(shortRow(table.rows.at(at)));
+        cut.append(std::move(piece));
+    }
+    return cut;
+}
+
+//! The block in pieces of at most `MarkdownBlock::pieceLength` characters.
+QList<MarkdownBlock> blockPieces(const MarkdownBlock& block) {
+    if (block.kind == MarkdownBlock::Kind::Table)
+        return tablePieces(block);
+    QList<MarkdownBlock> cut;
+    if (block.kind == MarkdownBlock::Kind::Code) {
+        if (block.code.size() <= MarkdownBlock::pieceLength)
+            return {block};
+        for (const QString& code : codePieces(block.code))
+            cut.append({MarkdownBlock::Kind::Code, {}, {}, code, {}});
+        return cut;
+    }
+    if (characterCount(block.text) <= MarkdownBlock::pieceLength)
+        return {block};
+    for (MarkdownText& piece : pieces(block.text)) {
+        MarkdownBlock part = block;
+        part.text = std::move(piece);
+        // The item's marker stands once, before its first piece.
+        if (!cut.isEmpty())
+            part.marker.clear();
+        cut.append(std::move(part));
+    }
+    return cut;
+}
+
+//! What drawing the block makes: itself and its cells.
+qsizetype itemCount(const MarkdownBlock& block) {
+    qsizetype items = 1;
+    for (const QList<MarkdownText>& row : block.rows)
+        items += row.size();
+    return items;
 }
 
 } // namespace
 
 QList<MarkdownBlock> MarkdownBlock::inPieces(const QList<MarkdownBlock>& blocks) {
     QList<MarkdownBlock> drawn;
+    qsizetype items = 0;
     for (const MarkdownBlock& block : blocks) {
-        if (block.kind != Kind::Text || characters(block.text) <= pieceLength) {
-            drawn.append(block);
-            continue;
-        }
-        for (MarkdownText& piece : pieces(block.text)) {
-            MarkdownBlock part = block;
-            part.text = std::move(piece);
-            drawn.append(std::move(part));
+        for (MarkdownBlock& piece : blockPieces(block)) {
+            items += itemCount(piece);
+            if (items > drawnItems) {
+                MarkdownBlock rest{Kind::Text, {{QStringLiteral("…")}}, {}, {}, {}};
+                rest.unread = true;
+                drawn.append(std::move(rest));
+                return drawn;
+            }
+            drawn.append(std::move(piece));
         }
     }
     return drawn;

@@ -30,11 +30,20 @@ struct MarkdownBlock {
     //! `parsedLength` is read up to the last line break within it; the rest is one `unread` block,
     //! cut after `parsedLength` characters of its own with "…".
     static QList<MarkdownBlock> parse(const QString& source);
-    //! A text block is laid out as one rich text item, whose cost grows faster than its length:
-    //! one longer than this is drawn as several.
-    static constexpr qsizetype pieceLength = 8 * 1024;
-    //! `blocks` with every text block longer than `pieceLength` characters cut into blocks of at
-    //! most that many, never between the halves of a surrogate pair.
+    //! A block is laid out as one text item, whose cost grows faster than its length: one longer
+    //! than this is drawn as several.
+    static constexpr qsizetype pieceLength = 2 * 1024;
+    //! The most cells one piece of a table holds, and the most columns it shows.
+    static constexpr qsizetype pieceCells = 64;
+    static constexpr qsizetype pieceColumns = 16;
+    //! The most blocks and cells drawn of one source: what a screen holds many times over.
+    static constexpr qsizetype drawnItems = 1024;
+    //! `blocks` as the view draws a long source: texts, headings, list items and code of at most
+    //! `pieceLength` characters (never between the halves of a surrogate pair; code cut at a line
+    //! end where it has one, a list item's marker on its first piece), tables of at most
+    //! `pieceCells` cells, each piece under the header row, rows cut after `pieceColumns` cells
+    //! and cells after `pieceLength` characters with "…"; past `drawnItems` blocks and cells, one
+    //! unread "…".
     static QList<MarkdownBlock> inPieces(const QList<MarkdownBlock>& blocks);
     //! Inline formatting only, line breaks and leading blanks kept: one text block.
     static MarkdownBlock inlineBlock(const QString& source);

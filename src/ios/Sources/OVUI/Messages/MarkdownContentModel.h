@@ -11,10 +11,20 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+//! What the blocks' markup depends on besides the source.
+struct MarkdownRendering {
+    MessageMentions mentions;
+    Environment::ColorScheme scheme = Environment::ColorScheme::Light;
+    //! The base width of table columns, and the width tables scroll within.
+    double cellWidth = 0;
+    double visibleWidth = 0;
+};
+
 //! The blocks of one Markdown source as `MarkdownContent` draws them: kinds, escaped markup,
 //! list markers, code, table cells and spoken labels. A source within `readAtOnce` (every
 //! message the Matrix event limit lets through) has its blocks as soon as it is set; a longer
-//! one is read off the main thread and has none until then.
+//! one is read and rendered off the main thread, has none until then, and comes in pieces of
+//! bounded size and number (`MarkdownBlock::inPieces`).
 class MarkdownContentModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -28,9 +38,13 @@ class MarkdownContentModel : public QObject {
     Q_PROPERTY(
         double visibleWidth READ visibleWidth WRITE setVisibleWidth NOTIFY visibleWidthChanged)
     //! One map per block: kind, markup, label, linkColor, marker, markerSpoken, code, topInset,
-    //! rows of cells (markup, header, width, linkColor), and plain for text past what was read
-    //! (its markup is the text itself, to be drawn as plain text).
+    //! rows of cells (markup, header, width, linkColor), plain for text past what was read (its
+    //! markup is the text itself, to be drawn as plain text), and what its height is guessed
+    //! from before it is drawn: its characters and its lines (a table's rows).
     Q_PROPERTY(QVariantList blocks READ blocks NOTIFY blocksChanged)
+    //! A source read off the main thread comes in pieces, of which the view draws only those
+    //! near the screen.
+    Q_PROPERTY(bool inPieces READ inPieces NOTIFY sourceChanged)
     //! The base width of table columns, growing with the text size.
     Q_PROPERTY(double cellWidth READ cellWidth NOTIFY textSizeChanged)
     Q_PROPERTY(QColor linkColor READ linkColor NOTIFY colorSchemeChanged)
@@ -56,6 +70,7 @@ public:
     double visibleWidth() const { return m_visibleWidth; }
     void setVisibleWidth(double width);
     QVariantList blocks() const { return m_blocks; }
+    bool inPieces() const { return m_source.size() > readAtOnce; }
     double cellWidth() const;
     QColor linkColor() const;
 
@@ -71,10 +86,13 @@ signals:
     void blocksChanged();
 
 private:
+    MarkdownRendering rendering() const;
     void parse();
-    //! Reads a long source on the thread pool; a newer source makes the result go unused.
-    QCoro::Task<> parseElsewhere(QString source, quint64 reading);
     void render();
+    //! Reads a long source on the thread pool, unless `parsed` holds its blocks already, and
+    //! renders them; a newer source or rendering makes the result go unused.
+    QCoro::Task<> readElsewhere(QList<MarkdownBlock> parsed, quint64 reading);
+    void setBlocks(QVariantList blocks);
 
     QString m_source;
     MessageMentions m_mentions;
@@ -82,7 +100,7 @@ private:
     Environment::TextSize m_textSize = Environment::TextSize::Large;
     double m_visibleWidth = 0;
     QList<MarkdownBlock> m_parsed;
-    //! Counts the sources read, so that only the latest reading lands.
+    //! Counts the sources read and rendered, so that only the latest reading lands.
     quint64 m_reading = 0;
     QVariantList m_blocks;
 };

@@ -36,5 +36,7 @@ using MarkdownText = QList<MarkdownSpan>;
 
 //! The characters of the text without formatting.
 QString plainCharacters(const MarkdownText& text);
+//! How many characters (UTF-16 units) the text holds.
+qsizetype characterCount(const MarkdownText& text);
 //! Appends a stretch, merging it into the last one when their formatting is the same.
 void appendSpan(MarkdownText& text, MarkdownSpan span);

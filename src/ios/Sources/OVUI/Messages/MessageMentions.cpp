@@ -11,6 +11,13 @@ QString plainCharacters(const MarkdownText& text) {
     return plain;
 }
 
+qsizetype characterCount(const MarkdownText& text) {
+    qsizetype count = 0;
+    for (const MarkdownSpan& span : text)
+        count += span.text.size();
+    return count;
+}
+
 void appendSpan(MarkdownText& text, MarkdownSpan span) {
     if (span.text.isEmpty())
         return;

@@ -424,7 +424,7 @@ void MarkdownTests::longTextBlocksAreDrawnInPieces() {
     MarkdownBlock paragraph;
     paragraph.text = {
         {QString(piece - 1, u'x') + "😀"}, {"`a`", MarkdownSpan::Code}, {QString(2 * piece, u'y')}};
-    MarkdownBlock code{MarkdownBlock::Kind::Code, {}, {}, QString(3 * piece, u'c'), {}};
+    MarkdownBlock code{MarkdownBlock::Kind::Code, {}, {}, QStringLiteral("make"), {}};
     const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces({paragraph, code});
     QCOMPARE(drawn.last(), code);
     QString joined;
@@ -441,6 +441,125 @@ void MarkdownTests::longTextBlocksAreDrawnInPieces() {
     QCOMPARE(drawn.at(1).text.at(1), MarkdownSpan("`a`", MarkdownSpan::Code));
     // A short block stays one.
     QCOMPARE(MarkdownBlock::inPieces({code, paragraph}).first(), code);
+}
+
+// A heading or list item of half a megabyte was one text item of that length.
+void MarkdownTests::everyTextKindIsDrawnInPieces_data() {
+    QTest::addColumn<MarkdownBlock>("block");
+    const qsizetype piece = MarkdownBlock::pieceLength;
+    const MarkdownText text{
+        {QString(piece, u'a')}, {"`b`", MarkdownSpan::Code}, {QString(2 * piece, u'c') + "😀"}};
+    QTest::newRow("heading") << MarkdownBlock{MarkdownBlock::Kind::Heading, text, {}, {}, {}};
+    QTest::newRow("list item") << MarkdownBlock{MarkdownBlock::Kind::ListItem, text, "3.", {}, {}};
+    MarkdownBlock unread{MarkdownBlock::Kind::Text, text, {}, {}, {}};
+    unread.unread = true;
+    QTest::newRow("text past the read") << unread;
+}
+
+void MarkdownTests::everyTextKindIsDrawnInPieces() {
+    QFETCH(MarkdownBlock, block);
+    const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces({block});
+    QCOMPARE(drawn.size(), 4);
+    QString joined;
+    for (qsizetype at = 0; at < drawn.size(); ++at) {
+        const MarkdownBlock& piece = drawn.at(at);
+        QCOMPARE(piece.kind, block.kind);
+        QCOMPARE(piece.unread, block.unread);
+        QVERIFY(characterCount(piece.text) <= MarkdownBlock::pieceLength);
+        // The marker stands once, before the item's first piece.
+        QCOMPARE(piece.marker, at == 0 ? block.marker : QString());
+        joined += plainCharacters(piece.text);
+    }
+    QCOMPARE(joined, plainCharacters(block.text));
+}
+
+void MarkdownTests::codeIsDrawnInPiecesAtLineEnds_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<int>("pieces");
+    const qsizetype piece = MarkdownBlock::pieceLength;
+    // Nine characters and a line end a line.
+    QTest::newRow("lines") << QStringLiteral("let x = 1\n").repeated(3 * (piece / 10)) << "\n" << 3;
+    QTest::newRow("one long line") << QString(3 * piece, u'x') << "" << 3;
+    QTest::newRow("a pair of two units across the cut")
+        << QString(piece - 1, u'x') + "😀" + QString(piece, u'y') << "" << 3;
+}
+
+void MarkdownTests::codeIsDrawnInPiecesAtLineEnds() {
+    QFETCH(QString, code);
+    QFETCH(QString, between);
+    const MarkdownBlock block{MarkdownBlock::Kind::Code, {}, {}, code, {}};
+    const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces({block});
+    QTEST(int(drawn.size()), "pieces");
+    QStringList pieces;
+    for (const MarkdownBlock& piece : drawn) {
+        QCOMPARE(piece.kind, MarkdownBlock::Kind::Code);
+        QVERIFY(piece.code.size() <= MarkdownBlock::pieceLength);
+        QVERIFY(!piece.code.endsWith(QChar(0xD83D)));
+        pieces << piece.code;
+    }
+    QCOMPARE(pieces.join(between), code);
+}
+
+// A table of tens of thousands of rows made as many items at once.
+void MarkdownTests::tablesAreDrawnInPiecesUnderTheirHeader() {
+    const auto row = [](int first, int columns) {
+        QList<MarkdownText> cells;
+        for (int column = 0; column < columns; ++column)
+            cells.append(MarkdownText{{QString::number(first + column)}});
+        return cells;
+    };
+    MarkdownBlock table{MarkdownBlock::Kind::Table, {}, {}, {}, {row(-1, 2)}};
+    for (int body = 0; body < 100; ++body)
+        table.rows.append(row(body * 2, 2));
+    const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces({table});
+    QVERIFY(drawn.size() > 1);
+    QList<QList<MarkdownText>> bodyRows;
+    for (const MarkdownBlock& piece : drawn) {
+        QCOMPARE(piece.kind, MarkdownBlock::Kind::Table);
+        QVERIFY(piece.rows.size() * 2 <= MarkdownBlock::pieceCells);
+        QCOMPARE(piece.rows.first(), table.rows.first());
+        bodyRows += piece.rows.mid(1);
+    }
+    QCOMPARE(bodyRows, table.rows.mid(1));
+    // A row goes on with "…" past the columns shown, a cell past a piece's length.
+    MarkdownBlock wide{MarkdownBlock::Kind::Table, {}, {}, {}, {row(0, 40), row(40, 40)}};
+    wide.rows[1][0] = {{QString(3 * MarkdownBlock::pieceLength, u'x')}};
+    const MarkdownBlock shown = MarkdownBlock::inPieces({wide}).first();
+    QCOMPARE(shown.rows.size(), 2);
+    for (qsizetype at = 0; at < shown.rows.size(); ++at) {
+        const QList<MarkdownText>& cells = shown.rows.at(at);
+        QCOMPARE(cells.size(), MarkdownBlock::pieceColumns);
+        QCOMPARE(cells.mid(1, cells.size() - 2), wide.rows.at(at).mid(1, cells.size() - 2));
+        QCOMPARE(cells.last(), MarkdownText{{"…"}});
+    }
+    QCOMPARE(plainCharacters(shown.rows.at(1).first()),
+             QString(MarkdownBlock::pieceLength, u'x') + u'…');
+}
+
+// Half a megabyte of one-word headings or table rows made a hundred thousand items.
+void MarkdownTests::whatIsDrawnOfALongSourceIsBounded_data() {
+    QTest::addColumn<QString>("source");
+    const qsizetype length = 10 * 1024 * 1024;
+    QTest::newRow("headings") << QStringLiteral("# 标题\n").repeated(length / 5);
+    QTest::newRow("table") << QStringLiteral("| # | 名称 |\n|---|---|\n") +
+                                  QStringLiteral("| 1 | 部署 |\n").repeated(length / 10);
+    QTest::newRow("list items") << QStringLiteral("- 项\n").repeated(length / 4);
+}
+
+void MarkdownTests::whatIsDrawnOfALongSourceIsBounded() {
+    QFETCH(QString, source);
+    const QList<MarkdownBlock> drawn = MarkdownBlock::inPieces(MarkdownBlock::parse(source));
+    qsizetype items = 0;
+    for (const MarkdownBlock& block : drawn) {
+        items += 1;
+        for (const QList<MarkdownText>& row : block.rows)
+            items += row.size();
+    }
+    QVERIFY2(items <= MarkdownBlock::drawnItems + 1, qPrintable(QString::number(items)));
+    // What is not drawn is told: the text goes on.
+    QVERIFY(drawn.last().unread);
+    QCOMPARE(drawn.last().text, MarkdownText{{"…"}});
 }
 
 void MarkdownTests::longSourcesAreReadOffTheMainThread() {

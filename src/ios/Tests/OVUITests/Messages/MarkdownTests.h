@@ -30,6 +30,13 @@ private slots:
     void theRestOfAHostileSourceIsShownNoLongerThanItsRead();
     void theRestIsDrawnAsPlainText();
     void longTextBlocksAreDrawnInPieces();
+    void everyTextKindIsDrawnInPieces_data();
+    void everyTextKindIsDrawnInPieces();
+    void codeIsDrawnInPiecesAtLineEnds_data();
+    void codeIsDrawnInPiecesAtLineEnds();
+    void tablesAreDrawnInPiecesUnderTheirHeader();
+    void whatIsDrawnOfALongSourceIsBounded_data();
+    void whatIsDrawnOfALongSourceIsBounded();
     void longSourcesAreReadOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();
