@@ -245,13 +245,14 @@ bool ScriptedAgents::post(Run& run) {
     if (post.contains("state_key"))
         event["state_key"] = post["state_key"];
     try {
-        std::string id = state_.with([&](Data& d) {
+        state_.with([&](Data& d) {
             Room& room = roomOrThrow(d, run.rule->room);
-            return sendChecked(d, room, run.rule->agent, event).id();
+            const std::string id = sendChecked(d, room, run.rule->agent, event).id();
+            // Recorded before the post is visible: an answer to it, sent the moment a client
+            // reads it, must find the run that asked.
+            std::lock_guard lock(mutex_);
+            run.posted.push_back(id);
         });
-        // An answer arriving meanwhile reads the ids under the lock.
-        std::lock_guard lock(mutex_);
-        run.posted.push_back(id);
         return true;
     } catch (const ApiError&) {
         // The agent lost its place in the room; the rest of this run is dropped.
