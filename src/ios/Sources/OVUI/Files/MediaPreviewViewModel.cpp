@@ -53,9 +53,13 @@ void MediaPreviewViewModel::setPlayer(QObject* player) {
         connect(m_player, &QMediaPlayer::seekableChanged, this, read);
         connect(m_player, &QMediaPlayer::errorChanged, this, read);
         connect(m_player, &QMediaPlayer::sourceChanged, this, [this] {
+            // A new source has a bound of its own, even when the player reported its loading
+            // before it announced the source and so reads the same as before.
             m_loadingTimedOut = false;
             m_loading.stop();
             readPlayer();
+            boundLoading();
+            emit changed();
         });
     }
     readPlayer();

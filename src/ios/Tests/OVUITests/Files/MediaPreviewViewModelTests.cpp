@@ -172,6 +172,18 @@ void MediaPreviewViewModelTests::aLoadThatEndsAfterTheBoundStillPlays() {
     QVERIFY(model.playEnabled());
 }
 
+// A player may report its loading before it announces the new source: the source's own bound
+// still runs out.
+void MediaPreviewViewModelTests::aNewSourceIsBoundedWhenItsLoadingReadsAsBefore() {
+    QMediaPlayer player;
+    MediaPreviewViewModel model;
+    model.setLoadingLimit(std::chrono::milliseconds(50));
+    model.setPlayer(&player);
+    QCOMPARE(model.notice(), "正在加载…");
+    emit player.sourceChanged(QUrl(QStringLiteral("file:///broken.mp4")));
+    QTRY_COMPARE_WITH_TIMEOUT(model.notice(), "无法播放此文件。", kWait);
+}
+
 void MediaPreviewViewModelTests::aBrokenMP4NeverStaysLoading() {
     QTemporaryDir folder;
     const QList<QByteArray> files = mediasupport::damagedMP4s();

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void aDamagedFileSaysItCannotPlay();
     void aLoadingThatNeverEndsSaysItCannotPlay();
     void aLoadThatEndsAfterTheBoundStillPlays();
+    void aNewSourceIsBoundedWhenItsLoadingReadsAsBefore();
     void aBrokenMP4NeverStaysLoading();
     void aVideoShowsItsFirstFrameAndTheFrameItSeeksToWhilePaused();
 };
