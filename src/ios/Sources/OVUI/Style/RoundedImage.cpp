@@ -1,10 +1,10 @@
 #include "Style/RoundedImage.h"
+#include "Style/ParsedDrawings.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -53,12 +53,8 @@ void RoundedImage::paint(QPainter* painter) {
     painter->fillPath(shape, m_fill);
     if (m_bytes.isEmpty())
         return;
-    QSvgRenderer svg(m_bytes);
-    if (svg.isValid()) {
-        svg.setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-        svg.render(painter, frame);
+    if (ParsedDrawings::render(painter, m_bytes, frame, Qt::KeepAspectRatioByExpanding))
         return;
-    }
     const QImage image = QImage::fromData(m_bytes);
     if (image.isNull())
         return;

@@ -1,10 +1,10 @@
 #include "Style/SymbolImage.h"
 
 #include "Style/Icons.h"
+#include "Style/ParsedDrawings.h"
 
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 SymbolImage::SymbolImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setImplicitSize(m_size, m_size);
@@ -45,9 +45,8 @@ QByteArray SymbolImage::tinted(const QByteArray& svg, const QColor& color) {
 void SymbolImage::paint(QPainter* painter) {
     if (m_svg.isEmpty())
         return;
-    QSvgRenderer renderer(tinted(m_svg, m_color));
     const qreal side = std::min(width(), height());
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);
     painter->setOpacity(m_color.alphaF());
-    renderer.render(painter, square);
+    ParsedDrawings::render(painter, tinted(m_svg, m_color), square);
 }

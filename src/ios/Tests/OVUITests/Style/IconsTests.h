@@ -11,5 +11,8 @@ private slots:
     void symbolsTheViewsNameAreKnown();
     void unknownSymbolsHaveNoFile();
     void tintingReplacesTheCurrentColour();
+    void aSymbolIsDrawnInEachColourAskedFor_data();
+    void aSymbolIsDrawnInEachColourAskedFor();
+    void anImageThatIsNoDrawingIsNotDrawn();
     void theIconSetsLicenceIsBundled();
 };
