@@ -164,10 +164,8 @@ struct RoomWindow {
     bool settledOnFirstUnread(std::optional<double>& lastY) const {
         QQuickItem* view = timeline();
         QQuickItem* divider = view ? findShown(view, QStringLiteral("chat.unread")) : nullptr;
-        if (!divider) {
-            std::fprintf(stderr, "DBG no divider view=%p\n", (void*)view);
+        if (!divider)
             return false;
-        }
         const QRectF shown =
             divider->mapRectToItem(view, QRectF(0, 0, divider->width(), divider->height()));
         const double y = view->property("contentY").toDouble();
