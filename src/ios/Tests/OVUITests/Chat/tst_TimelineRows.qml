@@ -14,6 +14,10 @@ Item {
         id: fixture
     }
 
+    RunFixture {
+        id: runs
+    }
+
     Component {
         id: chatView
 
@@ -29,12 +33,40 @@ Item {
         readonly property string room: "!rows-test:orvanta.local"
         readonly property string me: "@zhangwei:orvanta.local"
         readonly property string lina: "@lina:orvanta.local"
+        readonly property string agent: "@worker-frontend:orvanta.local"
 
         function init() {
             fixture.join(room, "讨论组", {
                 "@zhangwei:orvanta.local": "张伟",
-                "@lina:orvanta.local": "李娜"
+                "@lina:orvanta.local": "李娜",
+                "@worker-frontend:orvanta.local": "前端工程师"
             });
+            fixture.setWorkers([{
+                        "name": "worker-frontend",
+                        "matrixUserID": agent
+                    }]);
+        }
+
+        // An agent's run of a tool call and its text; its event id.
+        function postRun() {
+            runs.post(fixture.store, room, "$run", agent, JSON.stringify({
+                        "msgtype": "m.text",
+                        "body": "已完成第一步。",
+                        "org.orvanta.run": {
+                            "version": "1",
+                            "run_id": "run-1",
+                            "blocks": [{
+                                    "type": "tool_call",
+                                    "tool_call_id": "c",
+                                    "tool_name": "shell",
+                                    "status": "succeeded"
+                                }, {
+                                    "type": "text",
+                                    "text": "已完成第一步。"
+                                }]
+                        }
+                    }), 120);
+            return "$run";
         }
 
         function open() {
@@ -90,6 +122,12 @@ Item {
                     "absent": ["text", "run", "cards", "agentText"]
                 },
                 {
+                    "tag": "a run",
+                    "post": postRun,
+                    "made": ["run"],
+                    "absent": ["text", "images", "files", "cards", "agentText"]
+                },
+                {
                     "tag": "a file",
                     "post": () => fixture.share(room, lina, "notes.txt", "m.file", 2),
                     "made": ["files"],
@@ -107,12 +145,16 @@ Item {
                 "images": MessageImages,
                 "files": MessageFiles,
                 "run": MessageRun,
-                "cards": MessageCards,
-                "agentText": AgentText
+                "cards": MessageCards
+            };
+            // The bubble's own texts, by name: a run's text pieces are agent texts of their own.
+            const named = {
+                "text": "chat.text." + said,
+                "agentText": "chat.agentText." + said
             };
             const items = descendants(bubble, []);
-            const count = part => part === "text"
-                                  ? (findChild(bubble, "chat.text." + said) !== null ? 1 : 0)
+            const count = part => part in named
+                                  ? (findChild(bubble, named[part]) !== null ? 1 : 0)
                                   : items.filter(item => item instanceof types[part]).length;
             for (const part of data.made)
                 compare(count(part), 1, part);
