@@ -119,7 +119,7 @@ Item {
                     "tag": "an image",
                     "post": () => fixture.share(room, lina, "流程.png", "m.image", 2),
                     "made": ["images"],
-                    "absent": ["text", "run", "cards", "agentText"]
+                    "absent": ["text", "files", "run", "cards", "agentText"]
                 },
                 {
                     "tag": "a run",
