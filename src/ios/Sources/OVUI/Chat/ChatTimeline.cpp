@@ -308,10 +308,11 @@ TimelineRow ChatViewModel::rowOf(const ConversationRow& source, Facts& facts) co
     }
     row.progressive = facts.revealing && m_cache.progressiveID() == message.id;
     row.process = process;
-    row.images = messageImageURI(message).has_value() ||
-                 !chatGalleryImages(references, std::nullopt).isEmpty();
+    const bool photo = messageImageURI(message).has_value();
+    row.images = photo || !chatGalleryImages(references, std::nullopt).isEmpty();
     row.fileReferences = int(references.size());
-    row.attachment = messageAttachment(message).has_value();
+    // A photo's own file is its tile, never a file row.
+    row.attachment = !photo && messageAttachment(message).has_value();
     row.approval = approval.has_value();
 
     std::optional<QString> receipt;

@@ -115,6 +115,7 @@ public:
     bool process = false;
     bool images = false;
     int fileReferences = 0;
+    //! An attached file its files show: a photo's own file is its image tile instead.
     bool attachment = false;
     bool approval = false;
     //! A Manager's secure-input request: its card follows the request's message.

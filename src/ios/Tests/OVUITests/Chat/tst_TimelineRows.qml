@@ -14,6 +14,10 @@ Item {
         id: fixture
     }
 
+    RunFixture {
+        id: runs
+    }
+
     Component {
         id: chatView
 
@@ -29,12 +33,40 @@ Item {
         readonly property string room: "!rows-test:orvanta.local"
         readonly property string me: "@zhangwei:orvanta.local"
         readonly property string lina: "@lina:orvanta.local"
+        readonly property string agent: "@worker-frontend:orvanta.local"
 
         function init() {
             fixture.join(room, "讨论组", {
                 "@zhangwei:orvanta.local": "张伟",
-                "@lina:orvanta.local": "李娜"
+                "@lina:orvanta.local": "李娜",
+                "@worker-frontend:orvanta.local": "前端工程师"
             });
+            fixture.setWorkers([{
+                        "name": "worker-frontend",
+                        "matrixUserID": agent
+                    }]);
+        }
+
+        // An agent's run of a tool call and its text; its event id.
+        function postRun() {
+            runs.post(fixture.store, room, "$run", agent, JSON.stringify({
+                        "msgtype": "m.text",
+                        "body": "已完成第一步。",
+                        "org.orvanta.run": {
+                            "version": "1",
+                            "run_id": "run-1",
+                            "blocks": [{
+                                    "type": "tool_call",
+                                    "tool_call_id": "c",
+                                    "tool_name": "shell",
+                                    "status": "succeeded"
+                                }, {
+                                    "type": "text",
+                                    "text": "已完成第一步。"
+                                }]
+                        }
+                    }), 120);
+            return "$run";
         }
 
         function open() {
@@ -74,22 +106,32 @@ Item {
                 {
                     "tag": "a text",
                     "post": () => fixture.say(room, lina, "收到，明天发布", 2),
-                    "parts": ["text"]
+                    "made": ["text"],
+                    "absent": ["images", "files", "run", "cards", "agentText"]
                 },
                 {
                     "tag": "an own text",
                     "post": () => fixture.say(room, me, "我来处理", 2),
-                    "parts": ["text"]
+                    "made": ["text"],
+                    "absent": ["images", "files", "run", "cards", "agentText"]
                 },
                 {
                     "tag": "an image",
                     "post": () => fixture.share(room, lina, "流程.png", "m.image", 2),
-                    "parts": ["images", "files"]
+                    "made": ["images"],
+                    "absent": ["text", "files", "run", "cards", "agentText"]
+                },
+                {
+                    "tag": "a run",
+                    "post": postRun,
+                    "made": ["run"],
+                    "absent": ["text", "images", "files", "cards", "agentText"]
                 },
                 {
                     "tag": "a file",
                     "post": () => fixture.share(room, lina, "notes.txt", "m.file", 2),
-                    "parts": ["files"]
+                    "made": ["files"],
+                    "absent": ["text", "images", "run", "cards", "agentText"]
                 }
             ];
         }
@@ -103,26 +145,38 @@ Item {
                 "images": MessageImages,
                 "files": MessageFiles,
                 "run": MessageRun,
-                "cards": MessageCards,
-                "agentText": AgentText
+                "cards": MessageCards
+            };
+            // The bubble's own texts, by name: a run's text pieces are agent texts of their own.
+            const named = {
+                "text": "chat.text." + said,
+                "agentText": "chat.agentText." + said
             };
             const items = descendants(bubble, []);
-            for (const part in types) {
-                const count = items.filter(item => item instanceof types[part]).length;
-                compare(count, data.parts.includes(part) ? 1 : 0, part);
-            }
-            compare(findChild(bubble, "chat.text." + said) !== null, data.parts.includes("text"),
-                    "text");
+            const count = part => part in named
+                                  ? (findChild(bubble, named[part]) !== null ? 1 : 0)
+                                  : items.filter(item => item instanceof types[part]).length;
+            for (const part of data.made)
+                compare(count(part), 1, part);
+            for (const part of data.absent)
+                compare(count(part), 0, part);
         }
 
-        // Short and long messages of two people over several days, flicked up through the
-        // history and back: whichever row shows a message, the list's pool having handed it
-        // over from another message or not, it has the height that message's row had before.
+        // Short and long messages, images and files of two people over several days, flicked up
+        // through the history and back: whichever row shows a message, the list's pool having
+        // handed it over from another message or not, it has the height that message's row had
+        // before.
         function test_aPooledRowTakesTheHeightOfItsNewMessage() {
             for (let i = 0; i < 60; ++i) {
-                const body = i % 3 === 0 ? "第 " + i + " 条\n\n- 一\n- 二\n- 三\n\n```\nmake test\n```"
-                                         : "第 " + i + " 条";
-                fixture.say(room, i % 2 === 0 ? me : lina, body, (60 - i) * 97);
+                const sender = i % 2 === 0 ? me : lina;
+                const minutesAgo = (60 - i) * 97;
+                if (i % 5 === 1)
+                    fixture.share(room, sender, "草图 " + i + ".png", "m.image", minutesAgo);
+                else if (i % 7 === 2)
+                    fixture.share(room, sender, "记录 " + i + ".txt", "m.file", minutesAgo);
+                else
+                    fixture.say(room, sender, i % 3 === 0 ? "第 " + i + " 条\n\n- 一\n- 二\n- 三\n\n```\nmake test\n```"
+                                                        : "第 " + i + " 条", minutesAgo);
             }
             const view = open();
             const timeline = findChild(view, "chat.timeline");
