@@ -7,6 +7,7 @@
 #include "Wire/WireNames.h"
 
 #include <QCoroTimer>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -480,11 +481,12 @@ void AppStore::checkQueue(const QString& room) {
     }
     if (queue.first().failed())
         return;
-    // A task of its own, so that the sync pass is not held by the send.
-    auto release = [](AppStore* store, QUuid session, QueuedMessage head,
+    // A task of its own, so that the sync pass is not held by the send; the store may be gone
+    // when it resumes.
+    auto release = [](QPointer<AppStore> store, QUuid session, QueuedMessage head,
                       QString room) -> QCoro::Task<> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (store->isCurrent(session))
+        if (store && store->isCurrent(session))
             co_await store->sendQueued(head, room, true);
     };
     m_running.start(release(this, session, queue.first(), room));

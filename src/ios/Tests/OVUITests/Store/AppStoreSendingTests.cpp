@@ -6,6 +6,7 @@
 #include "Support/StoreSupport.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -264,6 +265,16 @@ void AppStoreSendingTests::removingTheHeadReleasesTheNext() {
     QTRY_COMPARE(sentBodies(queue.server), QStringList{"第二条"});
     QTRY_VERIFY(!queue.store->queues().contains(kRoom));
     QVERIFY(!queue.store->sending(kRoom));
+}
+
+// Removing the head releases the next on the event loop's next turn; the store goes before it.
+void AppStoreSendingTests::aReleaseDueAfterItsStoreIsGoneSendsNothing() {
+    QueueStore queue({queued("Q1", "第一条"), queued("Q2", "第二条")});
+    queue.store->removeQueued(queue.queue().first(), kRoom);
+    queue.store.store.reset();
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(queue.sends(), 0);
 }
 
 void AppStoreSendingTests::removingDuringASendDoesNothing() {

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void manualSendOfAQueuedMessage();
     void retryToAnotherTargetIsRefused();
     void removingTheHeadReleasesTheNext();
+    void aReleaseDueAfterItsStoreIsGoneSendsNothing();
     void removingDuringASendDoesNothing();
     void clearingAQueueLeavesOtherRooms();
 };
