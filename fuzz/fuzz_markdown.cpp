@@ -1,7 +1,8 @@
 // Arbitrary bytes as a message's Markdown: parsing always gives blocks, and every block text the
 // rich-text item would show is our own markup around escaped characters: each "<" opens one of
 // the renderer's tags, each "&" one of the escapes, and what is left once they are read back is
-// exactly the text's characters (mentions resolved, "✅" drawn as "✓").
+// exactly the text's characters (mentions resolved, "✅" drawn as "✓"); the pieces a long source
+// is drawn in keep their bounds.
 #include "Messages/MarkdownBlock.h"
 #include "Messages/MarkdownMarkup.h"
 #include "Messages/MessageMentions.h"
@@ -67,6 +68,34 @@ void checkRendered(const MarkdownText& text, const MessageMentions& mentions) {
         __builtin_trap();
 }
 
+//! The pieces a long source is drawn in keep their bounds and their markup.
+void checkPieces(const QList<MarkdownBlock>& pieces, const MessageMentions& mentions) {
+    qsizetype items = 0;
+    for (const MarkdownBlock& piece : pieces) {
+        if (characterCount(piece.text) > MarkdownBlock::pieceLength ||
+            piece.code.size() > MarkdownBlock::pieceLength)
+            __builtin_trap();
+        checkRendered(piece.text, mentions);
+        qsizetype cells = 0;
+        for (const QList<MarkdownText>& row : piece.rows) {
+            if (row.size() > MarkdownBlock::pieceColumns)
+                __builtin_trap();
+            for (const MarkdownText& cell : row) {
+                // A cut cell ends in "…".
+                if (characterCount(cell) > MarkdownBlock::pieceLength + 1)
+                    __builtin_trap();
+                checkRendered(cell, mentions);
+            }
+            cells += row.size();
+        }
+        if (piece.rows.size() > 1 && cells > MarkdownBlock::pieceCells)
+            __builtin_trap();
+        items += 1 + cells;
+    }
+    if (items > MarkdownBlock::drawnItems + 1)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 checkRendered(cell, mentions);
         }
     }
+    checkPieces(MarkdownBlock::inPieces(blocks), mentions);
     return 0;
 }

@@ -588,6 +588,24 @@ void MarkdownTests::longSourcesAreReadOffTheMainThread() {
     QCOMPARE(model.blocks(), latest);
 }
 
+// Member links in 10 MB of mentions were made on the main thread whenever the members changed.
+void MarkdownTests::aLongSourceIsRenderedAgainOffTheMainThread() {
+    MarkdownContentModel model;
+    QSignalSpy changed(&model, &MarkdownContentModel::blocksChanged);
+    model.setSource(QString("@alice ").repeated(10 * 1024 * 1024 / 7));
+    QTRY_COMPARE(changed.count(), 1);
+    const QVariantList unlinked = model.blocks();
+    MessageMentions alice;
+    alice.members.insert(QStringLiteral("@alice:x"), QStringLiteral("Alice"));
+    model.setMentions(alice);
+    QCOMPARE(model.blocks(), unlinked);
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(model.blocks().size(), unlinked.size());
+    const QString markup = model.blocks().first().toMap().value("markup").toString();
+    QVERIFY(markup.contains(QStringLiteral("@Alice")));
+    QVERIFY(!markup.contains(QStringLiteral("@alice")));
+}
+
 void MarkdownTests::mentionsAcrossStretches() {
     MessageMentions mentions;
     mentions.members.insert(QStringLiteral("@alice:x"), QStringLiteral("爱丽丝"));

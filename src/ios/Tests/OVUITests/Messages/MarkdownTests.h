@@ -38,6 +38,7 @@ private slots:
     void whatIsDrawnOfALongSourceIsBounded_data();
     void whatIsDrawnOfALongSourceIsBounded();
     void longSourcesAreReadOffTheMainThread();
+    void aLongSourceIsRenderedAgainOffTheMainThread();
     void mentionsAcrossStretches();
     void formattedJSON_data();
     void formattedJSON();
