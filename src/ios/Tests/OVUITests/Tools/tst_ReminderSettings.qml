@@ -26,7 +26,7 @@ Item {
         Rectangle {
             property alias section: section
 
-            width: scene.width
+            width: 390
             height: 240
             color: Style.color.surface
 
