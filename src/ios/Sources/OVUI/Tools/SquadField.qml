@@ -56,7 +56,9 @@ Column {
             color: Style.color.muted
         }
 
-        // The list of choices takes the same tokens through the palette its entries read.
+        // The list of choices takes the same text style, and the tokens through the palette its
+        // entries read.
+        popup.font: picker.font
         palette.window: Style.color.surface
         palette.light: Style.color.selected
         palette.midlight: Style.color.selected
