@@ -7,6 +7,8 @@ Column {
     id: root
 
     property ContextMeterViewModel meter
+    property AppStore store
+    property string roomID
 
     spacing: 6
 
@@ -18,15 +20,29 @@ Column {
         color: Style.color.ink
     }
 
-    Text {
-        width: 284
-        text: root.meter.targetName
-        textFormat: Text.PlainText
-        maximumLineCount: 2
-        elide: Text.ElideMiddle
-        wrapMode: Text.Wrap
-        font: Style.font.copy
-        color: Style.color.ink
+    Row {
+        spacing: 7
+
+        Avatar {
+            objectName: "context.confirm.avatar"
+            anchors.verticalCenter: parent.verticalCenter
+            side: 24
+            store: root.store
+            roomID: root.roomID
+            userID: root.meter.targetID
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 284 - 24 - parent.spacing
+            text: root.meter.targetName
+            textFormat: Text.PlainText
+            maximumLineCount: 2
+            elide: Text.ElideMiddle
+            wrapMode: Text.Wrap
+            font: Style.font.copy
+            color: Style.color.ink
+        }
     }
 
     Text {

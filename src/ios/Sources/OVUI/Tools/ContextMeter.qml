@@ -71,11 +71,9 @@ Item {
             sourceComponent: model.confirming ? confirmation : list
             onLoaded: {
                 item.meter = model;
-                // The list is made with the meter, before the composer hands the meter its store.
-                if (!model.confirming) {
-                    item.store = Qt.binding(() => root.store);
-                    item.roomID = Qt.binding(() => model.roomID);
-                }
+                // Both are made with the meter, before the composer hands the meter its store.
+                item.store = Qt.binding(() => root.store);
+                item.roomID = Qt.binding(() => model.roomID);
             }
         }
     }

@@ -33,13 +33,43 @@ Column {
         text: "助手提醒"
     }
 
+    // Drawn from the tokens: the control's own palette is light in either scheme.
     Switch {
+        id: toggle
         objectName: "reminder.enabled"
         visible: form.loaded
         text: "定时提醒"
         font: Style.font.copy
         checked: form.enabled
         onToggled: form.enabled = checked
+
+        indicator: Rectangle {
+            x: toggle.leftPadding
+            y: (toggle.height - height) / 2
+            implicitWidth: 48
+            implicitHeight: 28
+            radius: height / 2
+            color: toggle.checked ? Style.color.actionPrimary : Style.color.line
+
+            Rectangle {
+                x: toggle.checked ? parent.width - width - 2 : 2
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                radius: 12
+                color: "white"
+            }
+        }
+
+        contentItem: Text {
+            objectName: "reminder.enabled.label"
+            leftPadding: toggle.indicator.width + toggle.spacing
+            verticalAlignment: Text.AlignVCenter
+            text: toggle.text
+            textFormat: Text.PlainText
+            font: toggle.font
+            color: Style.color.ink
+        }
     }
 
     // At large text sizes the button moves under the field.
@@ -65,8 +95,19 @@ Column {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             enabled: form.enabled
             font: Style.font.copy
+            color: Style.color.ink
+            placeholderTextColor: Style.color.muted
+            opacity: enabled ? 1 : 0.5
             text: form.minutes
             onTextEdited: form.minutes = minutes.text
+
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 5
+                color: Style.color.surface
+                border.width: 1
+                border.color: Style.color.line
+            }
         }
 
         ActionButton {

@@ -66,13 +66,14 @@ Sheet {
                 spacing: 12
                 enabled: !root.menu.sending
 
+                // One delegate per place, kept while the person types: a model of the fields
+                // themselves would make every field anew at each keystroke, and the one typed
+                // in would lose the focus.
                 Repeater {
-                    model: root.menu.fields
-                    delegate: SquadField {
-                        required property squadFormField modelData
-                        field: modelData
-                    }
+                    model: root.menu.fields.length
+                    delegate: SquadField {}
                     onItemAdded: (index, item) => {
+                        item.field = Qt.binding(() => root.menu.fields[index]);
                         item.width = Qt.binding(() => sections.width);
                         item.edited.connect(text => root.menu.edit(item.field.id, text));
                         item.chosen.connect(choice => root.menu.choose(item.field.id, choice));

@@ -19,14 +19,52 @@ Column {
         color: Style.color.ink
     }
 
+    // Drawn from the tokens: the control's own palette is light in either scheme.
     ComboBox {
+        id: picker
         objectName: "squad.picker." + root.field.id
         width: parent.width
         visible: root.field.options.length > 0
         model: root.field.options
         currentIndex: root.field.choice
+        font: Style.font.copy
+        leftPadding: 10
+        rightPadding: 10 + indicator.width
         Accessible.name: root.field.label
         onActivated: index => root.chosen(index)
+
+        background: Rectangle {
+            implicitHeight: 34
+            radius: 8
+            color: Style.color.canvas
+        }
+
+        contentItem: Text {
+            text: picker.displayText
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font: picker.font
+            color: Style.color.ink
+        }
+
+        indicator: SymbolImage {
+            x: picker.width - width - 10
+            y: (picker.height - height) / 2
+            name: "chevron.down"
+            size: 12
+            color: Style.color.muted
+        }
+
+        // The list of choices takes the same text style, and the tokens through the palette its
+        // entries read.
+        popup.font: picker.font
+        palette.window: Style.color.surface
+        palette.light: Style.color.selected
+        palette.midlight: Style.color.selected
+        palette.dark: Style.color.line
+        palette.text: Style.color.ink
+        palette.highlightedText: Style.color.ink
     }
 
     TextField {
@@ -39,6 +77,7 @@ Column {
         topPadding: 8
         bottomPadding: 8
         placeholderText: root.field.prompt
+        placeholderTextColor: Style.color.muted
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
         text: root.field.text
         font: Style.font.copy

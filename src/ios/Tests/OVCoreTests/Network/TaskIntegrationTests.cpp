@@ -179,11 +179,18 @@ void TaskIntegrationTests::loadsTheSquadCatalogue() {
         .setValue(SquadCatalog::settingsKey(), deployment.address() + "/skills");
     QCOMPARE(SquadCatalog::baseAddress(), deployment.address() + "/skills/");
     const QList<SquadTemplate> templates = awaitTask(loadSquadCatalog());
-    // The demo's "dev-squad" carries a repository field and an MCP server, which only the
-    // template "development-squad" may; it is refused like any other broken template.
-    QCOMPARE(templates.size(), 1);
-    QCOMPARE(templates.first().id, QString("debate-squad"));
-    QVERIFY(!templates.first().deploymentPrompt("alpha", "", "", QUuid::createUuid()).isEmpty());
+    // Both of the demo's templates pass, in the index's order: the development squad with its
+    // repository field, then one without.
+    QCOMPARE(templates.size(), 2);
+    QCOMPARE(templates.first().id, QString("development-squad"));
+    QVERIFY(templates.first().development());
+    QCOMPARE(templates.first().fields.at(1).id, QString("repository"));
+    QVERIFY(!templates.first()
+                 .deploymentPrompt("alpha", "orvanta/mobile", "qwen-plus", QUuid::createUuid())
+                 .isEmpty());
+    QCOMPARE(templates.last().id, QString("debate-squad"));
+    QVERIFY(!templates.last().development());
+    QVERIFY(!templates.last().deploymentPrompt("alpha", "", "", QUuid::createUuid()).isEmpty());
 
     QSettings("Orvanta", "OrvantaMobile")
         .setValue(SquadCatalog::settingsKey(), "http://192.0.2.1/skills/");

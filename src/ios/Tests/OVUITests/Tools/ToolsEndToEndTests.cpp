@@ -132,8 +132,10 @@ void ToolsEndToEndTests::toolsOfTheManagersChat() {
     // The squad menu deploys a template: the instructions go to the Manager.
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"chat.squads.menu"_s), kWait);
     window.tap(item(u"chat.squads.menu"_s));
-    QTRY_VERIFY(item(u"chat.squads.template.0"_s) != nullptr);
-    window.tap(item(u"chat.squads.template.0"_s));
+    // The development squad comes first; the one without a repository is deployed here.
+    QTRY_VERIFY(item(u"chat.squads.template.1"_s) != nullptr);
+    QCOMPARE(item(u"chat.squads.template.0"_s)->property("modelData").toString(), u"研发小队"_s);
+    window.tap(item(u"chat.squads.template.1"_s));
     QTRY_VERIFY_WITH_TIMEOUT(shown(u"squad.submit"_s), kWait);
     QCOMPARE(text(u"squad.title"_s), u"辩论小队"_s);
     window.tap(item(u"squad.submit"_s));

@@ -71,6 +71,24 @@ Item {
             verify(!ring.ToolTip.visible, "the hint " + ring.ToolTip.text + " shows under the popover");
         }
 
+        function test_theConfirmationShowsTheAgentBesideItsName() {
+            const meter = openMeter();
+            mouseClick(findChild(meter, "chat.contextMeter"));
+            const popover = findChild(meter, "context.popover");
+            tryVerify(() => popover.opened);
+            const agent = meter.meter.rows[0].id;
+            compare(meter.meter.rows[0].actionKind, "optimize");
+            // What the row's "优化" does.
+            meter.meter.act(agent);
+            tryVerify(() => meter.meter.confirming);
+            tryVerify(() => findChild(popover.contentItem, "context.confirm.avatar") !== null);
+            const avatar = findChild(popover.contentItem, "context.confirm.avatar");
+            tryVerify(() => avatar.visible && avatar.width === 24);
+            compare(avatar.userID, agent);
+            compare(avatar.store, meter.store);
+            compare(avatar.roomID, scene.room);
+        }
+
         function test_escapeClosesThePopover() {
             const meter = openMeter();
             const ring = findChild(meter, "chat.contextMeter");
