@@ -390,7 +390,7 @@ void ChatViewModel::latestChanged(const std::optional<QString>& previous) {
             return;
     }
     if (m_following && !m_thread && !m_locating && !m_loadingHistory) {
-        emit pinRequested();
+        requestPin();
         acknowledge();
         return;
     }
@@ -436,7 +436,7 @@ void ChatViewModel::runJump() {
         m_highlighted = rowID;
     const bool animated = !m_following && !m_locating;
     if (m_following) {
-        emit pinRequested();
+        requestPin();
     } else {
         // At accessibility sizes the event the screen opened for, and a search hit, stand 5
         // points below the top, where the eye starts on a screen of few lines.
@@ -488,6 +488,14 @@ void ChatViewModel::returnToLatest() {
     setScrollTarget(QStringLiteral("bottom"));
 }
 
+void ChatViewModel::requestPin() {
+    if (m_pinning)
+        return;
+    m_pinning = true;
+    emit pinRequested();
+    m_pinning = false;
+}
+
 bool ChatViewModel::needsRepin(double bottomGap) {
     return std::abs(std::round(bottomGap)) > 1;
 }
@@ -531,7 +539,7 @@ void ChatViewModel::scrollGeometry(double bottomGap) {
     const bool track = m_ready && !m_loadingHistory && !m_locating && !m_thread &&
                        !timelineCovered() && !m_scrollTarget && inFront();
     if (track && m_following && !m_interacting && needsRepin(bottomGap))
-        emit pinRequested();
+        requestPin();
 }
 
 void ChatViewModel::inspectProcess() {

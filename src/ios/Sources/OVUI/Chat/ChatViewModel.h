@@ -341,6 +341,9 @@ private:
     QCoro::Task<> retractMessage(ChatMessage message);
     //! Derives the state again and announces the groups that changed.
     void notify();
+    //! Asks the screen to pin the newest row, once: the pin moves the list, whose geometry comes
+    //! back here before the pin is done.
+    void requestPin();
     ChatState::Screen deriveScreen() const;
     ChatState::Banners deriveBanners() const;
     ChatState::Sheets deriveSheets();
@@ -396,6 +399,7 @@ private:
     bool m_accessibilitySize = false;
     QString m_webLink;
     bool m_following = true;
+    bool m_pinning = false;
     //! The person opened a process while following; reaching the bottom again resumes following.
     bool m_readingProcess = false;
     bool m_newMessages = false;

@@ -548,6 +548,29 @@ void ChatViewModelTests::openingAProcessStopsFollowing() {
     QTEST(screen.model.following(), "following");
 }
 
+// The screen's pin moves the list, which reports its geometry before the pin is done; asking for
+// the pin again from there went on until the stack ran out.
+void ChatViewModelTests::aPinAsksNoPinAgainWhileTheListMoves() {
+    Screen screen(rooms::room(rooms::messages(1, 5)));
+    screen.store->setReadOnly({rooms::kRoom});
+    screen.model.setVisible(true);
+    QSignalSpy opening(&screen.model, &ChatViewModel::pinRequested);
+    QTRY_VERIFY(screen.model.ready());
+    // The screen opens at the newest row.
+    QTRY_COMPARE(opening.count(), 1);
+    QVERIFY(screen.model.following());
+    int pins = 0;
+    QObject::connect(&screen.model, &ChatViewModel::pinRequested, [&] {
+        if (++pins < 3)
+            screen.model.scrollGeometry(100);
+    });
+    screen.model.scrollGeometry(100);
+    QCOMPARE(pins, 1);
+    // A later report of the list still asks for the pin.
+    screen.model.scrollGeometry(100);
+    QCOMPARE(pins, 2);
+}
+
 void ChatViewModelTests::menuOfAnotherPersonsMessage() {
     Screen screen(rooms::room(rooms::messages(1, 2)));
     QStringList entries;

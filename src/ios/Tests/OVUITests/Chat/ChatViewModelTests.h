@@ -27,6 +27,7 @@ private slots:
     void edges();
     void openingAProcessStopsFollowing_data();
     void openingAProcessStopsFollowing();
+    void aPinAsksNoPinAgainWhileTheListMoves();
     void menuOfAnotherPersonsMessage();
     void subtitle_data();
     void subtitle();
