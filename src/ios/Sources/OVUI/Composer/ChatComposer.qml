@@ -178,13 +178,12 @@ Rectangle {
                 color: Style.color.muted
             }
 
-            ProgressBar {
+            ProgressLine {
                 objectName: "draft.uploadBar"
                 width: parent.width
                 from: 0
                 to: 100
                 value: model.uploadPercent
-                palette.dark: Style.color.running
             }
         }
 

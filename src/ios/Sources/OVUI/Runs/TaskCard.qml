@@ -69,14 +69,13 @@ AbstractButton {
                 color: Style.color.muted
             }
 
-            ProgressBar {
+            ProgressLine {
                 objectName: "taskCard.progress"
                 visible: viewModel.hasProgress
                 Layout.fillWidth: true
                 from: 0
                 to: Math.max(viewModel.total, 1)
                 value: viewModel.completed
-                palette.dark: Style.color.running
             }
 
             Text {

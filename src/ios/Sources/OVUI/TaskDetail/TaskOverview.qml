@@ -61,27 +61,11 @@ ColumnLayout {
                 }
             }
 
-            ProgressBar {
-                id: bar
+            ProgressLine {
                 Layout.fillWidth: true
                 from: 0
                 to: Math.max(1, root.values.total)
                 value: root.values.completed
-                contentItem: Item {
-                    implicitHeight: 4
-
-                    Rectangle {
-                        width: parent.width * bar.visualPosition
-                        height: parent.height
-                        radius: 2
-                        color: Style.color.running
-                    }
-                }
-                background: Rectangle {
-                    implicitHeight: 4
-                    radius: 2
-                    color: Style.color.line
-                }
             }
         }
     }

@@ -18,6 +18,12 @@ Item {
             id: secondary
             text: "取消"
         }
+
+        ProgressLine {
+            id: progress
+            width: 200
+            value: 0.25
+        }
     }
 
     WallClockTestCase {
@@ -31,6 +37,22 @@ Item {
 
         function pill(button) {
             return findChild(button, "actionButton.pill");
+        }
+
+        function test_aProgressLineTakesTheSchemesColours_data() {
+            return [{ tag: "light", scheme: Environment.Light }, { tag: "dark", scheme: Environment.Dark }];
+        }
+
+        // The done part in the running colour over a track of the line colour, in either scheme
+        // (the toolkit's bar kept a white track in the dark one).
+        function test_aProgressLineTakesTheSchemesColours(data) {
+            Environment.colorScheme = data.scheme;
+            const done = findChild(progress, "progressLine.done");
+            const track = findChild(progress, "progressLine.track");
+            compare(done.width, progress.width * 0.25);
+            verify(Qt.colorEqual(done.color, Style.color.running));
+            verify(Qt.colorEqual(track.color, Style.color.line));
+            compare(track.width, progress.width);
         }
 
         function test_darkSchemeSwitchesTokenColours() {
