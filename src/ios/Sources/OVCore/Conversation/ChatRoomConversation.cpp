@@ -32,11 +32,7 @@ struct ProcessScope {
         : turn{message.sender, run, facts.threadID}, supplement(facts.supplement) {}
 };
 
-QSet<QString> idsOf(const ChatMessage& message) {
-    return {message.id, message.latestID};
-}
-
-void addIDs(QSet<QString>& ids, const ChatMessage& message) {
+void addIDs(EventIDSet& ids, const ChatMessage& message) {
     ids.insert(message.id);
     ids.insert(message.latestID);
 }
@@ -47,16 +43,16 @@ struct EventIDs {
     const ChatMessage& message;
     const QSet<QString>* merged;
 
-    QSet<QString> set() const {
-        QSet<QString> ids = idsOf(message);
-        if (merged)
-            ids.unite(*merged);
+    EventIDSet set() const {
+        EventIDSet ids;
+        addTo(ids);
         return ids;
     }
-    void addTo(QSet<QString>& ids) const {
+    void addTo(EventIDSet& ids) const {
         addIDs(ids, message);
         if (merged)
-            ids.unite(*merged);
+            for (const QString& id : *merged)
+                ids.insert(id);
     }
 };
 
@@ -473,7 +469,7 @@ private:
     QList<std::pair<qsizetype, QuestionRequest>> m_questions;
     QList<std::pair<const ChatMessage*, const RunFacts*>> m_executionMessages;
     QHash<ProcessScope, RunEnd> m_runEnds;
-    QHash<ProcessScope, QSet<QString>> m_pendingIDs;
+    QHash<ProcessScope, EventIDSet> m_pendingIDs;
     QHash<ProcessScope, qsizetype> m_processRow;
     QHash<ChatRoom::RunKey, QList<qsizetype>> m_turnRows;
     QHash<ProcessScope, QHash<QString, qsizetype>> m_stepRows;
@@ -522,7 +518,7 @@ std::optional<QList<ConversationRow>> appendedRows(const ChatRoom& room, const Q
         if (agents.contains(message.sender))
             return std::nullopt;
         if (!thread || message.id == *thread || message.threadID() == thread)
-            rows.append({message, idsOf(message), std::nullopt, std::nullopt});
+            rows.append({message, {message.id, message.latestID}, std::nullopt, std::nullopt});
     }
     return rows;
 }

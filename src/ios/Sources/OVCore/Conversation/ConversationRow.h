@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Conversation/EventIDSet.h"
 #include "Room/ChatMessage.h"
 #include "Room/RunProcess.h"
 
@@ -18,7 +19,7 @@ struct ConversationRow {
     ChatMessage message;
     //! Its own ids, merged answer segments and every message folded into it, so that read
     //! positions and jumps naming a folded message find this row.
-    QSet<QString> eventIDs;
+    EventIDSet eventIDs;
     std::optional<RunProcess> process;
     //! The message the process came from when it is not `message`; its id is the row's id, so
     //! the row keeps its identity when progress rows collapse into a published reply.

@@ -10,13 +10,20 @@ Q_DECLARE_METATYPE(JSONObject)
 
 namespace {
 
-JSONValue sorted(const QSet<QString>& set) {
-    QStringList list(set.cbegin(), set.cend());
+JSONValue sorted(QStringList list) {
     list.sort();
     JSONArray result;
     for (const auto& id : list)
         result.append(id);
     return result;
+}
+
+JSONValue sorted(const QSet<QString>& set) {
+    return sorted(QStringList(set.cbegin(), set.cend()));
+}
+
+JSONValue sorted(const EventIDSet& set) {
+    return sorted(set.values());
 }
 
 JSONValue describe(const ConversationRow& row, bool withInterval) {
