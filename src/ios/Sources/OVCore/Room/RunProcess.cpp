@@ -2,9 +2,14 @@
 
 #include "JSON/JSONContent.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+//! From this many steps on, a run finds its steps by a hash of their ids.
+constexpr qsizetype kIndexedSteps = 16;
 
 bool isRunningStatus(const std::optional<QString>& status) {
     return status == QStringLiteral("running") || status == QStringLiteral("in_progress");
@@ -217,11 +222,25 @@ const RunProcess::Step* RunProcess::current() const {
     return steps.isEmpty() ? nullptr : &steps.last();
 }
 
+std::optional<qsizetype> RunProcess::indexOf(const QString& id) const {
+    if (!indices.isEmpty()) {
+        const auto known = indices.constFind(id);
+        return known == indices.cend() ? std::nullopt : std::optional<qsizetype>(*known);
+    }
+    const auto found =
+        std::find_if(steps.cbegin(), steps.cend(), [&](const Step& step) { return step.id == id; });
+    return found == steps.cend() ? std::nullopt : std::optional<qsizetype>(found - steps.cbegin());
+}
+
 void RunProcess::append(const Step& step) {
-    const auto known = indices.constFind(step.id);
-    if (known == indices.cend()) {
-        indices.insert(step.id, int(steps.size()));
+    const std::optional<qsizetype> known = indexOf(step.id);
+    if (!known) {
         steps.append(step);
+        if (!indices.isEmpty())
+            indices.insert(step.id, int(steps.size() - 1));
+        else if (steps.size() == kIndexedSteps)
+            for (qsizetype at = 0; at < steps.size(); ++at)
+                indices.insert(steps[at].id, int(at));
         return;
     }
     Step& existing = steps[*known];

@@ -69,6 +69,8 @@ struct RunProcess {
     QList<Step> steps;
     //! Set by execution states and run ends; absent while nothing has set it.
     std::optional<QString> status;
+    //! Step id → place in `steps`, made only once a run has many steps: most have a few, found
+    //! faster in turn, and a hash takes over a kilobyte for each run message of a room.
     QHash<QString, int> indices;
 
     int calls() const;
@@ -79,6 +81,8 @@ struct RunProcess {
     //! Adds a step or merges it into the known step with its id. A late "running" report never
     //! reopens a step that already has another status.
     void append(const Step& step);
+    //! The place in `steps` of the step with that id.
+    std::optional<qsizetype> indexOf(const QString& id) const;
 
     //! How long the agent thought after its last tool call finished, at `time`; none when the
     //! last step is no finished call or an earlier call was still open.

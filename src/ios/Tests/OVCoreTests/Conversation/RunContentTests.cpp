@@ -187,6 +187,37 @@ void RunContentTests::stepMerging() {
     QVERIFY(open.steps[0].running());
 }
 
+// Runs of every length find the step a later report names, before and after its steps are
+// indexed by id.
+void RunContentTests::stepMergingInLongRuns_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("a few steps") << 3;
+    QTest::newRow("one short of the index") << 15;
+    QTest::newRow("indexed from its last step") << 16;
+    QTest::newRow("a long run") << 200;
+}
+
+void RunContentTests::stepMergingInLongRuns() {
+    QFETCH(int, length);
+    RunProcess process;
+    const auto id = [](int n) { return QStringLiteral("call:%1").arg(n); };
+    for (int n = 0; n < length; ++n)
+        process.append(step(R"({"type": "tool_call", "status": "running"})", id(n)));
+    for (int n = length - 1; n >= 0; n -= 2)
+        process.append(step(R"({"status": "succeeded"})", id(n)));
+    process.append(step(R"({"type": "tool_call", "status": "running"})", id(length)));
+    process.append(step(R"({"status": "failed"})", id(length)));
+    QCOMPARE(process.steps.size(), length + 1);
+    for (int n = 0; n <= length; ++n) {
+        QCOMPARE(process.steps[n].id, id(n));
+        QCOMPARE(process.indexOf(id(n)), std::optional<qsizetype>(n));
+    }
+    for (int n = 0; n < length; ++n)
+        QCOMPARE(process.steps[n].running(), (length - 1 - n) % 2 == 1);
+    QVERIFY(process.steps[length].failed());
+    QCOMPARE(process.indexOf(id(length + 1)), std::nullopt);
+}
+
 void RunContentTests::failures_data() {
     QTest::addColumn<JSONObject>("data");
     QTest::addColumn<bool>("failed");

@@ -14,6 +14,8 @@ private slots:
     void assignment();
     void displayKeepsSlashesAndSortsKeys();
     void stepMerging();
+    void stepMergingInLongRuns_data();
+    void stepMergingInLongRuns();
     void failures_data();
     void failures();
     void thoughtInterval_data();
