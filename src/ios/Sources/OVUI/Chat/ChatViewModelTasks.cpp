@@ -297,7 +297,13 @@ std::optional<ChatMessage> ChatViewModel::messageOfRow(const QString& row) const
     const ChatRoom* chat = room();
     if (!chat)
         return std::nullopt;
-    for (const ConversationRow& shown : conversationRows(*chat, agents(), m_thread))
+    // The timeline's own rows, unless the room changed since they were derived: a second
+    // derivation of a long room held as much again.
+    const QSet<QString> agentIDs = agents();
+    const QList<ConversationRow>* cached = m_cache.current(*chat, agentIDs, m_thread);
+    const QList<ConversationRow> derived =
+        cached ? QList<ConversationRow>() : conversationRows(*chat, agentIDs, m_thread);
+    for (const ConversationRow& shown : cached ? *cached : derived)
         if (shown.id() == row)
             return shown.message;
     return std::nullopt;

@@ -88,6 +88,17 @@ const QList<ConversationRow>& TimelineCache::rows(const ChatRoom* room, const QS
     return m_snapshot->rows;
 }
 
+const QList<ConversationRow>* TimelineCache::current(const ChatRoom& room,
+                                                     const QSet<QString>& agents,
+                                                     const std::optional<QString>& thread) const {
+    const std::optional<QUuid> revision = room.messageRevision();
+    if (!revision || !m_snapshot || m_snapshot->room != room.id ||
+        m_snapshot->revision != *revision || m_snapshot->agents != agents ||
+        m_snapshot->thread != thread)
+        return nullptr;
+    return &m_snapshot->rows;
+}
+
 void TimelineCache::pickProgressive(const ChatRoom& room, const QSet<QString>& agents,
                                     const std::optional<QString>& thread,
                                     const QList<ConversationRow>& rows) {

@@ -22,6 +22,10 @@ public:
     //! Oldest first.
     const QList<ConversationRow>& rows(const ChatRoom* room, const QSet<QString>& agents,
                                        const std::optional<QString>& thread);
+    //! The rows as last derived, when they are still those of the room's messages; null when
+    //! they must be derived again.
+    const QList<ConversationRow>* current(const ChatRoom& room, const QSet<QString>& agents,
+                                          const std::optional<QString>& thread) const;
     //! Row id → elapsed-time text of the finished turn it ends.
     const QHash<QString, QString>& turnDurations() const { return m_durations; }
     const std::optional<QString>& progressiveID() const { return m_progressive; }

@@ -109,6 +109,26 @@ void TimelineCacheTests::rowsAreCachedPerRevision() {
     QVERIFY(!cache.progressiveID());
 }
 
+void TimelineCacheTests::currentRowsOnlyWhileTheRoomIsUnchanged() {
+    ChatRoom room = rooms::room(rooms::messages(1, 3));
+    TimelineCache cache;
+    QCOMPARE(cache.current(room, kAgents, std::nullopt), nullptr);
+    const QList<ConversationRow>* rows = &cache.rows(&room, kAgents, std::nullopt);
+    QCOMPARE(cache.current(room, kAgents, std::nullopt), rows);
+    // Other agents, another thread or another room were never derived.
+    QCOMPARE(cache.current(room, {}, std::nullopt), nullptr);
+    QCOMPARE(cache.current(room, kAgents, QStringLiteral("$1")), nullptr);
+    ChatRoom other = rooms::room(rooms::messages(1, 3));
+    other.id = QStringLiteral("!other:x");
+    QCOMPARE(cache.current(other, kAgents, std::nullopt), nullptr);
+    // A new message leaves them behind until they are derived again.
+    room.ingest({rooms::message("$4", 4 * 60'000)});
+    QCOMPARE(cache.current(room, kAgents, std::nullopt), nullptr);
+    rows = &cache.rows(&room, kAgents, std::nullopt);
+    QCOMPARE(cache.current(room, kAgents, std::nullopt), rows);
+    QCOMPARE(rows->size(), 4);
+}
+
 void TimelineCacheTests::aPersonsMessageOnlyAddsItsRow() {
     ChatRoom room = rooms::room({preview("$p", 10'000), agentText("$a", 75'000)});
     TimelineCache cache;

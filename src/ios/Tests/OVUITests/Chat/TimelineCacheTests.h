@@ -11,6 +11,7 @@ private slots:
     void turnDurations_data();
     void turnDurations();
     void rowsAreCachedPerRevision();
+    void currentRowsOnlyWhileTheRoomIsUnchanged();
     void aPersonsMessageOnlyAddsItsRow();
     void progressiveReply_data();
     void progressiveReply();
