@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
+
 //! A list model whose rows carry a unique key. A new list is applied as removes, inserts, moves
 //! and data changes by key, so that rows that stay keep their delegates and only changed rows
 //! redraw.
@@ -20,15 +22,7 @@ protected:
     //! Later rows with a key already used are dropped. With `runs`, consecutive new rows go in
     //! as one insert (a page of history is one change); otherwise each is its own.
     void applyRows(QList<Row> rows, bool runs = false) {
-        QSet<QString> seen;
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [&](const Row& row) {
-                                      if (seen.contains(row.*Key))
-                                          return true;
-                                      seen.insert(row.*Key);
-                                      return false;
-                                  }),
-                   rows.end());
+        const QSet<QString> seen = keepFirstOfEachKey(rows);
         // Old rows whose key is gone leave first, so that what remains only needs moves and
         // inserts.
         for (qsizetype at = m_rows.size() - 1; at >= 0; --at) {
@@ -38,6 +32,16 @@ protected:
             m_rows.removeAt(at);
             endRemoveRows();
         }
+        if (m_rows.isEmpty() && runs && !rows.isEmpty()) {
+            // A first fill takes the list itself: copying 10,000 rows one insert at a time held
+            // the list, its copy and the copy's growth at once.
+            beginInsertRows({}, 0, int(rows.size() - 1));
+            m_rows = std::move(rows);
+            endInsertRows();
+            return;
+        }
+        if (rows.size() > m_rows.capacity())
+            m_rows.reserve(rows.size());
         QSet<QString> present;
         for (const Row& row : std::as_const(m_rows))
             present.insert(row.*Key);
@@ -61,6 +65,26 @@ protected:
     QList<Row> m_rows;
 
 private:
+    //! The keys of `rows`, whose later rows with a key already used are dropped; a list without
+    //! repeats is left as it is, not copied.
+    static QSet<QString> keepFirstOfEachKey(QList<Row>& rows) {
+        QSet<QString> seen;
+        seen.reserve(rows.size());
+        const auto repeated = [&](const Row& row) {
+            const qsizetype before = seen.size();
+            seen.insert(row.*Key);
+            return seen.size() == before;
+        };
+        const QList<Row>& shown = rows;
+        const auto first = std::find_if(shown.begin(), shown.end(), repeated);
+        if (first == shown.end())
+            return seen;
+        const qsizetype at = first - shown.begin();
+        rows.erase(std::remove_if(rows.begin() + at + 1, rows.end(), repeated), rows.end());
+        rows.removeAt(at);
+        return seen;
+    }
+
     void place(const Row& wanted, qsizetype at) {
         qsizetype found = at;
         while (found < m_rows.size() && m_rows.at(found).*Key != wanted.*Key)
