@@ -6,6 +6,8 @@
 #include "Wire/WireNames.h"
 #include "JSON/JSONContent.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -283,6 +285,15 @@ ChatRoom::CachedVisible ChatRoom::deriveVisible(bool mergeTools) const {
             continue;
         replacements.insert(segments.last(), mergedSegments(all, segments));
     }
+    const qsizetype count = std::count(shown.cbegin(), shown.cend(), true);
+    if (count == all.size() && replacements.isEmpty()) {
+        // Every message shows as it is: the lists are shared with the room's, not copied.
+        result.messages = all;
+        derived.facts = facts;
+        return derived;
+    }
+    result.messages.reserve(count);
+    derived.facts.reserve(count);
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (!shown[i])
             continue;
