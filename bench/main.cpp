@@ -1,4 +1,4 @@
-#include "Files/WebContent.h"
+#include "Shell/AppWindow.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

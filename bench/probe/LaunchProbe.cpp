@@ -8,7 +8,6 @@
 // ORVANTA_LAUNCH_EXPECT is "home" (the home list's rows, never the sign-in form) or "signIn" (the
 // sign-in form, never the home pages). With ORVANTA_LAUNCH_SAVE set the probe only writes that
 // session JSON into the keychain (empty: deletes the saved one), prints "saved" and exits.
-#include "Files/WebContent.h"
 #include "ProcessFigures.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
@@ -68,7 +67,7 @@ Expected expected() {
 } // namespace
 
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     AppWindow::prepareApplication();
     if (qEnvironmentVariableIsSet("ORVANTA_LAUNCH_SAVE"))

@@ -3,7 +3,7 @@
 // slide's width and height in pixels: the view is larger by the inset the viewer leaves around
 // the slide, and each shot is the slide alone.
 #include "Files/SlidesPreviewViewModel.h"
-#include "Files/WebContent.h"
+#include "Shell/AppWindow.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ void settle() {
 } // namespace
 
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const QStringList arguments = QCoreApplication::arguments();
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const int height = arguments.value(4, QString::number(width * 9 / 16)).toInt();
     const int inset = SlidesPreviewViewModel::slideInset;
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppWindow::addModulePaths(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(Qt::white);
     view.resize(width + 2 * inset, height + 2 * inset);

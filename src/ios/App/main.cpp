@@ -1,4 +1,3 @@
-#include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 
@@ -16,7 +15,7 @@ public:
 };
 
 int OrvantaApp::main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     AppWindow::prepareApplication();
 

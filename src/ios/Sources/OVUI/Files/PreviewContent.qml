@@ -90,17 +90,13 @@ ColumnLayout {
         Layout.fillHeight: true
         active: false
         visible: active
-        sourceComponent: safePage
+        // Named by its file, so that the preview is made without the page: its web view's module
+        // and the web engine load with the first page shown.
+        source: "SafeHTML.qml"
         onLoaded: {
             item.source = model.source;
             item.readableText.connect(model.report);
         }
-    }
-
-    Component {
-        id: safePage
-
-        SafeHTML {}
     }
 
     ScrollView {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Orvanta.UI
+import Orvanta.Web
 
 // An HTML file as a page that can only show itself; once loaded, its visible text is reported
 // for the reading tab.
@@ -15,14 +16,11 @@ Item {
 
     SafeHTMLViewModel {
         id: model
-        profile: profile
     }
 
-    WebEngineProfile {
+    DocumentProfile {
         id: profile
-        offTheRecord: true
-        httpCacheType: WebEngineProfile.MemoryHttpCache
-        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+        pages: model.pages
     }
 
     WebEngineView {

@@ -1,31 +1,11 @@
 #include "Files/SafeHTMLViewModel.h"
 
-#include "Files/WebContent.h"
-
-void SafeHTMLViewModel::setProfile(QObject* profile) {
-    auto* engineProfile = qobject_cast<QQuickWebEngineProfile*>(profile);
-    if (m_profile || !engineProfile)
-        return;
-    m_profile = engineProfile;
-    build();
-}
-
 void SafeHTMLViewModel::setSource(const QString& source) {
     if (m_hasSource)
         return;
     m_hasSource = true;
     m_source = source;
-    build();
-}
-
-void SafeHTMLViewModel::build() {
-    if (!m_profile || !m_hasSource || !m_pageUrl.isEmpty()) {
-        emit changed();
-        return;
-    }
-    auto* pages = new WebContent::Pages();
-    WebContent::secure(m_profile, pages);
-    m_pageUrl = pages->add(page(m_source));
+    m_pageUrl = m_pages.add(page(m_source));
     emit changed();
 }
 

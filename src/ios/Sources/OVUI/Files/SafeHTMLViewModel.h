@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Files/DocumentPages.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QQuickWebEngineProfile>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,11 +12,11 @@
 class SafeHTMLViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    //! The view's own off-the-record profile; it gets the page server and the blocker.
-    Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY changed)
+    //! The page, for the view's profile to serve.
+    Q_PROPERTY(QObject* pages READ pages CONSTANT)
     //! Read once: a later change does not reload the page.
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY changed)
-    //! Empty until both the profile and the source are set.
+    //! Empty until the source is set.
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY changed)
     //! Navigations refused so far.
     Q_PROPERTY(int refused READ refused NOTIFY refusedChanged)
@@ -24,9 +24,7 @@ class SafeHTMLViewModel : public QObject {
 public:
     using QObject::QObject;
 
-    QObject* profile() const { return m_profile; }
-    //! Takes the first web engine profile it is given.
-    void setProfile(QObject* profile);
+    DocumentPages* pages() { return &m_pages; }
     QString source() const { return m_source; }
     void setSource(const QString& source);
     QUrl pageUrl() const { return m_pageUrl; }
@@ -45,9 +43,7 @@ signals:
     void refusedChanged();
 
 private:
-    void build();
-
-    QPointer<QQuickWebEngineProfile> m_profile;
+    DocumentPages m_pages;
     QString m_source;
     bool m_hasSource = false;
     QUrl m_pageUrl;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Orvanta.UI
+import Orvanta.Web
 
 // The converted slides in a web view that can only show them: no page script, no data kept,
 // nothing loaded but the page, no way off it. The page script runs outside the page's own world;
@@ -11,14 +12,9 @@ Item {
 
     property SlidesPreviewViewModel model
 
-    onModelChanged: if (model)
-                        model.profile = profile
-
-    WebEngineProfile {
+    DocumentProfile {
         id: profile
-        offTheRecord: true
-        httpCacheType: WebEngineProfile.MemoryHttpCache
-        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+        pages: root.model ? root.model.pages : null
     }
 
     Flickable {

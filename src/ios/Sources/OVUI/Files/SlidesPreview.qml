@@ -39,14 +39,9 @@ Item {
                 anchors.fill: parent
                 // The canvas stays while a copy is tried, so the copy loads into the same view.
                 active: preview.stage !== SlidesPreviewViewModel.Fallback
-                sourceComponent: canvas
+                // Named by its file: the web engine loads with the first canvas shown.
+                source: "SlideCanvas.qml"
                 onLoaded: item.model = preview
-            }
-
-            Component {
-                id: canvas
-
-                SlideCanvas {}
             }
 
             Column {

@@ -6,10 +6,8 @@
 #include "Files/PreviewRules.h"
 #include "Files/SlideConverter.h"
 #include "Files/SlidePattern.h"
-#include "Files/WebContent.h"
 
 #include <QJSValue>
-#include <QQuickWebEngineProfile>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineScript>
 
@@ -35,26 +33,6 @@ void SlidesPreviewViewModel::setUrl(const QUrl& url) {
     m_url = url;
     emit urlChanged();
     start();
-}
-
-QObject* SlidesPreviewViewModel::profile() const {
-    return m_profile;
-}
-
-void SlidesPreviewViewModel::setProfile(QObject* profile) {
-    auto* engineProfile = qobject_cast<QQuickWebEngineProfile*>(profile);
-    if (m_profile || !engineProfile)
-        return;
-    m_profile = engineProfile;
-    WebContent::secure(m_profile, pages());
-    emit urlChanged();
-}
-
-WebContent::Pages* SlidesPreviewViewModel::pages() {
-    // The server goes with the profile it serves; a later canvas gets a new one.
-    if (!m_pages)
-        m_pages = new WebContent::Pages(this);
-    return m_pages;
 }
 
 void SlidesPreviewViewModel::setCompactHeight(bool compact) {
@@ -92,7 +70,7 @@ QCoro::Task<> SlidesPreviewViewModel::convert(QString path, std::stop_token stop
         fail();
         co_return;
     }
-    setPageUrl(pages()->add(**page));
+    setPageUrl(m_pages.add(**page));
     emit changed();
 }
 
@@ -100,8 +78,7 @@ void SlidesPreviewViewModel::setPageUrl(const QUrl& url) {
     if (m_pageUrl == url)
         return;
     // A page the view no longer shows holds the whole converted deck; it goes.
-    if (m_pages)
-        m_pages->remove(m_pageUrl);
+    m_pages.remove(m_pageUrl);
     m_pageUrl = url;
     emit pageUrlChanged();
 }

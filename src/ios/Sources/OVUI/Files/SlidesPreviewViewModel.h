@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -14,10 +13,8 @@
 #include <optional>
 #include <stop_token>
 
-#include "Files/WebContent.h"
+#include "Files/DocumentPages.h"
 #include "Store/RunningTasks.h"
-
-class QQuickWebEngineProfile;
 
 //! A presentation one slide at a time: our converter makes its page, the canvas shows it and runs
 //! the page script, which reports the slide count and the text of a slide whose text boxes
@@ -27,8 +24,8 @@ class SlidesPreviewViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl url READ url WRITE setUrl NOTIFY urlChanged)
-    //! The canvas's off-the-record profile; it gets the page server and the blocker.
-    Q_PROPERTY(QObject* profile READ profile WRITE setProfile NOTIFY urlChanged)
+    //! The converted page, for the canvas's profile to serve.
+    Q_PROPERTY(QObject* pages READ pages CONSTANT)
     //! A phone held sideways: the slide beside the index strip, the controls in the bar.
     Q_PROPERTY(bool compactHeight READ compactHeight WRITE setCompactHeight NOTIFY changed)
     Q_PROPERTY(Stage stage READ stage NOTIFY changed)
@@ -78,9 +75,7 @@ public:
 
     QUrl url() const { return m_url; }
     void setUrl(const QUrl& url);
-    QObject* profile() const;
-    //! Takes the first web engine profile it is given.
-    void setProfile(QObject* profile);
+    DocumentPages* pages() { return &m_pages; }
     bool compactHeight() const { return m_compactHeight; }
     void setCompactHeight(bool compact);
 
@@ -157,11 +152,9 @@ private:
     static QVariant plain(const QVariant& result);
     void fail();
     void setPageUrl(const QUrl& url);
-    WebContent::Pages* pages();
 
     QUrl m_url;
-    QPointer<QQuickWebEngineProfile> m_profile;
-    QPointer<WebContent::Pages> m_pages;
+    DocumentPages m_pages;
     bool m_compactHeight = false;
     std::shared_ptr<FileDownload> m_compatible;
     bool m_attempted = false;

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtWebEngine
 import Orvanta.UI
+import Orvanta.Web
 
 // The in-app preview of a web link: a bar with the host, reload, "打开原文" and close; under it
 // the page in a throw-away web view that may go nowhere else, or for a DOI link the paper card.
@@ -22,11 +23,8 @@ Rectangle {
         id: model
     }
 
-    WebEngineProfile {
+    PrivateProfile {
         id: pageProfile
-        offTheRecord: true
-        httpCacheType: WebEngineProfile.MemoryHttpCache
-        persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
     }
 
     RowLayout {

@@ -27,21 +27,16 @@ Sheet {
         }
     }
 
+    // Named by its file, so that the chat screen is made without the preview: its web view's
+    // module and the web engine load with the first link shown.
     Loader {
         anchors.fill: parent
         active: root.chat !== null && root.chat.webLink !== ""
-        sourceComponent: preview
+        source: "ChatWebPreview.qml"
         onLoaded: {
+            item.objectName = "webPreview";
             item.link = root.chat.webLink;
             item.closeRequested.connect(root.close);
-        }
-    }
-
-    Component {
-        id: preview
-
-        ChatWebPreview {
-            objectName: "webPreview"
         }
     }
 }

@@ -28,15 +28,17 @@ AbstractButton {
     Loader {
         id: sheet
         active: root.scanning
-        sourceComponent: AddressScanSheet {}
+        // Named by its file, so that the sign-in form is made without the camera's view: the
+        // multimedia module loads with the first scan.
+        source: "AddressScanSheet.qml"
         onLoaded: {
             item.parent = Overlay.overlay;
-            (item as AddressScanSheet).open();
+            item.open();
         }
     }
 
     Connections {
-        target: sheet.item as AddressScanSheet
+        target: sheet.item
         function onResult(text) {
             root.take(text);
         }

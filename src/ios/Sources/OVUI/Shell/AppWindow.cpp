@@ -8,6 +8,16 @@
 #include <QQmlEngine>
 #include <QQuickStyle>
 
+void AppWindow::prepareProcess() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
+
+void AppWindow::addModulePaths(QQmlEngine* engine) {
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine->addImportPath(QStringLiteral(ORVANTA_QML_MODULES));
+}
+
 void AppWindow::prepareApplication() {
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));
@@ -16,7 +26,7 @@ void AppWindow::prepareApplication() {
 }
 
 AppWindow::AppWindow(AppStore& store) : m_store(store) {
-    engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addModulePaths(engine());
     setInitialProperties({{QStringLiteral("store"), QVariant::fromValue(&store)}});
     setResizeMode(QQuickView::SizeRootObjectToView);
     resize(kSize);

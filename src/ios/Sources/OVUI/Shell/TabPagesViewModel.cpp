@@ -22,7 +22,7 @@ void TabPagesViewModel::setStore(AppStore* store) {
                           &AppStore::workersChanged, &AppStore::teamsChanged,
                           &AppStore::readOnlyChanged, &AppStore::submittedApprovalsChanged,
                           &AppStore::attentionChanged},
-                         this, &TabPagesViewModel::reload);
+                         this, &TabPagesViewModel::reloadSoon);
     emit storeChanged();
     reload();
 }
@@ -35,6 +35,19 @@ void TabPagesViewModel::reload() {
             m_schedule.append(*item.deadline);
     std::sort(m_schedule.begin(), m_schedule.end());
     redraw();
+}
+
+void TabPagesViewModel::reloadSoon() {
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadPending = false;
+            reload();
+        },
+        Qt::QueuedConnection);
 }
 
 void TabPagesViewModel::redraw() {

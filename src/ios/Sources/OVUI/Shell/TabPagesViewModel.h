@@ -45,6 +45,9 @@ signals:
 
 private:
     void reload();
+    //! The store announces its fields one after another (a sync, a refresh, each write of
+    //! them): the inbox is derived once, after the last of a run.
+    void reloadSoon();
 
     QPointer<AppStore> m_store;
     StoreSignals m_storeSignals;
@@ -54,4 +57,5 @@ private:
     QList<InboxItem> m_visible;
     std::optional<qint64> m_next;
     QTimer m_timer;
+    bool m_reloadPending = false;
 };

@@ -47,14 +47,19 @@ bool AppStore::isAdmin(const Team& team) const {
 }
 
 QList<ChatRoom> AppStore::rooms() const {
-    QList<ChatRoom> allowed;
+    // Each room's last activity is read once: it looks through the room's messages, which the
+    // sort's comparisons would do again and again.
+    QList<std::pair<qint64, const ChatRoom*>> allowed;
     for (const ChatRoom& room : m_matrix.rooms)
         if (allowsRoom(room.id))
-            allowed.append(room);
-    std::stable_sort(allowed.begin(), allowed.end(), [](const ChatRoom& a, const ChatRoom& b) {
-        return a.lastActivity() > b.lastActivity();
-    });
-    return allowed;
+            allowed.append({room.lastActivity(), &room});
+    std::stable_sort(allowed.begin(), allowed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<ChatRoom> sorted;
+    sorted.reserve(allowed.size());
+    for (const auto& [activity, room] : std::as_const(allowed))
+        sorted.append(*room);
+    return sorted;
 }
 
 QString AppStore::memberRole(const QString& user, const QString& room) const {

@@ -2,7 +2,7 @@
 
 #include "Files/PreviewContentViewModel.h"
 #include "Files/SafeHTMLViewModel.h"
-#include "Files/WebContent.h"
+#include "Web/WebContent.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -39,13 +39,13 @@ void SafeHTMLViewModelTests::onlyThePagesOwnAddressMayLoad() {
     QSignalSpy refused(&model, &SafeHTMLViewModel::refusedChanged);
     // Without a page nothing may load, not even the scheme's other addresses.
     QVERIFY(!model.allowsNavigation(QUrl("about:blank")));
-    QVERIFY(!model.allowsNavigation(QUrl(QString(WebContent::scheme) + ":other")));
+    QVERIFY(!model.allowsNavigation(QUrl(QString(PageSource::scheme) + ":other")));
     QCOMPARE(model.refused(), 2);
     QCOMPARE(refused.count(), 2);
     QVERIFY(!WebContent::Blocker::allows(QUrl("http://127.0.0.1/a.png")));
     QVERIFY(!WebContent::Blocker::allows(QUrl("file:///etc/passwd")));
     QVERIFY(!WebContent::Blocker::allows(QUrl("data:text/html,x")));
-    QVERIFY(WebContent::Blocker::allows(QUrl(QString(WebContent::scheme) + ":page")));
+    QVERIFY(WebContent::Blocker::allows(QUrl(QString(PageSource::scheme) + ":page")));
 }
 
 void SafeHTMLViewModelTests::theSourceIsReadOnce() {
@@ -53,8 +53,24 @@ void SafeHTMLViewModelTests::theSourceIsReadOnce() {
     model.setSource("<p>一</p>");
     model.setSource("<p>二</p>");
     QCOMPARE(model.source(), QStringLiteral("<p>一</p>"));
-    // No profile yet: no page address either.
+}
+
+void SafeHTMLViewModelTests::thePageIsServedUnderItsOwnAddressOnly() {
+    SafeHTMLViewModel model;
+    // No source yet: no page address either.
     QVERIFY(model.pageUrl().isEmpty());
+    model.setSource("<p>一</p>");
+    const QUrl address = model.pageUrl();
+    QCOMPARE(address.scheme(), QString(PageSource::scheme));
+    const auto* pages = qobject_cast<PageSource*>(model.property("pages").value<QObject*>());
+    QVERIFY(pages);
+    QCOMPARE(pages->page(address), SafeHTMLViewModel::page("<p>一</p>"));
+    QCOMPARE(pages->page(QUrl(QString(PageSource::scheme) + ":other")), std::nullopt);
+    // Another view's page has an address of its own.
+    SafeHTMLViewModel other;
+    other.setSource("<p>一</p>");
+    QVERIFY(other.pageUrl() != address);
+    QCOMPARE(pages->page(other.pageUrl()), std::nullopt);
 }
 
 void SafeHTMLViewModelTests::aPageReportingNoTextKeepsTheReadingText_data() {

@@ -10,6 +10,7 @@ private slots:
     void thePageIsTheFixedHeadTheSourceAndTheFontRule();
     void onlyThePagesOwnAddressMayLoad();
     void theSourceIsReadOnce();
+    void thePageIsServedUnderItsOwnAddressOnly();
     void aPageReportingNoTextKeepsTheReadingText_data();
     void aPageReportingNoTextKeepsTheReadingText();
 };

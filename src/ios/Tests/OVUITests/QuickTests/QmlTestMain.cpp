@@ -1,5 +1,5 @@
-#include "Files/WebContent.h"
 #include "QmlTestSetup.h"
+#include "Shell/AppWindow.h"
 
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest>
@@ -9,7 +9,7 @@ Q_IMPORT_QML_PLUGIN(Orvanta_FixturesPlugin)
 
 // The web engine is readied before the test application exists, as the app does.
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QTEST_SET_MAIN_SOURCE_PATH
     QmlTestSetup setup;
     return quick_test_main_with_setup(argc, argv, "OVUIQml", QUICK_TEST_SOURCE_DIR, &setup);

@@ -1,6 +1,5 @@
 #include "AppEndToEndTests.h"
 
-#include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Support/SignedInApp.h"
 #include "Support/StoreSupport.h"
@@ -151,7 +150,7 @@ void AppEndToEndTests::opensTheTeamsPresentationInTheSlideViewer() {
 
 // The web engine is readied before the application exists, as the app does.
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     AppEndToEndTests tests;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,6 +1,6 @@
 #include "AppWalkTests.h"
 
-#include "Files/WebContent.h"
+#include "Shell/AppWindow.h"
 #include "Store/MessageCache.h"
 #include "Style/Style.h"
 #include "Support/LayoutInvariants.h"
@@ -468,7 +468,7 @@ void AppWalkTests::aThreadShowsTheCredentialCardOfItsRequest() {
 
 // The web engine is readied before the application exists, as the app does.
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     AppWalkTests tests;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -514,6 +514,32 @@ void HomePagesTests::pagesRedrawAtInboxDeadlines() {
     QCOMPARE(pages.nextDeadline(), std::nullopt);
 }
 
+// A sync or a refresh writes several of the fields the inbox reads, one after another; the pages
+// show the inbox of the last of them, derived once.
+void HomePagesTests::pagesDeriveTheInboxOnceForARunOfStoreChanges() {
+    TestStore store(sessionFor(rooms::kMe));
+    TabPagesViewModel pages;
+    pages.setStore(store.store.get());
+    QCOMPARE(pages.items().size(), 0);
+    QSignalSpy redrawn(&pages, &TabPagesViewModel::itemsChanged);
+    ChatRoom first = rooms::room({rooms::message(u"$a"_s, store.clock->current, rooms::kAgent)});
+    first.highlights = 1;
+    rooms::put(*store.store, first);
+    store->setWorkers({rooms::agent()});
+    ChatRoom second = first;
+    second.id = u"!second:h"_s;
+    MatrixState both;
+    both.rooms.insert(first.id, first);
+    both.rooms.insert(second.id, second);
+    store->setMatrix(both);
+    QTRY_COMPARE(redrawn.count(), 1);
+    QCOMPARE(pages.items(), visible(store->inboxItems(), store.clock->current));
+    QCOMPARE(pages.items().size(), 2);
+    // Nothing more is derived once the run is over.
+    QCoreApplication::processEvents();
+    QCOMPARE(redrawn.count(), 1);
+}
+
 void HomePagesTests::avatar_data() {
     QTest::addColumn<QString>("room");
     QTest::addColumn<QString>("user");

@@ -29,6 +29,7 @@ private slots:
     void teamPendingAndPanel();
     void pullToRefreshWaitsForTheStore();
     void pagesRedrawAtInboxDeadlines();
+    void pagesDeriveTheInboxOnceForARunOfStoreChanges();
     void avatar_data();
     void avatar();
     void workbenchFollowsTheStore_data();

@@ -1,12 +1,14 @@
 #include "LaunchEndToEndTests.h"
 
-#include "Files/WebContent.h"
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
 #include "Support/StoreSupport.h"
 #include "TestDeployment.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
@@ -28,6 +30,21 @@ bool shows(QQuickItem* item, const QString& prefix, const QString& suffix = {}) 
     const QList<QQuickItem*> children = item->childItems();
     return std::any_of(children.begin(), children.end(),
                        [&](QQuickItem* child) { return shows(child, prefix, suffix); });
+}
+
+//! The web engine's libraries this process has loaded, as the system maps them.
+QStringList webEngineLibraries() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no maps)")};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromUtf8(line.mid(line.indexOf('/')));
+        if (line.contains('/') && path.section(u'/', -1).startsWith(u"libQt6WebEngine") &&
+            !found.contains(path))
+            found.append(path);
+    }
+    return found;
 }
 
 } // namespace
@@ -82,13 +99,28 @@ void LaunchEndToEndTests::launchDrawsOnlyTheScreenTheKeychainCallsFor() {
     QTRY_VERIFY_WITH_TIMEOUT(reached, kWait);
     QVERIFY2(wrongFrames == 0,
              qPrintable(QStringLiteral("%1 frames showed %2").arg(wrongFrames).arg(never)));
+    // What the launch shows makes no web view, so the web engine is not loaded with it.
+    QCOMPARE(webEngineLibraries(), QStringList());
     store.setSceneActive(false);
     if (saved)
         awaitTask(store.logout());
 }
 
+// The launches above loaded no web engine because nothing showed a web view, not because the
+// check cannot see one: the web module brings it.
+void LaunchEndToEndTests::theWebEngineComesWithTheWebModuleOnly() {
+    QCOMPARE(webEngineLibraries(), QStringList());
+    QQmlEngine engine;
+    AppWindow::addModulePaths(&engine);
+    QQmlComponent profile(&engine);
+    profile.setData("import Orvanta.Web\nPrivateProfile {}", QUrl());
+    std::unique_ptr<QObject> made(profile.create());
+    QVERIFY2(made, qPrintable(profile.errorString()));
+    QVERIFY(webEngineLibraries().size() >= 2);
+}
+
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     AppWindow::prepareApplication();
     LaunchEndToEndTests tests;

@@ -9,4 +9,5 @@ private slots:
     void initTestCase();
     void launchDrawsOnlyTheScreenTheKeychainCallsFor_data();
     void launchDrawsOnlyTheScreenTheKeychainCallsFor();
+    void theWebEngineComesWithTheWebModuleOnly();
 };

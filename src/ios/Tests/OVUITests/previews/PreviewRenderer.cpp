@@ -1,4 +1,4 @@
-#include "Files/WebContent.h"
+#include "Shell/AppWindow.h"
 #include "Style/Environment.h"
 #include "Style/Style.h"
 
@@ -60,7 +60,7 @@ template <class Done> void runUntil(Done done, int limitMs) {
 //! Draws one preview file in one variant; false when the file does not load.
 bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    AppWindow::addModulePaths(view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(kPhone);
     view.setSource(QUrl::fromLocalFile(preview.absoluteFilePath()));
@@ -95,7 +95,7 @@ bool render(const QFileInfo& preview, const Variant& variant, const QDir& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    WebContent::prepare();
+    AppWindow::prepareProcess();
     QGuiApplication application(argc, argv);
     QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -1,38 +1,31 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
-class QQuickWebEngineProfile;
+class PageSource;
 
 //! The document web views' own plumbing: pages are served from memory under a private scheme,
 //! and every other load of their profile is blocked.
 namespace WebContent {
 
-//! The private scheme of document pages.
-inline constexpr char scheme[] = "orvanta-page";
+//! Registers the private scheme; once, before the process makes its first web engine profile.
+void registerScheme();
 
-//! Registers the scheme and readies the web engine; before the application object is made.
-void prepare();
-
-//! Serves the pages of one profile from memory; nothing else exists under the scheme.
+//! Serves one source's pages; nothing else exists under the scheme.
 class Pages : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 
 public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    //! `source` is a QObject that is a PageSource; none serves nothing.
+    Pages(QObject* source, QObject* parent);
 
-    //! A new address that answers with `page`.
-    QUrl add(const QByteArray& page);
-    //! The address answers no more; its page is freed.
-    void remove(const QUrl& address) { m_pages.remove(address); }
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
-    QHash<QUrl, QByteArray> m_pages;
+    QPointer<QObject> m_source;
 };
 
 //! Blocks every request of a profile but those for its own pages, so nothing reaches a network.
@@ -45,8 +38,5 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
     static bool allows(const QUrl& url);
 };
-
-//! Puts both on a profile (they become its children).
-void secure(QQuickWebEngineProfile* profile, Pages* pages);
 
 } // namespace WebContent

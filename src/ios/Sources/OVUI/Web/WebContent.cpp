@@ -1,35 +1,29 @@
-#include "Files/WebContent.h"
+#include "Web/WebContent.h"
+
+#include "Web/PageSource.h"
 
 #include <QBuffer>
-#include <QQuickWebEngineProfile>
-#include <QUuid>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace WebContent {
 
-void prepare() {
-    QWebEngineUrlScheme page(scheme);
+void registerScheme() {
+    QWebEngineUrlScheme page(PageSource::scheme);
     page.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // An opaque origin: a page may reach neither its own scheme's other pages nor local files.
     page.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::NoAccessAllowed);
     QWebEngineUrlScheme::registerScheme(page);
-    QtWebEngineQuick::initialize();
 }
 
-QUrl Pages::add(const QByteArray& page) {
-    QUrl address;
-    address.setScheme(QString::fromLatin1(scheme));
-    address.setPath(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    m_pages.insert(address, page);
-    return address;
-}
+Pages::Pages(QObject* source, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_source(source) {}
 
 void Pages::requestStarted(QWebEngineUrlRequestJob* job) {
-    const auto page = m_pages.constFind(job->requestUrl());
-    if (page == m_pages.cend() || job->requestMethod() != "GET") {
+    const auto* source = qobject_cast<PageSource*>(m_source.data());
+    const std::optional<QByteArray> page = source ? source->page(job->requestUrl()) : std::nullopt;
+    if (!page || job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -40,18 +34,12 @@ void Pages::requestStarted(QWebEngineUrlRequestJob* job) {
 }
 
 bool Blocker::allows(const QUrl& url) {
-    return url.scheme() == QLatin1String(scheme);
+    return url.scheme() == QLatin1String(PageSource::scheme);
 }
 
 void Blocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
     if (!allows(info.requestUrl()))
         info.block(true);
-}
-
-void secure(QQuickWebEngineProfile* profile, Pages* pages) {
-    pages->setParent(profile);
-    profile->installUrlSchemeHandler(scheme, pages);
-    profile->setUrlRequestInterceptor(new Blocker(profile));
 }
 
 } // namespace WebContent
