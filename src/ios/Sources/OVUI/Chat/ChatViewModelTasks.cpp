@@ -37,7 +37,7 @@ QCoro::Task<> ChatViewModel::prepare() {
     m_opened = true;
     m_ready = false;
     m_roomError.reset();
-    m_readPosition = ReadPosition::latest();
+    m_readPosition = loadedReadPosition();
     notify();
     if (!store->readOnly().contains(destination.id)) {
         Failure failure = co_await attempt(store->loadRoom(destination.id, stop));
