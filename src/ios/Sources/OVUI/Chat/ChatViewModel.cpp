@@ -60,12 +60,19 @@ bool ChatViewModel::adoptDestination() {
     if (!destination)
         return false;
     m_destination = *destination;
-    m_readPosition = loadedReadPosition();
+    m_readPosition = openingRow();
     return true;
 }
 
-ReadPosition ChatViewModel::loadedReadPosition() const {
-    const std::optional<ReadPosition> position = m_store->loadedReadPosition(m_destination);
+std::optional<ReadPosition> ChatViewModel::loadedReadPosition() {
+    if (m_thread)
+        return m_store->loadedReadPosition(m_destination);
+    return m_store->loadedReadPosition(
+        m_destination, [this] { return m_cache.rows(room(), agents(), std::nullopt); });
+}
+
+ReadPosition ChatViewModel::openingRow() {
+    const std::optional<ReadPosition> position = loadedReadPosition();
     const bool atRow = position && (position->kind == ReadPosition::Kind::Divider ||
                                     position->kind == ReadPosition::Kind::Unmarked);
     return atRow ? *position : ReadPosition::latest();

@@ -322,9 +322,10 @@ private:
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
-    //! Where the room opens by what the store has loaded: the row of its divider or of its
-    //! first unread message, else the latest.
-    ReadPosition loadedReadPosition() const;
+    //! Where the room opens by what the store has loaded, over the rows this screen derives.
+    std::optional<ReadPosition> loadedReadPosition();
+    //! The row of its divider or of its first unread message, else the latest.
+    ReadPosition openingRow();
     //! Shows a fresh list from a few rows newer than the row it opens at, the newer ones held
     //! back, and places that row before the room has loaded; false when it opens near its end.
     bool openAtReadPosition(const QList<ConversationRow>& rows, const QList<TimelineRow>& shown);

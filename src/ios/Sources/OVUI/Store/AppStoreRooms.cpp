@@ -49,7 +49,8 @@ QCoro::Task<> AppStore::markRead(QString room, QString event) {
 // ---- Reading position ----
 
 std::optional<AppStore::ReadPosition>
-AppStore::loadedReadPosition(const RoomDestination& destination) const {
+AppStore::loadedReadPosition(const RoomDestination& destination,
+                             const ReadPosition::Rows& rows) const {
     if (destination.event || destination.mention || !m_session)
         return ReadPosition::latest();
     const QString& id = destination.id;
@@ -60,7 +61,7 @@ AppStore::loadedReadPosition(const RoomDestination& destination) const {
                                       [&](const BoardTask& task) { return task.roomID == id; });
     if (room->encrypted || m_readOnly.contains(id) || taskRoom || !allowsRoom(id))
         return ReadPosition::latest();
-    return ReadPosition::decide(*room, agentIDs());
+    return rows ? ReadPosition::decide(*room, rows) : ReadPosition::decide(*room, agentIDs());
 }
 
 QCoro::Task<AppStore::ReadPosition> AppStore::readPosition(RoomDestination destination,
