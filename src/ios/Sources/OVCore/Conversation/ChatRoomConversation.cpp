@@ -485,22 +485,36 @@ QList<ConversationRow> conversationRows(const ChatRoom& room, const QSet<QString
         .build(visible.visible.messages, visible.facts, visible.visible.sources, thread);
 }
 
-std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents) {
+namespace {
+
+//! The fully-read marker's event as its row names it, while a newer message follows it.
+std::optional<QString> shownMarker(const ChatRoom& room) {
     const auto& fullyRead = room.fullyRead;
-    if (!fullyRead || room.latestEventID() == fullyRead)
+    if (!fullyRead || room.latestEventID() == fullyRead || !room.events().contains(*fullyRead))
         return std::nullopt;
-    const auto marker = room.events().constFind(*fullyRead);
-    const auto shown = marker == room.events().cend() ? std::nullopt : room.canonicalID(*fullyRead);
+    return room.canonicalID(*fullyRead);
+}
+
+} // namespace
+
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents) {
+    if (!shownMarker(room))
+        return std::nullopt;
+    return firstUnreadRow(room, conversationRows(room, agents));
+}
+
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QList<ConversationRow>& rows) {
+    const std::optional<QString> shown = shownMarker(room);
     if (!shown)
         return std::nullopt;
-    const auto rows = conversationRows(room, agents);
+    const double markedAt = room.events().constFind(*room.fullyRead)->timestamp();
     const auto markerRow =
         std::find_if(rows.cbegin(), rows.cend(),
                      [&](const ConversationRow& row) { return row.eventIDs.contains(*shown); });
     if (markerRow == rows.cend())
         return std::nullopt;
     const auto unread = std::find_if(markerRow + 1, rows.cend(), [&](const ConversationRow& row) {
-        return double(row.message.timestamp) >= marker->timestamp();
+        return double(row.message.timestamp) >= markedAt;
     });
     return unread == rows.cend() ? std::nullopt : std::optional<QString>(unread->id());
 }

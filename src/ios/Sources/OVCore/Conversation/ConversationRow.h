@@ -41,3 +41,5 @@ std::optional<QList<ConversationRow>> appendedRows(const ChatRoom& room, const Q
                                                    const std::optional<QString>& thread);
 //! The id of the first conversation row after the fully-read marker's row.
 std::optional<QString> firstUnreadRow(const ChatRoom& room, const QSet<QString>& agents);
+//! The same over the room's conversation rows, already derived.
+std::optional<QString> firstUnreadRow(const ChatRoom& room, const QList<ConversationRow>& rows);

@@ -64,7 +64,9 @@ void ChatViewModel::updateRows() {
     const QList<ConversationRow>& rows = m_cache.rows(room(), agents(), m_thread);
     Facts facts = rowFacts(rows);
     if (!updateChangedRows(rows, facts)) {
-        m_timeline.setRows(deriveRows(rows, facts));
+        const QList<TimelineRow> shown = deriveRows(rows, facts);
+        if (m_timeline.count() > 0 || !openAtReadPosition(rows, shown))
+            m_timeline.setRows(shown);
         m_derived = std::make_unique<Derived>();
     }
     m_derived->generation = m_cache.generation();
@@ -72,6 +74,33 @@ void ChatViewModel::updateRows() {
     m_derived->context = std::move(facts.context);
     m_derived->awaited = facts.awaited;
     m_derived->unresolvedQuotes.unite(facts.unresolvedQuotes);
+}
+
+bool ChatViewModel::openAtReadPosition(const QList<ConversationRow>& rows,
+                                       const QList<TimelineRow>& shown) {
+    // Enough rows below the opening row to stand it in the middle of the viewport: rows of one
+    // line are about 45 points tall.
+    constexpr qsizetype kRowsBelow = 12;
+    if (m_thread || m_readPosition.event.isEmpty())
+        return false;
+    const QString& event = m_readPosition.event;
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const ConversationRow& row) {
+        return row.id() == event || row.eventIDs.contains(event);
+    });
+    // Newest first, the list's order.
+    const qsizetype opening = rows.end() - found - 1;
+    if (found == rows.end() || opening <= kRowsBelow)
+        return false;
+    m_timeline.openAt(shown, int(opening - kRowsBelow));
+    const QString row = found->id();
+    QMetaObject::invokeMethod(
+        this,
+        [this, row] {
+            if (const int index = m_timeline.indexOf(row); index >= 0 && m_timeline.holding())
+                emit scrollRequested(index, Placement::Centre, false, 0);
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 ChatViewModel::Facts ChatViewModel::rowFacts(const QList<ConversationRow>& rows) const {

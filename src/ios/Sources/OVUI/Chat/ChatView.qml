@@ -72,6 +72,12 @@ Rectangle {
 
         interval: 16
         repeat: true
+        // The rows a list that opened far from its newest row held back join it once it stands
+        // still there: inserted below the rows on screen, they move nothing.
+        onRunningChanged: {
+            if (!jump.running)
+                model.showHeldRows();
+        }
 
         function start(index, placement, inset) {
             // The step may have been laid out before its row's jump came.

@@ -60,7 +60,22 @@ bool ChatViewModel::adoptDestination() {
     if (!destination)
         return false;
     m_destination = *destination;
+    m_readPosition = openingRow();
     return true;
+}
+
+std::optional<ReadPosition> ChatViewModel::loadedReadPosition() {
+    if (m_thread)
+        return m_store->loadedReadPosition(m_destination);
+    return m_store->loadedReadPosition(
+        m_destination, [this] { return m_cache.rows(room(), agents(), std::nullopt); });
+}
+
+ReadPosition ChatViewModel::openingRow() {
+    const std::optional<ReadPosition> position = loadedReadPosition();
+    const bool atRow = position && (position->kind == ReadPosition::Kind::Divider ||
+                                    position->kind == ReadPosition::Kind::Unmarked);
+    return atRow ? *position : ReadPosition::latest();
 }
 
 void ChatViewModel::setAccessibilitySize(bool accessibilitySize) {
@@ -382,11 +397,11 @@ void ChatViewModel::latestChanged(const std::optional<QString>& previous) {
         events.value(*previous).origin_server_ts.value_or(0) > found->origin_server_ts.value_or(0))
         return;
     if (m_thread) {
-        const auto own = std::find_if(
-            m_timeline.rows().begin(), m_timeline.rows().end(), [&](const TimelineRow& row) {
-                return row.layout == RowKind::Layout::Mine && row.messageID == m_latest;
-            });
-        if (own != m_timeline.rows().end())
+        const QList<TimelineRow> rows = m_timeline.rows();
+        const auto own = std::find_if(rows.begin(), rows.end(), [&](const TimelineRow& row) {
+            return row.layout == RowKind::Layout::Mine && row.messageID == m_latest;
+        });
+        if (own != rows.end())
             return;
     }
     if (m_following && !m_thread && !m_locating && !m_loadingHistory) {
@@ -441,7 +456,7 @@ void ChatViewModel::runJump() {
         // At accessibility sizes the event the screen opened for, and a search hit, stand 5
         // points below the top, where the eye starts on a screen of few lines.
         const bool top = m_accessibilitySize && (m_searchTarget || m_destination.event == target);
-        const int index = m_timeline.indexOf(rowID);
+        const int index = listIndex(rowID);
         if (index >= 0)
             emit scrollRequested(index, top ? Placement::Top : Placement::Centre, animated,
                                  top ? 5 : 0);
@@ -491,6 +506,7 @@ void ChatViewModel::returnToLatest() {
 void ChatViewModel::requestPin() {
     if (m_pinning)
         return;
+    m_timeline.showHeld();
     m_pinning = true;
     emit pinRequested();
     m_pinning = false;
@@ -511,6 +527,7 @@ void ChatViewModel::scrollPhase(bool interacting, double bottomGap, double topGa
     const bool wasInteracting = m_interacting;
     m_interacting = interacting;
     if (interacting) {
+        showHeldRows();
         m_readingProcess = false;
         m_following = atBottom(bottomGap);
     } else if (wasInteracting && atTop(topGap)) {
@@ -542,6 +559,16 @@ void ChatViewModel::scrollGeometry(double bottomGap) {
         requestPin();
 }
 
+void ChatViewModel::showHeldRows() {
+    m_timeline.showHeld();
+}
+
+int ChatViewModel::listIndex(const QString& row) {
+    if (m_timeline.indexOf(row) < 0)
+        m_timeline.showHeld();
+    return m_timeline.indexOf(row);
+}
+
 void ChatViewModel::inspectProcess() {
     if (!m_following)
         return;
@@ -571,7 +598,7 @@ void ChatViewModel::keyboardDidShow(bool composerFocused) {
     const std::optional<QString> reply = std::exchange(m_visibleReply, std::nullopt);
     if (!composerFocused || m_following || !reply || draft().reply != reply || !inFront())
         return;
-    const int index = m_timeline.indexOf(replyRow());
+    const int index = listIndex(replyRow());
     if (index >= 0)
         emit scrollRequested(index, Placement::Top, false, m_accessibilitySize ? 5 : 0);
 }

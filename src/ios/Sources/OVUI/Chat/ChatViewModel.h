@@ -253,6 +253,8 @@ public:
     //! from the visible edges to the ends of the content.
     Q_INVOKABLE void scrollPhase(bool interacting, double bottomGap, double topGap);
     Q_INVOKABLE void scrollGeometry(double bottomGap);
+    //! The list stands where it opened: the newer rows it held back join it.
+    Q_INVOKABLE void showHeldRows();
     //! The person opened a process of the timeline: while following, following stops.
     void inspectProcess();
     //! The keyboard starts to rise; `replyOnScreen` tells whether the top of the reply row lies
@@ -320,6 +322,15 @@ private:
     QSet<QString> agents() const;
     std::optional<QString> userID() const;
     bool adoptDestination();
+    //! Where the room opens by what the store has loaded, over the rows this screen derives.
+    std::optional<ReadPosition> loadedReadPosition();
+    //! The row of its divider or of its first unread message, else the latest.
+    ReadPosition openingRow();
+    //! Shows a fresh list from a few rows newer than the row it opens at, the newer ones held
+    //! back, and places that row before the room has loaded; false when it opens near its end.
+    bool openAtReadPosition(const QList<ConversationRow>& rows, const QList<TimelineRow>& shown);
+    //! The row's index in the list; the held rows join it first when it is one of them.
+    int listIndex(const QString& row);
     void update();
     void updateRows();
     Facts rowFacts(const QList<ConversationRow>& rows) const;

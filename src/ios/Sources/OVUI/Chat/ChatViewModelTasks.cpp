@@ -37,7 +37,7 @@ QCoro::Task<> ChatViewModel::prepare() {
     m_opened = true;
     m_ready = false;
     m_roomError.reset();
-    m_readPosition = ReadPosition::latest();
+    m_readPosition = openingRow();
     notify();
     if (!store->readOnly().contains(destination.id)) {
         Failure failure = co_await attempt(store->loadRoom(destination.id, stop));
@@ -54,9 +54,11 @@ QCoro::Task<> ChatViewModel::prepare() {
         if (stop.stop_requested() || !store)
             co_return;
     }
-    std::optional<ReadPosition> position;
-    const Failure positionFailure =
-        co_await attempt(store->readPosition(destination, stop), position);
+    // Paging back only when what is loaded does not decide it.
+    std::optional<ReadPosition> position = loadedReadPosition();
+    Failure positionFailure;
+    if (!position)
+        positionFailure = co_await attempt(store->readPosition(destination, stop), position);
     if (position)
         m_readPosition = *position;
     if (stop.stop_requested() || !store)

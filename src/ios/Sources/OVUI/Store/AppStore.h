@@ -373,6 +373,11 @@ public:
     //! Pages older history in until the marker can be placed. Throws a cancellation error when
     //! the caller, the session or the room goes away.
     QCoro::Task<ReadPosition> readPosition(RoomDestination destination, std::stop_token stop = {});
+    //! Where the room opens by what is loaded now, without paging: none while older history
+    //! must decide it, or when the room is gone. `rows` are the room's conversation rows when
+    //! the caller holds them.
+    std::optional<ReadPosition> loadedReadPosition(const RoomDestination& destination,
+                                                   const ReadPosition::Rows& rows = {}) const;
     //! Only the newest message can be marked; the room clears at once unless a newer one came.
     QCoro::Task<> markRead(QString room, QString event);
     //! Returns after the local changes and the refresh; a refused change leaves the store as is.

@@ -48,6 +48,22 @@ QCoro::Task<> AppStore::markRead(QString room, QString event) {
 
 // ---- Reading position ----
 
+std::optional<AppStore::ReadPosition>
+AppStore::loadedReadPosition(const RoomDestination& destination,
+                             const ReadPosition::Rows& rows) const {
+    if (destination.event || destination.mention || !m_session)
+        return ReadPosition::latest();
+    const QString& id = destination.id;
+    const auto room = m_matrix.rooms.constFind(id);
+    if (room == m_matrix.rooms.constEnd())
+        return std::nullopt;
+    const bool taskRoom = std::any_of(m_tasks.begin(), m_tasks.end(),
+                                      [&](const BoardTask& task) { return task.roomID == id; });
+    if (room->encrypted || m_readOnly.contains(id) || taskRoom || !allowsRoom(id))
+        return ReadPosition::latest();
+    return rows ? ReadPosition::decide(*room, rows) : ReadPosition::decide(*room, agentIDs());
+}
+
 QCoro::Task<AppStore::ReadPosition> AppStore::readPosition(RoomDestination destination,
                                                            std::stop_token stop) {
     if (destination.event || destination.mention || !m_session)
@@ -59,11 +75,7 @@ QCoro::Task<AppStore::ReadPosition> AppStore::readPosition(RoomDestination desti
         const auto room = m_matrix.rooms.constFind(id);
         if (!isCurrent(session) || room == m_matrix.rooms.constEnd() || stop.stop_requested())
             throw TransportError::cancelled();
-        const bool taskRoom = std::any_of(m_tasks.begin(), m_tasks.end(),
-                                          [&](const BoardTask& task) { return task.roomID == id; });
-        if (room->encrypted || m_readOnly.contains(id) || taskRoom || !allowsRoom(id))
-            co_return ReadPosition::latest();
-        if (const auto position = ReadPosition::decide(*room, agentIDs()))
+        if (const auto position = loadedReadPosition(destination))
             co_return *position;
         const auto cursor = room->previousBatch;
         if (!cursor || paged.contains(*cursor))

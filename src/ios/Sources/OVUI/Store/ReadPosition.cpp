@@ -4,17 +4,18 @@
 namespace {
 
 std::optional<ReadPosition> withMarker(const ChatRoom& room, const QString& marker,
-                                       const QSet<QString>& agents) {
+                                       const ReadPosition::Rows& conversation) {
     const auto found = room.events().constFind(marker);
     if (found == room.events().constEnd())
         return std::nullopt;
     if (const auto original = found->replacementID();
         original && !room.events().contains(*original))
         return std::nullopt;
-    if (const auto row = firstUnreadRow(room, agents))
-        return ReadPosition::divider(*row);
     if (room.latestEventID() == marker)
         return ReadPosition::latest();
+    const QList<ConversationRow> rows = conversation();
+    if (const auto row = firstUnreadRow(room, rows))
+        return ReadPosition::divider(*row);
     if (room.unread == 0 && room.highlights == 0)
         return ReadPosition::latest();
     const double markedAt = found->timestamp();
@@ -22,7 +23,7 @@ std::optional<ReadPosition> withMarker(const ChatRoom& room, const QString& mark
     for (const ChatMessage& message : room.messages())
         if (double(message.updatedAt) > markedAt)
             later.insert(message.id);
-    for (const ConversationRow& row : conversationRows(room, agents))
+    for (const ConversationRow& row : rows)
         if (row.eventIDs.intersects(later))
             return ReadPosition::unmarked(row.id());
     return ReadPosition::unavailable();
@@ -32,11 +33,15 @@ std::optional<ReadPosition> withMarker(const ChatRoom& room, const QString& mark
 
 std::optional<ReadPosition> ReadPosition::decide(const ChatRoom& room,
                                                  const QSet<QString>& agents) {
+    return decide(room, [&] { return conversationRows(room, agents); });
+}
+
+std::optional<ReadPosition> ReadPosition::decide(const ChatRoom& room, const Rows& conversation) {
     if (room.fullyRead && !room.fullyRead->isEmpty())
-        return withMarker(room, *room.fullyRead, agents);
+        return withMarker(room, *room.fullyRead, conversation);
     if (room.unread <= 0 && room.highlights < 1)
         return latest();
-    const QList<ConversationRow> rows = conversationRows(room, agents);
+    const QList<ConversationRow> rows = conversation();
     if (rows.isEmpty())
         return std::nullopt;
     return unmarked(rows.first().id());

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Conversation/ConversationRow.h"
 #include "Room/ChatRoom.h"
 
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 //! Where a room opens: before the unread divider, at a row without one, at the newest message,
@@ -25,4 +27,8 @@ struct ReadPosition {
     //! One pass over what the room has loaded: the position, or none while the marker's event,
     //! the original it edits or any row at all still lies in older history.
     static std::optional<ReadPosition> decide(const ChatRoom& room, const QSet<QString>& agents);
+    //! The room's conversation rows, asked for only when the position needs them.
+    using Rows = std::function<QList<ConversationRow>()>;
+    //! The same over rows the caller has derived already.
+    static std::optional<ReadPosition> decide(const ChatRoom& room, const Rows& rows);
 };

@@ -114,6 +114,93 @@ void ChatViewModelTests::aPageOfHistoryIsOneInsertAtTheFarEnd() {
     QCOMPARE(screen.ids().last(), QStringLiteral("$1"));
 }
 
+void ChatViewModelTests::aRoomOpensWhereItWasRead_data() {
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("read to its end") << "$40" << 0 << "";
+    QTest::newRow("a divider near the end") << "$33" << 0 << "$34";
+    QTest::newRow("a divider far from the end") << "$10" << 17 << "$11";
+}
+
+//! A list that opens far from its newest row shows twelve rows below the row it opens at and
+//! every older one, and places that row before the room has loaded; the newer rows wait.
+void ChatViewModelTests::aRoomOpensWhereItWasRead() {
+    QFETCH(QString, marker);
+    QFETCH(int, held);
+    QFETCH(QString, opening);
+    Screen screen(rooms::room(rooms::messages(1, 40), marker, 40 - marker.mid(1).toInt()));
+    QSignalSpy placed(&screen.model, &ChatViewModel::scrollRequested);
+    TimelineModel* timeline = screen.model.timeline();
+    QAbstractItemModelTester tester(timeline,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(timeline->count(), 40);
+    QCOMPARE(timeline->rowCount(), 40 - held);
+    QCOMPARE(screen.ids(), [] {
+        QStringList all;
+        for (int n = 40; n >= 1; --n)
+            all << u'$' + QString::number(n);
+        return all;
+    }());
+    for (const TimelineRow& row : timeline->rows())
+        QCOMPARE(row.unreadDivider, row.id == opening);
+    QCOMPARE(timeline->indexOf(QStringLiteral("$40")), held > 0 ? -1 : 0);
+    if (held == 0) {
+        QCoreApplication::processEvents();
+        QCOMPARE(placed.count(), 0);
+        return;
+    }
+    QCOMPARE(timeline->indexOf(opening), 12);
+    QTRY_COMPARE(placed.count(), 1);
+    QCOMPARE(placed.first().at(0).toInt(), 12);
+    QCOMPARE(placed.first().at(1).value<ChatViewModel::Placement>(),
+             ChatViewModel::Placement::Centre);
+}
+
+void ChatViewModelTests::heldRowsJoinAsOneInsert_data() {
+    QTest::addColumn<QString>("by");
+    QTest::newRow("the list stands still") << "settled";
+    QTest::newRow("the person touches the list") << "touch";
+    QTest::newRow("back to the latest") << "latest";
+    QTest::newRow("a jump to a held row") << "jump";
+}
+
+//! The rows held back, with a message that came meanwhile, join the list as one insert at row 0
+//! below the rows it shows, which keep their places.
+void ChatViewModelTests::heldRowsJoinAsOneInsert() {
+    QFETCH(QString, by);
+    Screen screen(rooms::room(rooms::messages(1, 40), QStringLiteral("$10"), 30));
+    TimelineModel* timeline = screen.model.timeline();
+    QAbstractItemModelTester tester(timeline,
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(timeline, &QAbstractItemModel::rowsInserted);
+    QSignalSpy placed(&screen.model, &ChatViewModel::scrollRequested);
+    screen.change([](ChatRoom& room) { room.ingest({rooms::message("$41", 41 * 60'000)}); });
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(timeline->count(), 41);
+    QCOMPARE(timeline->rows().first().id, QStringLiteral("$41"));
+    QCOMPARE(timeline->indexOf(QStringLiteral("$11")), 12);
+
+    if (by == u"settled")
+        screen.model.showHeldRows();
+    else if (by == u"touch")
+        screen.model.scrollPhase(true, 600, 600);
+    else if (by == u"latest")
+        screen.model.returnToLatest();
+    else
+        screen.model.jumpTo(QStringLiteral("$35"));
+    QTRY_COMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.first().at(1).toInt(), 0);
+    QCOMPARE(inserted.first().at(2).toInt(), 17);
+    QCOMPARE(timeline->rowCount(), 41);
+    QCOMPARE(timeline->indexOf(QStringLiteral("$41")), 0);
+    QCOMPARE(timeline->indexOf(QStringLiteral("$11")), 30);
+    if (by == u"jump") {
+        QTRY_VERIFY(!placed.isEmpty() && placed.last().at(0).toInt() == 6);
+        QCOMPARE(timeline->indexOf(QStringLiteral("$35")), 6);
+    }
+}
+
 void ChatViewModelTests::rowsKeptAcrossChangesMatchAFullDerivation() {
     using rooms::message;
     // My question is read by the agent, so it awaits a reply; my message before it has the peer

@@ -9,6 +9,10 @@ private slots:
     void timelineIsNewestFirstAndChangesByRow();
     void aPageOfHistoryIsOneInsertAtTheFarEnd();
     void rowsKeptAcrossChangesMatchAFullDerivation();
+    void aRoomOpensWhereItWasRead_data();
+    void aRoomOpensWhereItWasRead();
+    void heldRowsJoinAsOneInsert_data();
+    void heldRowsJoinAsOneInsert();
     void aRevealedReplyStopsRevealingWhenAMessageFollows();
     void acknowledgeConditions_data();
     void acknowledgeConditions();

@@ -70,7 +70,8 @@ Item {
         function test_pagingBackKeepsTheTopRowInPlace() {
             const view = open(false);
             const timeline = findChild(view, "chat.timeline");
-            tryVerify(() => findChild(view, "chat.row.$h150") !== null, 10000);
+            // The sync's 50 rows, the newer ones joined once the list stood still where it opened.
+            tryVerify(() => timeline.count === 50 && !view.jumping, 10000);
             verify(findChild(view, "chat.row.$h1") === null);
             let pages = 0;
             while (view.chat.historyHeader === ChatChoice.PullHistory && pages < 5) {

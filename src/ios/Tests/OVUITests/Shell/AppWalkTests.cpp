@@ -243,11 +243,15 @@ QString withLongRoom(const QString& folder, int count, int quoted, int needle) {
                                     {u"content"_s, content}});
     }
     QJsonArray rooms = fixture[u"rooms"_s].toArray();
-    rooms.append(QJsonObject{{u"id"_s, kLongRoom},
-                             {u"name"_s, u"长会话"_s},
-                             {u"creator"_s, lina},
-                             {u"members"_s, QJsonArray{QJsonObject{{u"user"_s, person}}}},
-                             {u"timeline"_s, timeline}});
+    rooms.append(QJsonObject{
+        {u"id"_s, kLongRoom},
+        {u"name"_s, u"长会话"_s},
+        {u"creator"_s, lina},
+        {u"members"_s, QJsonArray{QJsonObject{{u"user"_s, person}}}},
+        {u"timeline"_s, timeline},
+        // Read to its end: the room opens at its newest message.
+        {u"read_markers"_s,
+         QJsonObject{{person, QJsonObject{{u"fully_read"_s, u"$long%1"_s.arg(count)}}}}}});
     fixture[u"rooms"_s] = rooms;
     QFile written(folder + u"/long-room.json"_s);
     if (!written.open(QIODevice::WriteOnly))
