@@ -13,8 +13,8 @@ public:
     explicit AppWindow(AppStore& store);
 
     //! Before the application object exists: what the web engine needs set that early (contexts
-    //! shared between threads, an OpenGL scene graph unless another is chosen), as its library
-    //! is loaded only with the first web view (module Orvanta.Web).
+    //! shared between threads, an OpenGL scene graph; QT_QUICK_BACKEND still picks another), as
+    //! its library is loaded only with the first web view (module Orvanta.Web).
     static void prepareProcess();
     //! Where `engine` finds our modules: those linked in and those loaded when first imported.
     static void addModulePaths(QQmlEngine* engine);
