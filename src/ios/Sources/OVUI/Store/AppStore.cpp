@@ -39,6 +39,7 @@ AppStore::AppStore(std::optional<AccountSession> session, std::unique_ptr<APICli
 }
 
 AppStore::~AppStore() {
+    m_lifetime.request_stop();
     stopLoops();
     m_pendingHistory.cancelAll();
 }

@@ -460,6 +460,9 @@ private:
     void updateLoops();
     QCoro::Task<> runLoop(Loop loop, std::stop_token stop);
     void stopLoops();
+    //! Stopped when the store goes: the stop of a refresh asked for without one of its own, which
+    //! may resume after the store and its client are gone.
+    std::stop_source m_lifetime;
 
     bool isCurrent(const QUuid& session) const { return m_session && m_session->id() == session; }
     void setSession(std::optional<AccountSession> session);

@@ -25,6 +25,8 @@ QString boardMessage(const std::exception_ptr& error) {
 } // namespace
 
 QCoro::Task<> AppStore::refresh(std::stop_token stop) {
+    if (!stop.stop_possible())
+        stop = m_lifetime.get_token();
     if (!m_session || m_refreshing)
         co_return;
     const AccountSession session = *m_session;

@@ -166,3 +166,18 @@ void AppStoreIntegrationTests::sceneLoopsRunAndEndWithTheStore() {
     QVERIFY(!loops.expired());
     QTRY_VERIFY_WITH_TIMEOUT(loops.expired(), kWait);
 }
+
+// A screen's refresh carries no stop of its own. A store that goes while it waits for a reply
+// ends it all the same, and it touches neither the store nor its client afterwards.
+void AppStoreIntegrationTests::aRefreshWithoutAStopOfItsOwnEndsWithTheStore() {
+    TestDeployment deployment("demo.json", {"--test-control"});
+    auto store = std::make_unique<AppStore>(std::nullopt, std::make_unique<APIClient>(),
+                                            std::make_unique<MemoryVault>(),
+                                            std::unique_ptr<MessageCache>());
+    QVERIFY(signIn(*store, deployment));
+    QTRY_VERIFY_WITH_TIMEOUT(!store->loading(), kWait);
+    QCoro::Task<> refresh = store->refresh();
+    QVERIFY(store->loading());
+    store.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(refresh.isReady(), kWait);
+}

@@ -13,4 +13,5 @@ private slots:
     void sentMessageIsConfirmedByItsEcho();
     void sceneLoopsRunAndEndWithTheStore_data();
     void sceneLoopsRunAndEndWithTheStore();
+    void aRefreshWithoutAStopOfItsOwnEndsWithTheStore();
 };
