@@ -31,15 +31,19 @@ void HomeListViewModel::setItemsValue(const QVariant& items) {
 }
 
 void HomeListViewModel::update() {
-    // The first refresh writes the profile before the teams and agents the rows and their avatars
-    // are made of: the rows wait for it, so that the list appears once, whole.
-    const bool first = m_store && !m_store->refreshed() && m_store->loading();
-    Page page = first ? Page{} : compute(m_store, m_items);
+    Page page = m_store && waitsFor(*m_store) ? Page{} : compute(m_store, m_items);
     m_entries.apply(std::move(page.entries));
     if (m_panelItems != page.panel) {
         m_panelItems = std::move(page.panel);
         emit panelItemsChanged();
     }
+}
+
+// The first refresh writes the profile before the teams and agents the rows and their avatars are
+// made of, and the board's tasks after them: the rows wait for all of it, so that the list appears
+// once, whole.
+bool HomeListViewModel::waitsFor(const AppStore& store) const {
+    return !store.refreshed() && store.loading();
 }
 
 void HomeListViewModel::setRefreshing(bool refreshing) {
@@ -79,8 +83,14 @@ void AssistantListViewModel::watch(AppStore* store, StoreSignals& watched) {
     watched.watch(store,
                   {&AppStore::sessionChanged, &AppStore::profileChanged, &AppStore::matrixChanged,
                    &AppStore::managersChanged, &AppStore::workersChanged, &AppStore::teamsChanged,
-                   &AppStore::loadingChanged},
+                   &AppStore::loadingChanged, &AppStore::directoryLoadedChanged},
                   this, &AssistantListViewModel::update);
+}
+
+// The assistant rooms are made of the profile, teams and agents alone: the rows need not wait for
+// the board's tasks and the archive fetched after them.
+bool AssistantListViewModel::waitsFor(const AppStore& store) const {
+    return !store.directoryLoaded() && store.loading();
 }
 
 HomeListViewModel::Page AssistantListViewModel::compute(const AppStore* store,

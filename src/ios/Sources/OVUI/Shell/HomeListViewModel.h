@@ -61,6 +61,8 @@ protected:
         QList<HomeEntry> entries;
     };
     virtual Page compute(const AppStore* store, const QList<InboxItem>& items) const = 0;
+    //! The page shows nothing yet: what it is made of is still being fetched.
+    virtual bool waitsFor(const AppStore& store) const;
     void update();
 
 private:
@@ -93,6 +95,7 @@ public:
 protected:
     void watch(AppStore* store, StoreSignals& watched) override;
     Page compute(const AppStore* store, const QList<InboxItem>& items) const override;
+    bool waitsFor(const AppStore& store) const override;
 };
 
 //! Tab 1: the inbox panel with the items of the shown teams' rooms, the room

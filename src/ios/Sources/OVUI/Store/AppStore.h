@@ -204,6 +204,9 @@ public:
     APIClient& api() const { return *m_api; }
     MessageCache* messageCache() const { return m_messageCache.get(); }
     bool refreshed() const { return m_refreshed; }
+    //! The profile, teams and agents have been answered since the session began; the rest of its
+    //! first refresh may still be running.
+    bool directoryLoaded() const { return m_directoryLoaded; }
     bool isHistoryPending(const QString& room) const { return m_pendingHistory.isPending(room); }
     Clock& clock() const { return *m_clock; }
 
@@ -338,6 +341,7 @@ signals:
     void syncRetryChanged();
     void errorChanged();
     void loadingChanged();
+    void directoryLoadedChanged();
     void authenticatingChanged();
     void loginIssueChanged();
     void sendingRoomsChanged();
@@ -572,6 +576,7 @@ private:
     HistoryWrites m_pendingHistory;
     std::optional<QUuid> m_refreshing;
     bool m_refreshed = false;
+    bool m_directoryLoaded = false;
     std::shared_ptr<Clock> m_clock;
     bool m_sceneActive = false;
     std::array<RunningLoop, 3> m_loops;

@@ -94,6 +94,7 @@ QCoro::Task<> AppStore::refresh(std::stop_token stop) {
         setWorkers(workers->workers.value_or(QList<Assistant>()));
     if (!current())
         co_return end();
+    assign(m_directoryLoaded, true, &AppStore::directoryLoadedChanged);
     // Board tasks kept from the previous refresh because their workflow did not load now.
     QSet<QString> cachedWorkflowIDs;
 

@@ -148,6 +148,7 @@ void AppStore::reset() {
         m_messageCache->removeAccount(m_session->id());
     m_refreshing.reset();
     m_refreshed = false;
+    assign(m_directoryLoaded, false, &AppStore::directoryLoadedChanged);
     setLoading(false);
     setFileFolders({});
     setFileTeam({});

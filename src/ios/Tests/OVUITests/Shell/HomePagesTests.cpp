@@ -646,4 +646,31 @@ void HomePagesTests::assistantListWaitsForTheFirstRefreshOfTheAgents() {
     QCOMPARE(firstShown, keys());
 }
 
+// Once the agents have answered, the assistant rows show while the refresh still fetches the
+// board's tasks and the archive, which none of them is made of.
+void HomePagesTests::assistantListShowsBeforeTheRestOfTheFirstRefresh() {
+    TestDeployment deployment;
+    TestStore store(std::nullopt);
+    QVERIFY(signInAs(*store.store, deployment, u"zhangwei"_s));
+    MatrixState matrix;
+    matrix.apply(awaitTask(store->api().sync(*store->session(), std::nullopt, false)), kUser);
+    store->setMatrix(std::move(matrix));
+    AssistantListViewModel model;
+    model.setStore(store.store.get());
+    std::optional<bool> refreshingWhenShown;
+    auto record = [&] {
+        const QList<HomeEntry> entries = model.entries()->entries();
+        const bool rooms = std::any_of(entries.begin(), entries.end(), [](const HomeEntry& e) {
+            return e.kind == HomeEntry::Kind::Room;
+        });
+        if (rooms && !refreshingWhenShown)
+            refreshingWhenShown = store->loading();
+    };
+    QObject::connect(model.entries(), &QAbstractItemModel::rowsInserted, &model, record);
+    QObject::connect(model.entries(), &QAbstractItemModel::modelReset, &model, record);
+    awaitTask(store->refresh());
+    QVERIFY(store->refreshed());
+    QCOMPARE(refreshingWhenShown, std::optional(true));
+}
+
 QTEST_MAIN(HomePagesTests)

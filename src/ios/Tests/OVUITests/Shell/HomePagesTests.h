@@ -7,6 +7,7 @@ class HomePagesTests : public QObject {
 
 private slots:
     void assistantListWaitsForTheFirstRefreshOfTheAgents();
+    void assistantListShowsBeforeTheRestOfTheFirstRefresh();
     void entriesApplyByKey_data();
     void entriesApplyByKey();
     void entriesAnnounceNothingForTheSameList();
