@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Orvanta.UI
 
 // The scrolling body of a home page: the inbox panel, then headings, conversation rows and
@@ -38,9 +39,53 @@ Item {
             headerItem.items = Qt.binding(() => root.viewModel ? root.viewModel.panelItems : []);
         }
 
-        delegate: HomeEntryView {
-            x: 16
-            width: ListView.view.width - 32
+        // Each entry makes only its kind's view: a list of rooms makes no invitations. The
+        // entries carry everything they draw, so they need nothing from outside themselves.
+        delegate: DelegateChooser {
+            role: "kind"
+
+            DelegateChoice {
+                roleValue: "heading"
+
+                SectionHeading {
+                    required property string key
+                    required text
+
+                    objectName: "home." + key
+                    x: 16
+                    width: ListView.view.width - 32
+                }
+            }
+
+            DelegateChoice {
+                roleValue: "room"
+
+                ConversationRow {
+                    required property string key
+                    required property string text
+                    required store
+                    required roomID
+                    required team
+                    required pending
+
+                    objectName: "home." + key + ".row"
+                    x: 16
+                    width: ListView.view.width - 32
+                    title: text
+                }
+            }
+
+            DelegateChoice {
+                roleValue: "invite"
+
+                InviteRow {
+                    required store
+                    required roomID
+
+                    x: 16
+                    width: ListView.view.width - 32
+                }
+            }
         }
     }
 

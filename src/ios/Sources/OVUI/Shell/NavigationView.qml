@@ -55,25 +55,28 @@ Item {
         }
     }
 
-    Alert {
-        id: alert
-        objectName: "root.alert"
-        title: "操作未完成"
-        message: root.model.alertText
-        actions: [
-            {
-                "text": "知道了",
-                "role": "cancel"
-            }
-        ]
-        onAnswered: root.model.dismissAlert()
+    // Made with the first alert: most runs never show one.
+    property Alert alert: null
+
+    Component {
+        id: alertComponent
+
+        Alert {
+            objectName: "root.alert"
+            title: "操作未完成"
+            actions: [
+                {
+                    "text": "知道了",
+                    "role": "cancel"
+                }
+            ]
+        }
     }
 
     Connections {
         target: root.model
         function onChanged() {
-            if (root.model.alertVisible && !alert.opened)
-                alert.open();
+            root.presentAlert();
         }
         function onAccountPresentedChanged() {
             if (root.model.accountPresented)
@@ -90,10 +93,22 @@ Item {
     function presentPending() {
         if (!root.model)
             return;
-        if (root.model.alertVisible && !alert.opened)
-            alert.open();
+        root.presentAlert();
         if (root.model.accountPresented && !accountSheet.opened)
             accountSheet.open();
+    }
+
+    function presentAlert() {
+        if (!root.model.alertVisible)
+            return;
+        if (!root.alert) {
+            root.alert = alertComponent.createObject(root, {
+                "message": Qt.binding(() => root.model.alertText)
+            });
+            root.alert.answered.connect(() => root.model.dismissAlert());
+        }
+        if (!root.alert.opened)
+            root.alert.open();
     }
 
     // Screens below `keep` stay as they are; pop(null) would empty the stack down to the root.

@@ -57,48 +57,63 @@ Rectangle {
             }
         }
 
-        SyncFailure {
+        // The notices and the other main areas are made while they show, not at every start; a
+        // loader is active until told otherwise, so each waits for the model.
+        Loader {
             Layout.fillWidth: true
-            visible: root.model.syncFailureVisible && implicitHeight > 0
-            failing: root.model.syncFailing
-            limitedUntil: root.model.syncLimitedUntil
-            onRetryRequested: root.model.retrySync()
+            active: root.model !== null && root.model.syncFailureVisible
+            visible: active && implicitHeight > 0
+            sourceComponent: SyncFailure {}
+            onLoaded: {
+                item.failing = Qt.binding(() => root.model.syncFailing);
+                item.limitedUntil = Qt.binding(() => root.model.syncLimitedUntil);
+                item.retryRequested.connect(() => root.model.retrySync());
+            }
         }
 
-        ResourceErrorPanel {
+        Loader {
             Layout.fillWidth: true
-            visible: root.model.resourcePanelVisible
-            errors: root.model.resourceErrors
-            onRetry: root.model.refresh()
+            active: root.model !== null && root.model.resourcePanelVisible
+            visible: active
+            sourceComponent: ResourceErrorPanel {}
+            onLoaded: {
+                item.errors = Qt.binding(() => root.model.resourceErrors);
+                item.retry.connect(() => root.model.refresh());
+            }
         }
 
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            ConnectionFailurePage {
+            Loader {
                 anchors.fill: parent
-                visible: root.model.mainArea === RootViewModel.Failure
-                message: root.model.connectionError
-                retryEnabled: root.model.retryEnabled
-                onRetry: root.model.retryConnection()
+                active: root.model !== null && root.model.mainArea === RootViewModel.Failure
+                sourceComponent: ConnectionFailurePage {}
+                onLoaded: {
+                    item.message = Qt.binding(() => root.model.connectionError);
+                    item.retryEnabled = Qt.binding(() => root.model.retryEnabled);
+                    item.retry.connect(() => root.model.retryConnection());
+                }
             }
 
-            Column {
+            Loader {
                 anchors.centerIn: parent
-                visible: root.model.mainArea === RootViewModel.Connecting
-                spacing: 8
+                active: root.model !== null && root.model.mainArea === RootViewModel.Connecting
+                sourceComponent: Column {
+                    spacing: 8
 
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    running: parent.visible
-                }
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        running: true
+                    }
 
-                Text {
-                    objectName: "root.connecting"
-                    text: "正在连接…"
-                    font: Style.font.copy
-                    color: Style.color.muted
+                    Text {
+                        objectName: "root.connecting"
+                        text: "正在连接…"
+                        font: Style.font.copy
+                        color: Style.color.muted
+                    }
                 }
             }
 

@@ -70,5 +70,22 @@ Item {
             compare(fixture.path(), []);
             compare(stack().depth, 1);
         }
+
+        // The alert is made with the first error; each later error opens the same one again.
+        function test_anOperationErrorShowsTheAlertUntilAnswered() {
+            verify(findChild(root, "root.alert") === null);
+            for (const text of ["房间权限已变化，请重试。", "消息未能撤回。"]) {
+                fixture.store.error = text;
+                tryVerify(() => findChild(root, "root.alert") !== null && findChild(root, "root.alert").opened, 5000);
+                const alert = findChild(root, "root.alert");
+                compare(alert.title, "操作未完成");
+                compare(alert.message, text);
+                const answer = findChild(alert.footer, "root.alert.action.0");
+                tryVerify(() => answer.visible && answer.width > 0, 5000);
+                mouseClick(answer);
+                compare(fixture.store.error, "");
+                tryCompare(alert, "visible", false);
+            }
+        }
     }
 }
