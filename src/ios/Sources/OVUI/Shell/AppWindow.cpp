@@ -22,6 +22,7 @@ void AppWindow::prepareApplication() {
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanta"));
     QGuiApplication::setApplicationName(QStringLiteral("OrvantaMobile"));
     QGuiApplication::setFont(QFont(StyleFonts::kSystemFamily));
+    StyleFonts::readSystemFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 

@@ -21,5 +21,8 @@ Item {
         sourceSize.width: root.size * 2
         sourceSize.height: root.size * 2
         fillMode: Image.PreserveAspectFit
+        // Read on the image thread: the first file image a process reads makes Qt look through
+        // every image plugin it has.
+        asynchronous: true
     }
 }

@@ -1,6 +1,8 @@
 #include "Style/Style.h"
 
+#include <QFontMetricsF>
 #include <QQmlEngine>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -26,6 +28,15 @@ QColor StyleColors::resolve(ColorPair pair) const {
 StyleFonts::StyleFonts(Environment* environment, QObject* parent)
     : QObject(parent), m_environment(environment) {
     connect(environment, &Environment::textSizeChanged, this, &StyleFonts::changed);
+}
+
+void StyleFonts::readSystemFonts() {
+    // The database and its fallbacks are shared by every thread; the worker's font engines are
+    // its own. The application waits for the pool before it goes.
+    QThreadPool::globalInstance()->start([] {
+        for (const char* family : {kSystemFamily, kHeadingFamily})
+            QFontMetricsF(QFont(QString::fromLatin1(family))).height();
+    });
 }
 
 Environment::TextSize StyleFonts::size() const {

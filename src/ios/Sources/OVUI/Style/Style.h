@@ -137,6 +137,11 @@ public:
 
     explicit StyleFonts(Environment* environment, QObject* parent = nullptr);
 
+    //! Reads the system's fonts on a worker: fontconfig's configuration, every font's entry and
+    //! the families' fallbacks for Chinese text, which the first text drawn would otherwise
+    //! read on the main thread. Needs the application object.
+    static void readSystemFonts();
+
     QFont chatBody() const { return system(TextStyle::Subheadline, QFont::Normal); }
     QFont copy() const { return system(TextStyle::Footnote, QFont::Normal); }
     double bodyScale() const { return scaledPointSize(1.0, TextStyle::Body, size()); }
