@@ -17,13 +17,16 @@ public:
 
 } // namespace
 
+LoadedSpeechPlatform::LoadedSpeechPlatform(FactoryLookup lookup, QObject* parent)
+    : SpeechPlatform(parent), m_lookup(lookup ? lookup : &MediaLibrary::factory) {}
+
 LoadedSpeechPlatform::~LoadedSpeechPlatform() = default;
 
 SpeechPlatform* LoadedSpeechPlatform::loaded() {
     if (!m_tried) {
         m_tried = true;
-        if (const auto factory = reinterpret_cast<SpeechPlatformFactory>(
-                MediaLibrary::factory("orvantaSpeechPlatform"))) {
+        if (const auto factory =
+                reinterpret_cast<SpeechPlatformFactory>(m_lookup("orvantaSpeechPlatform"))) {
             m_loaded.reset(factory());
             connect(m_loaded.get(), &SpeechPlatform::interruption, this,
                     &SpeechPlatform::interruption);

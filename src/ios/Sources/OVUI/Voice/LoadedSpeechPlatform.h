@@ -2,6 +2,8 @@
 
 #include "Voice/SpeechPlatform.h"
 
+#include <QFunctionPointer>
+
 #include <memory>
 
 //! The system's speech platform (`SystemSpeechPlatform`) from the media library, which is loaded
@@ -13,7 +15,10 @@ class LoadedSpeechPlatform : public SpeechPlatform {
     Q_OBJECT
 
 public:
-    using SpeechPlatform::SpeechPlatform;
+    //! Finds a factory of the media library by name, null when the library does not load.
+    using FactoryLookup = QFunctionPointer (*)(const char* name);
+
+    explicit LoadedSpeechPlatform(FactoryLookup lookup = nullptr, QObject* parent = nullptr);
     ~LoadedSpeechPlatform() override;
 
     SpeechAuthorization authorizationStatus() override;
@@ -30,6 +35,7 @@ private:
     //! None when the library does not load.
     SpeechPlatform* loaded();
 
+    FactoryLookup m_lookup;
     std::unique_ptr<SpeechPlatform> m_loaded;
     bool m_tried = false;
 };

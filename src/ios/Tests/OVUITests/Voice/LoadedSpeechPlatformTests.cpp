@@ -2,8 +2,30 @@
 
 #include "Support/MappedLibraries.h"
 #include "Voice/LoadedSpeechPlatform.h"
+#include "Voice/SpeechInput.h"
 
 #include <QtTest>
+
+namespace {
+
+QFunctionPointer noLibrary(const char*) {
+    return nullptr;
+}
+
+} // namespace
+
+// A library that does not load ends the recorder's first dictation in the failure it shows for
+// an unavailable recogniser, whatever the language, and records nothing.
+void LoadedSpeechPlatformTests::withoutTheLibraryADictationEndsInItsFailure() {
+    SpeechInput voice(std::make_shared<LoadedSpeechPlatform>(&noLibrary));
+    voice.prepare(SpeechLanguage::english, QStringLiteral("!room:example|"));
+    QCOMPARE(voice.draft().failure, std::nullopt);
+    QVERIFY(!voice.onDevice());
+    voice.start(true, voice.draft().id());
+    QTRY_COMPARE(voice.draft().phase, SpeechDraft::Phase::ready);
+    QCOMPARE(voice.draft().failure, QStringLiteral("语音识别暂不可用，请重试或输入文字。"));
+    QVERIFY(!voice.started().isValid());
+}
 
 // This program does not link the media library, as the app does not: the recorder's platform
 // loads it with its first call, and what it loads is the system's own platform, whose English

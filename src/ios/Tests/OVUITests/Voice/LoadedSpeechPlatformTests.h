@@ -6,5 +6,6 @@ class LoadedSpeechPlatformTests : public QObject {
     Q_OBJECT
 
 private slots:
+    void withoutTheLibraryADictationEndsInItsFailure();
     void theFirstCallLoadsTheSystemsPlatform();
 };
