@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
+import Orvanta.Media
 
 // An office document or presentation as the PDF its sandboxed conversion made: progress while
 // it converts, then the PDF viewer (with the compatibility note), or the line for what cannot

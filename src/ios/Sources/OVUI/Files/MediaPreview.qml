@@ -1,6 +1,7 @@
 import QtQuick
 import QtMultimedia
 import Orvanta.UI
+import Orvanta.Media
 
 // Audio or video of a local copy over a transport bar: play and pause, the time played, a
 // scrubber to seek and the length. A video fills the width above the bar; audio shows its name

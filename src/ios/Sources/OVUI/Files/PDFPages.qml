@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvanta.UI
+import Orvanta.Media
 
 // A PDF one page at a time with the page bar under it; a locked or unreadable file shows one
 // line instead.

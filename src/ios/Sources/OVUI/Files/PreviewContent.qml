@@ -120,12 +120,16 @@ ColumnLayout {
         }
     }
 
-    PDFPages {
+    // The PDF and slide viewers are named by their files, so that the preview is made without
+    // them: the media module and QtPdf load with the first one shown.
+    Loader {
         objectName: "previewContent.pdf"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        visible: model.kind === PreviewContentViewModel.PDF
-        url: visible ? model.url : ""
+        active: model.kind === PreviewContentViewModel.PDF
+        visible: active
+        source: "PDFPages.qml"
+        onLoaded: item.url = Qt.binding(() => model.url)
     }
 
     Loader {
@@ -134,17 +138,11 @@ ColumnLayout {
         Layout.fillHeight: true
         active: model.kind === PreviewContentViewModel.Slides
         visible: active
-        sourceComponent: slides
+        source: "SlidesPreview.qml"
         onLoaded: {
             item.url = model.url;
             item.compactHeight = Qt.binding(() => root.compactHeight);
         }
-    }
-
-    Component {
-        id: slides
-
-        SlidesPreview {}
     }
 
     QuickPreview {

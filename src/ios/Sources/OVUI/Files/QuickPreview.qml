@@ -2,7 +2,8 @@ import QtQuick
 import Orvanta.UI
 
 // The in-app quick preview: an image fitted to the page, audio and video over a transport bar, a
-// PDF in the PDF viewer, or a document converted to PDF.
+// PDF in the PDF viewer, or a document converted to PDF. The viewers are named by their files: the
+// media module loads with the first one shown.
 Item {
     id: root
 
@@ -26,14 +27,8 @@ Item {
         objectName: "quickPreview.pdf"
         anchors.fill: parent
         active: model.media === QuickPreviewViewModel.PDF
-        sourceComponent: pdf
+        source: "PDFPages.qml"
         onLoaded: item.url = model.url
-    }
-
-    Component {
-        id: pdf
-
-        PDFPages {}
     }
 
     // The player exists only for audio and video, so other kinds open no audio device.
@@ -41,7 +36,7 @@ Item {
         anchors.fill: parent
         active: model.media === QuickPreviewViewModel.Audio
                 || model.media === QuickPreviewViewModel.Video
-        sourceComponent: player
+        source: "MediaPreview.qml"
         onLoaded: {
             item.url = model.url;
             item.video = model.media === QuickPreviewViewModel.Video;
@@ -50,23 +45,11 @@ Item {
         }
     }
 
-    Component {
-        id: player
-
-        MediaPreview {}
-    }
-
     Loader {
         objectName: "quickPreview.document"
         anchors.fill: parent
         active: model.media === QuickPreviewViewModel.Document
-        sourceComponent: document
+        source: "DocumentConversion.qml"
         onLoaded: item.url = model.url
-    }
-
-    Component {
-        id: document
-
-        DocumentConversion {}
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtWebEngine
 import Orvanta.UI
+import Orvanta.Media
 import Orvanta.Web
 
 // The converted slides in a web view that can only show them: no page script, no data kept,

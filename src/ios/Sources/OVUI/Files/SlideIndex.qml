@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanta.UI
+import Orvanta.Media
 
 // The page index beside a slide on a phone held sideways: one dot per slide, dragged over to
 // pick one (its number shows beside the strip); with too many slides for the height, a

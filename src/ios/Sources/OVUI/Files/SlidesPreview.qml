@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanta.UI
+import Orvanta.Media
 
 // A presentation one slide at a time: the slide over the page bar (or, on a phone held
 // sideways, beside the index strip with its controls at the top), the text of a slide whose

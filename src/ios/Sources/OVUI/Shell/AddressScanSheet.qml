@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import Orvanta.UI
+import Orvanta.Media
 
 // The address scan sheet on black: the live camera scanner when a camera is usable, otherwise
 // the note to pick a photo; the photo button and the last failure text. A read text leaves

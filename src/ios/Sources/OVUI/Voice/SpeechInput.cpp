@@ -1,11 +1,11 @@
 #include "Voice/SpeechInput.h"
 
-#include "Voice/SystemSpeechPlatform.h"
+#include "Voice/LoadedSpeechPlatform.h"
 
 using Phase = SpeechDraft::Phase;
 
 SpeechInput::SpeechInput(QObject* parent)
-    : SpeechInput(std::make_shared<SystemSpeechPlatform>(), parent) {}
+    : SpeechInput(std::make_shared<LoadedSpeechPlatform>(), parent) {}
 
 SpeechInput::SpeechInput(std::shared_ptr<SpeechPlatform> platform, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_waveform(new SpeechWaveform(this)) {

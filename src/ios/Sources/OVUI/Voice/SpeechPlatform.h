@@ -16,7 +16,8 @@
 
 // The speech and audio services the recorder calls, in the shape of the phone platform's: the
 // permission answers, the shared audio session, an audio engine with one tap and a recogniser
-// fed from an audio buffer request. SystemSpeechPlatform serves them on this machine.
+// fed from an audio buffer request. SystemSpeechPlatform serves them on this machine, from the
+// media library (LoadedSpeechPlatform).
 
 enum class SpeechAuthorization { notDetermined, denied, restricted, authorized };
 enum class RecordPermission { undetermined, denied, granted };
@@ -119,3 +120,7 @@ signals:
     void interruption(const QVariant& type);
     void routeChange(const QVariant& reason);
 };
+
+//! The media library's maker of the system's platform ("orvantaSpeechPlatform"); the caller owns
+//! what it makes.
+using SpeechPlatformFactory = SpeechPlatform* (*)();

@@ -55,3 +55,7 @@ void SystemSpeechPlatform::inputsChanged() {
     const bool lost = m_recording && !QMediaDevices::audioInputs().contains(*m_recording);
     emit routeChange(lost ? 2U : 1U);
 }
+
+SpeechPlatform* orvantaSpeechPlatform() {
+    return new SystemSpeechPlatform;
+}

@@ -48,3 +48,6 @@ private:
     //! The input the last microphone recording used.
     std::optional<QAudioDevice> m_recording;
 };
+
+//! The media library's maker of the platform, for `LoadedSpeechPlatform`.
+extern "C" Q_DECL_EXPORT SpeechPlatform* orvantaSpeechPlatform();

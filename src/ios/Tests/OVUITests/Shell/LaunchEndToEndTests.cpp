@@ -2,11 +2,11 @@
 
 #include "Shell/AppWindow.h"
 #include "Store/AppStore.h"
+#include "Support/MappedLibraries.h"
 #include "Support/StoreSupport.h"
 #include "TestDeployment.h"
 #include "TestSupport.h"
 
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,21 +30,6 @@ bool shows(QQuickItem* item, const QString& prefix, const QString& suffix = {}) 
     const QList<QQuickItem*> children = item->childItems();
     return std::any_of(children.begin(), children.end(),
                        [&](QQuickItem* child) { return shows(child, prefix, suffix); });
-}
-
-//! The web engine's libraries this process has loaded, as the system maps them.
-QStringList webEngineLibraries() {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(no maps)")};
-    QStringList found;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const QString path = QString::fromUtf8(line.mid(line.indexOf('/')));
-        if (line.contains('/') && path.section(u'/', -1).startsWith(u"libQt6WebEngine") &&
-            !found.contains(path))
-            found.append(path);
-    }
-    return found;
 }
 
 } // namespace
@@ -99,24 +84,37 @@ void LaunchEndToEndTests::launchDrawsOnlyTheScreenTheKeychainCallsFor() {
     QTRY_VERIFY_WITH_TIMEOUT(reached, kWait);
     QVERIFY2(wrongFrames == 0,
              qPrintable(QStringLiteral("%1 frames showed %2").arg(wrongFrames).arg(never)));
-    // What the launch shows makes no web view, so the web engine is not loaded with it.
-    QCOMPARE(webEngineLibraries(), QStringList());
+    // What the launch shows makes no web view, media, PDF, slide or scan view and no dictation,
+    // so neither the web engine nor a media library is loaded with it.
+    QCOMPARE(MappedLibraries::found(), QStringList());
     store.setSceneActive(false);
     if (saved)
         awaitTask(store.logout());
 }
 
-// The launches above loaded no web engine because nothing showed a web view, not because the
-// check cannot see one: the web module brings it.
-void LaunchEndToEndTests::theWebEngineComesWithTheWebModuleOnly() {
-    QCOMPARE(webEngineLibraries(), QStringList());
+// The launches above loaded none of those libraries because nothing showed what needs them, not
+// because the check cannot see one: each module brings its own (the media module also comes with
+// the first dictation, LoadedSpeechPlatformTests).
+void LaunchEndToEndTests::lazyLibrariesComeWithTheirModulesOnly_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QStringList>("libraries");
+    QTest::newRow("web view") << QStringLiteral("import Orvanta.Web\nPrivateProfile {}")
+                              << MappedLibraries::web;
+    QTest::newRow("PDF view") << QStringLiteral("import Orvanta.Media\nPDFPagesViewModel {}")
+                              << MappedLibraries::media;
+}
+
+void LaunchEndToEndTests::lazyLibrariesComeWithTheirModulesOnly() {
+    QFETCH(QString, made);
+    QFETCH(QStringList, libraries);
+    QCOMPARE(MappedLibraries::found(libraries), QStringList());
     QQmlEngine engine;
     AppWindow::addModulePaths(&engine);
-    QQmlComponent profile(&engine);
-    profile.setData("import Orvanta.Web\nPrivateProfile {}", QUrl());
-    std::unique_ptr<QObject> made(profile.create());
-    QVERIFY2(made, qPrintable(profile.errorString()));
-    QVERIFY(webEngineLibraries().size() >= 2);
+    QQmlComponent component(&engine);
+    component.setData(made.toUtf8(), QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QVERIFY2(MappedLibraries::all(libraries), qPrintable(MappedLibraries::found().join(u", ")));
 }
 
 int main(int argc, char** argv) {

@@ -9,5 +9,6 @@ private slots:
     void initTestCase();
     void launchDrawsOnlyTheScreenTheKeychainCallsFor_data();
     void launchDrawsOnlyTheScreenTheKeychainCallsFor();
-    void theWebEngineComesWithTheWebModuleOnly();
+    void lazyLibrariesComeWithTheirModulesOnly_data();
+    void lazyLibrariesComeWithTheirModulesOnly();
 };
