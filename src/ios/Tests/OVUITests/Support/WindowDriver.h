@@ -5,6 +5,8 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <utility>
+
 //! Finds, taps and types in the app's own window.
 struct WindowDriver {
     AppWindow& view;
@@ -28,11 +30,28 @@ struct WindowDriver {
     QPointF centreOf(QQuickItem* item) const {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     }
-    //! Taps once the item's middle stands inside the window: a screen lays out its bars after it
-    //! shows them, so for a moment they may stand below it, where no finger reaches.
+    //! Whether every popup `item` is shown in (a sheet, a menu) has finished opening: a sheet
+    //! slides in, and a tap before it stands lands where its button is not yet.
+    static bool popupsOpened(QQuickItem* item) {
+        for (QQuickItem* above = item; above; above = above->parentItem())
+            if (above->inherits("QQuickPopupItem") && above->parent() &&
+                !above->parent()->property("opened").toBool())
+                return false;
+        return true;
+    }
+    //! Taps once the item's middle stands still inside the window: a screen lays out its bars
+    //! after it shows them, so for a moment they may stand below it, where no finger reaches, and
+    //! a menu moves inside the window once its entries are laid out. Still means in the same place
+    //! at two looks, a wait apart.
     void tap(QQuickItem* item) {
         const QRectF window(0, 0, view.width(), view.height());
-        QTRY_VERIFY_WITH_TIMEOUT(window.contains(centreOf(item)), 30000);
+        QPointF last(-1, -1);
+        const auto standing = [&] {
+            const QPointF centre = centreOf(item);
+            return popupsOpened(item) && window.contains(centre) &&
+                   std::exchange(last, centre) == centre;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(standing(), 30000);
         QTest::mouseClick(&view, Qt::LeftButton, {}, centreOf(item).toPoint());
     }
 
