@@ -8,8 +8,9 @@ import Orvanta.UI
 Item {
     id: root
 
-    property alias store: model.store
-    property alias roomID: model.roomID
+    // Plain properties, not aliases: a list's delegate marks them required.
+    property AppStore store
+    property string roomID: ""
 
     objectName: "invite." + model.roomID
     implicitWidth: column.implicitWidth
@@ -17,6 +18,8 @@ Item {
 
     InviteRowViewModel {
         id: model
+        store: root.store
+        roomID: root.roomID
     }
 
     ColumnLayout {

@@ -81,6 +81,24 @@ Item {
             compare(fixture.path(), ["team:dev"]);
         }
 
+        // Each entry makes its own kind's view only: the invitation no room row, the rooms no
+        // invitation.
+        function test_anInvitationIsItsOwnEntry() {
+            fixture.invite("!weekly:orvanta.local", "周报讨论", "@wangfang:orvanta.local");
+            pages.selected = 1;
+            tryVerify(() => findChild(pages, "invite.!weekly:orvanta.local") !== null
+                      && findChild(pages, "invite.!weekly:orvanta.local").visible);
+            const invite = findChild(pages, "invite.!weekly:orvanta.local");
+            compare(findChild(invite, "invite.title").text, "周报讨论");
+            verify(findChild(invite, "invite.accept").visible);
+            compare(findChild(pages, "home.heading:invites").text, "房间邀请");
+            verify(findChild(pages, "home.invite:!weekly:orvanta.local.row") === null);
+            const row = findChild(pages, "home.team:dev.row");
+            verify(row);
+            verify(findChild(row, "invite.title") === null);
+            verify(findChild(row, "invite.accept") === null);
+        }
+
         function test_workbenchKeepsItsSubTabInTheStore() {
             pages.selected = 2;
             const tabs = findChild(pages, "workbench.tabs");
